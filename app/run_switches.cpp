@@ -1,0 +1,25 @@
+#include "app/run_switches.h"
+
+#include "app/event_loop.h"
+
+int Improvize, CyclicPlay, UseEachSub, AllItems, DisplayProduce, StepProduce, StepGrammars,
+    TraceProduce, PlanProduce, DisplayItems, ShowGraphic, AllowRandomize, DisplayTimeSet,
+    StepTimeSet, TraceTimeSet, CsoundTrace, OutMIDI, SynchronizeStart, ComputeWhilePlay,
+    Interactive, ResetWeights, ResetFlags, ResetControllers, NoConstraint, WriteMIDIfile,
+    ShowMessages, OutCsound, Oms;
+int NeverResetWeights, WillRandomize;
+
+int* const RunSwitch[Jbutt] = {
+    &Improvize,      &CyclicPlay,    &UseEachSub,     &AllItems,         &DisplayProduce,
+    &StepProduce,    &StepGrammars,  &TraceProduce,   &PlanProduce,      &DisplayItems,
+    &ShowGraphic,    &AllowRandomize, &DisplayTimeSet, &StepTimeSet,     &TraceTimeSet,
+    &CsoundTrace,    &OutMIDI,       &SynchronizeStart, &ComputeWhilePlay, &Interactive,
+    &ResetWeights,   &ResetFlags,    &ResetControllers, &NoConstraint,   &WriteMIDIfile,
+    &ShowMessages,   &OutCsound,     &Oms};
+
+int InitButtons() {
+  for (int* s : RunSwitch) *s = 0;
+  OutMIDI = AllowRandomize = ShowMessages = DisplayItems = ResetControllers = ResetFlags = ResetWeights = 1;
+  NeverResetWeights = WillRandomize = 0;
+  return DoSystem();
+}

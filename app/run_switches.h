@@ -1,0 +1,15 @@
+#pragma once
+// The 28 run switches of the settings panels, in the order of their check boxes.
+
+extern int Improvize, CyclicPlay, UseEachSub, AllItems, DisplayProduce, StepProduce, StepGrammars,
+    TraceProduce, PlanProduce, DisplayItems, ShowGraphic, AllowRandomize, DisplayTimeSet,
+    StepTimeSet, TraceTimeSet, CsoundTrace, OutMIDI, SynchronizeStart, ComputeWhilePlay,
+    Interactive, ResetWeights, ResetFlags, ResetControllers, NoConstraint, WriteMIDIfile,
+    ShowMessages, OutCsound, Oms;
+
+inline constexpr int Jbutt = 28;   // number of run switches
+extern int* const RunSwitch[Jbutt];  // the switches by check-box index
+
+extern int NeverResetWeights, WillRandomize;
+
+int InitButtons();   // every switch to its default, then shown; one turn of DoSystem

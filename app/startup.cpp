@@ -1,0 +1,35 @@
+#include "app/startup.h"
+
+#include "app/event_loop.h"
+#include "app/run_state.h"
+#include "app/run_switches.h"
+#include "app/string_lists.h"
+#include "core/html.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "midi/interaction.h"
+#include "scripts/execution.h"
+#include "scripts/remote_control.h"
+
+// The order matters: later steps use what earlier ones set.
+int Inits() {
+  // Diagnostics, run state and memory accounting first: everything after allocates.
+  InitRunState();
+  InitMemoryGlobals();
+  InitScriptGlobals();
+  InitRemoteControlGlobals();
+  InitInteractionGlobals();
+  InitHTMLGlobals();
+  InitStringListGlobals();
+  if (InitMessageGlobals() != OK) return ABORT;
+  if (MakeEmergencyReserve() != OK) return ABORT;
+  if (InitButtons() != OK) return ABORT;
+  // The blocks made at start-up are not counted as the session's.
+  MaxHandles = 0;
+  return DoSystem();
+}
+
+int Shutdown() {
+  ClearLockedSpace();
+  return OK;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The memory layer: every growable structure is a handle obtained, resized and
+// released here, so that the memory in use is always accounted for and a shortage
+// is reported (or, on a bounded heap, met with the reserve and additional memory)
+// before the caller sees a failure. Allocators return null after telling the user;
+// resizers return OK or ABORT.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "core/return_code.h"
+#include "platform/memory.h"
+
+using Handle = plat::Handle;
+using Size = plat::Size;
+template <class T>
+using Hdl = T**;   // a typed handle: (*h)[i] is element i
+
+// Accounting (bytes; 0 at start-up).
+extern int32_t MemoryUsed;         // held in live blocks obtained through the layer
+extern int32_t MaxMemoryUsed;      // peak of MemoryUsed
+extern int32_t MaxHandles;         // blocks made by GiveSpace
+extern int32_t TempMemoryUsed;     // held in additional memory, while TempMemory
+extern int32_t MaxTempMemoryUsed;  // peak of TempMemoryUsed
+extern int32_t MemoryUsedInit;     // MemoryUsed when the event loop starts
+
+// Modes.
+extern int RunningOnOSX;           // the host grows memory on demand: no reserve, no questions
+extern Handle h_EmergencyMemory;   // the reserve, made at start-up on a bounded heap
+extern int LowOnMemory;            // the reserve has been released
+extern int TempMemory;             // new blocks come from additional memory
+extern int AskedTempMemory;        // the user agreed to additional memory for this task
+extern int EmergencyExit;          // a fatal shortage occurred; stays set until quit
+extern int CheckMem;               // memory checks on (1)
+
+inline constexpr Size kEmergencyReserve = 200000;
+
+Handle GiveSpace(Size n);                 // a new block of n bytes, or null after the user was told
+int MySetHandleSize(Handle* p_h, Size n); // OK or ABORT; null or empty blocks are replaced
+Handle IncreaseSpace(Handle h);           // grown to size*3/2+2; may be another handle; null on failure
+int MyDisposeHandle(Handle* p_h);         // OK, or ABORT for a size-0 block or a platform error; *p_h null
+Size MyGetHandleSize(Handle h);           // 0 for null
+int MyLock(int high, Handle h);
+int MyUnlock(Handle h);
+int ThreeOverTwo(int32_t* p_x);           // *p_x = *p_x * 3 / 2
+int CheckMemory();                        // one turn of the background service
+int CheckEmergency();                     // 1, or 0 after the out-of-memory alert once EmergencyExit
+int RecoverEmergencyMemory();             // rebuilds the reserve
+int GetMoreSpace(Size n);                 // the shortage dialogue: 1 retry, 0 abandon
+int CheckGrowingHandle(Handle* p_h, Size oldsize, Size newsize);  // 1, or ABORT
+int ClearLockedSpace();                   // at quit: frees the locked string tables
+int IsMemoryAvailable(Size n);
+
+void InitMemoryGlobals();                 // start-up defaults (the reserve is made by Inits)
+int MakeEmergencyReserve();               // OK, or ABORT when the block can't be had
+
+// Typed conveniences over the same calls.
+template <class T>
+Hdl<T> GiveSpaceFor(int64_t count) {
+  if (count < 0 || count * static_cast<int64_t>(sizeof(T)) > std::numeric_limits<Size>::max()) return nullptr;
+  return reinterpret_cast<Hdl<T>>(GiveSpace(static_cast<Size>(count * sizeof(T))));
+}
+template <class T>
+int MySetHandleSize(Hdl<T>* p_h, Size n) {
+  return MySetHandleSize(reinterpret_cast<Handle*>(p_h), n);
+}
+template <class T>
+int MyDisposeHandle(Hdl<T>* p_h) {
+  return MyDisposeHandle(reinterpret_cast<Handle*>(p_h));
+}
+template <class T>
+Hdl<T> IncreaseSpace(Hdl<T> h) {
+  return reinterpret_cast<Hdl<T>>(IncreaseSpace(reinterpret_cast<Handle>(h)));
+}
+template <class T>
+Size MyGetHandleSize(Hdl<T> h) {
+  return MyGetHandleSize(reinterpret_cast<Handle>(h));
+}
+// Number of T elements a typed handle holds.
+template <class T>
+int32_t HandleCount(Hdl<T> h) {
+  return static_cast<int32_t>(MyGetHandleSize(reinterpret_cast<Handle>(h)) / static_cast<Size>(sizeof(T)));
+}

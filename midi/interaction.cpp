@@ -1,0 +1,5 @@
+#include "midi/interaction.h"
+
+int OkWait;
+
+void InitInteractionGlobals() { OkWait = 1; }

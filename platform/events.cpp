@@ -1,0 +1,142 @@
+#include "platform/events.h"
+
+#include <deque>
+
+#include "platform/clock.h"
+
+namespace plat {
+namespace {
+
+struct EventState {
+  std::deque<Event> queue;
+  bool buttonDown = false;
+  Point mouse;
+};
+
+EventState& ev() {
+  static EventState s;
+  return s;
+}
+
+bool Matches(const Event& e, uint32_t mask) { return (mask & MaskOf(static_cast<EventKind>(e.what))) != 0; }
+
+uint16_t ButtonBit() { return ev().buttonDown ? btnState : 0; }
+
+}  // namespace
+
+void PostEvent(const Event& e) {
+  Event copy = e;
+  copy.when = TickCount();
+  ev().queue.push_back(std::move(copy));
+}
+
+bool EventAvail(uint32_t mask, Event* out) {
+  for (const Event& e : ev().queue) {
+    if (Matches(e, mask)) {
+      if (out) *out = e;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GetNextEvent(uint32_t mask, Event* out) {
+  auto& q = ev().queue;
+  for (auto it = q.begin(); it != q.end(); ++it) {
+    if (Matches(*it, mask)) {
+      Event e = std::move(*it);
+      q.erase(it);
+      if (e.what == mouseDown) ev().buttonDown = true;
+      if (e.what == mouseUp) ev().buttonDown = false;
+      if (e.what == mouseDown || e.what == mouseUp) ev().mouse = e.where;
+      if (out) *out = std::move(e);
+      return true;
+    }
+  }
+  if (out) {
+    *out = Event{};
+    out->when = TickCount();
+    out->where = ev().mouse;
+    out->modifiers = ButtonBit();
+  }
+  return false;
+}
+
+bool WaitNextEvent(uint32_t mask, Event* out, uint32_t sleepTicks) {
+  if (GetNextEvent(mask, out)) return true;
+  // Nothing queued: in virtual time the wait simply passes.
+  WaitTicks(sleepTicks);
+  return GetNextEvent(mask, out);
+}
+
+void FlushEvents(uint32_t mask) {
+  auto& q = ev().queue;
+  for (auto it = q.begin(); it != q.end();) {
+    if (Matches(*it, mask)) it = q.erase(it);
+    else ++it;
+  }
+}
+
+std::size_t PendingEventCount() { return ev().queue.size(); }
+
+void PostKey(char c, uint16_t modifiers) {
+  Event e;
+  e.what = keyDown;
+  e.message = static_cast<unsigned char>(c);
+  e.modifiers = modifiers;
+  e.where = ev().mouse;
+  PostEvent(e);
+}
+
+void PostMouseDown(Point where, uint16_t modifiers) {
+  Event e;
+  e.what = mouseDown;
+  e.where = where;
+  e.modifiers = modifiers | btnState;
+  // The button is down from now on: interrupt polls see it before the event is taken.
+  ev().buttonDown = true;
+  ev().mouse = where;
+  PostEvent(e);
+}
+
+void PostMouseUp(Point where) {
+  Event e;
+  e.what = mouseUp;
+  e.where = where;
+  PostEvent(e);
+}
+
+void PostUpdate(uint32_t windowId) {
+  Event e;
+  e.what = updateEvt;
+  e.message = windowId;
+  PostEvent(e);
+}
+
+void PostActivate(uint32_t windowId, bool active) {
+  Event e;
+  e.what = activateEvt;
+  e.message = windowId;
+  e.modifiers = active ? activeFlag : 0;
+  PostEvent(e);
+}
+
+void PostHighLevel(const HighLevel& h) {
+  Event e;
+  e.what = highLevelEvent;
+  e.message = h.eventClass;
+  e.high = h;
+  PostEvent(e);
+}
+
+bool Button() { return ev().buttonDown; }
+void SetButtonDown(bool down) { ev().buttonDown = down; }
+bool StillDown() { return ev().buttonDown; }
+void WaitMouseUp() {
+  GetNextEvent(MaskOf(mouseUp), nullptr);
+  ev().buttonDown = false;
+}
+Point MousePosition() { return ev().mouse; }
+void SetMousePosition(Point p) { ev().mouse = p; }
+
+}  // namespace plat

@@ -1,0 +1,83 @@
+#pragma once
+// The event queue: mouse, keys with modifiers, update, activate and high-level
+// events. Injection helpers post events that then take the program's real path.
+// The mouse-button state is scriptable so that interrupt polls can be tested.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct Point {
+  int16_t v = 0, h = 0;
+};
+
+// Event kinds.
+enum EventKind : uint16_t {
+  nullEvent = 0,
+  mouseDown = 1,
+  mouseUp = 2,
+  keyDown = 3,
+  keyUp = 4,
+  autoKey = 5,
+  updateEvt = 6,
+  activateEvt = 8,
+  osEvt = 15,
+  highLevelEvent = 23,
+};
+
+// Event masks for the queue calls.
+inline constexpr uint32_t everyEvent = 0xFFFFFFFF;
+constexpr uint32_t MaskOf(EventKind k) { return 1u << k; }
+
+// Modifier bits.
+inline constexpr uint16_t activeFlag = 0x0001;
+inline constexpr uint16_t btnState = 0x0080;
+inline constexpr uint16_t cmdKey = 0x0100;
+inline constexpr uint16_t shiftKey = 0x0200;
+inline constexpr uint16_t alphaLock = 0x0400;
+inline constexpr uint16_t optionKey = 0x0800;
+inline constexpr uint16_t controlKey = 0x1000;
+
+// A high-level (remote) event: its class and id, and a text or file parameters.
+struct HighLevel {
+  uint32_t eventClass = 0;
+  uint32_t eventId = 0;
+  std::string text;
+  std::vector<std::string> files;
+};
+
+struct Event {
+  uint16_t what = nullEvent;
+  uint32_t message = 0;  // key: char code in the low byte; update/activate: the window id
+  uint32_t when = 0;     // ticks
+  Point where;
+  uint16_t modifiers = 0;
+  HighLevel high;        // for highLevelEvent only
+};
+
+void PostEvent(const Event& e);                      // appends to the queue, stamped now
+bool GetNextEvent(uint32_t mask, Event* out);        // takes the first event of the mask
+bool EventAvail(uint32_t mask, Event* out);          // looks without taking
+bool WaitNextEvent(uint32_t mask, Event* out, uint32_t sleepTicks);  // waits up to sleepTicks
+void FlushEvents(uint32_t mask);
+std::size_t PendingEventCount();
+
+// Injection helpers.
+void PostKey(char c, uint16_t modifiers = 0);
+void PostMouseDown(Point where, uint16_t modifiers = 0);   // presses the button too
+void PostMouseUp(Point where);                            // releases it
+void PostUpdate(uint32_t windowId);
+void PostActivate(uint32_t windowId, bool active);
+void PostHighLevel(const HighLevel& h);
+
+// The mouse button.
+bool Button();                   // is the button down now
+void SetButtonDown(bool down);   // scripted state for tests and front ends
+bool StillDown();                // still down since the last mouse-down
+void WaitMouseUp();              // returns at once unless the button is held
+Point MousePosition();
+void SetMousePosition(Point p);
+
+}  // namespace plat

@@ -1,0 +1,258 @@
+#include "platform/memory.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace plat {
+namespace {
+
+constexpr uint32_t kLiveMagic = 0x51424C4B;  // marks a live block
+constexpr uint32_t kDeadMagic = 0xDEADB10C;
+
+// The handle is the address of `data`, the block record's first member, so that
+// *h is the block's current address.
+struct Block {
+  char* data = nullptr;
+  Size size = 0;
+  uint32_t magic = kLiveMagic;
+  bool temp = false;
+  int locks = 0;
+  Block* prev = nullptr;
+  Block* next = nullptr;
+};
+static_assert(offsetof(Block, data) == 0);
+
+struct Heap {
+  Block* first = nullptr;
+  Block* spare = nullptr;  // dead records, reused so that a stale handle never points at freed memory
+  long live = 0;
+  Size appUsed = 0;
+  Size tempUsed = 0;
+  bool bounded = false;
+  Size appLimit = std::numeric_limits<Size>::max();
+  Size tempLimit = std::numeric_limits<Size>::max();
+  int failures = 0;
+  int lastError = noErr;
+};
+
+Heap& heap() {
+  static Heap h;
+  return h;
+}
+
+Block* BlockOf(Handle h) {
+  if (h == nullptr) return nullptr;
+  auto* b = reinterpret_cast<Block*>(h);
+  return b->magic == kLiveMagic ? b : nullptr;
+}
+
+bool ForcedFailure() {
+  Heap& hp = heap();
+  if (hp.failures > 0) {
+    --hp.failures;
+    return true;
+  }
+  return false;
+}
+
+bool Fits(bool temp, int64_t extra) {
+  const Heap& hp = heap();
+  if (!hp.bounded) return true;
+  if (temp) return hp.tempUsed + extra <= hp.tempLimit;
+  return hp.appUsed + extra <= hp.appLimit;
+}
+
+void Charge(bool temp, int64_t delta) {
+  Heap& hp = heap();
+  (temp ? hp.tempUsed : hp.appUsed) += static_cast<Size>(delta);
+}
+
+Handle Make(Size n, bool temp) {
+  Heap& hp = heap();
+  if (n < 0) {
+    hp.lastError = memSCErr;
+    return nullptr;
+  }
+  if (ForcedFailure() || !Fits(temp, n)) {
+    hp.lastError = memFullErr;
+    return nullptr;
+  }
+  // Keep a real address even for an empty block, so that *h is never null.
+  char* data = static_cast<char*>(std::malloc(n > 0 ? static_cast<std::size_t>(n) : 1));
+  if (data == nullptr) {
+    hp.lastError = memFullErr;
+    return nullptr;
+  }
+  Block* b = hp.spare;
+  if (b) hp.spare = b->next;
+  else b = new Block;
+  *b = Block{};
+  b->data = data;
+  b->size = n;
+  b->temp = temp;
+  b->next = hp.first;
+  if (hp.first) hp.first->prev = b;
+  hp.first = b;
+  ++hp.live;
+  Charge(temp, n);
+  hp.lastError = noErr;
+  return &b->data;
+}
+
+}  // namespace
+
+Handle NewBlock(Size n) { return Make(n, false); }
+Handle NewTempBlock(Size n) { return Make(n, true); }
+
+bool ResizeBlock(Handle h, Size n) {
+  Heap& hp = heap();
+  Block* b = BlockOf(h);
+  if (b == nullptr) {
+    hp.lastError = h ? memWZErr : nilHandleErr;
+    return false;
+  }
+  if (n < 0) {
+    hp.lastError = memSCErr;
+    return false;
+  }
+  const int64_t delta = static_cast<int64_t>(n) - b->size;
+  if (delta > 0 && (ForcedFailure() || !Fits(b->temp, delta))) {
+    hp.lastError = memFullErr;
+    return false;
+  }
+  char* data = static_cast<char*>(std::realloc(b->data, n > 0 ? static_cast<std::size_t>(n) : 1));
+  if (data == nullptr) {
+    hp.lastError = memFullErr;
+    return false;
+  }
+  b->data = data;
+  b->size = n;
+  Charge(b->temp, delta);
+  hp.lastError = noErr;
+  return true;
+}
+
+Size BlockSize(Handle h) {
+  const Block* b = BlockOf(h);
+  return b ? b->size : 0;
+}
+
+bool IsLiveBlock(Handle h) { return BlockOf(h) != nullptr; }
+
+bool IsTempBlock(Handle h) {
+  const Block* b = BlockOf(h);
+  return b && b->temp;
+}
+
+void DisposeBlock(Handle h) {
+  Heap& hp = heap();
+  Block* b = BlockOf(h);
+  if (b == nullptr) {
+    hp.lastError = h ? memWZErr : nilHandleErr;
+    return;
+  }
+  if (b->prev) b->prev->next = b->next;
+  else hp.first = b->next;
+  if (b->next) b->next->prev = b->prev;
+  Charge(b->temp, -static_cast<int64_t>(b->size));
+  --hp.live;
+  std::free(b->data);
+  b->data = nullptr;
+  b->magic = kDeadMagic;
+  b->prev = nullptr;
+  b->next = hp.spare;
+  hp.spare = b;
+  hp.lastError = noErr;
+}
+
+bool LockBlock(Handle h, bool /*high*/) {
+  Block* b = BlockOf(h);
+  if (b == nullptr) {
+    heap().lastError = h ? memWZErr : nilHandleErr;
+    return false;
+  }
+  ++b->locks;
+  heap().lastError = noErr;
+  return true;
+}
+
+bool UnlockBlock(Handle h) {
+  Block* b = BlockOf(h);
+  if (b == nullptr) {
+    heap().lastError = h ? memWZErr : nilHandleErr;
+    return false;
+  }
+  if (b->locks > 0) --b->locks;
+  heap().lastError = noErr;
+  return true;
+}
+
+bool AppendToBlock(Handle dst, const char* bytes, Size n) {
+  Block* b = BlockOf(dst);
+  if (b == nullptr || n < 0) {
+    heap().lastError = dst ? memWZErr : nilHandleErr;
+    return false;
+  }
+  const Size old = b->size;
+  if (static_cast<int64_t>(old) + n > std::numeric_limits<Size>::max()) {
+    heap().lastError = memFullErr;
+    return false;
+  }
+  if (!ResizeBlock(dst, old + n)) return false;
+  if (n > 0) std::memmove(*dst + old, bytes, static_cast<std::size_t>(n));
+  return true;
+}
+
+int MemError() { return heap().lastError; }
+
+Size HeapFreeSpace() {
+  const Heap& hp = heap();
+  return hp.bounded ? hp.appLimit - hp.appUsed : std::numeric_limits<Size>::max();
+}
+
+Size HeapLargestBlock(Size* growth) {
+  if (growth) *growth = 0;  // the bounded heap never grows
+  return HeapFreeSpace();
+}
+
+Size TempFreeSpace() {
+  const Heap& hp = heap();
+  return hp.bounded ? hp.tempLimit - hp.tempUsed : std::numeric_limits<Size>::max();
+}
+
+Size TempLargestBlock(Size* growth) {
+  if (growth) *growth = 0;
+  return TempFreeSpace();
+}
+
+void SetUnboundedHeap() {
+  Heap& hp = heap();
+  hp.bounded = false;
+  hp.appLimit = hp.tempLimit = std::numeric_limits<Size>::max();
+}
+
+void SetBoundedHeap(Size app, Size temp) {
+  Heap& hp = heap();
+  hp.bounded = true;
+  hp.appLimit = app;
+  hp.tempLimit = temp;
+}
+
+bool HeapIsBounded() { return heap().bounded; }
+
+void FailNextAllocations(int count) { heap().failures = count > 0 ? count : 0; }
+
+void ReleaseAllBlocks() {
+  Heap& hp = heap();
+  while (hp.first) DisposeBlock(&hp.first->data);
+  hp.failures = 0;
+  hp.lastError = noErr;
+}
+
+long LiveBlockCount() { return heap().live; }
+Size HeapBytesInUse() { return heap().appUsed; }
+Size TempBytesInUse() { return heap().tempUsed; }
+
+}  // namespace plat

@@ -1,0 +1,238 @@
+#include "platform/responder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+#include "platform/macroman.h"
+
+namespace plat {
+namespace {
+
+Responder*& installed() {
+  static Responder* r = nullptr;
+  return r;
+}
+
+BatchResponder& stderrBatch() {
+  static BatchResponder b(&std::cerr);
+  return b;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// A button title without its ellipsis or trailing blanks, for matching typed answers.
+std::string PlainTitle(const std::string& title) {
+  std::string t = macroman::ToUtf8(title);
+  for (const std::string tail : {"…", "...", " "}) {
+    while (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0)
+      t.erase(t.size() - tail.size());
+  }
+  return Lower(t);
+}
+
+std::string Describe(const Prompt& p) {
+  return std::string(KindName(p.kind)) + " \"" + macroman::ToUtf8(p.text) + "\"";
+}
+
+std::string DescribeReply(const Prompt& p, const Reply& r) {
+  if (r.cancelled) return "cancel";
+  switch (p.kind) {
+    case PromptKind::Alert:
+    case PromptKind::Question:
+      if (r.item >= 1 && r.item <= static_cast<int>(p.buttons.size()))
+        return macroman::ToUtf8(p.buttons[r.item - 1]);
+      return "item " + std::to_string(r.item);
+    case PromptKind::TextEntry:
+    case PromptKind::KeyWait:
+      return "\"" + macroman::ToUtf8(r.text) + "\"";
+    case PromptKind::OpenFile:
+    case PromptKind::SaveFile:
+      return r.path.empty() ? "cancel" : r.path;
+    case PromptKind::Color:
+      return std::to_string(r.color);
+  }
+  return "";
+}
+
+}  // namespace
+
+const char* KindName(PromptKind k) {
+  switch (k) {
+    case PromptKind::Alert: return "alert";
+    case PromptKind::Question: return "question";
+    case PromptKind::TextEntry: return "text entry";
+    case PromptKind::OpenFile: return "open dialog";
+    case PromptKind::SaveFile: return "save dialog";
+    case PromptKind::Color: return "colour picker";
+    case PromptKind::KeyWait: return "key wait";
+  }
+  return "prompt";
+}
+
+Reply DefaultReply(const Prompt& p) {
+  Reply r;
+  switch (p.kind) {
+    case PromptKind::Alert:
+    case PromptKind::Question:
+      r.item = p.defaultItem;
+      r.cancelled = p.defaultItem != 0 && p.defaultItem == p.cancelItem;
+      break;
+    case PromptKind::TextEntry:
+      r.item = 1;
+      r.text = p.initialText;
+      break;
+    case PromptKind::OpenFile:
+    case PromptKind::SaveFile:
+      // Nobody chose a file: a file dialog left alone is a cancel.
+      r.cancelled = true;
+      r.choice = p.defaultChoice;
+      break;
+    case PromptKind::Color:
+      r.item = 1;
+      r.color = p.initialColor;
+      break;
+    case PromptKind::KeyWait:
+      r.text = " ";
+      break;
+  }
+  return r;
+}
+
+Reply Ask(const Prompt& p) {
+  Responder* r = installed();
+  return r ? r->Respond(p) : stderrBatch().Respond(p);
+}
+
+void SetResponder(Responder* r) { installed() = r; }
+Responder* CurrentResponder() { return installed(); }
+
+bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out) {
+  Reply r = DefaultReply(p);
+  const std::string a = Lower(answer);
+  if (a == "cancel") {
+    r.cancelled = true;
+    r.item = p.cancelItem;
+    r.path.clear();
+    *out = r;
+    return true;
+  }
+  switch (p.kind) {
+    case PromptKind::Alert:
+    case PromptKind::Question: {
+      for (std::size_t i = 0; i < p.buttons.size(); ++i) {
+        if (PlainTitle(p.buttons[i]) == a) {
+          r.item = static_cast<int>(i) + 1;
+          r.cancelled = r.item == p.cancelItem;
+          *out = r;
+          return true;
+        }
+      }
+      if (!a.empty() && std::all_of(a.begin(), a.end(), ::isdigit)) {
+        const int item = std::stoi(a);
+        if (item >= 1 && item <= static_cast<int>(p.buttons.size())) {
+          r.item = item;
+          r.cancelled = item == p.cancelItem;
+          *out = r;
+          return true;
+        }
+      }
+      return false;
+    }
+    case PromptKind::TextEntry:
+      r.text = macroman::FromUtf8(answer);
+      r.item = 1;
+      break;
+    case PromptKind::KeyWait:
+      r.text = macroman::FromUtf8(answer.empty() ? " " : answer.substr(0, 1));
+      break;
+    case PromptKind::OpenFile:
+    case PromptKind::SaveFile:
+      r.path = answer;
+      r.cancelled = answer.empty();
+      break;
+    case PromptKind::Color:
+      r.color = static_cast<uint32_t>(std::stoul(answer, nullptr, 16));
+      r.item = 1;
+      break;
+  }
+  *out = r;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+void TestResponder::Expect(PromptKind kind, const std::string& textUtf8, const Reply& reply) {
+  expected_.push_back(Expectation{kind, textUtf8, reply});
+}
+
+void TestResponder::ExpectAlert(const std::string& textUtf8) {
+  Reply r;
+  r.item = 1;
+  Expect(PromptKind::Alert, textUtf8, r);
+}
+
+void TestResponder::ExpectQuestion(const std::string& textUtf8, int item) {
+  Reply r;
+  r.item = item;
+  Expect(PromptKind::Question, textUtf8, r);
+}
+
+Reply TestResponder::Respond(const Prompt& p) {
+  seen_.push_back(p);
+  if (expected_.empty()) {
+    problems_.push_back("unexpected " + Describe(p));
+    return DefaultReply(p);
+  }
+  Expectation e = expected_.front();
+  expected_.pop_front();
+  const std::string text = macroman::ToUtf8(p.text);
+  if (e.kind != p.kind || (!e.text.empty() && text.find(e.text) == std::string::npos)) {
+    problems_.push_back(std::string("expected ") + KindName(e.kind) + " \"" + e.text + "\", got " +
+                        Describe(p));
+  }
+  Reply r = e.reply;
+  if ((p.kind == PromptKind::Alert || p.kind == PromptKind::Question) && p.cancelItem != 0)
+    r.cancelled = r.cancelled || r.item == p.cancelItem;
+  return r;
+}
+
+std::vector<std::string> TestResponder::Problems() const {
+  std::vector<std::string> all = problems_;
+  for (const Expectation& e : expected_)
+    all.push_back(std::string("expected ") + KindName(e.kind) + " \"" + e.text + "\" never came");
+  return all;
+}
+
+void TestResponder::Clear() {
+  expected_.clear();
+  seen_.clear();
+  problems_.clear();
+}
+
+// ---------------------------------------------------------------------------
+
+BatchResponder::BatchResponder(std::ostream* log) : log_(log) {}
+
+void BatchResponder::QueueAnswer(const std::string& answerUtf8) { answers_.push_back(answerUtf8); }
+
+Reply BatchResponder::Respond(const Prompt& p) {
+  Reply r;
+  bool queued = false;
+  if (!answers_.empty() && ReplyFromText(p, answers_.front(), &r)) {
+    answers_.pop_front();
+    queued = true;
+  } else {
+    r = DefaultReply(p);
+  }
+  if (log_) {
+    *log_ << "quelmor: " << Describe(p) << " -> " << DescribeReply(p, r)
+          << (queued ? " (answered)" : " (default)") << '\n';
+  }
+  return r;
+}
+
+}  // namespace plat

@@ -1,0 +1,92 @@
+#pragma once
+// Every modal prompt (alert, question, text entry, file dialog, colour picker,
+// key wait) is a request to the installed responder. Tests queue the prompts they
+// expect with their answers and fail on any other; batch mode takes each prompt's
+// default (or the next queued answer) and logs it; an interactive front end
+// answers for the user.
+
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+enum class PromptKind { Alert, Question, TextEntry, OpenFile, SaveFile, Color, KeyWait };
+
+struct Prompt {
+  PromptKind kind = PromptKind::Alert;
+  std::string text;                  // Mac Roman: the alert text, question or prompt
+  std::vector<std::string> buttons;  // item 1 first
+  int defaultItem = 1;               // 1-based; 0: none
+  int cancelItem = 0;                // 1-based; 0: none
+  std::string initialText;           // text entry: the field; save dialog: the proposed name
+  std::vector<std::string> choices;  // save dialog: the format menu; open dialog: file kinds
+  int defaultChoice = 0;
+  uint32_t initialColor = 0;         // colour picker: 0xRRGGBB
+};
+
+struct Reply {
+  int item = 0;           // the button chosen (1-based)
+  std::string text;       // text entry, or the key of a key wait
+  std::string path;       // file dialogs: the chosen path
+  int choice = 0;         // save dialog: the format chosen
+  uint32_t color = 0;
+  bool cancelled = false;
+};
+
+const char* KindName(PromptKind k);
+Reply DefaultReply(const Prompt& p);   // what the user gets by pressing Return
+
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  virtual Reply Respond(const Prompt& p) = 0;
+};
+
+Reply Ask(const Prompt& p);            // hands the prompt to the installed responder
+void SetResponder(Responder* r);       // null: the batch responder that logs to stderr
+Responder* CurrentResponder();
+
+// Reads an answer written as text (a button's title or number, a field text, a path,
+// "cancel") into the reply for prompt p; false when it fits no answer of p.
+bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out);
+
+// Tests: every prompt must have been queued, in order.
+class TestResponder : public Responder {
+ public:
+  // The next prompt must be of this kind and contain this text (UTF-8; empty: any text).
+  void Expect(PromptKind kind, const std::string& textUtf8, const Reply& reply);
+  void ExpectAlert(const std::string& textUtf8);
+  void ExpectQuestion(const std::string& textUtf8, int item);
+  Reply Respond(const Prompt& p) override;
+  std::vector<std::string> Problems() const;   // unexpected prompts, mismatches, unmet expectations
+  void Clear();
+  const std::vector<Prompt>& Seen() const { return seen_; }
+
+ private:
+  struct Expectation {
+    PromptKind kind;
+    std::string text;
+    Reply reply;
+  };
+  std::deque<Expectation> expected_;
+  std::vector<Prompt> seen_;
+  std::vector<std::string> problems_;
+};
+
+// Batch mode: queued answers first, then defaults; each prompt is logged.
+class BatchResponder : public Responder {
+ public:
+  explicit BatchResponder(std::ostream* log);
+  void QueueAnswer(const std::string& answerUtf8);
+  Reply Respond(const Prompt& p) override;
+  std::size_t Unused() const { return answers_.size(); }
+
+ private:
+  std::ostream* log_;
+  std::deque<std::string> answers_;
+};
+
+}  // namespace plat

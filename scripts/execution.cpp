@@ -1,0 +1,6 @@
+#include "scripts/execution.h"
+
+int ScriptExecOn;
+int ScriptRecOn;
+
+void InitScriptGlobals() { ScriptExecOn = ScriptRecOn = 0; }

@@ -1,0 +1,5 @@
+#include "scripts/remote_control.h"
+
+int AEventOn;
+
+void InitRemoteControlGlobals() { AEventOn = 0; }

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/memory.h"
+
+namespace {
+
+class PlatformMemory : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    plat::ReleaseAllBlocks();
+    plat::SetUnboundedHeap();
+  }
+};
+
+TEST_F(PlatformMemory, ResizeKeepsHandleAndBytes) {
+  plat::Handle h = plat::NewBlock(4);
+  ASSERT_NE(h, nullptr);
+  std::memcpy(*h, "abcd", 4);
+  ASSERT_TRUE(plat::ResizeBlock(h, 100000));
+  EXPECT_EQ(plat::BlockSize(h), 100000);
+  EXPECT_EQ(std::memcmp(*h, "abcd", 4), 0);
+  ASSERT_TRUE(plat::ResizeBlock(h, 2));
+  EXPECT_EQ(std::memcmp(*h, "ab", 2), 0);
+  plat::DisposeBlock(h);
+  EXPECT_FALSE(plat::IsLiveBlock(h));
+  EXPECT_EQ(plat::BlockSize(h), 0);
+  plat::DisposeBlock(h);   // a stale handle is reported, not freed twice
+  EXPECT_EQ(plat::MemError(), plat::memWZErr);
+}
+
+TEST_F(PlatformMemory, EmptyBlockHasAnAddress) {
+  plat::Handle h = plat::NewBlock(0);
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(*h, nullptr);
+  EXPECT_EQ(plat::BlockSize(h), 0);
+  EXPECT_EQ(plat::NewBlock(-1), nullptr);
+  EXPECT_EQ(plat::MemError(), plat::memSCErr);
+}
+
+TEST_F(PlatformMemory, BoundedPoolsAndForcedFailures) {
+  plat::SetBoundedHeap(1000, 500);
+  plat::Handle a = plat::NewBlock(800);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(plat::HeapFreeSpace(), 200);
+  EXPECT_EQ(plat::NewBlock(300), nullptr);
+  EXPECT_EQ(plat::MemError(), plat::memFullErr);
+  EXPECT_FALSE(plat::ResizeBlock(a, 1001));
+  EXPECT_TRUE(plat::ResizeBlock(a, 1000));
+
+  plat::Handle t = plat::NewTempBlock(400);
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(plat::IsTempBlock(t));
+  EXPECT_EQ(plat::TempFreeSpace(), 100);
+  EXPECT_FALSE(plat::AppendToBlock(t, "x", 101));
+
+  plat::SetUnboundedHeap();
+  plat::FailNextAllocations(2);
+  EXPECT_EQ(plat::NewBlock(1), nullptr);
+  EXPECT_FALSE(plat::ResizeBlock(a, 2000));
+  EXPECT_NE(plat::NewBlock(1), nullptr);
+  EXPECT_TRUE(plat::ResizeBlock(a, 10));   // shrinking never fails
+}
+
+TEST_F(PlatformMemory, ReleaseAllFreesEverything) {
+  for (int i = 0; i < 10; ++i) plat::NewBlock(10);
+  EXPECT_EQ(plat::LiveBlockCount(), 10);
+  plat::ReleaseAllBlocks();
+  EXPECT_EQ(plat::LiveBlockCount(), 0);
+  EXPECT_EQ(plat::HeapBytesInUse(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/macroman.h"
+#include "platform/responder.h"
+
+namespace {
+
+plat::Prompt Question(const std::string& text) {
+  plat::Prompt p;
+  p.kind = plat::PromptKind::Question;
+  p.text = macroman::FromUtf8(text);
+  p.buttons = {"Yes", "No", "Cancel"};
+  p.defaultItem = 1;
+  p.cancelItem = 3;
+  return p;
+}
+
+TEST(Responder, TestModeAnswersInOrderAndReportsSurprises) {
+  plat::TestResponder t;
+  t.ExpectQuestion("Save changes", 2);
+  t.ExpectAlert("Done");
+  EXPECT_EQ(t.Respond(Question("Save changes for “x”")).item, 2);
+  EXPECT_TRUE(t.Problems().size() == 1);   // the alert never came
+  plat::Prompt alert;
+  alert.text = "Something else";
+  t.Respond(alert);                         // wrong text
+  t.Respond(alert);                         // nothing queued
+  const auto problems = t.Problems();
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("expected alert \"Done\""), std::string::npos);
+  EXPECT_NE(problems[1].find("unexpected alert"), std::string::npos);
+}
+
+TEST(Responder, BatchModeTakesQueuedAnswersThenDefaultsAndLogs) {
+  std::ostringstream log;
+  plat::BatchResponder b(&log);
+  b.QueueAnswer("no");
+  EXPECT_EQ(b.Respond(Question("Save settings")).item, 2);
+  const plat::Reply r = b.Respond(Question("Quit"));
+  EXPECT_EQ(r.item, 1);
+  EXPECT_FALSE(r.cancelled);
+  EXPECT_EQ(log.str(),
+            "quelmor: question \"Save settings\" -> No (answered)\n"
+            "quelmor: question \"Quit\" -> Yes (default)\n");
+}
+
+TEST(Responder, AnswersWrittenAsText) {
+  const plat::Prompt q = Question("Go");
+  plat::Reply r;
+  ASSERT_TRUE(plat::ReplyFromText(q, "Cancel", &r));
+  EXPECT_TRUE(r.cancelled);
+  ASSERT_TRUE(plat::ReplyFromText(q, "2", &r));
+  EXPECT_EQ(r.item, 2);
+  EXPECT_FALSE(plat::ReplyFromText(q, "maybe", &r));
+
+  plat::Prompt save;
+  save.kind = plat::PromptKind::SaveFile;
+  EXPECT_TRUE(plat::DefaultReply(save).cancelled);   // nobody chose a file
+  ASSERT_TRUE(plat::ReplyFromText(save, "/tmp/x.qmgr", &r));
+  EXPECT_EQ(r.path, "/tmp/x.qmgr");
+
+  plat::Prompt entry;
+  entry.kind = plat::PromptKind::TextEntry;
+  entry.initialText = "60";
+  EXPECT_EQ(plat::DefaultReply(entry).text, "60");
+  ASSERT_TRUE(plat::ReplyFromText(entry, "é", &r));
+  EXPECT_EQ(r.text, "\x8E");   // entered text arrives in Mac Roman
+}
+
+TEST(MacRoman, LiteralsAndConversions) {
+  EXPECT_STREQ("Ignored…"_mr, "Ignored\xC9");
+  EXPECT_STREQ("§§§ “x” •"_mr, "\xA4\xA4\xA4 \xD2x\xD3 \xA5");
+  EXPECT_EQ(macroman::ToUtf8("\xC9\xA5\x8E"), "…•é");
+  EXPECT_EQ(macroman::FromUtf8("a☃b"), "a?b");   // no Mac Roman form
+  std::string all;
+  for (int c = 0x80; c < 0x100; ++c) all.push_back(static_cast<char>(c));
+  EXPECT_EQ(macroman::FromUtf8(macroman::ToUtf8(all)), all);
+  EXPECT_TRUE(macroman::LooksLikeUtf8("caf\xC3\xA9"));
+  EXPECT_FALSE(macroman::LooksLikeUtf8("caf\x8E"));
+  EXPECT_FALSE(macroman::LooksLikeUtf8("plain"));
+}
+
+}  // namespace

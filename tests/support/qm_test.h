@@ -1,0 +1,36 @@
+#pragma once
+// The shared test fixture: every test starts from the defaults that start-up sets,
+// on the virtual clock, with a test responder that fails the test on any prompt
+// it was not told to expect.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/memory.h"
+#include "platform/responder.h"
+
+class QmTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs start-up again, e.g. after bounding the heap.
+  void Restart();
+
+  plat::TestResponder responder;
+};
+
+// A fixture whose heap is bounded, so that the reserve and additional memory exist.
+class BoundedHeapTest : public QmTest {
+ protected:
+  static constexpr plat::Size kHeap = 1000000;
+  static constexpr plat::Size kTemp = 10000000;
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Mac Roman text of a UTF-8 literal, for comparing with the program's strings.
+std::string MR(const std::string& utf8);
+// UTF-8 text of the program's Mac Roman bytes.
+std::string U8(const std::string& macroman);
