@@ -1,0 +1,446 @@
+#include "platform/text_engine.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace plat {
+namespace {
+
+constexpr char kCR = '\r';
+constexpr uint32_t kDoubleClickTicks = 30;
+
+bool IsWordChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || u >= 0x80 || c == '_' || c == '\'';
+}
+
+}  // namespace
+
+int16_t CharAdvance(int16_t size) { return static_cast<int16_t>(std::max(1, (size * 3 + 2) / 5)); }
+int16_t AscentFor(int16_t size) { return static_cast<int16_t>(std::max<int>(1, size)); }
+int16_t LineHeightFor(int16_t size) { return static_cast<int16_t>(std::max(1, size + size / 4 + 1)); }
+
+TextEngine::TextEngine(const LongRect& dest, const LongRect& view) : dest_(dest), view_(view) {}
+
+char TextEngine::CharAt(int32_t offset) const {
+  return offset >= 0 && offset < Length() ? text_[static_cast<std::size_t>(offset)] : '\0';
+}
+
+std::string TextEngine::Substring(int32_t start, int32_t end) const {
+  start = std::clamp(start, 0, Length());
+  end = std::clamp(end, start, Length());
+  return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+void TextEngine::SetSelection(int32_t start, int32_t end) {
+  start = std::clamp(start, 0, Length());
+  end = std::clamp(end, 0, Length());
+  if (end < start) std::swap(start, end);
+  if (start != selStart_ || end != selEnd_) hasTypingStyle_ = false;
+  selStart_ = start;
+  selEnd_ = end;
+  anchor_ = start;
+  undo_.typing = false;
+}
+
+// ---------------------------------------------------------------------------
+// Style runs: runs_[0] starts at 0, starts increase, neighbours differ.
+
+void TextEngine::NormalizeRuns() {
+  std::vector<StyleRun> out;
+  for (const StyleRun& r : runs_) {
+    if (!out.empty() && r.start < Length() && out.back().start == r.start) {
+      out.back() = r;
+      continue;
+    }
+    if (!out.empty() && (r.start >= Length() || out.back().style == r.style)) continue;
+    out.push_back(r);
+  }
+  if (out.empty()) out.push_back(StyleRun{0, runs_.empty() ? TextStyle{} : runs_.front().style});
+  out.front().start = 0;
+  runs_ = std::move(out);
+}
+
+TextStyle TextEngine::StyleAt(int32_t offset) const {
+  const StyleRun* found = &runs_.front();
+  for (const StyleRun& r : runs_) {
+    if (r.start > offset) break;
+    found = &r;
+  }
+  return found->style;
+}
+
+TextStyle TextEngine::TypingStyle() const {
+  if (hasTypingStyle_) return typingStyle_;
+  return StyleAt(selStart_ > 0 ? selStart_ - 1 : 0);
+}
+
+std::vector<StyleRun> TextEngine::RunsOf(int32_t start, int32_t end) const {
+  std::vector<StyleRun> out;
+  for (int32_t i = 0; i < static_cast<int32_t>(runs_.size()); ++i) {
+    const int32_t a = runs_[i].start;
+    const int32_t b = i + 1 < static_cast<int32_t>(runs_.size()) ? runs_[i + 1].start : Length();
+    if (b <= start || a >= end) continue;
+    out.push_back(StyleRun{std::max(a, start) - start, runs_[i].style});
+  }
+  return out;
+}
+
+namespace {
+
+// Splits the runs so that one starts exactly at p.
+void SplitAt(std::vector<StyleRun>& runs, int32_t p) {
+  auto it = std::upper_bound(runs.begin(), runs.end(), p,
+                             [](int32_t x, const StyleRun& r) { return x < r.start; });
+  if (it == runs.begin()) return;
+  const StyleRun& before = *(it - 1);
+  if (before.start == p) return;
+  runs.insert(it, StyleRun{p, before.style});
+}
+
+void ApplyRange(std::vector<StyleRun>& runs, int32_t a, int32_t b,
+                const std::function<TextStyle(const TextStyle&)>& change) {
+  if (a >= b) return;
+  SplitAt(runs, a);
+  SplitAt(runs, b);
+  for (StyleRun& r : runs)
+    if (r.start >= a && r.start < b) r.style = change(r.style);
+}
+
+TextStyle Merge(const TextStyle& old, int mode, const TextStyle& s) {
+  TextStyle t = old;
+  if (mode & styleFont) t.font = s.font;
+  if (mode & styleFace) t.face = s.face;
+  if (mode & styleSize) t.size = s.size;
+  if (mode & styleColor) t.color = s.color;
+  return t;
+}
+
+}  // namespace
+
+void TextEngine::SetStyle(int mode, const TextStyle& style) {
+  if (selStart_ == selEnd_) {
+    typingStyle_ = Merge(TypingStyle(), mode, style);
+    hasTypingStyle_ = true;
+    return;
+  }
+  ApplyRange(runs_, selStart_, selEnd_, [&](const TextStyle& t) { return Merge(t, mode, style); });
+  NormalizeRuns();
+  layoutValid_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Editing. Every change of the text goes through Replace, which keeps the runs,
+// the undo record and the modification count.
+
+void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
+                         const std::vector<StyleRun>* styles, bool typing) {
+  start = std::clamp(start, 0, Length());
+  end = std::clamp(end, start, Length());
+  const TextStyle insertStyle = (hasTypingStyle_ && start == selStart_) ? typingStyle_
+                                                                         : StyleAt(start > 0 ? start - 1 : 0);
+  const auto n = static_cast<int32_t>(with.size());
+
+  // Undo record: typed characters that follow each other gather into one.
+  const bool extend = typing && undo_.valid && undo_.typing && end == start &&
+                      start == undo_.start + undo_.insertedLength;
+  if (extend) {
+    undo_.insertedLength += n;
+  } else {
+    undo_ = UndoRecord{true, start, text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
+                       RunsOf(start, end), n, selStart_, selEnd_, typing};
+  }
+
+  // Runs: cut the removed range out, then open room for the new text.
+  const int32_t removed = end - start;
+  if (removed > 0) {
+    SplitAt(runs_, start);
+    SplitAt(runs_, end);
+    std::vector<StyleRun> kept;
+    for (const StyleRun& r : runs_) {
+      if (r.start >= start && r.start < end) continue;
+      kept.push_back(r.start >= end ? StyleRun{r.start - removed, r.style} : r);
+    }
+    runs_ = kept.empty() ? std::vector<StyleRun>{StyleRun{0, insertStyle}} : kept;
+  }
+  text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(removed), with);
+  if (n > 0) {
+    SplitAt(runs_, start);
+    for (StyleRun& r : runs_)
+      if (r.start >= start) r.start += n;
+    // The run that now begins after the new text keeps its style; the new text gets its own.
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
+                               [](int32_t x, const StyleRun& r) { return x < r.start; });
+    runs_.insert(it, StyleRun{start, insertStyle});
+    if (styles) {
+      for (std::size_t i = 0; i < styles->size(); ++i) {
+        const int32_t a = start + (*styles)[i].start;
+        const int32_t b = i + 1 < styles->size() ? start + (*styles)[i + 1].start : start + n;
+        const TextStyle s = (*styles)[i].style;
+        ApplyRange(runs_, a, b, [&](const TextStyle&) { return s; });
+      }
+    }
+  }
+  if (runs_.empty() || runs_.front().start != 0) runs_.insert(runs_.begin(), StyleRun{0, insertStyle});
+  NormalizeRuns();
+  selStart_ = selEnd_ = anchor_ = start + n;
+  ++modCount_;
+  layoutValid_ = false;
+}
+
+void TextEngine::Insert(const char* bytes, int32_t n) {
+  if (bytes == nullptr || n < 0) return;
+  Replace(selStart_, selEnd_, std::string(bytes, static_cast<std::size_t>(n)), nullptr, false);
+}
+
+void TextEngine::Delete() {
+  if (selStart_ == selEnd_) return;
+  Replace(selStart_, selEnd_, std::string(), nullptr, false);
+}
+
+void TextEngine::SetText(const std::string& text) {
+  const TextStyle s = StyleAt(0);
+  text_ = text;
+  runs_ = {StyleRun{0, s}};
+  selStart_ = selEnd_ = anchor_ = 0;
+  hasTypingStyle_ = false;
+  undo_ = UndoRecord{};
+  ++modCount_;
+  layoutValid_ = false;
+}
+
+bool TextEngine::Undo() {
+  if (!undo_.valid || !features_[static_cast<int>(TextFeature::Undo)]) return false;
+  const UndoRecord u = undo_;
+  const std::string inserted = Substring(u.start, u.start + u.insertedLength);
+  const std::vector<StyleRun> insertedRuns = RunsOf(u.start, u.start + u.insertedLength);
+  hasTypingStyle_ = false;
+  Replace(u.start, u.start + u.insertedLength, u.removed, &u.removedRuns, false);
+  // The record now undoes the undo.
+  undo_ = UndoRecord{true, u.start, inserted, insertedRuns, static_cast<int32_t>(u.removed.size()),
+                     u.start, u.start + static_cast<int32_t>(u.removed.size()), false};
+  selStart_ = u.start;
+  selEnd_ = u.start + static_cast<int32_t>(u.removed.size());
+  if (u.removed.empty()) selStart_ = selEnd_ = u.selStart;
+  anchor_ = selStart_;
+  return true;
+}
+
+void TextEngine::Key(char c, uint16_t modifiers) {
+  const auto u = static_cast<unsigned char>(c);
+  const bool shift = (modifiers & shiftKey) != 0;
+  switch (u) {
+    case 8:  // backspace
+      if (selStart_ != selEnd_) Delete();
+      else if (selStart_ > 0) Replace(selStart_ - 1, selStart_, std::string(), nullptr, false);
+      return;
+    case 0x7F:  // forward delete
+      if (selStart_ != selEnd_) Delete();
+      else if (selEnd_ < Length()) Replace(selStart_, selStart_ + 1, std::string(), nullptr, false);
+      return;
+    case 28:
+    case 29:
+    case 30:
+    case 31: {  // arrows: left, right, up, down
+      int32_t caret = shift ? (selEnd_ != anchor_ ? selEnd_ : selStart_) : (u == 28 || u == 30 ? selStart_ : selEnd_);
+      if (!shift && selStart_ != selEnd_ && (u == 28 || u == 29)) {
+        SetSelection(caret, caret);
+        return;
+      }
+      if (u == 28) caret = std::max(0, caret - 1);
+      else if (u == 29) caret = std::min(Length(), caret + 1);
+      else {
+        int16_t lh = 0;
+        LongPoint p = PointAtOffset(caret, &lh);
+        p.v += (u == 30 ? -lh : lh) + lh / 2;
+        caret = (u == 30 && LineOfOffset(caret) == 0) ? 0 : OffsetAtPoint(p);
+      }
+      const int32_t anchor = anchor_;
+      if (shift) {
+        selStart_ = std::min(anchor, caret);
+        selEnd_ = std::max(anchor, caret);
+      } else {
+        SetSelection(caret, caret);
+      }
+      undo_.typing = false;
+      return;
+    }
+    default:
+      break;
+  }
+  if (u < 32 && c != kCR && c != '\t') return;
+  if (features_[static_cast<int>(TextFeature::ReadOnly)]) return;
+  Replace(selStart_, selEnd_, std::string(1, c), nullptr, true);
+}
+
+void TextEngine::Click(Point where, uint16_t modifiers, uint32_t when) {
+  const int32_t offset = OffsetAtPoint(LongPoint{where.v, where.h});
+  if (modifiers & shiftKey) {
+    selStart_ = std::min(anchor_, offset);
+    selEnd_ = std::max(anchor_, offset);
+  } else if (offset == lastClickOffset_ && when - lastClickTime_ <= kDoubleClickTicks) {
+    selStart_ = WordStart(offset);
+    selEnd_ = WordEnd(offset);
+    anchor_ = selStart_;
+  } else {
+    SetSelection(offset, offset);
+  }
+  hasTypingStyle_ = false;
+  undo_.typing = false;
+  lastClickOffset_ = offset;
+  lastClickTime_ = when;
+}
+
+int32_t TextEngine::WordStart(int32_t offset) const {
+  while (offset > 0 && IsWordChar(CharAt(offset - 1))) --offset;
+  return offset;
+}
+
+int32_t TextEngine::WordEnd(int32_t offset) const {
+  while (offset < Length() && IsWordChar(CharAt(offset))) ++offset;
+  return offset;
+}
+
+void TextEngine::Copy() {
+  if (clipboard_ && selStart_ != selEnd_) clipboard_->PutText(Substring(selStart_, selEnd_));
+}
+
+void TextEngine::Cut() {
+  if (selStart_ == selEnd_) return;
+  Copy();
+  Delete();
+}
+
+void TextEngine::Paste() {
+  std::string t;
+  if (clipboard_ == nullptr || !clipboard_->GetText(&t)) return;
+  Replace(selStart_, selEnd_, t, nullptr, false);
+}
+
+void TextEngine::SetFeature(TextFeature f, bool on) {
+  features_[static_cast<int>(f)] = on;
+  if (f == TextFeature::InhibitRecal && !on) layoutValid_ = false;
+}
+
+bool TextEngine::Feature(TextFeature f) const { return features_[static_cast<int>(f)]; }
+
+// ---------------------------------------------------------------------------
+// Layout: lines end after a CR, and wrap at a blank (or anywhere) at the
+// destination width.
+
+void TextEngine::EnsureLayout() const {
+  if (layoutValid_) return;
+  lineStarts_.assign(1, 0);
+  const int32_t width = std::max<int32_t>(dest_.Width(), 1);
+  int32_t x = 0;
+  int32_t lastBlank = -1;
+  int32_t lineStart = 0;
+  std::size_t run = 0;
+  for (int32_t i = 0; i < Length(); ++i) {
+    while (run + 1 < runs_.size() && runs_[run + 1].start <= i) ++run;
+    const char c = text_[static_cast<std::size_t>(i)];
+    if (c == kCR) {
+      lineStarts_.push_back(i + 1);
+      lineStart = i + 1;
+      x = 0;
+      lastBlank = -1;
+      continue;
+    }
+    const int32_t adv = CharAdvance(runs_[run].style.size) * (c == '\t' ? 4 : 1);
+    if (x + adv > width && i > lineStart && c != ' ') {
+      const int32_t breakAt = lastBlank >= lineStart ? lastBlank + 1 : i;
+      lineStarts_.push_back(breakAt);
+      lineStart = breakAt;
+      x = 0;
+      for (int32_t k = breakAt; k < i; ++k) x += CharAdvance(StyleAt(k).size);
+      lastBlank = -1;
+    }
+    if (c == ' ') lastBlank = i;
+    x += adv;
+  }
+  layoutValid_ = true;
+}
+
+int32_t TextEngine::LineCount() const {
+  EnsureLayout();
+  return static_cast<int32_t>(lineStarts_.size());
+}
+
+int32_t TextEngine::LineStart(int32_t line) const {
+  EnsureLayout();
+  if (line <= 0) return 0;
+  if (line >= static_cast<int32_t>(lineStarts_.size())) return Length();
+  return lineStarts_[static_cast<std::size_t>(line)];
+}
+
+int32_t TextEngine::LineOfOffset(int32_t offset) const {
+  EnsureLayout();
+  const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+  return static_cast<int32_t>(it - lineStarts_.begin()) - 1;
+}
+
+int16_t TextEngine::LineHeight(int32_t line) const {
+  const int32_t a = LineStart(line);
+  const int32_t b = std::max(a + 1, LineStart(line + 1));
+  int16_t h = LineHeightFor(StyleAt(a).size);
+  for (const StyleRun& r : runs_)
+    if (r.start > a && r.start < b) h = std::max(h, LineHeightFor(r.style.size));
+  return h;
+}
+
+int32_t TextEngine::OffsetAtPoint(LongPoint p) const {
+  EnsureLayout();
+  int32_t y = dest_.top;
+  const int32_t lines = LineCount();
+  int32_t line = 0;
+  if (p.v < y) return 0;
+  while (line < lines - 1 && p.v >= y + LineHeight(line)) {
+    y += LineHeight(line);
+    ++line;
+  }
+  if (p.v >= y + LineHeight(line) && line == lines - 1) return Length();
+  const int32_t a = LineStart(line);
+  int32_t b = line + 1 < lines ? LineStart(line + 1) : Length();
+  if (b > a && CharAt(b - 1) == kCR) --b;
+  int32_t x = dest_.left;
+  for (int32_t i = a; i < b; ++i) {
+    const int32_t adv = CharAdvance(StyleAt(i).size) * (CharAt(i) == '\t' ? 4 : 1);
+    if (p.h < x + adv / 2) return i;
+    x += adv;
+  }
+  return b;
+}
+
+LongPoint TextEngine::PointAtOffset(int32_t offset, int16_t* lineHeight) const {
+  offset = std::clamp(offset, 0, Length());
+  const int32_t line = LineOfOffset(offset);
+  int32_t y = dest_.top;
+  for (int32_t l = 0; l < line; ++l) y += LineHeight(l);
+  int32_t x = dest_.left;
+  for (int32_t i = LineStart(line); i < offset; ++i)
+    x += CharAdvance(StyleAt(i).size) * (CharAt(i) == '\t' ? 4 : 1);
+  if (lineHeight) *lineHeight = LineHeight(line);
+  return LongPoint{y, x};
+}
+
+void TextEngine::SetDestRect(const LongRect& r) {
+  if (r.Width() != dest_.Width()) layoutValid_ = false;
+  dest_ = r;
+}
+
+void TextEngine::Scroll(int32_t dh, int32_t dv) {
+  dest_.left += dh;
+  dest_.right += dh;
+  dest_.top += dv;
+  dest_.bottom += dv;
+}
+
+void TextEngine::ShowSelection() {
+  if (!features_[static_cast<int>(TextFeature::AutoScroll)]) return;
+  int16_t lh = 0;
+  const LongPoint p = PointAtOffset(selEnd_, &lh);
+  if (p.v < view_.top) Scroll(0, view_.top - p.v);
+  else if (p.v + lh > view_.bottom) Scroll(0, view_.bottom - (p.v + lh));
+}
+
+}  // namespace plat

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "platform/text_engine.h"
+
+namespace {
+
+struct FakeClipboard : plat::ClipboardHooks {
+  std::string data;
+  void PutText(const std::string& t) override { data = t; }
+  bool GetText(std::string* t) override {
+    *t = data;
+    return !data.empty();
+  }
+};
+
+plat::TextEngine Engine(int width = 600) {
+  return plat::TextEngine(plat::LongRect{0, 0, 1000, width}, plat::LongRect{0, 0, 200, width});
+}
+
+TEST(TextEngine, InsertDeleteAndSelection) {
+  auto te = Engine();
+  te.Insert("hello world", 11);
+  EXPECT_EQ(te.SelStart(), 11);
+  te.SetSelection(6, 11);
+  te.Insert("there", 5);
+  EXPECT_EQ(te.Text(), "hello there");
+  te.SetSelection(20, -3);   // clamped and ordered
+  EXPECT_EQ(te.SelStart(), 0);
+  EXPECT_EQ(te.SelEnd(), 11);
+  te.Delete();
+  EXPECT_EQ(te.Length(), 0);
+  EXPECT_EQ(te.CharAt(0), '\0');
+}
+
+TEST(TextEngine, UndoRestoresAndRedoes) {
+  auto te = Engine();
+  te.Insert("abc def", 7);
+  te.SetSelection(4, 7);
+  for (char c : std::string("xyz")) te.Key(c, 0);   // typing gathers into one edit
+  EXPECT_EQ(te.Text(), "abc xyz");
+  ASSERT_TRUE(te.Undo());
+  EXPECT_EQ(te.Text(), "abc def");
+  EXPECT_EQ(te.SelStart(), 4);
+  EXPECT_EQ(te.SelEnd(), 7);   // the restored text is selected
+  ASSERT_TRUE(te.Undo());      // undoing the undo redoes
+  EXPECT_EQ(te.Text(), "abc xyz");
+  EXPECT_EQ(te.SelEnd(), 7);
+  te.SetSelection(7, 7);
+  te.Key(8, 0);                // backspace
+  EXPECT_EQ(te.Text(), "abc xy");
+  ASSERT_TRUE(te.Undo());
+  EXPECT_EQ(te.Text(), "abc xyz");
+}
+
+TEST(TextEngine, ModificationCountTracksEveryChange) {
+  auto te = Engine();
+  EXPECT_EQ(te.ModificationCount(), 0u);
+  te.Insert("a", 1);
+  te.Key('b', 0);
+  EXPECT_EQ(te.ModificationCount(), 2u);
+  te.ResetModificationCount();
+  te.SetSelection(0, 1);
+  EXPECT_EQ(te.ModificationCount(), 0u);   // selecting is no change
+  te.Undo();
+  EXPECT_EQ(te.ModificationCount(), 1u);
+}
+
+TEST(TextEngine, CutCopyPasteThroughTheHooks) {
+  auto te = Engine();
+  FakeClipboard clip;
+  te.SetClipboard(&clip);
+  te.Insert("one two", 7);
+  te.SetSelection(0, 4);
+  te.Cut();
+  EXPECT_EQ(clip.data, "one ");
+  EXPECT_EQ(te.Text(), "two");
+  te.SetSelection(3, 3);
+  te.Paste();
+  EXPECT_EQ(te.Text(), "twoone ");
+  te.SetSelection(0, 3);
+  te.Copy();
+  EXPECT_EQ(clip.data, "two");
+}
+
+TEST(TextEngine, LinesBreakAtReturnsAndWrapAtBlanks) {
+  // 10-point text advances 6 pixels a character: 60 pixels hold 10 of them.
+  auto te = Engine(60);
+  const std::string t = "abc\rhello big world\r\r";
+  te.Insert(t.data(), static_cast<int32_t>(t.size()));
+  EXPECT_EQ(te.LineCount(), 5);
+  EXPECT_EQ(te.LineStart(0), 0);
+  EXPECT_EQ(te.LineStart(1), 4);
+  EXPECT_EQ(te.LineStart(2), 14);   // "hello big " then "world"
+  EXPECT_EQ(te.LineStart(3), 20);
+  EXPECT_EQ(te.LineStart(4), 21);
+  EXPECT_EQ(te.LineStart(9), te.Length());
+  EXPECT_EQ(te.LineOfOffset(15), 2);
+  int16_t lh = 0;
+  const plat::LongPoint p = te.PointAtOffset(16, &lh);
+  EXPECT_EQ(lh, 13);
+  EXPECT_EQ(p.v, 26);
+  EXPECT_EQ(p.h, 12);
+  EXPECT_EQ(te.OffsetAtPoint(p), 16);
+  EXPECT_EQ(te.OffsetAtPoint({26, 500}), 19);   // right of the line: its end
+  te.Scroll(0, -13);
+  EXPECT_EQ(te.OffsetAtPoint({0, 0}), 4);        // scrolled by one line
+}
+
+TEST(TextEngine, StyleRunsFollowEdits) {
+  auto te = Engine();
+  te.Insert("plain", 5);
+  plat::TextStyle red;
+  red.color = {0xFFFF, 0, 0};
+  te.SetStyle(plat::styleColor, red);   // typing style at the insertion point
+  te.Insert("RED", 3);
+  te.SetSelection(1, 2);
+  plat::TextStyle big;
+  big.size = 24;
+  te.SetStyle(plat::styleSize, big);
+  ASSERT_EQ(te.Runs().size(), 4u);
+  EXPECT_EQ(te.StyleAt(1).size, 24);
+  EXPECT_EQ(te.StyleAt(5).color, red.color);
+  EXPECT_EQ(te.StyleAt(4).color, plat::RGBColor{});
+  te.SetSelection(0, 8);
+  te.Delete();
+  EXPECT_EQ(te.Runs().size(), 1u);
+  EXPECT_EQ(te.LineCount(), 1);
+}
+
+TEST(TextEngine, DoubleClickSelectsAWord) {
+  auto te = Engine();
+  te.Insert("grammar rules here", 18);
+  te.Click({2, 60}, 0, 100);    // inside "rules"
+  te.Click({2, 60}, 0, 110);
+  EXPECT_EQ(te.SelStart(), 8);
+  EXPECT_EQ(te.SelEnd(), 13);
+  te.Click({2, 0}, plat::shiftKey, 200);
+  EXPECT_EQ(te.SelStart(), 0);
+  EXPECT_EQ(te.SelEnd(), 8);
+}
+
+}  // namespace
