@@ -1,12 +1,16 @@
 #include "app/startup.h"
 
+#include "app/display_settings.h"
 #include "app/event_loop.h"
 #include "app/run_state.h"
 #include "app/run_switches.h"
 #include "app/string_lists.h"
+#include "app/window_activation.h"
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/window_table.h"
+#include "core/windows.h"
 #include "midi/interaction.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
@@ -23,6 +27,10 @@ int Inits() {
   InitStringListGlobals();
   if (InitMessageGlobals() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
+  InitWindowTableState();
+  InitDisplaySettings();
+  if (MakeWindows() != OK) return ABORT;
+  InitWindowActivation();
   if (InitButtons() != OK) return ABORT;
   // The blocks made at start-up are not counted as the session's.
   MaxHandles = 0;

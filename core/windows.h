@@ -49,3 +49,4 @@ inline constexpr int WMAX = 39;
 inline constexpr bool IsWindowIndex(int w) { return w >= 0 && w < WMAX; }
 
 void ShowWindowInFront(int w);   // shows window w and brings it to the front
+int MakeWindows();               // creates the 39 windows and their texts; OK or ABORT

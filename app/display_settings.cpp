@@ -1,0 +1,9 @@
+#include "app/display_settings.h"
+
+int UseTextColor, UseGraphicsColor, StartFromOne, SplitTimeObjects, UseBullet, ShowObjectGraph;
+int SplitVariables, ShowPianoRoll;
+
+void InitDisplaySettings() {
+  UseTextColor = UseGraphicsColor = StartFromOne = SplitTimeObjects = UseBullet = ShowObjectGraph = 1;
+  SplitVariables = ShowPianoRoll = 0;
+}

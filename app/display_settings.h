@@ -1,0 +1,13 @@
+#pragma once
+// Display switches stored in the settings document.
+
+extern int UseTextColor;       // syntax colouring of text windows
+extern int UseGraphicsColor;
+extern int StartFromOne;
+extern int SplitTimeObjects;   // blanks between consecutive symbols
+extern int UseBullet;          // the period printed as a bullet
+extern int ShowObjectGraph;
+extern int SplitVariables;     // variables between bars
+extern int ShowPianoRoll;
+
+void InitDisplaySettings();

@@ -1,0 +1,10 @@
+#pragma once
+// Window activation.
+
+extern int Nw;   // the front window, -1 before the first activation
+
+// Makes window w the front and current window. Modes: -10 full activation,
+// -6 without the prototype check, -5 the plain activation of the print family.
+int QMActivateWindow(int mode, int w);
+
+void InitWindowActivation();

@@ -1,0 +1,114 @@
+#include "core/window_table.h"
+
+#include <cstring>
+
+#include "platform/text_engine.h"
+
+// Columns, in window order 0 to 38.
+const char* const WindowName[WMAX] = {
+    "Grammar", "Alphabet", "Start string", "Message", "Graphic", "Trace", "Info", "Data", "Script",
+    "Scrap", "Help", "Notice", "Glossary", "Interaction", "Weight", "Time accuracy", "Time base",
+    "Buffer", "Find-replace", "Graphic settings", "Control pannel", "Keyboard", "Script dialog",
+    "Tempo", "Computation settings", "General settings", "Object Prototypes", "Prototypes (2)",
+    "Prototypes (3)", "Prototypes (4)", "Prototypes (5)", "Prototypes (6)", "Prototypes (7)",
+    "MIDI filter", "Tick settings", "Csound instruments", "Prototypes (8)", "Csound tables",
+    "MIDI orchestra"};
+
+const char* const DeftName[WMAX] = {
+    "New Grammar", "New Alphabet", "Start string", "Message", "Graphic", "Trace", "Info", "New Data",
+    "New script", "Scrap", "Help", "Notice", "New glossary", "New interaction", "Random",
+    "Time accuracy", "Time base", "Buffer", "Find", "Graphic settings", "Control", "New Keyboard",
+    "Script", "Metronom", "", "", "New prototypes", "", "", "", "", "Period",
+    "Csound object prototype", "MIDI filter", "Tick settings", "Csound instruments", "", "",
+    "MIDI orchestra"};
+
+const char* const DocumentTypeName[WMAX] = {
+    "grammar", "alphabet", "", "", "", "trace", "", "data", "script", "", "", "", "glossary",
+    "interaction", "weights", "decisions", "time-base", "MIDI driver settings", "", "", "",
+    "keyboard", "", "", "MIDI", "settings", "sound-objects", "", "", "", "", "", "", "", "",
+    "csound instruments", "", "", "MIDI orchestra"};
+
+const char* const FilePrefix[WMAX] = {
+    "-gr.", "-ho.", "", "", "", "-tr.", "", "-da.", "+sc.", "", "", "", "-gl.", "-in.", "-wg.", "",
+    "-tb.", "-md.", "", "", "", "-kb.", "", "", "", "-se.", "-mi.", "", "", "", "", "", "", "", "",
+    "-cs.", "", "", "-or."};
+
+const char* const FileExtension[WMAX] = {
+    ".qmgr", ".qmho", "", "", "", ".qmtr", "", ".qmda", ".qmsc", "", "", "", ".qmgl", ".qmin",
+    ".qmwg", "", ".qmtb", ".qmmd", "", "", "", ".qmkb", "", "", "", ".qmse", ".qmmi", "", "", "",
+    "", "", "", "", "", ".qmcs", "", "", ".qmor"};
+
+const int gFileType[WMAX] = {5, 6, 1, 1, 1, 1, 1, 7, 13, 0, 1, 1, 14, 8, 1, 1, 15, 19, 1, 1,
+                             1, 2, 15, 15, 11, 9, 3, 1, 1, 1, 1, 1, 1, 1, 1, 16, 1, 1, 17};
+
+//                                  0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19
+//                                 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38
+const char IsDialog[WMAX] =       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1,
+                                   1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const char HasFields[WMAX] =      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1,
+                                   1, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0, 1};
+const char Editable[WMAX] =       {1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+const char NeedSave[WMAX] =       {1, 1, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0,
+                                   0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1};
+const char Adjustable[WMAX] =     {1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                   1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const char OKgrow[WMAX] =         {1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const char OKhScroll[WMAX] =      {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const char OKvScroll[WMAX] =      {1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+const char GrafWindow[WMAX] =     {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const char LockedWindow[WMAX] =   {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int Freebottom[WMAX] =      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0, 0, 20, 0};
+const char WindowUsesThemeBkgd[WMAX] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                        1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+plat::TextEngine* TEH[WMAX];
+char FileName[WMAX][kFileNameSize];
+int Dirty[WMAX];
+int Created[WMAX];
+int IsHTML[WMAX];
+int IsText[WMAX];
+int Weird[WMAX];
+int WindowTextSize[WMAX];
+plat::RGBColor CurrentColor[WMAX];
+int ChangedCoordinates[WMAX];
+int LastEditWindow;
+int OutputWindow;
+int LastComputeWindow;
+
+int FindGoodIndex(int w) {
+  if (!IsWindowIndex(w)) return LastEditWindow;
+  switch (w) {
+    case wPrototypes2:
+    case wPrototypes3:
+    case wPrototypes4:
+    case wPrototypes5:
+    case wPrototypes6:
+    case wPrototypes8:
+      return wPrototypes;
+    case wCsoundTables:
+      return wCsoundInstruments;
+    default:
+      return w;
+  }
+}
+
+void InitWindowTableState() {
+  for (int w = 0; w < WMAX; ++w) {
+    delete TEH[w];   // start-up again (tests) releases the previous texts
+    TEH[w] = nullptr;
+    FileName[w][0] = '\0';
+    Dirty[w] = Created[w] = IsHTML[w] = IsText[w] = Weird[w] = 0;
+    WindowTextSize[w] = 10;
+    CurrentColor[w] = plat::RGBColor{};
+    ChangedCoordinates[w] = 0;
+  }
+  LastEditWindow = OutputWindow = wData;
+  LastComputeWindow = wGrammar;
+}

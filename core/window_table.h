@@ -1,0 +1,54 @@
+#pragma once
+// The window table: the fixed properties of the 39 windows, and the per-window
+// state of their documents. Every per-window table is indexed by WindowIndex.
+
+#include <cstdint>
+
+#include "core/windows.h"
+#include "platform/geometry.h"
+
+namespace plat {
+class TextEngine;
+}
+
+inline constexpr int kFileNameSize = 64;   // a document name holds at most 31 characters in titles
+
+// Fixed properties.
+extern const char* const WindowName[WMAX];        // internal name, used by scripts and headers
+extern const char* const DeftName[WMAX];          // title when no file is attached
+extern const char* const DocumentTypeName[WMAX];  // the document kind the window holds
+extern const char* const FilePrefix[WMAX];        // "-gr." ...
+extern const char* const FileExtension[WMAX];     // ".qmgr" ...
+extern const int gFileType[WMAX];                 // file-type index of the open and save dialogs
+extern const char IsDialog[WMAX];
+extern const char HasFields[WMAX];
+extern const char Editable[WMAX];                 // owns a text-engine instance
+extern const char NeedSave[WMAX];                 // its text is a document saved to a file
+extern const char Adjustable[WMAX];
+extern const char OKgrow[WMAX];
+extern const char OKhScroll[WMAX];
+extern const char OKvScroll[WMAX];
+extern const char GrafWindow[WMAX];
+extern const char LockedWindow[WMAX];             // read-only output: text left inactive
+extern const int Freebottom[WMAX];                // pixels kept free under the text
+extern const char WindowUsesThemeBkgd[WMAX];
+
+// Per-window state.
+extern plat::TextEngine* TEH[WMAX];               // the text of editable windows (null otherwise)
+extern char FileName[WMAX][kFileNameSize];        // the document's file name, empty when none
+extern int Dirty[WMAX];                           // changed since saved
+extern int Created[WMAX];                         // the document has a file
+extern int IsHTML[WMAX];                          // stored as HTML
+extern int IsText[WMAX];                          // stored as a plain text file
+extern int Weird[WMAX];                           // format not settled
+extern int WindowTextSize[WMAX];                  // 10 unless the settings say otherwise
+extern plat::RGBColor CurrentColor[WMAX];         // last colour applied to the window's text
+extern int ChangedCoordinates[WMAX];              // moved or resized since the settings were saved
+
+extern int LastEditWindow;                        // last edited text window (Data at start)
+extern int OutputWindow;                          // where produced items are printed (Data)
+extern int LastComputeWindow;
+
+int FindGoodIndex(int w);   // the window whose document w belongs to
+
+void InitWindowTableState();
