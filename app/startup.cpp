@@ -2,6 +2,7 @@
 
 #include "app/display_settings.h"
 #include "app/event_loop.h"
+#include "app/floating_dialogs.h"
 #include "app/run_state.h"
 #include "app/run_switches.h"
 #include "app/string_lists.h"
@@ -10,6 +11,8 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/window_table.h"
+#include "grammar/derivation_display.h"
+#include "timing/item_timing.h"
 #include "core/windows.h"
 #include "midi/interaction.h"
 #include "scripts/execution.h"
@@ -31,9 +34,13 @@ int Inits() {
   InitDisplaySettings();
   if (MakeWindows() != OK) return ABORT;
   InitWindowActivation();
+  InitFloatingDialogs();
+  InitDerivationDisplay();
+  InitItemTiming();
   if (InitButtons() != OK) return ABORT;
   // The blocks made at start-up are not counted as the session's.
   MaxHandles = 0;
+  NoCursor = 0;   // the cursors are loaded
   return DoSystem();
 }
 

@@ -17,3 +17,8 @@ int QMActivateWindow(int mode, int w) {
   ShowWindowInFront(w);
   return OK;
 }
+
+void ShowWindowBehind(int w) {
+  if (!IsWindowIndex(w)) return;
+  // The window model keeps the order; until then showing it is all there is.
+}

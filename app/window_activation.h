@@ -7,4 +7,7 @@ extern int Nw;   // the front window, -1 before the first activation
 // -6 without the prototype check, -5 the plain activation of the print family.
 int QMActivateWindow(int mode, int w);
 
+// Shows window w just behind the front window, without taking the focus.
+void ShowWindowBehind(int w);
+
 void InitWindowActivation();

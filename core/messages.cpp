@@ -6,12 +6,12 @@
 
 #include "app/run_state.h"
 #include "core/memory.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
 #include "core/windows.h"
-#include "midi/interaction.h"
-#include "platform/macroman.h"
-#include "platform/responder.h"
+#include "app/window_activation.h"
 #include "scripts/execution.h"
-#include "scripts/remote_control.h"
+#include "timing/item_timing.h"
 
 char Message[kMessageSize];
 char LineBuff[kLineBuffSize];
@@ -22,18 +22,7 @@ int TraceMemory;
 
 namespace {
 
-constexpr int kPromptLimit = 255;   // alerts and prompts show at most this many characters
-
-// Until windows hold texts, the Message and Info windows keep what was shown last.
-std::string gShown[WMAX];
-
-std::string Cut(const char* text) {
-  std::string s = text ? text : "";
-  if (s.size() > kPromptLimit) s.resize(kPromptLimit);
-  return s;
-}
-
-// Copies text into history entry i, growing the entry when the text is longer.
+// Copies text into the next history entry, growing the entry when the text is longer.
 void StoreInHistory(const char* text) {
   if (p_MessageMem == nullptr) return;
   const int i = (Jmessage + 1) % kMessageHistory;
@@ -48,10 +37,19 @@ void StoreInHistory(const char* text) {
   Jmessage = i;
 }
 
+// Replaces the whole text of w without taking the focus.
+void ReplaceWindowText(int w, const char* text) {
+  ShowWindowBehind(w);
+  TextHandle th = TEH[w];
+  if (th == nullptr) return;
+  SelectBehind(0, GetTextHandleLength(th), th);
+  th->Delete();
+  PrintBehind(w, text);
+}
+
 }  // namespace
 
 int InitMessageGlobals() {
-  for (std::string& s : gShown) s.clear();
   Message[0] = '\0';
   LineBuff[0] = '\0';
   Beta = TraceMemory = 0;
@@ -65,141 +63,70 @@ int InitMessageGlobals() {
     (*h)[0] = '\0';
     (*p_MessageMem)[i] = h;
   }
+  InitBusyCursors();
   return OK;
 }
 
 int ShowMessage(int store, int w, const char* text) {
-  if (!IsWindowIndex(w)) {
+  if (!IsWindowIndex(w) || !Editable[w]) {
     if (Beta) Alert1("Err. ShowMessage()");
     return 1;
   }
   if (text == nullptr) text = "";
   if (store == 1) StoreInHistory(text);
-  gShown[w] = text;
+  ReplaceWindowText(w, text);
   return 1;
 }
 
 int ClearMessage() {
-  gShown[wMessage].clear();
+  if (TEH[wMessage] == nullptr) return 1;
+  SelectBehind(0, GetTextHandleLength(TEH[wMessage]), TEH[wMessage]);
+  TEH[wMessage]->Delete();
   return 1;
 }
 
 int FlashInfo(const char* text) {
-  gShown[wInfo] = text ? text : "";
+  ReplaceWindowText(wInfo, text ? text : "");
   return 1;
 }
 
-const char* ShownText(int w) { return IsWindowIndex(w) ? gShown[w].c_str() : ""; }
-
-int Alert1(const char* text) {
-  const std::string shown = Cut(text);
-  GotAlert = 1;
-  Interrupted = 1;
-  if (Beta && ScriptExecOn) {
-    ShowMessage(1, wMessage, shown.c_str());
-    return 1;
+int ShowDuration(int store) {
+  if (Pduration <= 0.) return 1;
+  char line[kMessageSize];
+  char piece[kMessageSize];
+  if (Qduration > 1.)
+    std::snprintf(line, sizeof line, "Dur = %.0f/%.0f = %.1f ticks", Pduration, Qduration, Pduration / Qduration);
+  else
+    std::snprintf(line, sizeof line, "Dur = %.0f ticks", Pduration);
+  // A piece joins the line only when the line stays within 199 characters.
+  auto append = [&](const char* p) {
+    if (std::strlen(line) + std::strlen(p) <= 199) std::strcat(line, p);
+  };
+  if (Ratio != Prod) {
+    if (Ratio < 4294967295.)
+      std::snprintf(piece, sizeof piece, "  Ratio = %u", static_cast<unsigned>(Ratio));
+    else
+      std::snprintf(piece, sizeof piece, "   Ratio = %.0f", Ratio);
+    append(piece);
   }
-  plat::Prompt p;
-  p.kind = plat::PromptKind::Alert;
-  p.text = shown;
-  p.buttons = {"OK"};
-  p.defaultItem = 1;
-  ++AlertOn;
-  plat::Ask(p);
-  --AlertOn;
+  std::snprintf(piece, sizeof piece, "  Prod = %.0f", Prod);
+  append(piece);
+  std::snprintf(piece, sizeof piece, "  [%ld objects]", static_cast<long>(Maxevent));
+  append(piece);
+  if (Kpress > 1.) std::snprintf(piece, sizeof piece, "  Comp = %.0f", Kpress);
+  else std::snprintf(piece, sizeof piece, "  (no compression)");
+  append(piece);
+  ShowMessage(store, wMessage, line);
   return 1;
 }
 
-int Answer(const char* question, char d) {
-  const bool yesDefault = d == 'Y';
-  if (ScriptExecOn || (AEventOn && !OkWait)) {
-    char line[kPromptLimit + 8];
-    std::snprintf(line, sizeof line, "%s ? %c\r", Cut(question).c_str(), d);
-    if (!ScriptExecOn) ShowMessage(1, wMessage, line);
-    // Under a script the line joins the Trace window with the print family.
-    return yesDefault ? YES : NO;
-  }
-  plat::Prompt p;
-  p.kind = plat::PromptKind::Question;
-  p.text = Cut((std::string(question ? question : "") + " ?").c_str());
-  p.buttons = yesDefault ? std::vector<std::string>{"Yes", "No", "Cancel"}
-                         : std::vector<std::string>{"No", "Yes", "Cancel"};
-  p.defaultItem = 1;
-  p.cancelItem = 3;
-  ++AlertOn;
-  const plat::Reply r = plat::Ask(p);
-  --AlertOn;
-  GotAlert = 1;
-  if (r.item == 3 || r.cancelled) return ABORT;
-  if (r.item == 2) return yesDefault ? NO : YES;
-  return yesDefault ? YES : NO;
-}
-
-const char* TellErrorText(int32_t code) {
-  struct Entry {
-    int32_t code;
-    const char* text;
-  };
-  static const Entry kTable[] = {
-      {-1717, "Unexpected error: ‘no handler in the dispatch tables fits the parameters to AEGetEventHandler or AEGetCoercionHandler’."_mr},
-      {-1716, "Unknown Apple Event address type."},
-      {-1715, "Unexpected error: ‘a required parameter was not accessed’ in Apple Event handling."_mr},
-      {-1712, "Apple Event error timed out."},
-      {-1710, "Unknown Apple Event sending mode."},
-      {-1709, "Unexpected error: ‘AEResetTimer was passed an invalid reply parameter’."_mr},
-      {-1708, "Unexpected error: ‘Event was not handled by an Apple Event handler’."_mr},
-      {-1707, "Unexpected error: ‘Event is not Apple Event’."_mr},
-      {-1706, "Version of Apple Event Manager is too old. Event couldn't be handled."},
-      {-1702, "Unexpected error: ‘Data in an Apple Event could not be read’."_mr},
-      {-1701, "Unexpected error: ‘Apple Event descriptor not found’."_mr},
-      {-919, "Unexpected error: ‘PPC record is invalid’"_mr},
-      {-609, "Apple Event error: invalid connection."},
-      {-600, "Process not found"},
-      {-117, "Unexpected error: ‘memLockedErr’. Ignored…"_mr},
-      {-116, "Unexpected error: ‘memSCErr’. Ignored…"_mr},
-      {-115, "Unexpected error: ‘memBCErr’. Ignored…"_mr},
-      {-114, "Unexpected error: ‘memPCErr’. Ignored…"_mr},
-      {-113, "Unexpected error: ‘memAZErr’. Ignored…"_mr},
-      {-112, "Unexpected error: ‘illegal operation on a locked block’"_mr},
-      {-111, "Unexpected error: ‘illegal operation on a free block’"_mr},
-      {-110, "Unexpected error: ‘memAdrErr’. Ignored…"_mr},
-      {-109, "Unexpected error: ‘illegal operation on a NIL handle’"_mr},
-      {-108, "Unexpected ‘memory full’ error… You should resize ‘QM2’."_mr},
-      {-61, "Write permission denied"},
-      {-58, "External file system"},
-      {-51, "Bad file reference number"},
-      {-50, "paramErr: attempting to open folder instead of file, or ‘inOutCount’ was negative, or no default volume, or process serial number is invalid"_mr},
-      {-49, "File already open for writing"},
-      {-46, "Volume is locked"},
-      {-45, "File is locked"},
-      {-44, "Disk is write-protected"},
-      {-43, "File was not found"},
-      {-42, "Too many files open"},
-      {-40, "‘posErr’ error: attempt to position before start of file"_mr},
-      {-39, "End of file error"},
-      {-38, "File was not open"},
-      {-37, "Incorrect file name"},
-      {-36, "Input/output error"},
-      {-35, "No such volume"},
-      {-34, "Disk full"},
-      {-28, "‘notOpenErr’ error: driver is closed"_mr},
-      {-22, "‘UnitEmptyErr’ error: refNum specifies NIL handle in unit table"_mr},
-      {-21, "‘badUnitErr’ error: refNum doesn't match unit table"_mr},
-      {-19, "‘readErr’ error: driver can't respond to Read"_mr},
-  };
-  for (const Entry& e : kTable)
-    if (e.code == code) return e.text;
-  return nullptr;
-}
-
-int TellError(int32_t caseNumber, int32_t code) {
-  (void)caseNumber;  // written to the trace and temporary files once they exist
-  if (code == 0) return 1;
-  const char* known = TellErrorText(code);
-  char text[kMessageSize];
-  if (known) std::snprintf(text, sizeof text, "%s", known);
-  else std::snprintf(text, sizeof text, "Unknown OS error #%ld. Ignored…"_mr, static_cast<long>(code));
-  if (!InitOn) ShowMessage(1, wMessage, text);
-  if (code == -108) EmergencyExit = 1;
-  return known ? ABORT : 0;
+int ShowLengthType(int w) {
+  if (!IsWindowIndex(w)) return 1;
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "%ld chars.", static_cast<long>(GetTextLength(w)));
+  if (IsHTML[w]) std::strcat(line, IsText[w] ? "  File format: HTML (text)" : "  File format: HTML (QM2)");
+  else if (Weird[w]) std::strcat(line, "  File format: unknown");
+  else if (IsText[w]) std::strcat(line, "  File format: plain text");
+  ShowMessage(1, wMessage, line);
+  return 1;
 }

@@ -1,15 +1,15 @@
 #pragma once
 // Messages, alerts and questions: every communication with the user that is not
 // a dialog of its own. Under scripts and unattended remote events questions take
-// their defaults without asking.
+// their defaults without asking, and the question is logged instead.
 
 #include <cstdint>
 
 #include "core/strings.h"
 
-inline constexpr int kMessageSize = 200;   // the shared message buffer
+inline constexpr int kMessageSize = 200;    // the shared message buffer
 inline constexpr int kLineBuffSize = 207;
-inline constexpr int kMessageHistory = 70; // entries of the message history
+inline constexpr int kMessageHistory = 70;  // entries of the message history
 
 extern char Message[kMessageSize];   // shared buffer into which callers format messages
 extern char LineBuff[kLineBuffSize];
@@ -20,11 +20,33 @@ extern int TraceMemory;
 
 int InitMessageGlobals();            // makes the history ring; OK or ABORT
 
-int ShowMessage(int store, int w, const char* text);
+// The Message and Info windows.
+int ShowMessage(int store, int w, const char* text);   // replaces w's text; stored in the history when store is 1
 int ClearMessage();
-int FlashInfo(const char* text);
-int Alert1(const char* text);
-int Answer(const char* question, char d);   // YES, NO or ABORT (cancel)
-int TellError(int32_t caseNumber, int32_t code);
-const char* TellErrorText(int32_t code);    // the text of a known platform code, or null
-const char* ShownText(int w);               // the text last shown in the Message or Info window
+int FlashInfo(const char* text);                       // the Info window; never stored
+int ShowDuration(int store);                           // the duration line of the last expanded item
+int ShowLengthType(int w);                             // length and file format of w's document
+
+// Modal prompts.
+int Alert1(const char* text);                          // note alert; 1
+int Answer(const char* question, char d);              // YES, NO or ABORT (cancel); d is 'Y' or 'N'
+int AnswerWith(const char* prompt, const char* initial, char* out);  // one-line entry: OK or ABORT; out holds 256 bytes
+int SaveCheck(int w);                                  // offers to save w's changed document
+int CheckSettings();                                   // offers to save changed settings
+
+// Platform error codes.
+int TellError(int32_t caseNumber, int32_t code);       // 1 for 0, ABORT for a known code, 0 otherwise
+const char* TellErrorText(int32_t code);               // the text of a known code, or null
+
+// Busy cursors.
+extern int NoCursor;                                   // the cursors are not loaded yet
+extern int Jdisk, Jfeet, Jwheel;                       // the frame last shown of each busy cursor
+void InitBusyCursors();
+int PleaseWait();
+int StopWait();
+int MoveDisk();
+int MoveFeet();
+int TurnWheel();
+
+// The floating Resume/Stop dialog shown while a task runs.
+int SetResumeStop(int force);

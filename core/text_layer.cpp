@@ -7,8 +7,10 @@
 #include "app/display_settings.h"
 #include "app/run_switches.h"
 #include "app/window_activation.h"
+#include "core/clipboard.h"
 #include "core/messages.h"
 #include "core/window_table.h"
+#include "platform/clipboard.h"
 
 namespace {
 
@@ -70,23 +72,34 @@ int TextDelete(int w) {
   return 1;
 }
 
+// The dialog fields cut and paste with their own scrap; it follows the system clipboard.
+static void RefreshDialogScrap() {
+  std::string text;
+  if (plat::GetClipboard(plat::kTextFlavor, &text)) plat::SetDialogScrap(text);
+}
+
 int TextCut(int w) {
   TextHandle th = EditableText(w, "TextCut()");
   if (!th) return 0;
+  th->SetClipboard(SystemClipboardHooks());
   th->Cut();
+  RefreshDialogScrap();
   return 1;
 }
 
 int TextCopy(int w) {
   TextHandle th = EditableText(w, "TextCopy()");
   if (!th) return 0;
+  th->SetClipboard(SystemClipboardHooks());
   th->Copy();
+  RefreshDialogScrap();
   return 1;
 }
 
 int TextPaste(int w) {
   TextHandle th = EditableText(w, "TextPaste()");
   if (!th) return 0;
+  th->SetClipboard(SystemClipboardHooks());
   th->Paste();
   return 1;
 }

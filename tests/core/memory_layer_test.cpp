@@ -5,6 +5,7 @@
 #include "app/run_state.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/text_layer.h"
 #include "core/windows.h"
 #include "scripts/execution.h"
 #include "tests/support/qm_test.h"
@@ -140,7 +141,7 @@ TEST_F(BoundedHeapTest, FirstShortageReleasesTheReserveSilently) {
   EXPECT_EQ(RecoverEmergencyMemory(), OK);
   EXPECT_NE(h_EmergencyMemory, nullptr);
   EXPECT_EQ(LowOnMemory, 0);
-  EXPECT_EQ(U8(ShownText(wMessage)), "Recovered emergency memory…");
+  EXPECT_EQ(U8(WindowText(wMessage)), "Recovered emergency memory…");
 }
 
 TEST_F(BoundedHeapTest, QuestionNamesTheLastRunningTaskAndMovesToAdditionalMemory) {
@@ -162,7 +163,7 @@ TEST_F(BoundedHeapTest, QuestionNamesTheLastRunningTaskAndMovesToAdditionalMemor
   EXPECT_EQ(LowOnMemory, 1);
   EXPECT_EQ(TempMemory, 1);
   EXPECT_EQ(AskedTempMemory, 1);
-  EXPECT_EQ(U8(ShownText(wInfo)), "Using additional memory…");
+  EXPECT_EQ(U8(WindowText(wInfo)), "Using additional memory…");
   EXPECT_NE(small, before);
   EXPECT_TRUE(plat::IsTempBlock(small));
   EXPECT_EQ(std::memcmp(*small, "bytes", 5), 0);
@@ -214,16 +215,16 @@ TEST_F(BoundedHeapTest, EveryTwoHundredthBlockRemindsOnlyWhenShort) {
   std::vector<Handle> blocks;
   while (MaxHandles % 200 != 199) blocks.push_back(GiveSpace(8));
   blocks.push_back(GiveSpace(8));
-  EXPECT_STREQ(ShownText(wInfo), "");   // plenty of memory: no reminder
+  EXPECT_EQ(WindowText(wInfo), "");   // plenty of memory: no reminder
 
   Handle filler = GiveSpace(kHeap - plat::HeapBytesInUse() - 1000);
   ASSERT_NE(GiveSpace(150000), nullptr);   // releases the reserve
   ASSERT_EQ(LowOnMemory, 1);
   (void)filler;
   while (MaxHandles % 200 != 199) blocks.push_back(GiveSpace(8));
-  EXPECT_STREQ(ShownText(wInfo), "");
+  EXPECT_EQ(WindowText(wInfo), "");
   blocks.push_back(GiveSpace(8));
-  EXPECT_EQ(U8(ShownText(wInfo)), "••• Low on memory… Reset project as soon as possible!");
+  EXPECT_EQ(U8(WindowText(wInfo)), "••• Low on memory… Reset project as soon as possible!");
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "platform/cursors.h"
+
+namespace plat {
+namespace {
+
+std::string& current() {
+  static std::string c = "arrow";
+  return c;
+}
+
+}  // namespace
+
+void SetArrowCursor() { current() = "arrow"; }
+void SetCursorById(int id) { current() = "cursor " + std::to_string(id); }
+
+void SetBusyCursor(BusyCursor c, int frame) {
+  const char* name = c == BusyCursor::Disk ? "disk " : c == BusyCursor::Feet ? "feet " : "wheel ";
+  current() = name + std::to_string(frame);
+}
+
+std::string CursorName() { return current(); }
+
+}  // namespace plat
