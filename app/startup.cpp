@@ -11,9 +11,15 @@
 #include "core/messages.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/compiled_grammar.h"
+#include "grammar/flags.h"
+#include "grammar/k_parameters.h"
+#include "grammar/tokens.h"
+#include "grammar/variables.h"
 #include "midi/interaction.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
+#include "scripts/script_lines.h"
 
 // The order matters: later steps use what earlier ones set.
 int Inits() {
@@ -21,10 +27,17 @@ int Inits() {
   InitRunState();
   InitMemoryGlobals();
   InitScriptGlobals();
+  InitScriptLineGlobals();
   InitRemoteControlGlobals();
   InitInteractionGlobals();
   InitHTMLGlobals();
   InitStringListGlobals();
+  // The grammar engine starts with no compiled grammar and no tables.
+  InitTokenGlobals();
+  InitCompiledGrammar();
+  InitVariableGlobals();
+  InitFlagGlobals();
+  InitKParameters();
   if (InitMessageGlobals() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   InitWindowTableState();
