@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "core/messages.h"
 #include "core/text_layer.h"
