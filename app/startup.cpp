@@ -14,9 +14,15 @@
 #include "grammar/derivation_display.h"
 #include "timing/item_timing.h"
 #include "core/windows.h"
+#include "grammar/compiled_grammar.h"
+#include "grammar/flags.h"
+#include "grammar/k_parameters.h"
+#include "grammar/tokens.h"
+#include "grammar/variables.h"
 #include "midi/interaction.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
+#include "scripts/script_lines.h"
 
 // The order matters: later steps use what earlier ones set.
 int Inits() {
@@ -24,10 +30,17 @@ int Inits() {
   InitRunState();
   InitMemoryGlobals();
   InitScriptGlobals();
+  InitScriptLineGlobals();
   InitRemoteControlGlobals();
   InitInteractionGlobals();
   InitHTMLGlobals();
   InitStringListGlobals();
+  // The grammar engine starts with no compiled grammar and no tables.
+  InitTokenGlobals();
+  InitCompiledGrammar();
+  InitVariableGlobals();
+  InitFlagGlobals();
+  InitKParameters();
   if (InitMessageGlobals() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   InitWindowTableState();

@@ -1,0 +1,58 @@
+#include "grammar/variables.h"
+
+#include "core/messages.h"
+#include "grammar/compiled_grammar.h"
+
+CStringTable p_Var;
+Hdl<int32_t> p_VarStatus;
+int32_t MaxVar;
+int32_t Jvar;
+
+void InitVariableGlobals() {
+  p_Var = nullptr;
+  p_VarStatus = nullptr;
+  MaxVar = Jvar = 0;
+}
+
+int GetVariableSpace() {
+  ReleaseVariableSpace();
+  MaxVar = kInitialMaxVar;
+  p_Var = GiveSpaceFor<CStringHandle>(MaxVar);
+  if (p_Var == nullptr) return ABORT;
+  for (int32_t i = 0; i < MaxVar; ++i) (*p_Var)[i] = nullptr;
+  p_VarStatus = GiveSpaceFor<int32_t>(MaxVar);
+  if (p_VarStatus == nullptr) return ABORT;
+  for (int32_t i = 0; i < MaxVar; ++i) (*p_VarStatus)[i] = 0;
+  return OK;
+}
+
+int ReleaseVariableSpace() {
+  if (p_Var != nullptr) {
+    // Only the entries in use hold names; slots past Jvar may never have been set.
+    const int32_t slots = HandleCount(p_Var);
+    const int32_t last = Jvar < slots - 1 ? Jvar : slots - 1;
+    for (int32_t i = 0; i <= last; ++i) MyDisposeHandle(&(*p_Var)[i]);
+    MyDisposeHandle(&p_Var);
+  }
+  MyDisposeHandle(&p_VarStatus);
+  MaxVar = Jvar = 0;
+  CompiledGr = CompiledGl = 0;
+  return OK;
+}
+
+int ResetVariables(int mode) {
+  if (p_VarStatus == nullptr) return OK;
+  if (p_Var == nullptr) {
+    if (Beta) Alert1("Err. ResetVariables(). p_Var = NULL");
+    return ABORT;
+  }
+  int32_t keep;
+  switch (mode) {
+    case 0: keep = kVarInGlossary | kVarInGlossaryRight; break;
+    case 12: keep = kVarInLeftArg | kVarInRightArg; break;
+    default: return 0;
+  }
+  const int32_t slots = HandleCount(p_VarStatus);
+  for (int32_t i = 1; i < slots; ++i) (*p_VarStatus)[i] &= keep;
+  return OK;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The compiled script lines: script instructions that items, the interaction and
+// the grammar's INIT: line refer to by index (a T13 token names line i).
+
+#include <cstdint>
+
+#include "core/strings.h"
+
+extern CStringTable p_Script;   // the compiled lines
+extern int16_t MaxScript;       // capacity of p_Script
+extern int16_t Jscriptline;     // lines in use
+
+int GetScriptSpace();       // an empty table of 8 lines; 1, or ABORT
+int ReleaseScriptSpace();   // frees every line and the table; grammar and glossary uncompiled
+
+void InitScriptLineGlobals();
