@@ -6,9 +6,11 @@
 #include "app/run_switches.h"
 #include "app/string_lists.h"
 #include "app/window_activation.h"
+#include "core/file_access.h"
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/special_files.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "midi/interaction.h"
@@ -26,6 +28,8 @@ int Inits() {
   InitHTMLGlobals();
   InitStringListGlobals();
   if (InitMessageGlobals() != OK) return ABORT;
+  if (InitFileGlobals() != OK) return ABORT;
+  InitSpecialFiles();
   if (MakeEmergencyReserve() != OK) return ABORT;
   InitWindowTableState();
   InitDisplaySettings();
@@ -38,6 +42,9 @@ int Inits() {
 }
 
 int Shutdown() {
+  CloseMe(&HelpRefnum);
+  CloseFileAndUpdateVolume(&TraceRefnum);
+  CloseFileAndUpdateVolume(&TempRefnum);
   ClearLockedSpace();
   return OK;
 }

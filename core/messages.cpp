@@ -6,6 +6,8 @@
 
 #include "app/run_state.h"
 #include "core/memory.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
 #include "core/windows.h"
 #include "midi/interaction.h"
 #include "platform/macroman.h"
@@ -202,4 +204,16 @@ int TellError(int32_t caseNumber, int32_t code) {
   if (!InitOn) ShowMessage(1, wMessage, text);
   if (code == -108) EmergencyExit = 1;
   return known ? ABORT : 0;
+}
+
+int ShowLengthType(int w) {
+  if (!IsWindowIndex(w)) return 1;
+  char line[kMessageSize];
+  int n = std::snprintf(line, sizeof line, "%ld chars.", static_cast<long>(GetTextLength(w)));
+  const char* format = IsHTML[w] ? (IsText[w] ? "  File format: HTML (text)" : "  File format: HTML (QM2)")
+                       : Weird[w]  ? "  File format: unknown"
+                       : IsText[w] ? "  File format: plain text"
+                                   : "";
+  std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "%s", format);
+  return ShowMessage(1, wMessage, line);
 }

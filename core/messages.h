@@ -26,5 +26,6 @@ int FlashInfo(const char* text);
 int Alert1(const char* text);
 int Answer(const char* question, char d);   // YES, NO or ABORT (cancel)
 int TellError(int32_t caseNumber, int32_t code);
+int ShowLengthType(int w);                  // the length and file format of w's document
 const char* TellErrorText(int32_t code);    // the text of a known platform code, or null
 const char* ShownText(int w);               // the text last shown in the Message or Info window
