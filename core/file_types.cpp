@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/memory.h"
 
 using plat::FourCC;
 
@@ -148,9 +147,8 @@ int IdentifyQMFileType(const plat::FSSpec* spec) {
 
 int GetDefaultFileName(int w, FileNameBuffer& name) {
   if (!IsWindowIndex(w)) return 0;
-  // Names carry their kind's extension here, as on the later systems.
-  if (RunningOnOSX) std::snprintf(name, sizeof name, "untitled%s", FileExtension[w]);
-  else std::snprintf(name, sizeof name, "%suntitled", FilePrefix[w]);
+  // This host tells kinds by extensions, as the later systems did: no prefix form.
+  std::snprintf(name, sizeof name, "untitled%s", FileExtension[w]);
   return 1;
 }
 

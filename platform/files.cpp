@@ -362,6 +362,29 @@ int FindFolder(FolderKind kind, bool create, int16_t* vRefNum, int32_t* dirID) {
   return 0;
 }
 
+int QuelmorPreferencesFolder(bool create, int16_t* vRefNum, int32_t* dirID) {
+  *vRefNum = kVolume;
+  *dirID = 0;
+  int16_t v;
+  int32_t d;
+  int err = FindFolder(FolderKind::Preferences, create, &v, &d);
+  std::string root;
+  if (err != 0) return err;
+  if (!FolderPath(v, d, &root)) return dirNFErr;
+  const std::string path = Join(root, "Quelmor");
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return ErrnoToErr(errno, false);
+    if (::lstat(path.c_str(), &st) == 0) return paramErr;   // a link to nothing
+    if (!create) return fnfErr;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return ErrnoToErr(errno, true);
+    if (::stat(path.c_str(), &st) != 0) return ioErr;
+  }
+  if (!S_ISDIR(st.st_mode)) return paramErr;
+  *dirID = FolderID(path);
+  return *dirID ? 0 : dirNFErr;
+}
+
 // ---------------------------------------------------------------------------
 // Specifications.
 

@@ -86,6 +86,9 @@ enum class FolderKind { Preferences, Temporary };
 // Preferences: $XDG_CONFIG_HOME, else ~/.config. Temporary: a folder of this user only
 // (mode 0700, never a link) under $TMPDIR, else /tmp. 0, fnfErr when missing and not created.
 int FindFolder(FolderKind kind, bool create, int16_t* vRefNum, int32_t* dirID);
+// The "Quelmor" folder inside the preferences folder: a link to a folder is followed,
+// anything else of that name is refused (paramErr).
+int QuelmorPreferencesFolder(bool create, int16_t* vRefNum, int32_t* dirID);
 int32_t FolderID(const std::string& utf8Path);               // the id of an existing folder, 0 for none
 bool FolderPath(int16_t vRefNum, int32_t dirID, std::string* utf8Path);
 

@@ -231,10 +231,24 @@ TEST_F(Files, PrivateTemporaryFolder) {
   EXPECT_EQ(EntryCount(sandbox + "/elsewhere"), 0);
 }
 
+// Puts an environment variable back as it was, however the test ends.
+struct EnvGuard {
+  explicit EnvGuard(const char* n) : name(n) {
+    const char* v = std::getenv(n);
+    had = v != nullptr;
+    if (v) value = v;
+  }
+  ~EnvGuard() {
+    if (had) ::setenv(name, value.c_str(), 1);
+    else ::unsetenv(name);
+  }
+  const char* name;
+  bool had;
+  std::string value;
+};
+
 TEST_F(Files, PreferencesFolderFollowsXdg) {
-  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
-  const char* oldHome = std::getenv("HOME");
-  const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+  const EnvGuard xdg("XDG_CONFIG_HOME"), home("HOME");
   plat::SetPreferencesRoot("");
   int16_t v;
   int32_t d;
@@ -246,16 +260,25 @@ TEST_F(Files, PreferencesFolderFollowsXdg) {
   ASSERT_TRUE(plat::FolderPath(v, d, &folder));
   EXPECT_EQ(folder, RealPathOf(sandbox + "/xdg"));
 
+  EXPECT_EQ(plat::QuelmorPreferencesFolder(false, &v, &d), plat::fnfErr);
+  ASSERT_EQ(plat::QuelmorPreferencesFolder(true, &v, &d), 0);
+  ASSERT_TRUE(plat::FolderPath(v, d, &folder));
+  EXPECT_EQ(folder, RealPathOf(sandbox + "/xdg/Quelmor"));
+  fs::remove(sandbox + "/xdg/Quelmor");
+  Spit(sandbox + "/xdg/Quelmor", "not a folder");
+  EXPECT_EQ(plat::QuelmorPreferencesFolder(true, &v, &d), plat::paramErr);
+  fs::remove(sandbox + "/xdg/Quelmor");
+  fs::create_directory(sandbox + "/prefs-elsewhere");
+  fs::create_directory_symlink(sandbox + "/prefs-elsewhere", sandbox + "/xdg/Quelmor");
+  ASSERT_EQ(plat::QuelmorPreferencesFolder(true, &v, &d), 0);
+  ASSERT_TRUE(plat::FolderPath(v, d, &folder));
+  EXPECT_EQ(folder, RealPathOf(sandbox + "/prefs-elsewhere"));
+
   ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
   ::setenv("HOME", (sandbox + "/home").c_str(), 1);
   ASSERT_EQ(plat::FindFolder(plat::FolderKind::Preferences, true, &v, &d), 0);
   ASSERT_TRUE(plat::FolderPath(v, d, &folder));
   EXPECT_EQ(folder, RealPathOf(sandbox + "/home/.config"));
-
-  if (oldXdg) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
-  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
-  else ::unsetenv("HOME");
 }
 
 TEST_F(Files, TypesAreToldByNames) {
