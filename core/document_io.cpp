@@ -99,7 +99,8 @@ int WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec) {
   if (w == wScrap || w == wHelp || w == wNotice) return OK;
   std::snprintf(line, sizeof line, "// Quelmor version %s%s", VersionName[Version], html ? "<BR>" : "");
   if (WriteToFile(0, html ? 1 : 0, line, refnum) != OK) return ABORT;
-  if (IsWindowIndex(w)) std::snprintf(line, sizeof line, "// %s file saved as '%s'. %s", WindowName[w], name.c_str(), date);
+  if (IsWindowIndex(w))
+    std::snprintf(line, sizeof line, "// %s file saved as '%s'. %s", WindowName[w], name.c_str(), date);
   else std::snprintf(line, sizeof line, "// File saved as '%s'. %s", name.c_str(), date);
   if (html && Editable[w]) {
     bool failed;

@@ -169,7 +169,8 @@ int NSWPutFile(FileDialogReply* reply, OSType, OSType, const char* defaultName, 
   reply->scriptCode = 0;
   reply->finderFlags = 0;
   reply->fileType = 0;
-  if (!formats.empty()) SetReplyFormat(reply, formats[static_cast<std::size_t>(reply->navReply.formatChoice)].c_str());
+  if (!formats.empty())
+    SetReplyFormat(reply, formats[static_cast<std::size_t>(reply->navReply.formatChoice)].c_str());
   return 0;
 }
 

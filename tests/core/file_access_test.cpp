@@ -156,7 +156,7 @@ TEST_F(FileAccess, FailedWriteLeavesTheOldFileIntact) {
   SetText(wGrammar, "S --> new new new new new\r");
   FileNameBuffer name = "-gr.song";
   plat::FSSpec spec = Spec("-gr.song");
-  plat::FailWritesAfter(30);
+  plat::FailWritesAfter(110);   // after the header, within the text
   responder.ExpectAlert("Error saving ‘-gr.song’");
   EXPECT_EQ(SaveFile(name, &spec, wGrammar), NO);
   EXPECT_EQ(Slurp(At("-gr.song")), "S --> old\r");
@@ -281,7 +281,8 @@ TEST_F(FileAccess, LocatingADocument) {
 
   // A file that is not a grammar: declined, chosen again; then the grammar.
   responder.Expect(plat::PromptKind::OpenFile, "Select a file:", Chosen(At("notes.txt")));
-  responder.ExpectQuestion("QM2 is not sure that ‘notes.txt’ is a(n) grammar file. Do you want to load it anyway", 2);
+  responder.ExpectQuestion(
+      "QM2 is not sure that ‘notes.txt’ is a(n) grammar file. Do you want to load it anyway", 2);
   responder.Expect(plat::PromptKind::OpenFile, "Select a file:", Chosen(At("-gr.found")));
   ASSERT_EQ(CheckFileName(wGrammar, name, &spec, &ref, gFileType[wGrammar], 1), OK);
   EXPECT_EQ(U8(ShownText(wMessage)), "Locate ‘lost.qmgr’ or other grammar file");

@@ -151,7 +151,8 @@ TEST_F(FileKinds, FormatMenus) {
 
   EXPECT_TRUE(CanSaveMultipleFormats(wGrammar));
   EXPECT_TRUE(CanSaveMultipleFormats(wMIDIorchestra));
-  for (const int w : std::initializer_list<int>{wHelp, wNotice, wPrototypes7, wCsoundTables, wGraphic, wTimeBase, -1, 39})
+  const int never[] = {wHelp, wNotice, wPrototypes7, wCsoundTables, wGraphic, wTimeBase, -1, 39};
+  for (const int w : never)
     EXPECT_FALSE(CanSaveMultipleFormats(w)) << w;
 }
 
