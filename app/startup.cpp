@@ -7,9 +7,11 @@
 #include "app/run_switches.h"
 #include "app/string_lists.h"
 #include "app/window_activation.h"
+#include "core/file_access.h"
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/special_files.h"
 #include "core/window_table.h"
 #include "grammar/derivation_display.h"
 #include "timing/item_timing.h"
@@ -42,6 +44,8 @@ int Inits() {
   InitFlagGlobals();
   InitKParameters();
   if (InitMessageGlobals() != OK) return ABORT;
+  if (InitFileGlobals() != OK) return ABORT;
+  InitSpecialFiles();
   if (MakeEmergencyReserve() != OK) return ABORT;
   InitWindowTableState();
   InitDisplaySettings();
@@ -58,6 +62,9 @@ int Inits() {
 }
 
 int Shutdown() {
+  CloseMe(&HelpRefnum);
+  CloseFileAndUpdateVolume(&TraceRefnum);
+  CloseFileAndUpdateVolume(&TempRefnum);
   ClearLockedSpace();
   return OK;
 }

@@ -130,3 +130,4 @@ int ShowLengthType(int w) {
   ShowMessage(1, wMessage, line);
   return 1;
 }
+
