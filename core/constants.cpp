@@ -1,5 +1,6 @@
 #include "core/constants.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,7 +101,8 @@ int FixNumberConstant(char* text) {
     if (p_NumberConstant == nullptr) return ABORT;
     for (int k = 0; k < kFreshSlots; ++k) (*p_NumberConstant)[k] = 0.;
   }
-  const int32_t size = HandleCount(p_NumberConstant);
+  // Slots past the last entry allowed are never handed out, even when the table grew beyond it.
+  const int32_t size = std::min<int32_t>(HandleCount(p_NumberConstant), kMaxConstants);
   int32_t i = 0;
   for (; i < size; ++i) {
     double& slot = (*p_NumberConstant)[i];
