@@ -3,18 +3,24 @@
 #include "app/display_settings.h"
 #include "app/event_loop.h"
 #include "app/floating_dialogs.h"
+#include "app/keyboard_tokens.h"
 #include "app/run_state.h"
 #include "app/run_switches.h"
 #include "app/string_lists.h"
 #include "app/window_activation.h"
+#include "core/constants.h"
 #include "core/file_access.h"
+#include "core/find_replace.h"
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/random.h"
 #include "core/special_files.h"
+#include "core/typing.h"
 #include "core/window_table.h"
 #include "grammar/derivation_display.h"
 #include "timing/item_timing.h"
+#include "timing/ratio.h"
 #include "core/windows.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/flags.h"
@@ -24,6 +30,7 @@
 #include "midi/interaction.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
+#include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 
 // The order matters: later steps use what earlier ones set.
@@ -44,6 +51,11 @@ int Inits() {
   InitFlagGlobals();
   InitKParameters();
   if (InitMessageGlobals() != OK) return ABORT;
+  if (InitScriptLine() != OK) return ABORT;
+  InitRatioGlobals();
+  InitConstants();
+  InitFindReplace();
+  InitTyping();
   if (InitFileGlobals() != OK) return ABORT;
   InitSpecialFiles();
   if (MakeEmergencyReserve() != OK) return ABORT;
@@ -54,6 +66,10 @@ int Inits() {
   InitFloatingDialogs();
   InitDerivationDisplay();
   InitItemTiming();
+  if (InitKeyboardTokens() != OK) return ABORT;
+  InitRandom();
+  SetSeed();
+  ResetRandom();
   if (InitButtons() != OK) return ABORT;
   // The blocks made at start-up are not counted as the session's.
   MaxHandles = 0;
