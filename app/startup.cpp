@@ -32,9 +32,9 @@ int Inits() {
   if (MakeEmergencyReserve() != OK) return ABORT;
   InitWindowTableState();
   InitDisplaySettings();
+  InitFloatingDialogs();
   if (MakeWindows() != OK) return ABORT;
   InitWindowActivation();
-  InitFloatingDialogs();
   InitDerivationDisplay();
   InitItemTiming();
   if (InitButtons() != OK) return ABORT;
