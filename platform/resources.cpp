@@ -544,6 +544,16 @@ const std::vector<std::string>& ResourceProblems() { return loaded().problems; }
 
 void AddResourceText(const std::string& utf8Text) { Parse(utf8Text, loaded()); }
 
+void RemoveResource(const std::string& kind, int16_t id) {
+  Store& s = loaded();
+  if (kind == "strings") s.strings.erase(id);
+  else if (kind == "menu") s.menus.erase(id);
+  else if (kind == "window") s.windows.erase(id);
+  else if (kind == "dialog") s.dialogs.erase(id);
+  else if (kind == "alert") s.alerts.erase(id);
+  else if (kind == "cursor") s.cursors.erase(id);
+}
+
 void ResetResources() {
   store() = Store{};
   loaded();

@@ -147,6 +147,7 @@ const std::vector<std::string>& ResourceProblems();
 // Tests: more resource text, whose declarations replace those of the same kind and id;
 // ResetResources goes back to the resources compiled into the binary.
 void AddResourceText(const std::string& utf8Text);
+void RemoveResource(const std::string& kind, int16_t id);   // kind: strings, menu, window, dialog, alert, cursor
 void ResetResources();
 
 }  // namespace plat
