@@ -243,12 +243,12 @@ ControlHandle NextControlClick(DialogPtr d, bool* missed) {
   Event e;
   if (GetNextEvent(MaskOf(mouseDown), &e)) {
     WindowPtr w = nullptr;
-    if (FindWindow(e.where, &w) == inContent && w == d) {
-      const Point local = GlobalToLocal(d, e.where);
-      ControlHandle c = nullptr;
-      if (FindControl(local, d, &c) != kControlNoPart && TrackControl(c, local) != kControlNoPart) return c;
+    ControlHandle c = nullptr;
+    const Point local = GlobalToLocal(d, e.where);
+    if (FindWindow(e.where, &w) == inContent && w == d && FindControl(local, d, &c) != kControlNoPart) {
+      if (TrackControl(c, local) != kControlNoPart) return c;
     } else {
-      TrackMouseUp(e.where);
+      TrackMouseUp(e.where);   // the release of a click that hit nothing
     }
     if (missed) *missed = true;
     return nullptr;
