@@ -29,6 +29,12 @@ double Round(double x) {
 }
 
 int Simplify(double limit, double p, double q, double* p2, double* q2) {
+  // Terms that can't be brought under the limit by dividing by ten.
+  if (!(limit >= 1.) || !std::isfinite(p) || !std::isfinite(q)) {
+    *p2 = 0.;
+    *q2 = 0.;
+    return 0;
+  }
   const double sign = p < 0. ? -1. : 1.;
   p = std::fabs(p);
   if (p == 0.) {
@@ -112,7 +118,8 @@ double Myatof(const char* s, long* num, long* den) {
     }
     if (!std::isdigit(static_cast<unsigned char>(c))) return invalid;
     const long next = v * 10 + (c - '0');
-    if (next > Infpos) {
+    // Past the largest numerator, or past the largest denominator after the separator.
+    if (next > Infpos || (separator && scale > Infpos / 10)) {
       std::snprintf(line, sizeof line, "Number ‘%s’ creates overflow. Max value is %ld…"_mr, s, static_cast<long>(Infpos));
       Print(wTrace, line);
       if (!separator) return invalid;

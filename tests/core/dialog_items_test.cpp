@@ -5,6 +5,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/controls.h"
@@ -130,6 +131,19 @@ TEST_F(DialogItems, GetFieldReadsReducedRatios) {
   EXPECT_EQ(GetField(nullptr, 1, wMetronom, 2, nullptr, &p, &q), 0);
   EXPECT_EQ(GetField(nullptr, 1, wSettings, 1, nullptr, &p, &q), 0);
   EXPECT_EQ(GetField(nullptr, 1, 39, 1, nullptr, &p, &q), 0);
+}
+
+TEST_F(DialogItems, LongDecimalsAreCutWhereTheRatioWouldOverflow) {
+  // Reading stops at the last decimal a 32-bit denominator can hold, with a notice.
+  SetField(nullptr, wMetronom, 1, "1.2345678901234567890123");
+  long p = 0, q = 0;
+  EXPECT_EQ(GetField(nullptr, 1, wMetronom, 1, nullptr, &p, &q), 1);
+  EXPECT_NEAR(static_cast<double>(p) / static_cast<double>(q), 1.23456789, 1e-9);
+  EXPECT_NE(U8(WindowText(wTrace)).find("creates overflow"), std::string::npos);
+  SetField(nullptr, wMetronom, 1, "0.0000000000000000000000001");
+  EXPECT_EQ(GetField(nullptr, 1, wMetronom, 1, nullptr, &p, &q), 1);
+  EXPECT_EQ(p, 0);
+  EXPECT_EQ(q, 1);
 }
 
 TEST_F(DialogItems, ABadNumberIsAlertedAndMarked) {

@@ -73,7 +73,8 @@ TEST_F(WindowTable, EveryWindowIsMadeWithItsTextAndDialog) {
     EXPECT_EQ(hScroll[w] != nullptr, OKhScroll[w] == 1) << w;
     EXPECT_EQ(Window[w]->themeBackground, WindowUsesThemeBkgd[w] == 1) << w;
     EXPECT_EQ(WindowIndexOf(Window[w]), w);
-    if (DeftName[w][0] != '\0' && Editable[w]) {
+    // The title is the default name, or the resource's when there is none.
+    if (DeftName[w][0] != '\0') {
       EXPECT_EQ(plat::GetWTitle(Window[w]), DeftName[w]);
     }
   }
