@@ -1,9 +1,50 @@
 #include "app/floating_dialogs.h"
 
+#include "platform/windows.h"
+
+plat::WindowRecord* ResumeStopPtr;
+plat::WindowRecord* ResumeUndoStopPtr;
+plat::WindowRecord* ReplaceCommandPtr;
+plat::WindowRecord* MIDIkeyboardPtr;
+plat::WindowRecord* FileSavePreferencesPtr;
+plat::WindowRecord* PatternPtr;
+plat::WindowRecord* EnterPtr;
+plat::WindowRecord* GreetingsPtr;
+plat::WindowRecord* FAQPtr;
+plat::WindowRecord* SixteenPtr;
+plat::WindowRecord* StrikeModePtr;
+plat::WindowRecord* TuningPtr;
+plat::WindowRecord* DefaultPerformanceValuesPtr;
+plat::WindowRecord* CsoundInstrMorePtr;
+plat::WindowRecord* MIDIinoutPtr;
+plat::WindowRecord* MIDIprogramPtr;
+
 namespace {
-bool gShown[2];
+
+plat::WindowRecord* DialogOf(FloatingDialog d) {
+  return d == FloatingDialog::ResumeStop ? ResumeStopPtr : ResumeUndoStopPtr;
 }
 
-void ShowFloatingDialog(FloatingDialog d, bool visible) { gShown[static_cast<int>(d)] = visible; }
-bool FloatingDialogShown(FloatingDialog d) { return gShown[static_cast<int>(d)]; }
-void InitFloatingDialogs() { gShown[0] = gShown[1] = false; }
+}  // namespace
+
+void ShowFloatingDialog(FloatingDialog d, bool visible) {
+  plat::WindowRecord* w = DialogOf(d);
+  if (!plat::IsLiveWindow(w)) return;
+  if (visible) {
+    plat::ShowWindow(w);
+    plat::BringToFront(w);
+  } else {
+    plat::HideWindow(w);
+  }
+}
+
+bool FloatingDialogShown(FloatingDialog d) {
+  plat::WindowRecord* w = DialogOf(d);
+  return plat::IsLiveWindow(w) && w->visible;
+}
+
+void InitFloatingDialogs() {
+  ResumeStopPtr = ResumeUndoStopPtr = ReplaceCommandPtr = MIDIkeyboardPtr = FileSavePreferencesPtr = nullptr;
+  PatternPtr = EnterPtr = GreetingsPtr = FAQPtr = SixteenPtr = StrikeModePtr = TuningPtr = nullptr;
+  DefaultPerformanceValuesPtr = CsoundInstrMorePtr = MIDIinoutPtr = MIDIprogramPtr = nullptr;
+}

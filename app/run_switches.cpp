@@ -9,7 +9,7 @@ int Improvize, CyclicPlay, UseEachSub, AllItems, DisplayProduce, StepProduce, St
     ShowMessages, OutCsound, Oms;
 int NeverResetWeights, WillRandomize;
 
-int* const RunSwitch[Jbutt] = {
+int* const RunSwitch[NRunSwitches] = {
     &Improvize,      &CyclicPlay,    &UseEachSub,     &AllItems,         &DisplayProduce,
     &StepProduce,    &StepGrammars,  &TraceProduce,   &PlanProduce,      &DisplayItems,
     &ShowGraphic,    &AllowRandomize, &DisplayTimeSet, &StepTimeSet,     &TraceTimeSet,

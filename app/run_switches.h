@@ -7,8 +7,8 @@ extern int Improvize, CyclicPlay, UseEachSub, AllItems, DisplayProduce, StepProd
     Interactive, ResetWeights, ResetFlags, ResetControllers, NoConstraint, WriteMIDIfile,
     ShowMessages, OutCsound, Oms;
 
-inline constexpr int Jbutt = 28;   // number of run switches
-extern int* const RunSwitch[Jbutt];  // the switches by check-box index
+inline constexpr int NRunSwitches = 28;   // number of run switches (their boxes are Hbutt[0..27])
+extern int* const RunSwitch[NRunSwitches];  // the switches by check-box index
 
 extern int NeverResetWeights, WillRandomize;
 

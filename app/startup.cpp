@@ -61,9 +61,9 @@ int Inits() {
   if (MakeEmergencyReserve() != OK) return ABORT;
   InitWindowTableState();
   InitDisplaySettings();
+  InitFloatingDialogs();
   if (MakeWindows() != OK) return ABORT;
   InitWindowActivation();
-  InitFloatingDialogs();
   InitDerivationDisplay();
   InitItemTiming();
   if (InitKeyboardTokens() != OK) return ABORT;

@@ -10,6 +10,9 @@
 #include "core/return_code.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
+#include "core/windows.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
 
@@ -94,7 +97,13 @@ int ClearWindow(int flag, int w) {
       const int32_t len = GetTextHandleLength(th);
       SelectBehind(d.selStart < 0 ? len : d.selStart, d.selEnd < 0 ? len : d.selEnd, th);
     }
+    WindowFullAlertLevel[w] = 0;
+    if (vScroll[w]) plat::SetControlValue(vScroll[w], 0);
+    SetVScroll(w);
+    AdjustTextInWindow(w);
   }
+  if (w == wMIDIorchestra && gpDialogs[w] != nullptr)
+    for (int ch = 1; ch <= 16; ++ch) plat::SetDialogItemText(gpDialogs[w], ch, "[unknown instrument]");
   Created[w] = 0;
   Dirty[w] = 0;
   return 1;

@@ -1,5 +1,6 @@
 #include "core/window_table.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/files.h"
@@ -69,6 +70,19 @@ const int Freebottom[WMAX] =      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 
 const char WindowUsesThemeBkgd[WMAX] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                         1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+plat::WindowRecord* Window[WMAX];
+plat::WindowRecord* gpDialogs[WMAX];
+plat::Control* vScroll[WMAX];
+plat::Control* hScroll[WMAX];
+int linesInFolder[WMAX];
+int Vmin[WMAX], Vmax[WMAX], Vzero[WMAX];
+int Hmin[WMAX], Hmax[WMAX], Hzero[WMAX];
+int SlideV[WMAX], SlideH[WMAX];
+char WindowFullAlertLevel[WMAX];
+plat::Control* Hbutt[MAXBUTT];
+int Jbutt;
+int Charstep;
+int Buttonheight;
 plat::TextEngine* TEH[WMAX];
 char FileName[WMAX][kFileNameSize];
 int Dirty[WMAX];
@@ -102,6 +116,15 @@ int FindGoodIndex(int w) {
   }
 }
 
+int MustBeSaved(int k) {
+  switch (k) {
+    case 0: case 1: case 2: case 3: case 9: case 10: case 11: case 26:
+      return 1;
+    default:
+      return k >= 16 && k <= 24 ? 1 : 0;
+  }
+}
+
 void InitWindowTableState() {
   for (int w = 0; w < WMAX; ++w) {
     delete TEH[w];   // start-up again (tests) releases the previous texts
@@ -112,7 +135,19 @@ void InitWindowTableState() {
     CurrentColor[w] = plat::RGBColor{};
     ChangedCoordinates[w] = 0;
     plat::DefaultFolder(&TheVRefNum[w], &WindowParID[w]);
+    // The window model is made again by MakeWindows.
+    Window[w] = gpDialogs[w] = nullptr;
+    vScroll[w] = hScroll[w] = nullptr;
+    linesInFolder[w] = 1;
+    Vmin[w] = Hmin[w] = INT32_MAX;
+    Vmax[w] = Hmax[w] = INT32_MIN + 1;
+    Vzero[w] = Hzero[w] = SlideV[w] = SlideH[w] = 0;
+    WindowFullAlertLevel[w] = 0;
   }
+  for (plat::Control*& c : Hbutt) c = nullptr;
+  Jbutt = 0;
+  Charstep = 7;
+  Buttonheight = 14;
   LastEditWindow = OutputWindow = wData;
   LastComputeWindow = wGrammar;
 }

@@ -9,6 +9,8 @@
 
 namespace plat {
 class TextEngine;
+struct WindowRecord;
+struct Control;
 }
 
 inline constexpr int kFileNameSize = 64;   // a document name holds at most 31 characters in titles
@@ -34,6 +36,15 @@ extern const int Freebottom[WMAX];                // pixels kept free under the 
 extern const char WindowUsesThemeBkgd[WMAX];
 
 // Per-window state.
+extern plat::WindowRecord* Window[WMAX];          // the window; null until made
+extern plat::WindowRecord* gpDialogs[WMAX];       // the dialog record of windows 14 to 38 (the same record)
+extern plat::Control* vScroll[WMAX];              // the scroll bars, null for windows without
+extern plat::Control* hScroll[WMAX];
+extern int linesInFolder[WMAX];                   // text lines that fit in the view
+extern int Vmin[WMAX], Vmax[WMAX], Vzero[WMAX];   // extent and origin of a graphic window's drawing
+extern int Hmin[WMAX], Hmax[WMAX], Hzero[WMAX];
+extern int SlideV[WMAX], SlideH[WMAX];            // scroll offsets already applied to the drawing
+extern char WindowFullAlertLevel[WMAX];           // reset to 0 when the window is cleared
 extern plat::TextEngine* TEH[WMAX];               // the text of editable windows (null otherwise)
 extern char FileName[WMAX][kFileNameSize];        // the document's file name, empty when none
 extern int Dirty[WMAX];                           // changed since saved
@@ -47,10 +58,18 @@ extern int WindowTextSize[WMAX];                  // 10 unless the settings say 
 extern plat::RGBColor CurrentColor[WMAX];         // last colour applied to the window's text
 extern int ChangedCoordinates[WMAX];              // moved or resized since the settings were saved
 
+// The button panels of the dialogs (entries 0 to 27: the run switches).
+inline constexpr int MAXBUTT = 32;
+extern plat::Control* Hbutt[MAXBUTT];
+extern int Jbutt;                                 // panel buttons made
+extern int Charstep;                              // pixel width of a character when sizing buttons
+extern int Buttonheight;                          // 14; 18 while the panels are made on a growing host
+
 extern int LastEditWindow;                        // last edited text window (Data at start)
 extern int OutputWindow;                          // where produced items are printed (Data)
 extern int LastComputeWindow;
 
 int FindGoodIndex(int w);   // the window whose document w belongs to
+int MustBeSaved(int k);     // panel button k is a setting of the settings document
 
 void InitWindowTableState();

@@ -1,6 +1,16 @@
 #pragma once
 // Window indexes: the number of a window names at the same time a window and a
 // kind of document. 0 to 13 are document and output windows, 14 to 38 dialogs.
+// Below: making the windows, the geometry of text windows (view, visible lines,
+// scrolling that follows the selection), placement and growing, and the scrolling
+// of graphic windows.
+
+#include "platform/geometry.h"
+
+namespace plat {
+struct WindowRecord;
+struct Control;
+}  // namespace plat
 
 enum WindowIndex : int {
   wGrammar = 0,
@@ -48,6 +58,29 @@ inline constexpr int WMAX = 39;
 
 inline constexpr bool IsWindowIndex(int w) { return w >= 0 && w < WMAX; }
 
-void ShowWindowInFront(int w);   // shows window w and brings it to the front
-int ShowSelect(int mode, int w); // makes w's selection visible (0 backwards, 2 forwards, 1 otherwise)
-int MakeWindows();               // creates the 39 windows and their texts; OK or ABORT
+// Creation, once at start-up: the floating dialogs, the 39 windows with their panels
+// and texts; 1, or 0 when a resource is missing or a panel is malformed.
+int MakeWindows();
+int SetUpWindow(int w);                        // font, scroll bars, text, title, view; ABORT for w > 38
+void ShowWindowInFront(int w);                 // shows window w and brings it to the front
+int WindowIndexOf(const plat::WindowRecord* win);   // 0 to 38, or WMAX for any other window
+int UpdateWindow(int flag, plat::WindowRecord* win);   // an update event of any window
+
+// Text windows.
+int SetViewRect(int w);                        // the view and the number of visible lines
+int AdjustTextInWindow(int w);                 // the first visible line is the scroll bar's value
+int SetVScroll(int w);                         // the scroll bar's maximum from the text's lines
+int ShowSelect(int mode, int w);               // makes the selection visible (0 back, 2 forwards, 1 else)
+
+// Placement and growing (global coordinates).
+int AdjustWindow(plat::WindowRecord* record, int w, int top, int left, int bottom, int right);
+int MoveScrollBars(int w);
+int AdjustWindowContents(int w);               // relayout after a change of size
+int MyGrowWindow(int w, plat::Point where);    // the user grows window w; 1 when its size changed
+
+// Scroll bars of text and graphic windows.
+int vScrollProc(plat::Control* c, int part);   // an arrow or page part held down
+int hScrollProc(plat::Control* c, int part);
+int SetMaxControlValues(int w, const plat::Rect& extents);   // scroll ranges of a graphic window
+int OffsetGraphs(int w, int dh, int dv);       // moves the drawing of a graphic window
+int AdjustGraph(int redraw, int w, plat::Control* c);        // the drawing follows a scroll bar

@@ -1,5 +1,9 @@
 #include "platform/cursors.h"
 
+#include <cstdint>
+
+#include "platform/resources.h"
+
 namespace plat {
 namespace {
 
@@ -19,5 +23,10 @@ void SetBusyCursor(BusyCursor c, int frame) {
 }
 
 std::string CursorName() { return current(); }
+
+bool HasCursor(int id) {
+  if (id == iBeamCursor || id == crossCursor || id == watchCursor) return true;
+  return id >= INT16_MIN && id <= INT16_MAX && GetCursorResource(static_cast<int16_t>(id)) != nullptr;
+}
 
 }  // namespace plat

@@ -350,6 +350,7 @@ double Myatof(const char* s, int32_t* num, int32_t* den) {
   int64_t v = 0;
   int32_t scale = 1;
   bool separator = false;
+  bool stopped = false;   // the overflow notice was given: later digits are dropped
   for (; *c != '\0'; ++c) {
     const char ch = *c;
     if (ch == '.' || ch == ',') {
@@ -363,8 +364,9 @@ double Myatof(const char* s, int32_t* num, int32_t* den) {
       continue;
     }
     if (ch < '0' || ch > '9') return kNotANumber;
-    if (separator && scale >= kMaxScale) continue;
+    if (stopped) continue;   // the rest is only checked for being a number
     const int64_t next = v * 10 + (ch - '0');
+    if (next <= Infpos && separator && scale >= kMaxScale) continue;
     if (next > Infpos) {
       char max[24];
       std::snprintf(max, sizeof max, "%ld", static_cast<long>(Infpos));
@@ -372,7 +374,8 @@ double Myatof(const char* s, int32_t* num, int32_t* den) {
           "Number ‘"_mr + std::string(s) + "’ creates overflow. Max value is "_mr + max + "…"_mr;
       Print(wTrace, text.c_str());
       if (!separator) return kNotANumber;
-      break;
+      stopped = true;
+      continue;
     }
     v = next;
     if (separator) scale *= 10;

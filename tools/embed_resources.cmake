@@ -1,5 +1,6 @@
 # Writes the resource text files into one C++ source as a single string,
 # so that the binary carries its own resources.
+string(REPLACE "|" ";" IN "${IN}")
 set(content "")
 foreach(f ${IN})
   file(READ ${f} text HEX)

@@ -5,7 +5,9 @@
 
 #include "app/run_state.h"
 #include "app/startup.h"
+#include "core/messages.h"
 #include "core/return_code.h"
+#include "core/windows.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -32,6 +34,10 @@ void QmTest::Restart() {
   plat::SetButtonDown(false);
   ASSERT_EQ(Inits(), OK);
   InitOn = 0;   // as the start-up does when the event loop begins
+  // Tests start with empty Message and Info windows; the lines start-up shows in
+  // them are checked by the window tests.
+  ShowMessage(0, wMessage, "");
+  FlashInfo("");
 }
 
 void QmTest::TearDown() {

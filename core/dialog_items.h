@@ -1,0 +1,44 @@
+#pragma once
+// Dialog items: the check boxes, radio buttons and push buttons of the settings
+// panels and dialogs, and their text fields read as numbers. An item is addressed
+// by a dialog record, or, when the record is null, by the window index w whose
+// dialog is gpDialogs[w]; the field functions then need HasFields[w].
+
+#include "core/memory.h"
+
+namespace plat {
+struct WindowRecord;
+}
+
+inline constexpr int kFieldSize = 256;   // a field's text: at most 255 characters and the terminator
+
+// The value of a check box or radio button; 0 for another item or an invalid w.
+int GetCtrlValue(int w, int item);
+// Check box and radio button: value 1 (0); push button: highlighted as pressed (normal).
+// 1; ABORT for another kind of item; 0 for an invalid w.
+int SwitchOn(plat::WindowRecord* dialog, int w, int item);
+int SwitchOff(plat::WindowRecord* dialog, int w, int item);
+int SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state);
+// Enables (normal highlight) or disables (inactive highlight) a control; 1, ABORT for
+// an item that is not a control, 0 for an invalid w.
+int ShowPannel(int w, int item);
+int HidePannel(int w, int item);
+// Inverts a check box or radio button (0 or less becomes 1, anything else 0), then
+// one turn of DoSystem: its result; 0 for another item.
+int ToggleButton(int w, int item);
+
+// Selects the whole text of a field (all 1) or puts the caret at its start; 1, 0 for
+// a window without fields.
+int SelectField(plat::WindowRecord* dialog, int w, int item, int all);
+// Sets the item's text (at most 255 characters), then one turn of DoSystem: its
+// result; ABORT for a longer text or an item that can't be had; 0 for a window
+// without fields.
+int SetField(plat::WindowRecord* dialog, int w, int item, const char* text);
+// Reads the field's text into text (kFieldSize bytes; may be null) and its number as
+// the reduced ratio p/q; 1 when a number was read, else 0. With strict, a field that
+// holds something else than a number (and is not empty and does not begin with '[')
+// is alerted as "Incorrect numerical value" and left showing "[?]" selected.
+int GetField(plat::WindowRecord* dialog, int strict, int w, int item, char* text, long* p, long* q);
+// Stores the field's number into element index of block tableNumber of table, or
+// Infpos1 when the field holds no number; 1 (0 when the element is outside the table).
+int GetValue(plat::WindowRecord* dialog, int w, int index, int item, Hdl<Hdl<double>> table, int tableNumber);

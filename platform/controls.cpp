@@ -1,0 +1,157 @@
+#include "platform/controls.h"
+
+#include <algorithm>
+
+namespace plat {
+namespace {
+
+constexpr int16_t kArrowSize = 16;
+
+// The part of a scroll bar under a local point.
+int16_t ScrollBarPart(const Control& c, Point p) {
+  const bool vertical = c.rect.Height() >= c.rect.Width();
+  const int length = vertical ? c.rect.Height() : c.rect.Width();
+  const int at = vertical ? p.v - c.rect.top : p.h - c.rect.left;
+  if (at < kArrowSize) return kControlUpButtonPart;
+  if (at >= length - kArrowSize) return kControlDownButtonPart;
+  const int track = length - 3 * kArrowSize;   // room left for the thumb to move in
+  const int range = c.maximum - c.minimum;
+  const int thumb = kArrowSize + (range > 0 && track > 0 ? (c.value - c.minimum) * track / range : 0);
+  if (at < thumb) return kControlPageUpPart;
+  if (at >= thumb + kArrowSize) return kControlPageDownPart;
+  return kControlIndicatorPart;
+}
+
+int16_t PartAt(const Control& c, Point p) {
+  if (!c.rect.Contains(p)) return kControlNoPart;
+  switch (c.kind) {
+    case pushButProc: return kControlButtonPart;
+    case checkBoxProc:
+    case radioButProc: return kControlCheckBoxPart;
+    case scrollBarProc: return ScrollBarPart(c, p);
+    default: return kControlIndicatorPart;
+  }
+}
+
+}  // namespace
+
+ControlHandle NewControl(WindowPtr owner, const Rect& r, const std::string& title, bool visible, int16_t value,
+                         int16_t minimum, int16_t maximum, ControlKind kind, int32_t refCon) {
+  if (!IsLiveWindow(owner)) return nullptr;
+  auto c = std::make_unique<Control>();
+  c->owner = owner;
+  c->kind = kind;
+  c->rect = r;
+  c->title = title;
+  c->minimum = minimum;
+  c->maximum = std::max(minimum, maximum);
+  c->value = std::clamp(value, c->minimum, c->maximum);
+  c->visible = visible;
+  c->refCon = refCon;
+  ControlHandle h = c.get();
+  owner->controls.push_back(std::move(c));
+  return h;
+}
+
+bool IsLiveControl(ControlHandle c) {
+  if (c == nullptr || !IsLiveWindow(c->owner)) return false;
+  for (const auto& k : c->owner->controls)
+    if (k.get() == c) return true;
+  return false;
+}
+
+void DisposeControl(ControlHandle c) {
+  if (!IsLiveControl(c)) return;
+  WindowPtr w = c->owner;
+  for (DialogItem& item : w->items)
+    if (item.control == c) item.control = nullptr;
+  auto& v = w->controls;
+  v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
+}
+
+int16_t GetControlValue(ControlHandle c) { return IsLiveControl(c) ? c->value : 0; }
+void SetControlValue(ControlHandle c, int16_t value) {
+  if (IsLiveControl(c)) c->value = std::clamp(value, c->minimum, c->maximum);
+}
+int16_t GetControlMinimum(ControlHandle c) { return IsLiveControl(c) ? c->minimum : 0; }
+int16_t GetControlMaximum(ControlHandle c) { return IsLiveControl(c) ? c->maximum : 0; }
+
+void SetControlMinimum(ControlHandle c, int16_t v) {
+  if (!IsLiveControl(c)) return;
+  c->minimum = v;
+  c->maximum = std::max(c->maximum, v);
+  c->value = std::clamp(c->value, c->minimum, c->maximum);
+}
+
+void SetControlMaximum(ControlHandle c, int16_t v) {
+  if (!IsLiveControl(c)) return;
+  c->maximum = std::max(v, c->minimum);
+  c->value = std::clamp(c->value, c->minimum, c->maximum);
+}
+
+std::string GetControlTitle(ControlHandle c) { return IsLiveControl(c) ? c->title : std::string(); }
+void SetControlTitle(ControlHandle c, const std::string& title) {
+  if (IsLiveControl(c)) c->title = title;
+}
+
+void HiliteControl(ControlHandle c, int16_t part) {
+  if (IsLiveControl(c)) c->hilite = static_cast<uint8_t>(std::clamp<int16_t>(part, 0, 255));
+}
+
+void ShowControl(ControlHandle c) {
+  if (IsLiveControl(c)) c->visible = true;
+}
+void HideControl(ControlHandle c) {
+  if (IsLiveControl(c)) c->visible = false;
+}
+
+void MoveControl(ControlHandle c, int16_t left, int16_t top) {
+  if (!IsLiveControl(c)) return;
+  const int16_t w = c->rect.Width(), h = c->rect.Height();
+  c->rect = Rect{top, left, static_cast<int16_t>(top + h), static_cast<int16_t>(left + w)};
+}
+
+void SizeControl(ControlHandle c, int16_t width, int16_t height) {
+  if (!IsLiveControl(c)) return;
+  c->rect.right = static_cast<int16_t>(c->rect.left + width);
+  c->rect.bottom = static_cast<int16_t>(c->rect.top + height);
+}
+
+bool IsControlActive(ControlHandle c) {
+  return IsLiveControl(c) && c->hilite != kControlInactivePart && c->hilite != kControlDisabledPart;
+}
+bool IsControlVisible(ControlHandle c) { return IsLiveControl(c) && c->visible; }
+
+int16_t FindControl(Point local, WindowPtr w, ControlHandle* which) {
+  if (which) *which = nullptr;
+  if (!IsLiveWindow(w)) return kControlNoPart;
+  // The control made last lies on top.
+  for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it) {
+    Control& c = **it;
+    if (!c.visible || !IsControlActive(&c)) continue;
+    const int16_t part = PartAt(c, local);
+    if (part != kControlNoPart) {
+      if (which) *which = &c;
+      return part;
+    }
+  }
+  return kControlNoPart;
+}
+
+int16_t TrackControl(ControlHandle c, Point startLocal) {
+  if (!IsLiveControl(c)) return kControlNoPart;
+  const int16_t pressed = PartAt(*c, startLocal);
+  const Point end = GlobalToLocal(c->owner, TrackMouseUp(LocalToGlobal(c->owner, startLocal)));
+  return PartAt(*c, end) == pressed ? pressed : kControlNoPart;
+}
+
+void ClickControl(ControlHandle c, uint16_t modifiers) {
+  if (!IsLiveControl(c)) return;
+  const Point centre{static_cast<int16_t>((c->rect.top + c->rect.bottom) / 2),
+                     static_cast<int16_t>((c->rect.left + c->rect.right) / 2)};
+  const Point where = LocalToGlobal(c->owner, centre);
+  PostMouseDown(where, modifiers);
+  PostMouseUp(where);
+}
+
+}  // namespace plat

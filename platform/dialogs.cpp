@@ -1,0 +1,292 @@
+#include "platform/dialogs.h"
+
+#include <algorithm>
+
+#include "platform/responder.h"
+
+namespace plat {
+namespace {
+
+constexpr char kTab = 9, kBackspace = 8, kLeftArrow = 28, kRightArrow = 29, kReturn = 13, kEnter = 3;
+
+ControlKind KindOf(int16_t type) {
+  switch (type) {
+    case kCheckBoxItem: return checkBoxProc;
+    case kRadioButtonItem: return radioButProc;
+    case kControlItem: return listBoxProc;
+    default: return pushButProc;
+  }
+}
+
+bool IsControlType(int16_t type) { return type >= ctrlItem && type <= kControlItem; }
+
+Point Middle(const Rect& r) {
+  return Point{static_cast<int16_t>((r.top + r.bottom) / 2), static_cast<int16_t>((r.left + r.right) / 2)};
+}
+
+// The edit field after `from`, wrapping round; 0 when the dialog has none.
+int NextEditField(DialogPtr d, int from) {
+  const int n = CountDITL(d);
+  for (int k = 1; k <= n; ++k) {
+    const int i = (from + k - 1) % n + 1;
+    const DialogItem& it = d->items[static_cast<std::size_t>(i - 1)];
+    if (it.type == editText && it.visible) return i;
+  }
+  return 0;
+}
+
+void Focus(DialogPtr d, int item, int32_t start, int32_t end) {
+  DialogItem* it = DialogItemAt(d, item);
+  if (it == nullptr || it->type != editText) return;
+  const auto len = static_cast<int32_t>(it->text.size());
+  d->editField = item;
+  d->selStart = std::clamp<int32_t>(std::min(start, end), 0, len);
+  d->selEnd = std::clamp<int32_t>(std::max(start, end), 0, len);
+}
+
+// A key typed into the focused field.
+void KeyIntoField(DialogPtr d, char c) {
+  DialogItem* it = DialogItemAt(d, d->editField);
+  if (it == nullptr) return;
+  std::string& s = it->text;
+  const auto a = static_cast<std::size_t>(d->selStart), b = static_cast<std::size_t>(d->selEnd);
+  switch (c) {
+    case kBackspace:
+      if (a == b && a > 0) {
+        s.erase(a - 1, 1);
+        d->selStart = d->selEnd = static_cast<int32_t>(a - 1);
+      } else {
+        s.erase(a, b - a);
+        d->selEnd = d->selStart;
+      }
+      return;
+    case kLeftArrow:
+      d->selStart = d->selEnd = std::max<int32_t>(d->selStart - (a == b ? 1 : 0), 0);
+      return;
+    case kRightArrow:
+      d->selStart = d->selEnd = std::min<int32_t>(d->selEnd + (a == b ? 1 : 0), static_cast<int32_t>(s.size()));
+      return;
+    default:
+      s.replace(a, b - a, 1, c);
+      d->selStart = d->selEnd = static_cast<int32_t>(a + 1);
+  }
+}
+
+}  // namespace
+
+DialogPtr GetNewDialog(int16_t id) {
+  const WindowResource* r = GetDialogResource(id);
+  if (r == nullptr) return nullptr;
+  DialogPtr d = NewWindowRecord(r->bounds, r->title, r->style, r->visible);
+  d->isDialog = true;
+  d->resourceId = id;
+  d->goAwayBox = r->goAway;
+  d->refCon = r->refCon;
+  d->defaultItem = r->defaultItem;
+  d->cancelItem = r->cancelItem;
+  const int count = r->items.empty() ? 0 : r->items.back().number;
+  d->items.resize(static_cast<std::size_t>(count));
+  for (const ItemResource& ir : r->items) {
+    DialogItem& it = d->items[static_cast<std::size_t>(ir.number - 1)];
+    it.type = ir.type;
+    it.rect = ir.rect;
+    it.enabled = ir.enabled;
+    it.visible = ir.visible;
+    if (IsControlType(ir.type)) {
+      const int16_t maximum = ir.type == kControlItem ? 0 : 1;
+      it.control = NewControl(d, ir.rect, ir.text, ir.visible, ir.value, 0, maximum, KindOf(ir.type), 0);
+      it.control->item = ir.number;
+    } else {
+      it.text = ir.text;
+    }
+  }
+  // The first field has the focus, its text selected.
+  if (const int first = NextEditField(d, 0)) Focus(d, first, 0, 32767);
+  return d;
+}
+
+int CountDITL(DialogPtr d) { return IsLiveWindow(d) ? static_cast<int>(d->items.size()) : 0; }
+
+DialogItem* DialogItemAt(DialogPtr d, int item) {
+  if (!IsLiveWindow(d) || item < 1 || item > CountDITL(d)) return nullptr;
+  DialogItem& it = d->items[static_cast<std::size_t>(item - 1)];
+  return it.type < 0 ? nullptr : &it;
+}
+
+bool GetDialogItem(DialogPtr d, int item, int16_t* type, ControlHandle* control, Rect* rect) {
+  const DialogItem* it = DialogItemAt(d, item);
+  if (it == nullptr) return false;
+  if (type) *type = static_cast<int16_t>(it->type | (it->enabled ? 0 : itemDisable));
+  if (control) *control = it->control;
+  if (rect) *rect = it->control ? it->control->rect : it->rect;
+  return true;
+}
+
+std::string GetDialogItemText(DialogPtr d, int item) {
+  const DialogItem* it = DialogItemAt(d, item);
+  if (it == nullptr) return std::string();
+  return it->control ? it->control->title : it->text;
+}
+
+void SetDialogItemText(DialogPtr d, int item, const std::string& text) {
+  DialogItem* it = DialogItemAt(d, item);
+  if (it == nullptr) return;
+  if (it->control) {
+    it->control->title = text;
+    return;
+  }
+  it->text = text;
+  if (d->editField == item) d->selStart = d->selEnd = static_cast<int32_t>(text.size());
+}
+
+void SelectDialogItemText(DialogPtr d, int item, int32_t start, int32_t end) { Focus(d, item, start, end); }
+
+int GetDialogKeyboardFocusItem(DialogPtr d) { return IsLiveWindow(d) ? d->editField : 0; }
+
+void HideDialogItem(DialogPtr d, int item) {
+  DialogItem* it = DialogItemAt(d, item);
+  if (it == nullptr) return;
+  it->visible = false;
+  if (it->control) it->control->visible = false;
+  if (d->editField == item) {
+    d->editField = 0;
+    if (const int next = NextEditField(d, item)) Focus(d, next, 0, 32767);
+  }
+}
+
+void ShowDialogItem(DialogPtr d, int item) {
+  DialogItem* it = DialogItemAt(d, item);
+  if (it == nullptr) return;
+  it->visible = true;
+  if (it->control) it->control->visible = true;
+}
+
+void EnableDialogItem(DialogPtr d, int item, bool enabled) {
+  if (DialogItem* it = DialogItemAt(d, item)) it->enabled = enabled;
+}
+
+int FindDialogItem(DialogPtr d, Point local) {
+  const int n = CountDITL(d);
+  for (int i = 1; i <= n; ++i) {
+    const DialogItem& it = d->items[static_cast<std::size_t>(i - 1)];
+    if (it.type < 0 || !it.visible) continue;
+    const Rect r = it.control ? it.control->rect : it.rect;
+    if (r.Contains(local)) return i;
+  }
+  return 0;
+}
+
+bool IsDialogEvent(const Event& e) {
+  switch (e.what) {
+    case mouseDown: {
+      WindowPtr w = nullptr;
+      return FindWindow(e.where, &w) == inContent && w != nullptr && w->isDialog;
+    }
+    case keyDown:
+    case autoKey: {
+      WindowPtr w = FrontWindow();
+      return w != nullptr && w->isDialog;
+    }
+    case updateEvt:
+    case activateEvt: {
+      WindowPtr w = WindowById(e.message);
+      return w != nullptr && w->isDialog;
+    }
+    default:
+      return false;
+  }
+}
+
+bool DialogSelect(const Event& e, DialogPtr* dialog, int* item) {
+  if (dialog) *dialog = nullptr;
+  if (item) *item = 0;
+  DialogPtr d = nullptr;
+  int hit = 0;
+  if (e.what == mouseDown) {
+    if (FindWindow(e.where, &d) != inContent || d == nullptr || !d->isDialog) return false;
+    const Point local = GlobalToLocal(d, e.where);
+    hit = FindDialogItem(d, local);
+    DialogItem* it = DialogItemAt(d, hit);
+    if (it == nullptr) {
+      TrackMouseUp(e.where);
+      return false;
+    }
+    if (it->control) {
+      if (!IsControlActive(it->control) || TrackControl(it->control, local) == kControlNoPart) return false;
+    } else {
+      TrackMouseUp(e.where);
+      if (it->type == editText) Focus(d, hit, static_cast<int32_t>(it->text.size()), static_cast<int32_t>(it->text.size()));
+    }
+    if (!it->enabled) return false;
+  } else if (e.what == keyDown || e.what == autoKey) {
+    d = FrontWindow();
+    if (d == nullptr || !d->isDialog || d->editField == 0) return false;
+    const char c = static_cast<char>(e.message & 0xFF);
+    if (c == kReturn || c == kEnter) return false;
+    if (c == kTab) {
+      if (const int next = NextEditField(d, d->editField)) Focus(d, next, 0, 32767);
+      return false;
+    }
+    KeyIntoField(d, c);
+    hit = d->editField;
+  } else {
+    return false;
+  }
+  if (dialog) *dialog = d;
+  if (item) *item = hit;
+  return true;
+}
+
+ControlHandle NextControlClick(DialogPtr d, bool* missed) {
+  if (missed) *missed = false;
+  if (!IsLiveWindow(d)) return nullptr;
+  Event e;
+  if (GetNextEvent(MaskOf(mouseDown), &e)) {
+    WindowPtr w = nullptr;
+    ControlHandle c = nullptr;
+    const Point local = GlobalToLocal(d, e.where);
+    if (FindWindow(e.where, &w) == inContent && w == d && FindControl(local, d, &c) != kControlNoPart) {
+      if (TrackControl(c, local) != kControlNoPart) return c;
+    } else {
+      TrackMouseUp(e.where);   // the release of a click that hit nothing
+    }
+    if (missed) *missed = true;
+    return nullptr;
+  }
+  // Nobody clicked: whoever drives the program chooses.
+  std::vector<ControlHandle> choices;
+  Prompt p;
+  p.kind = PromptKind::Question;
+  p.text = d->title;
+  for (const auto& c : d->controls) {
+    if (!c->visible || !IsControlActive(c.get())) continue;
+    choices.push_back(c.get());
+    p.buttons.push_back(c->title);
+    if (c->title == "Cancel" && p.cancelItem == 0) p.cancelItem = static_cast<int>(choices.size());
+  }
+  if (choices.empty()) return nullptr;
+  p.defaultItem = p.cancelItem != 0 ? p.cancelItem : 1;
+  const Reply r = Ask(p);
+  int chosen = r.cancelled && p.cancelItem != 0 ? p.cancelItem : r.item;
+  if (chosen < 1 || chosen > static_cast<int>(choices.size())) chosen = p.defaultItem;
+  return choices[static_cast<std::size_t>(chosen - 1)];
+}
+
+void ClickDialogItem(DialogPtr d, int item, uint16_t modifiers) {
+  Rect r;
+  if (!GetDialogItem(d, item, nullptr, nullptr, &r)) return;
+  ClickInWindow(d, Middle(r), modifiers);
+}
+
+void ClickInWindow(WindowPtr w, Point local, uint16_t modifiers) {
+  if (!IsLiveWindow(w)) return;
+  const Point where = LocalToGlobal(w, local);
+  PostMouseDown(where, modifiers);
+  PostMouseUp(where);
+}
+
+void TypeKeys(const std::string& text, uint16_t modifiers) {
+  for (const char c : text) PostKey(c, modifiers);
+}
+
+}  // namespace plat

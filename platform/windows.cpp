@@ -1,0 +1,236 @@
+#include "platform/windows.h"
+
+#include <algorithm>
+
+namespace plat {
+namespace {
+
+struct Model {
+  std::vector<std::unique_ptr<WindowRecord>> owned;
+  std::vector<WindowPtr> order;   // front to back
+  uint32_t nextId = 1;
+  int16_t screenWidth = 1024, screenHeight = 768;
+};
+
+Model& model() {
+  static Model m;
+  return m;
+}
+
+bool Titled(const WindowRecord& w) {
+  return w.style == WindowStyle::Document || w.style == WindowStyle::Dialog || w.style == WindowStyle::Floating;
+}
+
+// The title bar above the content of a titled window.
+Rect TitleBar(const WindowRecord& w) {
+  return Rect{static_cast<int16_t>(w.bounds.top - kTitleBarHeight), w.bounds.left, w.bounds.top, w.bounds.right};
+}
+
+Rect GoAwayBox(const WindowRecord& w) {
+  const Rect t = TitleBar(w);
+  return Rect{t.top, t.left, t.bottom, static_cast<int16_t>(t.left + kTitleBarHeight)};
+}
+
+Rect GrowBox(const WindowRecord& w) {
+  return Rect{static_cast<int16_t>(w.bounds.bottom - kGrowBoxSize), static_cast<int16_t>(w.bounds.right - kGrowBoxSize),
+              w.bounds.bottom, w.bounds.right};
+}
+
+void Remove(std::vector<WindowPtr>& v, WindowPtr w) { v.erase(std::remove(v.begin(), v.end(), w), v.end()); }
+
+}  // namespace
+
+WindowPtr NewWindowRecord(const Rect& bounds, const std::string& title, WindowStyle style, bool visible) {
+  Model& m = model();
+  auto w = std::make_unique<WindowRecord>();
+  w->id = m.nextId++;
+  w->bounds = bounds;
+  w->title = title;
+  w->style = style;
+  w->visible = visible;
+  WindowPtr p = w.get();
+  m.owned.push_back(std::move(w));
+  m.order.insert(m.order.begin(), p);
+  return p;
+}
+
+WindowPtr GetNewWindow(int16_t id) {
+  const WindowResource* r = GetWindowResource(id);
+  if (r == nullptr) return nullptr;
+  WindowPtr w = NewWindowRecord(r->bounds, r->title, r->style, r->visible);
+  w->resourceId = id;
+  w->goAwayBox = r->goAway;
+  w->growBox = r->grow;
+  w->refCon = r->refCon;
+  return w;
+}
+
+void DisposeWindow(WindowPtr w) {
+  Model& m = model();
+  Remove(m.order, w);
+  m.owned.erase(std::remove_if(m.owned.begin(), m.owned.end(), [w](const auto& p) { return p.get() == w; }),
+                m.owned.end());
+}
+
+void DisposeAllWindows() {
+  Model& m = model();
+  m.order.clear();
+  m.owned.clear();
+}
+
+const std::vector<WindowPtr>& WindowList() { return model().order; }
+
+WindowPtr FrontWindow() {
+  for (WindowPtr w : model().order)
+    if (w->visible) return w;
+  return nullptr;
+}
+
+bool IsLiveWindow(WindowPtr w) {
+  const auto& o = model().order;
+  return w != nullptr && std::find(o.begin(), o.end(), w) != o.end();
+}
+
+WindowPtr WindowById(uint32_t id) {
+  for (WindowPtr w : model().order)
+    if (w->id == id) return w;
+  return nullptr;
+}
+
+void ShowWindow(WindowPtr w) {
+  if (IsLiveWindow(w)) w->visible = true;
+}
+
+void HideWindow(WindowPtr w) {
+  if (!IsLiveWindow(w) || !w->visible) return;
+  const bool wasActive = w->hilited;
+  w->visible = false;
+  w->hilited = false;
+  if (wasActive)
+    if (WindowPtr next = FrontWindow()) next->hilited = true;
+}
+
+void SelectWindow(WindowPtr w) {
+  if (!IsLiveWindow(w)) return;
+  BringToFront(w);
+  for (WindowPtr o : model().order) o->hilited = (o == w);
+}
+
+void BringToFront(WindowPtr w) {
+  if (!IsLiveWindow(w)) return;
+  auto& o = model().order;
+  Remove(o, w);
+  o.insert(o.begin(), w);
+}
+
+void SendBehind(WindowPtr w, WindowPtr behind) {
+  if (!IsLiveWindow(w) || w == behind) return;
+  auto& o = model().order;
+  Remove(o, w);
+  auto at = std::find(o.begin(), o.end(), behind);
+  o.insert(at == o.end() ? o.end() : at + 1, w);
+}
+
+void HiliteWindow(WindowPtr w, bool on) {
+  if (IsLiveWindow(w)) w->hilited = on;
+}
+
+void MoveWindow(WindowPtr w, int16_t left, int16_t top, bool front) {
+  if (!IsLiveWindow(w)) return;
+  const int16_t width = w->bounds.Width(), height = w->bounds.Height();
+  w->bounds = Rect{top, left, static_cast<int16_t>(top + height), static_cast<int16_t>(left + width)};
+  if (front) SelectWindow(w);
+}
+
+void SizeWindow(WindowPtr w, int16_t width, int16_t height) {
+  if (!IsLiveWindow(w)) return;
+  w->bounds.right = static_cast<int16_t>(w->bounds.left + std::max<int16_t>(width, 0));
+  w->bounds.bottom = static_cast<int16_t>(w->bounds.top + std::max<int16_t>(height, 0));
+}
+
+Rect PortRect(WindowPtr w) {
+  if (!IsLiveWindow(w)) return Rect{};
+  return Rect{0, 0, w->bounds.Height(), w->bounds.Width()};
+}
+
+Point LocalToGlobal(WindowPtr w, Point p) {
+  if (!IsLiveWindow(w)) return p;
+  return Point{static_cast<int16_t>(p.v + w->bounds.top), static_cast<int16_t>(p.h + w->bounds.left)};
+}
+
+Point GlobalToLocal(WindowPtr w, Point p) {
+  if (!IsLiveWindow(w)) return p;
+  return Point{static_cast<int16_t>(p.v - w->bounds.top), static_cast<int16_t>(p.h - w->bounds.left)};
+}
+
+void SetWTitle(WindowPtr w, const std::string& title) {
+  if (IsLiveWindow(w)) w->title = title;
+}
+
+std::string GetWTitle(WindowPtr w) { return IsLiveWindow(w) ? w->title : std::string(); }
+
+Rect ScreenBounds() { return Rect{0, 0, model().screenHeight, model().screenWidth}; }
+int16_t GetMBarHeight() { return 20; }
+
+Rect DesktopBounds() {
+  Rect r = ScreenBounds();
+  r.top = GetMBarHeight();
+  return r;
+}
+
+void SetScreenSize(int16_t width, int16_t height) {
+  model().screenWidth = std::max<int16_t>(width, 100);
+  model().screenHeight = std::max<int16_t>(height, 100);
+}
+
+int16_t FindWindow(Point p, WindowPtr* which) {
+  if (which) *which = nullptr;
+  for (WindowPtr w : model().order) {
+    if (!w->visible) continue;
+    if (Titled(*w) && TitleBar(*w).Contains(p)) {
+      if (which) *which = w;
+      return w->goAwayBox && GoAwayBox(*w).Contains(p) ? inGoAway : inDrag;
+    }
+    if (w->bounds.Contains(p)) {
+      if (which) *which = w;
+      return w->growBox && GrowBox(*w).Contains(p) ? inGrow : inContent;
+    }
+  }
+  if (p.v >= 0 && p.v < GetMBarHeight()) return inMenuBar;
+  return inDesk;
+}
+
+Point TrackMouseUp(Point start) {
+  Event e;
+  if (GetNextEvent(MaskOf(mouseUp), &e)) return e.where;
+  SetButtonDown(false);
+  return start;
+}
+
+bool DragWindow(WindowPtr w, Point start, const Rect& limits) {
+  if (!IsLiveWindow(w)) return false;
+  Point end = TrackMouseUp(start);
+  // The pointer stays within the limits, as the drag outline does.
+  end.v = std::clamp(end.v, limits.top, static_cast<int16_t>(limits.bottom - 1));
+  end.h = std::clamp(end.h, limits.left, static_cast<int16_t>(limits.right - 1));
+  const int dv = end.v - start.v, dh = end.h - start.h;
+  if (dv == 0 && dh == 0) return false;
+  MoveWindow(w, ClampShort(w->bounds.left + dh), ClampShort(w->bounds.top + dv), false);
+  return true;
+}
+
+int32_t GrowWindow(WindowPtr w, Point start, const Rect& sizeLimits) {
+  if (!IsLiveWindow(w)) return 0;
+  const Point end = TrackMouseUp(start);
+  const int width = std::clamp<int>(w->bounds.Width() + end.h - start.h, sizeLimits.left, sizeLimits.right);
+  const int height = std::clamp<int>(w->bounds.Height() + end.v - start.v, sizeLimits.top, sizeLimits.bottom);
+  if (width == w->bounds.Width() && height == w->bounds.Height()) return 0;
+  return static_cast<int32_t>((static_cast<uint32_t>(height) << 16) | static_cast<uint32_t>(width));
+}
+
+bool TrackGoAway(WindowPtr w, Point start) {
+  if (!IsLiveWindow(w)) return false;
+  return GoAwayBox(*w).Contains(TrackMouseUp(start));
+}
+
+}  // namespace plat

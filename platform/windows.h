@@ -1,0 +1,136 @@
+#pragma once
+// Windows: the headless window model. Every window (document window, dialog,
+// floating dialog) is a record with a title, its content rectangle in global
+// coordinates, visibility and highlight, its controls and, for a dialog, its
+// numbered items. One list holds them in front-to-back order; hidden windows keep
+// their place in it. Geometry comes from the resource file.
+//
+// Mouse tracking (dragging, growing, close boxes, controls) reads the mouse-up
+// that follows in the event queue; without one the mouse is taken as released
+// where it was pressed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/geometry.h"
+#include "platform/resources.h"
+
+namespace plat {
+
+struct WindowRecord;
+
+// Control kinds (the procedure of a control).
+enum ControlKind : int16_t {
+  pushButProc = 0,
+  checkBoxProc = 1,
+  radioButProc = 2,
+  scrollBarProc = 16,
+  listBoxProc = 352,
+  userPaneProc = 256,
+};
+
+// A control: a button, check box, radio button, scroll bar or list box of a window.
+struct Control {
+  WindowRecord* owner = nullptr;
+  ControlKind kind = pushButProc;
+  Rect rect;                 // local to the owner
+  std::string title;
+  int16_t value = 0, minimum = 0, maximum = 1;
+  bool visible = true;
+  uint8_t hilite = 0;        // 0 normal, 10/11 pressed part, 254 disabled, 255 inactive
+  int item = 0;              // the dialog item it belongs to, 0 none
+  int32_t refCon = 0;
+};
+using ControlHandle = Control*;
+
+// A dialog item; type -1 marks a number the dialog does not use.
+struct DialogItem {
+  int16_t type = -1;
+  Rect rect;                 // local to the dialog
+  std::string text;          // edit and static text; controls keep their title in the control
+  bool enabled = true;
+  bool visible = true;
+  Control* control = nullptr;
+};
+
+struct WindowRecord {
+  uint32_t id = 0;           // unique; the message of its update and activate events
+  int16_t resourceId = 0;
+  bool isDialog = false;
+  WindowStyle style = WindowStyle::Document;
+  std::string title;
+  Rect bounds;               // content area, global coordinates
+  bool visible = false;
+  bool hilited = false;      // the active window
+  bool goAwayBox = false;
+  bool growBox = false;
+  int32_t refCon = 0;
+  int16_t textFont = 0, textSize = 12;
+  bool themeBackground = false;
+  std::vector<std::unique_ptr<Control>> controls;   // in creation order
+  std::vector<DialogItem> items;                    // item n at index n - 1
+  int editField = 0;         // the edit-text item with the keyboard focus, 0 none
+  int32_t selStart = 0, selEnd = 0;                 // the selection in that field
+  int defaultItem = 1, cancelItem = 0;
+};
+using WindowPtr = WindowRecord*;
+using DialogPtr = WindowRecord*;
+
+// Window part codes of FindWindow.
+inline constexpr int16_t inDesk = 0;
+inline constexpr int16_t inMenuBar = 1;
+inline constexpr int16_t inSysWindow = 2;
+inline constexpr int16_t inContent = 3;
+inline constexpr int16_t inDrag = 4;
+inline constexpr int16_t inGrow = 5;
+inline constexpr int16_t inGoAway = 6;
+
+inline constexpr int16_t kTitleBarHeight = 20;   // above the content of titled windows
+inline constexpr int16_t kGrowBoxSize = 15;
+
+// Creation from the resource file (null when the resource is missing); the new
+// window goes in front of the others, hidden unless its resource says visible.
+// Dialogs are made by GetNewDialog (platform/dialogs.h).
+WindowPtr GetNewWindow(int16_t id);
+WindowPtr NewWindowRecord(const Rect& bounds, const std::string& title, WindowStyle style, bool visible);
+void DisposeWindow(WindowPtr w);
+void DisposeAllWindows();                        // start-up again begins from nothing
+
+// Order and visibility.
+const std::vector<WindowPtr>& WindowList();      // front to back, hidden windows included
+WindowPtr FrontWindow();                         // the first visible window, or null
+bool IsLiveWindow(WindowPtr w);
+WindowPtr WindowById(uint32_t id);
+void ShowWindow(WindowPtr w);
+void HideWindow(WindowPtr w);                    // the next visible window becomes active
+void SelectWindow(WindowPtr w);                  // to the front, active; the others inactive
+void BringToFront(WindowPtr w);                  // to the front, highlight unchanged
+void SendBehind(WindowPtr w, WindowPtr behind);  // just behind `behind`; null: to the back
+void HiliteWindow(WindowPtr w, bool on);
+
+// Geometry.
+void MoveWindow(WindowPtr w, int16_t left, int16_t top, bool front);  // the content's global top-left
+void SizeWindow(WindowPtr w, int16_t width, int16_t height);
+Rect PortRect(WindowPtr w);                      // (0, 0, height, width)
+Point LocalToGlobal(WindowPtr w, Point local);
+Point GlobalToLocal(WindowPtr w, Point global);
+void SetWTitle(WindowPtr w, const std::string& title);
+std::string GetWTitle(WindowPtr w);
+
+// The screen.
+Rect ScreenBounds();                             // the main screen, menu bar included
+int16_t GetMBarHeight();
+Rect DesktopBounds();                            // the screen below the menu bar
+void SetScreenSize(int16_t width, int16_t height);
+
+// Hit testing and tracking.
+int16_t FindWindow(Point global, WindowPtr* which);
+Point TrackMouseUp(Point start);                 // where the mouse is released
+bool DragWindow(WindowPtr w, Point start, const Rect& limits);   // true when it moved
+int32_t GrowWindow(WindowPtr w, Point start, const Rect& sizeLimits);  // height << 16 | width, 0 unchanged
+bool TrackGoAway(WindowPtr w, Point start);
+
+}  // namespace plat

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/menus.h"
+#include "platform/resources.h"
+#include "platform/responder.h"
+#include "platform/snapshot.h"
+#include "platform/windows.h"
+
+namespace {
+
+class WindowModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::UseVirtualClock();
+    plat::FlushEvents(plat::everyEvent);
+    plat::SetButtonDown(false);
+    plat::DisposeAllWindows();
+    plat::ClearMenuBar();
+    plat::SetResponder(&responder);
+    plat::AddResourceText(
+        "dialog 950 \"Form\" 100 100 200 300 dialog goaway\n"
+        "  1 button 70 10 90 80 \"OK\"\n"
+        "  2 check 10 10 26 120 \"Box\"\n"
+        "  3 edit 30 10 46 120 \"abc\"\n"
+        "  4 static 30 130 46 190 \"Label\"\n"
+        "  6 edit 50 10 66 120 \"\"\n"
+        "  7 button 70 100 90 170 \"Off\" disabled\n"
+        "end\n"
+        "window 951 \"Doc\" 300 300 400 500 document goaway grow\n"
+        "menu 960 \"File\"\n"
+        "  item \"Open\" key O\n"
+        "  item \"Open any\" key O option\n"
+        "  separator\n"
+        "  item \"Find/replace\"\n"
+        "end\n"
+        "menu 961 \"Edit\"\n"
+        "  item \"Copy\" key C\n"
+        "end\n");
+  }
+  void TearDown() override {
+    for (const std::string& p : responder.Problems()) ADD_FAILURE() << "prompt: " << p;
+    plat::SetResponder(nullptr);
+    plat::DisposeAllWindows();
+    plat::ClearMenuBar();
+    plat::ResetResources();
+  }
+  plat::TestResponder responder;
+};
+
+TEST_F(WindowModel, OrderIsFrontToBackAndHidingActivatesTheNext) {
+  plat::WindowPtr a = plat::NewWindowRecord({50, 50, 150, 150}, "a", plat::WindowStyle::Document, true);
+  plat::WindowPtr b = plat::NewWindowRecord({60, 60, 160, 160}, "b", plat::WindowStyle::Document, true);
+  plat::WindowPtr hidden = plat::NewWindowRecord({70, 70, 170, 170}, "h", plat::WindowStyle::Document, false);
+  EXPECT_EQ(plat::WindowList().front(), hidden);      // made last, in front
+  EXPECT_EQ(plat::FrontWindow(), b);                  // the first visible one
+  plat::SelectWindow(a);
+  EXPECT_EQ(plat::FrontWindow(), a);
+  EXPECT_TRUE(a->hilited);
+  EXPECT_FALSE(b->hilited);
+  plat::SendBehind(hidden, a);
+  EXPECT_EQ(plat::WindowList()[1], hidden);
+  plat::HideWindow(a);
+  EXPECT_EQ(plat::FrontWindow(), b);
+  EXPECT_TRUE(b->hilited);
+  plat::BringToFront(a);
+  plat::ShowWindow(a);
+  EXPECT_EQ(plat::FrontWindow(), a);
+  EXPECT_FALSE(a->hilited);                           // bringing forward does not activate
+  plat::DisposeWindow(b);
+  EXPECT_FALSE(plat::IsLiveWindow(b));
+  EXPECT_EQ(plat::WindowList().size(), 2u);
+}
+
+TEST_F(WindowModel, FindWindowNamesThePartHit) {
+  plat::WindowPtr doc = plat::GetNewWindow(951);
+  ASSERT_NE(doc, nullptr);
+  plat::ShowWindow(doc);
+  plat::WindowPtr which = nullptr;
+  struct Case {
+    plat::Point p;
+    int16_t part;
+    bool inDoc;
+  };
+  const Case cases[] = {{{350, 400}, plat::inContent, true}, {{290, 400}, plat::inDrag, true},
+                        {{290, 305}, plat::inGoAway, true},  {{395, 495}, plat::inGrow, true},
+                        {{5, 400}, plat::inMenuBar, false},  {{600, 10}, plat::inDesk, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::FindWindow(c.p, &which), c.part) << c.p.v << "," << c.p.h;
+    EXPECT_EQ(which, c.inDoc ? doc : nullptr);
+  }
+  plat::HideWindow(doc);
+  EXPECT_EQ(plat::FindWindow({350, 400}, &which), plat::inDesk);
+}
+
+TEST_F(WindowModel, DraggingAndGrowingFollowTheMouseUp) {
+  plat::WindowPtr doc = plat::GetNewWindow(951);
+  plat::ShowWindow(doc);
+  plat::PostMouseUp({300, 350});
+  EXPECT_TRUE(plat::DragWindow(doc, {290, 320}, plat::DesktopBounds()));
+  EXPECT_EQ(doc->bounds, (plat::Rect{310, 330, 410, 530}));
+  EXPECT_FALSE(plat::DragWindow(doc, {290, 320}, plat::DesktopBounds()));   // no mouse-up: released in place
+
+  plat::PostMouseUp({405, 520});
+  const int32_t size = plat::GrowWindow(doc, {400, 530}, plat::Rect{80, 80, 700, 1000});
+  EXPECT_EQ(size & 0xFFFF, 190);
+  EXPECT_EQ(size >> 16, 105);
+  plat::PostMouseUp({0, 0});
+  const int32_t small = plat::GrowWindow(doc, {400, 530}, plat::Rect{80, 80, 700, 1000});
+  EXPECT_EQ(small & 0xFFFF, 80);   // within the limits
+  EXPECT_EQ(small >> 16, 80);
+}
+
+TEST_F(WindowModel, ClickOnADialogItemTakesTheRealPath) {
+  plat::DialogPtr d = plat::GetNewDialog(950);
+  ASSERT_NE(d, nullptr);
+  plat::ShowWindow(d);
+  plat::SelectWindow(d);
+  EXPECT_EQ(plat::CountDITL(d), 7);
+  EXPECT_EQ(plat::DialogItemAt(d, 5), nullptr);    // a number the dialog does not use
+  EXPECT_EQ(plat::GetDialogKeyboardFocusItem(d), 3);
+  EXPECT_EQ(d->selEnd, 3);                         // the first field starts selected
+
+  plat::Event e;
+  auto select = [&](int* item) {
+    EXPECT_TRUE(plat::GetNextEvent(plat::MaskOf(plat::mouseDown), &e));
+    EXPECT_TRUE(plat::IsDialogEvent(e));
+    plat::DialogPtr hit = nullptr;
+    const bool r = plat::DialogSelect(e, &hit, item);
+    if (r) {
+      EXPECT_EQ(hit, d);
+    }
+    return r;
+  };
+  int item = 0;
+  plat::ClickDialogItem(d, 2);
+  ASSERT_TRUE(select(&item));
+  EXPECT_EQ(item, 2);
+  plat::ClickDialogItem(d, 7);                     // disabled: tracked, not reported
+  EXPECT_FALSE(select(&item));
+  plat::ClickDialogItem(d, 6);                     // a field takes the focus
+  ASSERT_TRUE(select(&item));
+  EXPECT_EQ(plat::GetDialogKeyboardFocusItem(d), 6);
+
+  // Released outside the button: no item.
+  const plat::Point inOK = plat::LocalToGlobal(d, {80, 40});
+  plat::PostMouseDown(inOK);
+  plat::PostMouseUp(plat::LocalToGlobal(d, {10, 180}));
+  EXPECT_FALSE(select(&item));
+  EXPECT_EQ(plat::PendingEventCount(), 0u);
+}
+
+TEST_F(WindowModel, KeysGoIntoTheFocusedField) {
+  plat::DialogPtr d = plat::GetNewDialog(950);
+  plat::ShowWindow(d);
+  plat::SelectWindow(d);
+  plat::TypeKeys("xy\by");
+  plat::PostKey(9);      // tab: the next field, its text selected
+  plat::TypeKeys("z");
+  plat::Event e;
+  int typed = 0;
+  while (plat::GetNextEvent(plat::everyEvent, &e)) {
+    plat::DialogPtr hit = nullptr;
+    int item = 0;
+    if (plat::DialogSelect(e, &hit, &item)) ++typed;
+  }
+  EXPECT_EQ(typed, 5);
+  EXPECT_EQ(plat::GetDialogItemText(d, 3), "xy");   // the selected "abc" was replaced
+  EXPECT_EQ(plat::GetDialogItemText(d, 6), "z");
+  plat::SetDialogItemText(d, 4, "New label");
+  EXPECT_EQ(plat::GetDialogItemText(d, 4), "New label");
+  plat::SetDialogItemText(d, 1, "Done");            // a control's title
+  EXPECT_EQ(plat::GetControlTitle(plat::DialogItemAt(d, 1)->control), "Done");
+  plat::HideDialogItem(d, 6);
+  EXPECT_EQ(plat::GetDialogKeyboardFocusItem(d), 3);
+}
+
+TEST_F(WindowModel, ScrollBarPartsAndInactiveControls) {
+  plat::WindowPtr doc = plat::GetNewWindow(951);
+  plat::ShowWindow(doc);
+  plat::ControlHandle bar = plat::NewControl(doc, {-1, 185, 86, 201}, "", true, 0, 0, 10, plat::scrollBarProc, 0);
+  plat::ControlHandle hit = nullptr;
+  EXPECT_EQ(plat::FindControl({5, 190}, doc, &hit), plat::kControlUpButtonPart);
+  EXPECT_EQ(hit, bar);
+  EXPECT_EQ(plat::FindControl({80, 190}, doc, &hit), plat::kControlDownButtonPart);
+  EXPECT_EQ(plat::FindControl({20, 190}, doc, &hit), plat::kControlIndicatorPart);   // the thumb at 0
+  EXPECT_EQ(plat::FindControl({50, 190}, doc, &hit), plat::kControlPageDownPart);
+  plat::SetControlValue(bar, 99);
+  EXPECT_EQ(plat::GetControlValue(bar), 10);                                          // kept in range
+  EXPECT_EQ(plat::FindControl({30, 190}, doc, &hit), plat::kControlPageUpPart);
+  plat::SetControlMaximum(bar, 4);
+  EXPECT_EQ(plat::GetControlValue(bar), 4);
+  plat::HiliteControl(bar, plat::kControlInactivePart);
+  EXPECT_EQ(plat::FindControl({5, 190}, doc, &hit), plat::kControlNoPart);
+  EXPECT_EQ(hit, nullptr);
+}
+
+TEST_F(WindowModel, AModalWaitTakesClicksOrAsksTheResponder) {
+  plat::DialogPtr d = plat::GetNewDialog(950);
+  plat::ShowWindow(d);
+  bool missed = false;
+  plat::ClickDialogItem(d, 1);
+  EXPECT_EQ(plat::NextControlClick(d, &missed), plat::DialogItemAt(d, 1)->control);
+  plat::ClickInWindow(d, {95, 195});               // on no control
+  EXPECT_EQ(plat::NextControlClick(d, &missed), nullptr);
+  EXPECT_TRUE(missed);
+  responder.ExpectQuestion("Form", 2);            // the buttons: OK, Box, Off
+  EXPECT_EQ(plat::NextControlClick(d, &missed), plat::DialogItemAt(d, 2)->control);
+  ASSERT_EQ(responder.Seen().size(), 1u);
+  EXPECT_EQ(responder.Seen()[0].buttons, (std::vector<std::string>{"OK", "Box", "Off"}));
+}
+
+TEST_F(WindowModel, MenusAnswerKeysAndChoices) {
+  plat::InsertMenu(plat::GetMenu(960), 0);
+  plat::InsertMenu(plat::GetMenu(961), 0);
+  EXPECT_EQ(plat::GetMenu(999), nullptr);
+  plat::MenuHandle file = plat::GetMenuHandle(960);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(plat::MenuKey('o', 0), (960 << 16) | 1);
+  EXPECT_EQ(plat::MenuKey('O', plat::optionKey), (960 << 16) | 2);
+  EXPECT_EQ(plat::MenuKey('c', plat::cmdKey), (961 << 16) | 1);
+  plat::DisableMenuItem(file, 1);
+  EXPECT_EQ(plat::MenuKey('o', 0), 0);
+  plat::EnableMenuItem(file, 3);                   // a separator stays disabled
+  EXPECT_FALSE(plat::IsMenuItemEnabled(file, 3));
+
+  plat::PostMenuChoice(961, 1);
+  plat::Event e;
+  ASSERT_TRUE(plat::GetNextEvent(plat::everyEvent, &e));
+  EXPECT_EQ(plat::FindWindow(e.where, nullptr), plat::inMenuBar);
+  EXPECT_EQ(plat::MenuSelect(), (961 << 16) | 1);
+  EXPECT_EQ(plat::MenuSelect(), 0);                // nothing chosen any more
+  plat::PostMenuChoice(960, 1);                    // a disabled item can't be chosen
+  EXPECT_EQ(plat::MenuSelect(), 0);
+
+  EXPECT_EQ(plat::FindMenuItem("Find/replace"), (960 << 16) | 4);   // an item text holding a slash
+  EXPECT_EQ(plat::FindMenuItem("Edit/Copy"), (961 << 16) | 1);
+  EXPECT_EQ(plat::FindMenuItem("Copy"), (961 << 16) | 1);
+  EXPECT_EQ(plat::FindMenuItem("Paste"), 0);
+  plat::AppendMenuItem(file, "Say \xC7hello\xC8");   // taken literally
+  EXPECT_EQ(plat::GetMenuItemText(file, 5), "Say \xC7hello\xC8");
+  plat::CheckMenuItem(file, 5, true);
+  EXPECT_EQ(plat::GetItemMark(file, 5), plat::kCheckMark);
+}
+
+TEST_F(WindowModel, SnapshotPrintsMenusWindowsControlsAndItems) {
+  plat::InsertMenu(plat::GetMenu(961), 0);
+  plat::DialogPtr d = plat::GetNewDialog(950);
+  plat::SelectWindow(d);
+  plat::ShowWindow(d);
+  plat::SetControlValue(plat::DialogItemAt(d, 2)->control, 1);
+  plat::NewControl(d, {0, 185, 100, 201}, "", false, 0, 0, 3, plat::scrollBarProc, 0);
+  plat::WindowPtr doc = plat::GetNewWindow(951);
+  plat::SetWTitle(doc, "Caf\x8E");
+  EXPECT_EQ(plat::ModelSnapshot(),
+            "screen 1024x768, menu bar 20\n"
+            "cursor arrow\n"
+            "menu 961 \"Edit\"\n"
+            "  1 \"Copy\" cmd-C\n"
+            "window \"Café\" document resource 951 (300,300,400,500) hidden\n"
+            "dialog \"Form\" dialog resource 950 (100,100,200,300) visible active\n"
+            "  1 button (70,10,90,80) \"OK\"\n"
+            "  2 check (10,10,26,120) \"Box\" value 1\n"
+            "  3 edit (30,10,46,120) \"abc\" focus 0-3\n"
+            "  4 static (30,130,46,190) \"Label\"\n"
+            "  6 edit (50,10,66,120) \"\"\n"
+            "  7 button (70,100,90,170) \"Off\" disabled\n"
+            "  control scrollbar (0,185,100,201) \"\" value 0 of 0..3 hidden\n");
+}
+
+}  // namespace
