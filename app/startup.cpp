@@ -3,16 +3,23 @@
 #include "app/display_settings.h"
 #include "app/event_loop.h"
 #include "app/floating_dialogs.h"
+#include "app/keyboard_tokens.h"
 #include "app/run_state.h"
 #include "app/run_switches.h"
 #include "app/string_lists.h"
 #include "app/window_activation.h"
+#include "core/constants.h"
+#include "core/find_replace.h"
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/random.h"
+#include "core/typing.h"
 #include "core/window_table.h"
 #include "grammar/derivation_display.h"
+#include "grammar/variable_table.h"
 #include "timing/item_timing.h"
+#include "timing/ratio.h"
 #include "core/windows.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/flags.h"
@@ -22,6 +29,7 @@
 #include "midi/interaction.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
+#include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 
 // The order matters: later steps use what earlier ones set.
@@ -42,6 +50,12 @@ int Inits() {
   InitFlagGlobals();
   InitKParameters();
   if (InitMessageGlobals() != OK) return ABORT;
+  if (InitScriptLine() != OK) return ABORT;
+  InitRatioGlobals();
+  InitConstants();
+  InitVariableTable();
+  InitFindReplace();
+  InitTyping();
   if (MakeEmergencyReserve() != OK) return ABORT;
   InitWindowTableState();
   InitDisplaySettings();
@@ -50,6 +64,10 @@ int Inits() {
   InitFloatingDialogs();
   InitDerivationDisplay();
   InitItemTiming();
+  if (InitKeyboardTokens() != OK) return ABORT;
+  InitRandom();
+  SetSeed();
+  ResetRandom();
   if (InitButtons() != OK) return ABORT;
   // The blocks made at start-up are not counted as the session's.
   MaxHandles = 0;

@@ -27,12 +27,6 @@ TextHandle EditableText(int w, const char* caller) {
   return TEH[w];
 }
 
-int32_t HandleTextLength(CStringHandle h) {
-  const Size size = MyGetHandleSize(h);
-  if (h == nullptr || size < 1) return 0;
-  return static_cast<int32_t>(strnlen(*h, static_cast<std::size_t>(size - 1)));
-}
-
 void MarkChanged(int w) {
   const int owner = FindGoodIndex(w);
   if (IsWindowIndex(owner) && NeedSave[owner]) Dirty[owner] = 1;
@@ -252,7 +246,7 @@ int PrintBehind(int w, const char* s) {
 int PrintHandle(int w, CStringHandle h) {
   if (h == nullptr) return 1;
   MyLock(0, reinterpret_cast<Handle>(h));
-  const int r = PrintText(w, *h, HandleTextLength(h), true);
+  const int r = PrintText(w, *h, MyHandleLen(h), true);
   MyUnlock(reinterpret_cast<Handle>(h));
   return r;
 }
@@ -260,7 +254,7 @@ int PrintHandle(int w, CStringHandle h) {
 int PrintHandleBehind(int w, CStringHandle h) {
   if (h == nullptr) return 1;
   MyLock(0, reinterpret_cast<Handle>(h));
-  const int r = PrintText(w, *h, HandleTextLength(h), false);
+  const int r = PrintText(w, *h, MyHandleLen(h), false);
   MyUnlock(reinterpret_cast<Handle>(h));
   return r;
 }

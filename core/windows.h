@@ -49,4 +49,5 @@ inline constexpr int WMAX = 39;
 inline constexpr bool IsWindowIndex(int w) { return w >= 0 && w < WMAX; }
 
 void ShowWindowInFront(int w);   // shows window w and brings it to the front
+int ShowSelect(int mode, int w); // makes w's selection visible (0 backwards, 2 forwards, 1 otherwise)
 int MakeWindows();               // creates the 39 windows and their texts; OK or ABORT

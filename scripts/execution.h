@@ -1,7 +1,14 @@
 #pragma once
 // Script execution state.
 
+#include "core/strings.h"
+
 extern int ScriptExecOn;   // nesting depth of script execution (0: no script runs)
 extern int ScriptRecOn;    // a script is being recorded
+
+// The names of the script files of the running chain, so that a script is not run twice.
+extern CStringTable p_StringList;   // SizeStringList slots, NrStrings of them used
+extern int NrStrings;
+extern int SizeStringList;
 
 void InitScriptGlobals();

@@ -1,0 +1,24 @@
+#include "core/file_name_length.h"
+
+#if __has_include("core/dialog_items.h")
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/messages.h"
+#include "core/windows.h"
+#include "platform/macroman.h"
+
+int TooLongFileName(char* name, FieldDialog dialog, int w, int item) {
+  if (name == nullptr || std::strlen(name) < 32) return 0;
+  std::memcpy(name + 30, "…"_mr, 2);   // the ellipsis and the terminator
+  char text[kMessageSize];
+  std::snprintf(text, sizeof text, "File name is too long. Truncating to ‘%s’"_mr, name);
+  Alert1(text);
+  ShowWindowInFront(w);
+  SetField(dialog, w, item, name);
+  SelectField(dialog, w, item, 1);
+  return 1;
+}
+
+#endif

@@ -1,0 +1,86 @@
+#include "core/random.h"
+
+#include <cstdio>
+
+#include "app/run_switches.h"
+#include "core/strings.h"
+#include "core/windows.h"
+#include "platform/clock.h"
+#include "scripts/script_line.h"
+
+int Seed;
+int UsedRandom;
+
+namespace {
+
+// SplitMix64: a small generator with a fixed definition, whatever the host's library.
+uint64_t gState;
+
+}  // namespace
+
+void SeedRandom(uint32_t seed) { gState = seed; }
+
+int32_t DrawRandom() {
+  gState += 0x9E3779B97F4A7C15ull;
+  uint64_t z = gState;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<int32_t>(z >> 33);   // the top 31 bits
+}
+
+void InitRandom() {
+  Seed = 1;
+  UsedRandom = 0;
+  SeedRandom(1);
+}
+
+int ResetRandom() {
+  SeedRandom(static_cast<uint32_t>(Seed));
+  UsedRandom = 0;
+  AppendScript(55);
+  return 1;
+}
+
+namespace {
+
+// A fresh sequence from the clock; the seed it was restarted with (0..32767).
+uint32_t ShuffleFromClock() {
+  SeedRandom(static_cast<uint32_t>(plat::Microseconds()));
+  const uint32_t r = static_cast<uint32_t>(DrawRandom()) % 32768u;
+  SeedRandom(r);
+  return r;
+}
+
+}  // namespace
+
+int ReseedOrShuffle(int mode) {
+  switch (mode) {
+    case -1:
+      return 1;
+    case -2:
+      ShuffleFromClock();
+      UsedRandom = 1;
+      return 1;
+    case -3:
+      Seed = static_cast<int>(ShuffleFromClock());
+      SetSeed();
+      UsedRandom = 0;
+      if (ShowMessages) ShowWindowInFront(wRandomSequence);
+      return 1;
+    default:
+      // Unsigned, so that a large mode wraps instead of overflowing.
+      SeedRandom((static_cast<uint32_t>(Seed) + static_cast<uint32_t>(mode)) & 0x7FFFu);
+      UsedRandom = 1;
+      return 1;
+  }
+}
+
+int Randomize() {
+  ReseedOrShuffle(-3);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", static_cast<double>(Seed));
+  if (ScriptLine.argtext != nullptr) MystrcpyStringToTable(ScriptLine.argtext, 0, text);
+  AppendScript(57);
+  return 1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The random seed and the one generator of the system. The generator is our own,
+// so that a seed gives the same items on every machine: values 0 to kRandMax.
+
+#include <cstdint>
+
+inline constexpr int32_t kRandMax = 2147483647;
+inline constexpr int kMaxSeed = 32767;
+
+extern int Seed;         // the user's seed, 0..32767; field 3 of wRandomSequence
+extern int UsedRandom;   // the generator was drawn from since it was last reset from Seed
+
+void SeedRandom(uint32_t seed);   // restarts the generator's sequence
+int32_t DrawRandom();             // the next value, 0..kRandMax
+
+int SetSeed();                    // shows Seed in the random-sequence dialog; 1
+int GetSeed();                    // takes Seed from the dialog; 1, or 0 (alerted) when out of range
+int ResetRandom();                // the generator restarts from Seed; records the script instruction; 1
+// -1 nothing; -2 a fresh sequence from the clock; -3 also a fresh Seed, shown; any other m:
+// the sequence of (Seed + m) mod 32768 (each subgrammar or call its own reproducible one). 1.
+int ReseedOrShuffle(int mode);
+int Randomize();                  // a new Seed from the clock, shown and recorded in the script; 1
+
+void InitRandom();                // Seed 1, the generator reset

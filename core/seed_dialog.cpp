@@ -1,0 +1,46 @@
+// The random seed in field 3 of the random-sequence dialog.
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/field_reading.h"
+#include "core/messages.h"
+#include "core/random.h"
+#include "core/windows.h"
+
+#if __has_include("core/dialog_items.h")
+
+namespace {
+constexpr int kSeedField = 3;
+}
+
+int SetSeed() {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", static_cast<double>(Seed));
+  SetField(nullptr, wRandomSequence, kSeedField, text);
+  return 1;
+}
+
+int GetSeed() {
+  char text[256] = {};
+  double p = 0., q = 1.;
+  // A field that holds no number gives no seed either.
+  const int read = ReadFieldRatio(&GetField, 0, wRandomSequence, kSeedField, text, &p, &q);
+  const double seed = (read == 1 && q >= 1.) ? std::trunc(p / q) : -1.;
+  if (seed >= 0. && seed <= kMaxSeed) {
+    Seed = static_cast<int>(seed);
+    return 1;
+  }
+  Alert1("Random seed must be in range [0..32767]");
+  ShowWindowInFront(wRandomSequence);
+  SelectField(nullptr, wRandomSequence, kSeedField, 1);
+  return 0;
+}
+
+#else
+
+// Until the dialog items exist the seed has no field: Seed stays as it is.
+int SetSeed() { return 1; }
+int GetSeed() { return 1; }
+
+#endif

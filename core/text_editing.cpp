@@ -1,0 +1,192 @@
+#include "core/text_editing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/characters.h"
+#include "core/messages.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "platform/macroman.h"
+#include "scripts/execution.h"
+
+char Filter(char c) {
+  switch (static_cast<unsigned char>(c)) {
+    case 208:   // en dash
+    case 209:   // em dash
+      return '-';
+    case 210:   // curly double quotes
+    case 211:
+      return '"';
+    case 212:   // curly single quotes
+    case 213:
+      return '\'';
+    case 225:   // middle dot
+      return static_cast<char>(165);   // bullet
+    default:
+      return c;
+  }
+}
+
+namespace {
+
+// The characters of window w's text, or null when it has none.
+struct WindowChars {
+  const char* text = nullptr;
+  int32_t length = 0;
+};
+
+WindowChars CharsOf(int w) {
+  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return {};
+  return {WindowTextHandle(TEH[w]), GetTextHandleLength(TEH[w])};
+}
+
+bool IsLineEnd(char c) { return c == kReturn || c == kLineFeed; }
+
+// Length of the line end at i: 2 for a return and line feed together, else 1.
+int32_t LineEndLength(const char* t, int32_t i, int32_t end) {
+  return (t[i] == kReturn && i + 1 < end && t[i + 1] == kLineFeed) ? 2 : 1;
+}
+
+// Offset just after the "*/" that closes a comment opened at i ("/*"), or end.
+int32_t AfterComment(const char* t, int32_t i, int32_t end) {
+  for (int32_t k = i + 2; k + 1 < end; ++k)
+    if (t[k] == '*' && t[k + 1] == '/') return k + 2;
+  return end;
+}
+
+bool OpensComment(const char* t, int32_t i, int32_t end) {
+  return t[i] == '/' && i + 1 < end && t[i + 1] == '*';
+}
+
+}  // namespace
+
+int ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle* p_line, int32_t* p_skipped) {
+  int32_t skippedDummy = 0;
+  if (p_skipped == nullptr) p_skipped = &skippedDummy;
+  *p_skipped = 0;
+  if (p_line != nullptr && *p_line != nullptr) MyDisposeHandle(p_line);
+  const WindowChars chars = CharsOf(w);
+  if (chars.text == nullptr || p_pos == nullptr || p_line == nullptr) {
+    if (Beta) Alert1("Err. ReadLine(). Incorrect window index");
+    return ABORT;
+  }
+  const char* t = chars.text;
+  end = std::min(end, chars.length);
+  if (*p_pos < 0) *p_pos = 0;
+  if (*p_pos >= end) return 0;
+
+  if (join) {
+    while (*p_pos < end && MySpace(t[*p_pos])) {
+      ++*p_pos;
+      ++*p_skipped;
+    }
+  }
+  const int32_t s = *p_pos;
+
+  // The line's end e: the line end that no '¬' continues, a NUL, or the end offset.
+  int32_t e = s;
+  while (e < end) {
+    if (join && OpensComment(t, e, end)) {
+      e = AfterComment(t, e, end);
+      continue;
+    }
+    const char c = t[e];
+    if (c == '\0') break;
+    if (IsLineEnd(c)) {
+      if (e > s && t[e - 1] == kContinuation) {
+        e += LineEndLength(t, e, end);
+        continue;
+      }
+      break;
+    }
+    ++e;
+  }
+  const int32_t next = (e < end && IsLineEnd(t[e])) ? e + LineEndLength(t, e, end) : e + 1;
+
+  const bool slashes = join && e - s >= 2 && t[s] == '/' && t[s + 1] == '/';
+  if (e == s || slashes) {
+    *p_line = reinterpret_cast<CStringHandle>(GiveSpace(1));
+    if (*p_line == nullptr) return ABORT;
+    (**p_line)[0] = '\0';
+    *p_pos = next;
+    return 1;
+  }
+
+  // The copy is never longer than the scanned text: one block of that size does.
+  const Size size = (e - s) + 4;
+  *p_line = reinterpret_cast<CStringHandle>(GiveSpace(size));
+  if (*p_line == nullptr) return ABORT;
+  char* out = **p_line;
+  int32_t n = 0;
+  for (int32_t i = s; i < e;) {
+    if (join && OpensComment(t, i, e)) {
+      i = AfterComment(t, i, e);
+      continue;
+    }
+    const char c = t[i];
+    if (c == kContinuation && i + 1 < e && IsLineEnd(t[i + 1])) {
+      // '¬' and the line end after it each become a blank.
+      out[n++] = ' ';
+      out[n++] = ' ';
+      i += 1 + LineEndLength(t, i + 1, e);
+      continue;
+    }
+    if (IsLineEnd(c)) {   // inside a comment's reach only; dropped
+      ++i;
+      continue;
+    }
+    out[n++] = Filter(c);
+    ++i;
+  }
+  while (n > 0 && (MySpace(out[n - 1]) || out[n - 1] == kLineFeed)) --n;
+  out[n] = '\0';
+  *p_pos = next;
+  return 1;
+}
+
+int ReadLine1(int report, int w, int32_t* p_pos, int32_t end, char* buf, int32_t size) {
+  const WindowChars chars = CharsOf(w);
+  if (chars.text == nullptr) {
+    if (Beta) Alert1("Err. ReadLine1(). Incorrect window index");
+    return 0;
+  }
+  // Below 3 bytes no character fits and the reader would never advance.
+  if (p_pos == nullptr || buf == nullptr || size < 3) return 0;
+  const char* t = chars.text;
+  end = std::min(end, chars.length);
+  if (*p_pos < 0) *p_pos = 0;
+  if (*p_pos >= end) return 0;
+
+  const int32_t room = size - 2;
+  int32_t n = 0;
+  int32_t i = *p_pos;
+  while (i < end) {
+    const char c = t[i];
+    if (c == '\0') break;
+    if (IsLineEnd(c)) break;
+    if (c == '*' && n > 0 && i > *p_pos && t[i - 1] == '/' && buf[n - 1] == '/') {
+      // The '/' already stored opened a comment.
+      --n;
+      i = AfterComment(t, i - 1, end);
+      continue;
+    }
+    if (n >= room) {
+      // More of the line follows than the buffer holds.
+      buf[n] = '\0';
+      *p_pos = i;
+      if (!report) return 1;
+      const std::string text = "\rSelection too long, truncated: "_mr + std::string(buf) + "…\r"_mr;
+      if (ScriptExecOn) Print(wTrace, text.c_str());
+      else Alert1(text.c_str());
+      return 0;
+    }
+    buf[n++] = Filter(c);
+    ++i;
+  }
+  buf[n] = '\0';
+  *p_pos = (i < end && IsLineEnd(t[i])) ? i + LineEndLength(t, i, end) : i + 1;
+  while (n > 0 && MySpace(buf[n - 1])) buf[--n] = '\0';
+  return 1;
+}

@@ -1,0 +1,3 @@
+#include "grammar/variable_table.h"
+
+void InitVariableTable() {}
