@@ -9,11 +9,13 @@
 #include "app/string_lists.h"
 #include "app/window_activation.h"
 #include "core/constants.h"
+#include "core/file_access.h"
 #include "core/find_replace.h"
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/random.h"
+#include "core/special_files.h"
 #include "core/typing.h"
 #include "core/window_table.h"
 #include "grammar/derivation_display.h"
@@ -56,6 +58,8 @@ int Inits() {
   InitVariableTable();
   InitFindReplace();
   InitTyping();
+  if (InitFileGlobals() != OK) return ABORT;
+  InitSpecialFiles();
   if (MakeEmergencyReserve() != OK) return ABORT;
   InitWindowTableState();
   InitDisplaySettings();
@@ -76,6 +80,9 @@ int Inits() {
 }
 
 int Shutdown() {
+  CloseMe(&HelpRefnum);
+  CloseFileAndUpdateVolume(&TraceRefnum);
+  CloseFileAndUpdateVolume(&TempRefnum);
   ClearLockedSpace();
   return OK;
 }

@@ -1,5 +1,10 @@
 #include "core/html.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
 CStringTable p_Diacritical;
 Handle p_HTMLdiacritical;
 Handle p_HTMLchar1;
@@ -8,4 +13,91 @@ Handle p_HTMLchar2;
 void InitHTMLGlobals() {
   p_Diacritical = nullptr;
   p_HTMLdiacritical = p_HTMLchar1 = p_HTMLchar2 = nullptr;
+}
+
+namespace {
+
+// The character each decimal entity from 32 to 255 stands for (0: none).
+constexpr unsigned char kDecimalEntity[224] = {
+    0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F,  // 20
+    0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,  // 30
+    0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,  // 40
+    0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x00, 0x5F,  // 50
+    0x00, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F,  // 60
+    0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x00,  // 70
+    0xA5, 0xAA, 0xAD, 0xB0, 0xB3, 0xB7, 0xBA, 0xBD, 0xC3, 0xC5, 0xC9, 0xD1, 0xD4, 0xD9, 0xDA, 0xB6,  // 80
+    0xC6, 0xCE, 0xE2, 0xE3, 0xE3, 0xE4, 0xF0, 0xF6, 0xF7, 0xF9, 0xFA, 0xFB, 0xFE, 0xFF, 0xF5, 0xC4,  // 90
+    0x00, 0xC1, 0xA2, 0xA3, 0xDB, 0xB4, 0x7C, 0xA4, 0xAC, 0xA9, 0xBB, 0xC7, 0xC2, 0x00, 0xA8, 0x00,  // A0
+    0xA1, 0xB1, 0xD3, 0xD2, 0x00, 0xB5, 0x00, 0xE1, 0xFE, 0xD5, 0xBC, 0xC8, 0xB9, 0xB8, 0xB2, 0xC0,  // B0
+    0xCB, 0xE7, 0xE5, 0xCC, 0x80, 0x81, 0xAE, 0x82, 0xE9, 0x83, 0xE6, 0xE8, 0xED, 0xEA, 0xEB, 0xEC,  // C0
+    0x00, 0x84, 0xF1, 0xEE, 0xEF, 0xCD, 0x85, 0xD7, 0xAF, 0xF4, 0xF2, 0xF3, 0x86, 0x59, 0x00, 0xA7,  // D0
+    0x88, 0x87, 0x89, 0x8B, 0x8A, 0x8C, 0xBE, 0x8D, 0x8F, 0x8E, 0x90, 0x91, 0x93, 0x92, 0x94, 0x95,  // E0
+    0x00, 0x96, 0x98, 0x97, 0x99, 0x9B, 0x9A, 0xD6, 0xBF, 0x9D, 0x9C, 0x9E, 0x9F, 0x79, 0x00, 0xD8,  // F0
+};
+
+// The decimal entity of a character, or 0 when no entity holds it.
+int DecimalEntityOf(unsigned char c) {
+  const unsigned char* table = p_HTMLchar2 ? reinterpret_cast<unsigned char*>(*p_HTMLchar2) : nullptr;
+  for (int n = 32; n < 256; ++n) {
+    const unsigned char held = table ? table[n] : kDecimalEntity[n - 32];
+    if (held == c) return n;
+  }
+  return 0;
+}
+
+// The name of the entity of c when the entity table is loaded, else null.
+const char* NamedEntityOf(unsigned char c) {
+  if (p_Diacritical == nullptr || p_HTMLchar1 == nullptr) return nullptr;
+  const int n = std::min<int>(HandleCount(p_Diacritical), MyGetHandleSize(p_HTMLchar1));
+  for (int i = 0; i < n; ++i)
+    if (static_cast<unsigned char>((*p_HTMLchar1)[i]) == c && (*p_Diacritical)[i]) return *(*p_Diacritical)[i];
+  return nullptr;
+}
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+int GoodHTMLchar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return 0;
+  if (std::isalnum(u)) return 1;
+  return std::ispunct(u) && c != '"' && c != '&' && c != '<' && c != '>' ? 1 : 0;
+}
+
+int MacToHTML(int mode, CStringHandle* p_text, int wrap) {
+  if (p_text == nullptr || *p_text == nullptr || MyGetHandleSize(*p_text) < 1) return 1;
+  const std::string text(**p_text, strnlen(**p_text, static_cast<std::size_t>(MyGetHandleSize(*p_text))));
+  if (text.empty()) return 1;
+  std::string out = wrap ? "<HTML>" : "";
+  std::size_t sinceBreak = 0;
+  for (const char c : text) {
+    if (!wrap && IsWhite(c) && sinceBreak > 80) {
+      out += mode == 1 ? "\r\n" : "\r";
+      sinceBreak = 0;
+      continue;
+    }
+    std::string piece;
+    if (GoodHTMLchar(c)) {
+      piece = c;
+    } else if (static_cast<unsigned char>(c) == 0xC9) {
+      piece = "_rest";
+    } else if (!IsWhite(c)) {
+      const char* name = NamedEntityOf(static_cast<unsigned char>(c));
+      const int n = name ? 0 : DecimalEntityOf(static_cast<unsigned char>(c));
+      // A character that no entity holds (a control character) is left out.
+      if (name) piece = std::string("&") + name + ";";
+      else if (n) piece = "&#" + std::to_string(n) + ";";
+    } else {
+      piece = (c == ' ' || c == '\t') ? " " : "<BR>";
+    }
+    out += piece;
+    sinceBreak += piece.size();
+  }
+  if (wrap) out += "</HTML>";
+  CStringHandle h = *p_text;
+  if (MySetHandleSize(&h, static_cast<Size>(out.size() + 1)) != OK) return ABORT;
+  std::memcpy(*h, out.c_str(), out.size() + 1);
+  *p_text = h;
+  return 1;
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/run_state.h"
+#include "core/document_io.h"
 #include "core/memory.h"
+#include "core/special_files.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -74,6 +76,7 @@ int ShowMessage(int store, int w, const char* text) {
   }
   if (text == nullptr) text = "";
   if (store == 1) StoreInHistory(text);
+  if (Beta && ScriptExecOn && TraceRefnum != -1) NoReturnWriteToFile(text, TraceRefnum);
   ReplaceWindowText(w, text);
   return 1;
 }
@@ -130,3 +133,4 @@ int ShowLengthType(int w) {
   ShowMessage(1, wMessage, line);
   return 1;
 }
+

@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "app/run_state.h"
+#include "core/document_io.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/special_files.h"
+#include "core/text_layer.h"
 #include "core/windows.h"
 #include "platform/macroman.h"
 
@@ -65,14 +68,32 @@ const char* TellErrorText(int32_t code) {
   return nullptr;
 }
 
+namespace {
+
+// The trace and temporary files keep a record of every platform error.
+void WriteToOpenFiles(const char* text) {
+  if (TraceRefnum != -1) NoReturnWriteToFile(text, TraceRefnum);
+  if (TempRefnum != -1) NoReturnWriteToFile(text, TempRefnum);
+}
+
+}  // namespace
+
 int TellError(int32_t caseNumber, int32_t code) {
   if (code == 0) return 1;
-  (void)caseNumber;   // the trace and temporary files record "Memory error %ld (case %ld)"
-  const char* known = TellErrorText(code);
   char text[kMessageSize];
+  if (!InitOn) {
+    std::snprintf(text, sizeof text, "\nMemory error %ld (case %ld)", static_cast<long>(code),
+                  static_cast<long>(caseNumber));
+    WriteToOpenFiles(text);
+  }
+  const char* known = TellErrorText(code);
   if (known) std::snprintf(text, sizeof text, "%s", known);
   else std::snprintf(text, sizeof text, "Unknown OS error #%ld. Ignored…"_mr, static_cast<long>(code));
-  if (!InitOn) ShowMessage(1, wMessage, text);
+  if (!InitOn) {
+    WriteToOpenFiles(text);
+    if (Beta) Println(wTrace, text);
+    ShowMessage(1, wMessage, text);
+  }
   if (code == -108) EmergencyExit = 1;
   return known ? ABORT : 0;
 }

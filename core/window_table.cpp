@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/text_engine.h"
 
 // Columns, in window order 0 to 38.
@@ -75,6 +76,8 @@ int Created[WMAX];
 int IsHTML[WMAX];
 int IsText[WMAX];
 int Weird[WMAX];
+int16_t TheVRefNum[WMAX];
+int32_t WindowParID[WMAX];
 int WindowTextSize[WMAX];
 plat::RGBColor CurrentColor[WMAX];
 int ChangedCoordinates[WMAX];
@@ -108,6 +111,7 @@ void InitWindowTableState() {
     WindowTextSize[w] = 10;
     CurrentColor[w] = plat::RGBColor{};
     ChangedCoordinates[w] = 0;
+    plat::DefaultFolder(&TheVRefNum[w], &WindowParID[w]);
   }
   LastEditWindow = OutputWindow = wData;
   LastComputeWindow = wGrammar;

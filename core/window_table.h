@@ -41,6 +41,8 @@ extern int Created[WMAX];                         // the document has a file
 extern int IsHTML[WMAX];                          // stored as HTML
 extern int IsText[WMAX];                          // stored as a plain text file
 extern int Weird[WMAX];                           // format not settled
+extern int16_t TheVRefNum[WMAX];                  // the folder of the window's documents
+extern int32_t WindowParID[WMAX];
 extern int WindowTextSize[WMAX];                  // 10 unless the settings say otherwise
 extern plat::RGBColor CurrentColor[WMAX];         // last colour applied to the window's text
 extern int ChangedCoordinates[WMAX];              // moved or resized since the settings were saved

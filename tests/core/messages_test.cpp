@@ -4,6 +4,8 @@
 #include "app/run_state.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/special_files.h"
+#include "platform/files.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "grammar/derivation_display.h"
@@ -169,6 +171,25 @@ TEST_F(Messages, ResumeStopFollowsTheRunningTask) {
   SetResumeStop(0);
   EXPECT_EQ(ResumeStopOn, 0);
   EXPECT_FALSE(FloatingDialogShown(FloatingDialog::ResumeUndoStop));
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadWhole(int16_t refnum) {
+  int32_t length = 0;
+  plat::GetEOF(refnum, &length);
+  plat::SetFPos(refnum, plat::fsFromStart, 0);
+  std::string s(static_cast<std::size_t>(length), '\0');
+  plat::FSRead(refnum, &length, s.data());
+  return s;
+}
+
+TEST_F(Messages, PlatformErrorsAreKeptInTheTraceFile) {
+  ASSERT_EQ(OpenTrace(), 1);
+  TellError(28, -39);
+  EXPECT_EQ(ReadWhole(TraceRefnum), "\nMemory error -39 (case 28)End of file error");
 }
 
 }  // namespace

@@ -1,13 +1,26 @@
 #include "tests/support/qm_test.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "core/return_code.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/macroman.h"
 
 void QmTest::SetUp() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quelmor-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  sandbox = tmpl;
+  for (const char* sub : {"config", "tmp", "app", "work"}) std::filesystem::create_directory(sandbox + "/" + sub);
+  plat::SetPreferencesRoot(sandbox + "/config");
+  plat::SetTemporaryRoot(sandbox + "/tmp");
+  plat::SetApplicationFolder(sandbox + "/app");
+  plat::SetDefaultFolder(sandbox + "/work");
   plat::SetResponder(&responder);
   plat::UseVirtualClock();
   Restart();
@@ -26,6 +39,9 @@ void QmTest::TearDown() {
   responder.Clear();
   plat::SetResponder(nullptr);
   plat::ReleaseAllBlocks();
+  plat::CloseAllFiles();
+  std::error_code ec;
+  if (!sandbox.empty()) std::filesystem::remove_all(sandbox, ec);
 }
 
 void BoundedHeapTest::SetUp() {

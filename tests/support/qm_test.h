@@ -1,7 +1,7 @@
 #pragma once
 // The shared test fixture: every test starts from the defaults that start-up sets,
 // on the virtual clock, with a test responder that fails the test on any prompt
-// it was not told to expect.
+// it was not told to expect, and with folders of its own.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,9 @@ class QmTest : public ::testing::Test {
   void Restart();
 
   plat::TestResponder responder;
+  // This test's own folder; the preferences, temporary, application and default
+  // folders live inside it, never the user's own.
+  std::string sandbox;
 };
 
 // A fixture whose heap is bounded, so that the reserve and additional memory exist.

@@ -1,0 +1,125 @@
+#include "core/document_saves.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/run_state.h"
+#include "core/document_io.h"
+#include "core/document_windows.h"
+#include "core/file_access.h"
+#include "core/file_dialogs.h"
+#include "core/messages.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "platform/macroman.h"
+
+namespace {
+
+std::string Cut31(const char* s) {
+  std::string out = s ? s : "";
+  if (out.size() > 31) out.resize(31);
+  return out;
+}
+
+void AlertWithName(const char* format, const char* name) {
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, format, Cut31(name).c_str());
+  Alert1(line);
+}
+
+// Writes w's whole document: header, text and end, the file cut after them and
+// flushed. OK, or the failing step's result.
+int WriteDocument(int w, int16_t refnum, const plat::FSSpec& spec) {
+  int r = WriteHeader(w, refnum, spec);
+  if (r == OK) r = WriteFile(1, 0, refnum, w, GetTextLength(w));
+  if (r == OK) r = WriteEnd(w, refnum);
+  if (r != OK) return r == NO ? ABORT : r;
+  int32_t pos = 0;
+  int err = plat::GetFPos(refnum, &pos);
+  if (err == 0) err = plat::SetEOF(refnum, pos);
+  if (err != 0) {
+    TellError(80, err);
+    return ABORT;
+  }
+  return FlushFile(refnum) == 1 ? OK : ABORT;
+}
+
+// Saves w's document over the existing file spec names, through a new file beside it.
+// OK; NO when it could not be opened ("Error opening" shown); ABORT when writing
+// failed (the document left as it was).
+int SaveInPlace(const char* name, const plat::FSSpec& spec, int w) {
+  int16_t refnum = -1;
+  ++SaveOn;
+  const int err = OpenForSafeSave(w, &spec, &refnum);
+  if (err != 0) {
+    TellError(76, err);
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "Error opening ‘%s’"_mr, Cut31(name).c_str());
+    ShowMessage(1, wMessage, line);
+    --SaveOn;
+    return NO;
+  }
+  int r = WriteDocument(w, refnum, spec);
+  if (r != OK) AbandonSave(w, &refnum);
+  else if (MyFSClose(w, refnum, &spec) != 0) r = ABORT;
+  --SaveOn;
+  if (r != OK) return ABORT;
+  Dirty[w] = 0;
+  ShowLengthType(w);
+  return OK;
+}
+
+}  // namespace
+
+int SaveFile(FileNameBuffer& name, plat::FSSpec* spec, int w) {
+  if (!IsWindowIndex(w) || !Editable[w] || spec == nullptr) return NO;
+  const int r = SaveInPlace(name, *spec, w);
+  if (r == ABORT) AlertWithName("Error saving ‘%s’"_mr, name);
+  if (r != OK) return NO;
+  if (w != wGrammar) return OK;
+  std::snprintf(name, sizeof name, "%s", FileName[wAlphabet]);
+  if (!Dirty[wAlphabet] || !(GetAlphaName(wGrammar) || GetAlphaName(wData))) return OK;
+  std::snprintf(name, sizeof name, "%s", FileName[wAlphabet]);
+  if (Answer("Also save alphabet", 'Y') != YES) return OK;   // the alphabet stays changed
+  // The name comes from a header line: it may only name a file in the grammar's folder.
+  plat::FSSpec alphabet;
+  const int err = MakeNamedFileSpec(spec->vRefNum, spec->parID, name, &alphabet);
+  if (err == plat::bdNamErr) return OK;
+  if ((err == 0 || err == plat::fnfErr) && SaveInPlace(name, alphabet, wAlphabet) == OK) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "Also saved ‘%s’"_mr, Cut31(name).c_str());
+    ShowMessage(1, wMessage, line);
+  } else {
+    AlertWithName("Error saving ‘%s’"_mr, name);
+  }
+  return OK;
+}
+
+int SaveAs(FileNameBuffer& name, plat::FSSpec* spec, int w) {
+  if (!IsWindowIndex(w) || !Editable[w] || spec == nullptr) return NO;
+  if (name[0] == '\0') GetDefaultFileName(w, name);
+  FileDialogReply reply;
+  if (NewFile(w, gFileType[w], name, &reply) != 1) return NO;
+  int16_t refnum = -1;
+  const int r = CreateFile(w, w, gFileType[w], name, &reply, &refnum);
+  *spec = reply.spec;
+  if (r != OK) {
+    if (r != ABORT) AlertWithName("Can't create file ‘%s’"_mr, name);
+    NSWCleanupReply(&reply);
+    return NO;
+  }
+  ++SaveOn;
+  int result = WriteDocument(w, refnum, *spec);
+  if (result != OK) AbandonSave(w, &refnum);
+  else if (MyFSClose(w, refnum, spec) != 0) result = ABORT;
+  --SaveOn;
+  if (result != OK) {
+    AlertWithName("Error saving ‘%s’"_mr, name);
+    NSWCleanupReply(&reply);
+    return NO;
+  }
+  reply.saveCompleted = 1;
+  NSWCleanupReply(&reply);
+  Dirty[w] = 0;
+  return OK;
+}
