@@ -132,6 +132,8 @@ int CompileAlphabet() {
   ShowMessage(1, wMessage, "Compiling alphabet…"_mr);
   int result = 0;
   if (!NoAlphabet && IsEmpty(wAlphabet) && LoadAlphabet(-1, nullptr) != OK) {
+    // Any failure leaves the alphabet uncompiled: the tables of an earlier text go too.
+    ReleaseAlphabetSpace();
     result = 0;
   } else {
     TakeUpLinkedDocuments();

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,25 @@ TEST_F(Alphabet, PlainAlphabetAndEmptyAlphabet) {
   EXPECT_EQ(Terminals(), (std::vector<std::string>{"_", "-"}));
   EXPECT_EQ(NoAlphabet, 1);
   EXPECT_EQ(CompiledAl, 1);
+}
+
+TEST_F(Alphabet, NamedAlphabetIsLoadedIntoAnEmptyWindow) {
+  std::ofstream(sandbox + "/work/-ho.demo", std::ios::binary) << "-mi.<sound-object file>\ra b\rc\r";
+  SetText(wGrammar, "-ho.demo\rS --> a\r");
+  SetText(wAlphabet, "-mi.<sound-object file>\r");
+  NoAlphabet = 0;
+  ASSERT_EQ(CompileAlphabet(), OK);
+  EXPECT_EQ(Terminals(), (std::vector<std::string>{"_", "-", "a", "b", "c"}));
+  EXPECT_EQ(FileName[wAlphabet], std::string("-ho.demo"));
+
+  // A named alphabet that can't be opened: nothing is compiled.
+  SetText(wGrammar, "-ho.missing\rS --> a\r");
+  SetText(wAlphabet, "");
+  NoAlphabet = 0;
+  EXPECT_EQ(CompileAlphabet(), 0);
+  EXPECT_EQ(MessageText(), "Can't compile alphabet");
+  EXPECT_EQ(CompiledAl, 0);
+  EXPECT_EQ(FileName[wAlphabet], std::string(""));
 }
 
 TEST_F(Alphabet, ErrorsOfLines) {
