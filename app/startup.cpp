@@ -21,7 +21,6 @@
 #include "core/typing.h"
 #include "core/window_table.h"
 #include "grammar/derivation_display.h"
-#include "grammar/variable_table.h"
 #include "timing/item_timing.h"
 #include "timing/ratio.h"
 #include "core/windows.h"
@@ -71,7 +70,6 @@ int Inits() {
   if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();
   InitConstants();
-  InitVariableTable();
   InitFindReplace();
   InitTyping();
   if (InitFileGlobals() != OK) return ABORT;

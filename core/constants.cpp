@@ -1,12 +1,13 @@
 #include "core/constants.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/memory.h"
 #include "core/messages.h"
-#include "grammar/variable_table.h"
+#include "grammar/variables.h"
 #include "platform/macroman.h"
 #include "timing/ratio.h"
 
@@ -100,7 +101,8 @@ int FixNumberConstant(char* text) {
     if (p_NumberConstant == nullptr) return ABORT;
     for (int k = 0; k < kFreshSlots; ++k) (*p_NumberConstant)[k] = 0.;
   }
-  const int32_t size = HandleCount(p_NumberConstant);
+  // Slots past the last entry allowed are never handed out, even when the table grew beyond it.
+  const int32_t size = std::min<int32_t>(HandleCount(p_NumberConstant), kMaxConstants);
   int32_t i = 0;
   for (; i < size; ++i) {
     double& slot = (*p_NumberConstant)[i];
@@ -142,7 +144,7 @@ int NeedGlossary(Hdl<int32_t> item) {
       if (Beta) Alert1("Err. NeedGlossary(). p > Jvar || p_VarStatus == NULL");
       return 0;
     }
-    if ((*p_VarStatus)[b] & kVarDefinedInGlossary) return 1;
+    if ((*p_VarStatus)[b] & kVarInGlossary) return 1;
   }
   return 0;
 }

@@ -1,3 +1,0 @@
-#include "grammar/variable_table.h"
-
-void InitVariableTable() {}
