@@ -1,8 +1,44 @@
 #include "app/event_loop.h"
 
+#include "app/run_state.h"
 #include "core/return_code.h"
+#include "platform/events.h"
 
 int DoSystem() {
   // The metronome ticks and the port restore join here when the time base exists.
   return OK;
+}
+
+int MyButton(int mode) {
+  if (LoadOn) return 0;
+  if (mode >= 2 && !plat::Button()) return 0;
+  // The poll takes what is queued and does not sleep.
+  plat::Event e;
+  if (!plat::GetNextEvent(plat::everyEvent, &e)) return 0;
+  bool handled = false;
+  switch (e.what) {
+    case plat::mouseDown:
+      // Until windows have content regions, every click counts as one in the front window.
+      PauseOn = 1;
+      return 1;
+    case plat::keyDown:
+      handled = (e.modifiers & plat::cmdKey) != 0;
+      break;
+    case plat::updateEvt:
+    case plat::highLevelEvent:
+      handled = true;
+      break;
+    case plat::activateEvt:
+      handled = mode != 1;
+      break;
+    default:
+      break;
+  }
+  if (!handled) return 0;
+  // Commands, updates and remote events are dispatched by the event loop when it
+  // exists; a stop request they left stays pending.
+  if (EventState == QUIT || EventState == ABORT) return EventState;
+  EventState = NO;
+  const int r = DoSystem();
+  return r == OK ? 0 : r;
 }

@@ -22,7 +22,12 @@ plat::WindowRecord* MIDIprogramPtr;
 namespace {
 
 plat::WindowRecord* DialogOf(FloatingDialog d) {
-  return d == FloatingDialog::ResumeStop ? ResumeStopPtr : ResumeUndoStopPtr;
+  switch (d) {
+    case FloatingDialog::ResumeStop: return ResumeStopPtr;
+    case FloatingDialog::ResumeUndoStop: return ResumeUndoStopPtr;
+    case FloatingDialog::Tuning: return TuningPtr;
+  }
+  return nullptr;
 }
 
 }  // namespace

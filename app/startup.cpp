@@ -4,9 +4,11 @@
 #include "app/event_loop.h"
 #include "app/floating_dialogs.h"
 #include "app/keyboard_tokens.h"
+#include "app/metronome_settings.h"
 #include "app/run_state.h"
 #include "app/run_switches.h"
 #include "app/string_lists.h"
+#include "app/tuning.h"
 #include "app/window_activation.h"
 #include "core/constants.h"
 #include "core/file_access.h"
@@ -22,16 +24,22 @@
 #include "timing/item_timing.h"
 #include "timing/ratio.h"
 #include "core/windows.h"
+#include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/flags.h"
+#include "grammar/homomorphisms.h"
 #include "grammar/k_parameters.h"
+#include "grammar/terminals.h"
+#include "grammar/time_patterns.h"
 #include "grammar/tokens.h"
 #include "grammar/variables.h"
 #include "midi/interaction.h"
+#include "midi/note_names.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
+#include "soundobjects/prototype_store.h"
 
 // The order matters: later steps use what earlier ones set.
 int Inits() {
@@ -50,6 +58,14 @@ int Inits() {
   InitVariableGlobals();
   InitFlagGlobals();
   InitKParameters();
+  InitTerminalGlobals();
+  InitHomomorphismGlobals();
+  InitAlphabetGlobals();
+  InitTimePatternGlobals();
+  InitPrototypeStoreGlobals();
+  InitNoteNameGlobals();
+  InitTuningGlobals();
+  InitMetronomeSettings();
   if (InitMessageGlobals() != OK) return ABORT;
   if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();
@@ -70,6 +86,7 @@ int Inits() {
   InitRandom();
   SetSeed();
   ResetRandom();
+  if (SetNoteNames() != OK) return ABORT;
   if (InitButtons() != OK) return ABORT;
   // The blocks made at start-up are not counted as the session's.
   MaxHandles = 0;

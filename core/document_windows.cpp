@@ -6,8 +6,10 @@
 
 #include "app/floating_dialogs.h"
 #include "app/run_state.h"
+#include "core/characters.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/text_editing.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -15,6 +17,17 @@
 #include "platform/dialogs.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
+#include "soundobjects/prototype_store.h"
+
+namespace {
+
+bool BeginsIgnoringCase(const char* s, const char* prefix) {
+  for (; *prefix != '\0'; ++s, ++prefix)
+    if (UpperCase(*s) != UpperCase(*prefix)) return false;
+  return true;
+}
+
+}  // namespace
 
 int UpdateDirty(int force, int w) {
   if (!IsWindowIndex(w)) return 1;
@@ -162,4 +175,75 @@ int GetAlphaName(int w) {
   if (!GetLinkedFileName(w, wAlphabet, name)) return 0;
   std::snprintf(FileName[wAlphabet], sizeof FileName[wAlphabet], "%s", name);
   return 1;
+}
+
+int IsEmpty(int w) {
+  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
+  if (w == wPrototypes7) {
+    const std::string text = WindowText(w);
+    for (char c : text)
+      if (!IsWhiteSpace(c)) return 0;
+    return 1;
+  }
+  const bool script = w == wScript || w == wGlossary || w == wInteraction;
+  const int32_t end = GetTextLength(w);
+  int32_t pos = 0, skipped = 0;
+  CStringHandle line = nullptr;
+  int empty = 1;
+  while (ReadLine(YES, w, &pos, end, &line, &skipped) == 1) {
+    const char* s = *line;
+    if (s[0] == '\0') continue;
+    bool header = false;
+    for (int k = 0; k < WMAX && !header; ++k)
+      header = FilePrefix[k][0] != '\0' && std::strncmp(s, FilePrefix[k], std::strlen(FilePrefix[k])) == 0;
+    if (header) continue;
+    // The script header line; the instruction table that names it joins with the script language.
+    if (script && BeginsIgnoringCase(s, "QM2 script")) continue;
+    if (w == wGrammar && BeginsIgnoringCase(s, "COMMENT:")) break;
+    empty = 0;
+    break;
+  }
+  MyDisposeHandle(&line);
+  return empty;
+}
+
+int GetMiName() {
+  char name[kFileNameSize];
+  if (!GetLinkedFileName(wAlphabet, wPrototypes, name)) return 0;
+  if (std::strcmp(name, FileName[wPrototypes]) != 0) {
+    std::snprintf(FileName[wPrototypes], sizeof FileName[wPrototypes], "%s", name);
+    ObjectTry = ObjectMode = 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// Records the name of the linked document of kind named in w's text; true when it is new.
+bool NewLinkedName(int kind, int w) {
+  char name[kFileNameSize];
+  if (!GetLinkedFileName(w, kind, name)) return false;
+  if (std::strcmp(name, FileName[kind]) == 0) return false;
+  std::snprintf(FileName[kind], sizeof FileName[kind], "%s", name);
+  return true;
+}
+
+}  // namespace
+
+// The keyboard, Csound and orchestra documents are read by loaders not built yet:
+// the new name is recorded and nothing is loaded.
+int GetKbName(int w) {
+  NewLinkedName(wKeyboard, w);
+  return 0;
+}
+
+int GetCsName(int w) {
+  NewLinkedName(wCsoundInstruments, w);
+  return 0;
+}
+
+int GetFileNameAndLoadIt(int kind, int w, DocumentLoader loader) {
+  if (!IsWindowIndex(kind) || loader == nullptr) return 0;
+  NewLinkedName(kind, w);
+  return 0;
 }

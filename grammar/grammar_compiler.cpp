@@ -1,0 +1,11 @@
+#include "grammar/grammar_compiler.h"
+
+#include "app/run_state.h"
+#include "core/return_code.h"
+
+int InterruptCompile() {
+  Interrupted = 1;
+  // The pause runs the event loop until Resume, Stop or Quit; until that loop
+  // exists the compilation resumes at once.
+  return OK;
+}

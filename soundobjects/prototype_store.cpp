@@ -1,0 +1,23 @@
+#include "soundobjects/prototype_store.h"
+
+#include "app/event_loop.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "core/windows.h"
+
+int ObjectTry;
+int ObjectMode;
+int NeedAlphabet;
+
+void InitPrototypeStoreGlobals() { ObjectTry = ObjectMode = NeedAlphabet = 0; }
+
+int ReleaseObjectPrototypes() {
+  if (SaveCheck(wPrototypes) != 1) return 0;
+  // The prototype tables join this store with the prototype editor; until then
+  // there is nothing beyond the two built-in entries to release.
+  AskedTempMemory = 0;
+  TempMemory = 0;
+  TempMemoryUsed = 0;
+  if (LowOnMemory) RecoverEmergencyMemory();
+  return DoSystem();
+}
