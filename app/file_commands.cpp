@@ -1,0 +1,95 @@
+#include "app/file_commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/window_activation.h"
+#include "core/document_saves.h"
+#include "core/document_windows.h"
+#include "core/file_types.h"
+#include "core/messages.h"
+#include "core/window_table.h"
+#include "platform/cursors.h"
+#include "platform/files.h"
+#include "platform/macroman.h"
+
+namespace {
+
+// The documents that are not window texts have savers of their own. Until this
+// version has them the command is cancelled, so that whatever asked for the save
+// stops too and the document stays changed: nothing is lost.
+int OwnSaver(int d, int asking) {
+  (void)asking;
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "This version can't save the %s document yet", DocumentTypeName[d]);
+  Alert1(line);
+  return ABORT;
+}
+
+// After a text document was saved under a name: the window follows the new file.
+void TakeNewFile(int d, const FileNameBuffer& name, const plat::FSSpec& spec) {
+  std::snprintf(FileName[d], sizeof FileName[d], "%s", name);
+  TheVRefNum[d] = spec.vRefNum;
+  WindowParID[d] = spec.parID;
+  SetName(d, 1, 1);
+  Created[d] = 1;
+}
+
+bool HasOwnSaver(int d) {
+  return d == wTimeBase || d == wKeyboard || d == wSettings || d == wPrototypes || d == wCsoundInstruments ||
+         d == wMIDIorchestra;
+}
+
+}  // namespace
+
+int mSaveFile(int w) {
+  if (!IsWindowIndex(w)) return NO;
+  int d = FindGoodIndex(w);
+  if (w == wPrototypes7) d = wPrototypes;
+  plat::SetCursorById(4);   // the watch
+  FileNameBuffer name;
+  std::snprintf(name, sizeof name, "%s", FileName[d]);
+  plat::FSSpec spec;
+  plat::FSMakeFSSpec(TheVRefNum[d], WindowParID[d], name, &spec);
+  if (!Created[d] || Weird[d]) {
+    if (!Editable[d]) return mSaveAs(d);
+    const int r = SaveAs(name, &spec, d);
+    if (r != OK) return r;
+    TakeNewFile(d, name, spec);
+    return OK;
+  }
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "Saving ‘%s’…"_mr, name);
+  ShowMessage(1, wMessage, line);
+  const int r = d == wSettings ? mSaveSettings(d) : HasOwnSaver(d) ? OwnSaver(d, 0) : SaveFile(name, &spec, d);
+  if (r != OK) return r;
+  std::snprintf(line, sizeof line, "Successfully saved ‘%s’"_mr, FileName[d]);
+  ShowMessage(1, wMessage, line);
+  return OK;
+}
+
+int mSaveAs(int w) {
+  if (!IsWindowIndex(w)) return NO;
+  const int d = FindGoodIndex(w);
+  if (!Editable[d]) Created[d] = 0;
+  if (d == wSettings) return mSaveSettingsAs(d);
+  if (HasOwnSaver(d)) return OwnSaver(d, 1);
+  if (!Editable[d]) return NO;
+  FileNameBuffer name;
+  std::snprintf(name, sizeof name, "%s", FileName[d]);
+  plat::FSSpec spec;
+  plat::FSMakeFSSpec(TheVRefNum[d], WindowParID[d], name, &spec);
+  if (SaveAs(name, &spec, d) == OK) TakeNewFile(d, name, spec);
+  QMActivateWindow(-10, d);
+  return OK;   // also when the dialog was cancelled
+}
+
+int mSaveSettings(int w) {
+  if (!Created[wSettings] || FileName[wSettings][0] == '\0') return mSaveSettingsAs(w);
+  return OwnSaver(wSettings, 0);
+}
+
+int mSaveSettingsAs(int w) {
+  (void)w;
+  return OwnSaver(wSettings, 1);
+}
