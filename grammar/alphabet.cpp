@@ -74,17 +74,6 @@ void PrintOffendingLine(const char* line) {
   Print(wTrace, s.c_str());
 }
 
-// The user may pause or stop between lines: 0 to go on, or the code that ends the pass.
-int PollUser() {
-  int r = MyButton(1);
-  if (r == 1) {
-    r = InterruptCompile();
-    if (r == OK) r = 0;
-  }
-  if (r != 0) return r;
-  return EventState;
-}
-
 // Reads the documents that the alphabet names, each when its name changed.
 void TakeUpLinkedDocuments() {
   GetMiName();
@@ -190,7 +179,7 @@ int ReadAlphabet(int countonly) {
     }
     if (header) continue;
     if (!countonly) {
-      const int stop = PollUser();
+      const int stop = PollCompileInterrupt();
       if (stop != 0) return stop;
     }
     if (std::strcmp(line, "TIMEPATTERNS:") == 0) {

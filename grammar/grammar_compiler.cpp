@@ -1,5 +1,6 @@
 #include "grammar/grammar_compiler.h"
 
+#include "app/event_loop.h"
 #include "app/run_state.h"
 #include "core/return_code.h"
 
@@ -8,4 +9,14 @@ int InterruptCompile() {
   // The pause runs the event loop until Resume, Stop or Quit; until that loop
   // exists the compilation resumes at once.
   return OK;
+}
+
+int PollCompileInterrupt() {
+  int r = MyButton(1);
+  if (r == 1) {
+    r = InterruptCompile();
+    if (r == OK) r = 0;
+  }
+  if (r != 0) return r;
+  return EventState;
 }

@@ -66,17 +66,6 @@ bool ReadRatioNumber(const char* line, int32_t* p_pos, int32_t* p_value) {
   return true;
 }
 
-// The user may pause or stop between lines: 0 to go on, or the code that ends the pass.
-int PollUser() {
-  int r = MyButton(1);
-  if (r == 1) {
-    r = InterruptCompile();
-    if (r == OK) r = 0;
-  }
-  if (r != 0) return r;
-  return EventState;
-}
-
 int Failed(int result) {
   ShowMessage(1, wMessage, "Can't compile patterns");
   --CompileOn;
@@ -171,7 +160,7 @@ int GetPatterns(int window, int countonly) {
     }
     if (BeginsWith(line, "--")) break;   // only the first section of a window is read
     if (!countonly) {
-      const int stop = PollUser();
+      const int stop = PollCompileInterrupt();
       if (stop != 0) {
         result = stop;
         break;
