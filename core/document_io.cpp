@@ -73,6 +73,12 @@ void NormalizeLineEnds(std::string* text) {
   text->swap(out);
 }
 
+// The first CR is followed by LF.
+bool HasDOSLineEnds(const std::string& s) {
+  const std::size_t cr = s.find('\r');
+  return cr != std::string::npos && cr + 1 < s.size() && s[cr + 1] == '\n';
+}
+
 bool HasUtf8Mark(const std::string& s) { return s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0; }
 
 // The bytes of a document file as Mac Roman text with CR line ends. *p_html: the
@@ -87,18 +93,19 @@ std::string DocumentText(int w, std::string raw, int* p_html) {
   }
   if (utf8) raw = macroman::FromUtf8(raw);
   *p_html = 0;
-  if (BeginsWithHTMLHead(raw.data(), static_cast<int32_t>(raw.size())))
-    *p_html = (w != wScrap || Answer("Interpret HTML", 'Y') == YES) ? 1 : 0;
-  // The DOS character set is that of a plain DOS text: HTML and UTF-8 have their own.
-  int32_t length = static_cast<int32_t>(raw.size());
-  if (!utf8 && !*p_html && length > 0) {
-    int dos = 0;
-    CleanLF(raw.data(), &length, &dos);
-    raw.resize(static_cast<std::size_t>(length));
+  if (BeginsWithHTMLHead(raw.data(), static_cast<int32_t>(raw.size())) &&
+      (w != wScrap || Answer("Interpret HTML", 'Y') == YES)) {
+    *p_html = 1;
+    raw.erase(0, raw.find('<'));   // the blank space before the page is not its text
   }
+  // The DOS character set is that of a plain text whose first line ends with CR LF:
+  // HTML and UTF-8 have their own. A lone LF is a line end in any text.
+  if (!utf8 && !*p_html && HasDOSLineEnds(raw))
+    for (char& c : raw)
+      if (c != '\n') DOStoMac(&c);
   NormalizeLineEnds(&raw);
   if (*p_html) {
-    length = static_cast<int32_t>(raw.size());
+    int32_t length = static_cast<int32_t>(raw.size());
     CheckHTML(w, raw.data(), &length, p_html);
     raw.resize(static_cast<std::size_t>(length));
     // The end tags leave line ends behind the text; the document had one at most.
@@ -221,29 +228,6 @@ int WriteEnd(int w, int16_t refnum) {
   if (refnum == -1) return RefusedRefnum("WriteEnd()");
   if (!IsWindowIndex(w) || !IsHTML[w]) return OK;
   return NoReturnWriteToFile("\r\n<HR>\r\n</BODY>\r\n</HTML>\r\n", refnum) == OK ? OK : ABORT;
-}
-
-int CleanLF(char* block, int32_t* p_length, int* p_dos) {
-  if (block == nullptr || p_length == nullptr || p_dos == nullptr || *p_length <= 0) return OK;
-  const int32_t n = *p_length;
-  if (!*p_dos) {
-    if (block[0] == '\n') {
-      *p_dos = 1;
-    } else {
-      const void* cr = std::memchr(block, '\r', static_cast<std::size_t>(n - 1));
-      if (cr != nullptr && static_cast<const char*>(cr)[1] == '\n') *p_dos = 1;
-    }
-    if (!*p_dos) return OK;
-  }
-  int32_t o = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    char c = block[i];
-    if (c == '\n' && (i == 0 || block[i - 1] == '\r')) continue;
-    DOStoMac(&c);
-    block[o++] = c;
-  }
-  *p_length = o;
-  return OK;
 }
 
 int ReadFile(int w, int16_t refnum) {

@@ -32,8 +32,3 @@ int WriteEnd(int w, int16_t refnum);                                 // 1; 0 for
 // error (what was read stays); ABORT when memory fails.
 int ReadFile(int w, int16_t refnum);
 
-// The block of a file read: DOS line ends are those of a text that begins with LF or
-// whose first CR is followed by LF; *p_dos carries the decision over the blocks of
-// one reading. A DOS block loses the LF of each CR LF and the one it begins with, and
-// its characters pass through DOStoMac (a lone LF becomes CR). 1.
-int CleanLF(char* block, int32_t* p_length, int* p_dos);
