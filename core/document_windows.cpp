@@ -106,7 +106,7 @@ int OpenLinkedDocument(int kind, int16_t* refnum) {
   return CheckFileName(kind, name, &spec, refnum, gFileType[kind], 1) == 1 ? 1 : 0;
 }
 
-// The window whose text receive the header line of w.
+// The windows whose texts receive (or lose) the header line of w.
 struct Receivers {
   int count = 0;
   int w[3] = {};

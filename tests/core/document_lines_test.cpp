@@ -52,6 +52,9 @@ TEST_F(DocumentLines, EveryLineEndGivesTheSameLinesAndExactOffsets) {
                                                             {STOP, "d", "d", 10}}));
   EXPECT_EQ(ReadAll("a\nbc\n\nd"), (std::vector<Line>{{1, "a", "a", 2}, {1, "bc", "bc", 5}, {1, "", "", 6},
                                                       {STOP, "d", "d", 7}}));
+  // A DOS line is read in the DOS character set, or as UTF-8 when it is that.
+  EXPECT_EQ(ReadAll("caf\x82\r\ncaf\xC3\xA9\r\n")[0].line, MR("café"));
+  EXPECT_EQ(ReadAll("caf\x82\r\ncaf\xC3\xA9\r\n")[1].line, MR("café"));
   // A file that ends with a line end: then the end of the file with an empty line.
   EXPECT_EQ(ReadAll("x\r\n"), (std::vector<Line>{{1, "x", "x", 3}, {STOP, "", "", 3}}));
 }
