@@ -4,6 +4,7 @@
 #include "app/event_loop.h"
 #include "app/floating_dialogs.h"
 #include "app/keyboard_tokens.h"
+#include "app/menu_bar.h"
 #include "app/metronome_settings.h"
 #include "app/run_state.h"
 #include "app/run_switches.h"
@@ -11,6 +12,8 @@
 #include "app/tuning.h"
 #include "app/window_activation.h"
 #include "core/constants.h"
+#include "core/document_header.h"
+#include "core/document_loaders.h"
 #include "core/file_access.h"
 #include "core/find_replace.h"
 #include "core/html.h"
@@ -34,11 +37,13 @@
 #include "grammar/tokens.h"
 #include "grammar/variables.h"
 #include "midi/interaction.h"
+#include "midi/midi_programs.h"
 #include "midi/note_names.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
+#include "soundobjects/csound_instruments.h"
 #include "soundobjects/prototype_store.h"
 
 // The order matters: later steps use what earlier ones set.
@@ -63,6 +68,9 @@ int Inits() {
   InitAlphabetGlobals();
   InitTimePatternGlobals();
   InitPrototypeStoreGlobals();
+  InitCsoundInstrumentGlobals();
+  InitMidiProgramGlobals();
+  InitDocumentLoaderGlobals();
   InitNoteNameGlobals();
   InitTuningGlobals();
   InitMetronomeSettings();
@@ -73,7 +81,10 @@ int Inits() {
   InitFindReplace();
   InitTyping();
   if (InitFileGlobals() != OK) return ABORT;
+  if (InitDocumentHeader() != OK) return ABORT;
   InitSpecialFiles();
+  if (SetUpMenus() != OK) return ABORT;
+  if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   InitWindowTableState();
   InitDisplaySettings();

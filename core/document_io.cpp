@@ -11,8 +11,12 @@
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"
+#include "core/windows.h"
+#include "platform/macroman.h"
 
 namespace {
+
+constexpr int32_t kReadBlock = 32000;
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -36,44 +40,94 @@ int RefusedRefnum(const char* caller) {
   return NO;
 }
 
-// s converted to HTML; "" when memory fails.
-std::string ToHTML(int mode, const std::string& s, int wrap, bool* failed) {
-  *failed = false;
+// s converted by MacToHTML into *out; false when memory fails.
+bool ToHTML(int mode, const std::string& s, int wrap, std::string* out) {
   CStringHandle h = GiveSpaceFor<char>(static_cast<int64_t>(s.size()) + 1);
-  if (h == nullptr) {
-    *failed = true;
-    return "";
-  }
+  if (h == nullptr) return false;
   std::memcpy(*h, s.c_str(), s.size() + 1);
-  std::string out;
-  if (MacToHTML(mode, &h, wrap) == OK) out = *h;
-  else *failed = true;
+  const bool ok = MacToHTML(mode, &h, wrap) == OK;
+  if (ok) *out = *h;
   MyDisposeHandle(&h);
-  return out;
+  return ok;
 }
 
-std::string Strip(const std::string& s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && IsWhite(s[a])) ++a;
-  while (b > a && IsWhite(s[b - 1])) --b;
-  return s.substr(a, b - a);
+std::string StripTrailing(const std::string& s) {
+  std::size_t b = s.size();
+  while (b > 0 && IsWhite(s[b - 1])) --b;
+  return s.substr(0, b);
+}
+
+// CR LF and a lone LF become CR.
+void NormalizeLineEnds(std::string* text) {
+  std::string out;
+  out.reserve(text->size());
+  for (std::size_t i = 0; i < text->size(); ++i) {
+    const char c = (*text)[i];
+    if (c == '\n') {
+      if (i > 0 && (*text)[i - 1] == '\r') continue;
+      out += '\r';
+    } else {
+      out += c;
+    }
+  }
+  text->swap(out);
+}
+
+// The first CR is followed by LF.
+bool HasDOSLineEnds(const std::string& s) {
+  const std::size_t cr = s.find('\r');
+  return cr != std::string::npos && cr + 1 < s.size() && s[cr + 1] == '\n';
+}
+
+bool HasUtf8Mark(const std::string& s) { return s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0; }
+
+// The bytes of a document file as Mac Roman text with CR line ends. *p_html: the
+// file was read as HTML (for the Scrap window only when the user agreed).
+std::string DocumentText(int w, std::string raw, int* p_html) {
+  bool utf8 = false;
+  if (HasUtf8Mark(raw)) {
+    raw.erase(0, 3);
+    utf8 = true;
+  } else {
+    utf8 = macroman::LooksLikeUtf8(raw);
+  }
+  if (utf8) raw = macroman::FromUtf8(raw);
+  *p_html = 0;
+  if (BeginsWithHTMLHead(raw.data(), static_cast<int32_t>(raw.size())) &&
+      (w != wScrap || Answer("Interpret HTML", 'Y') == YES)) {
+    *p_html = 1;
+    raw.erase(0, raw.find('<'));   // the blank space before the page is not its text
+  }
+  // The DOS character set is that of a plain text whose first line ends with CR LF:
+  // HTML and UTF-8 have their own. A lone LF is a line end in any text.
+  if (!utf8 && !*p_html && HasDOSLineEnds(raw))
+    for (char& c : raw)
+      if (c != '\n') DOStoMac(&c);
+  NormalizeLineEnds(&raw);
+  if (*p_html) {
+    int32_t length = static_cast<int32_t>(raw.size());
+    CheckHTML(w, raw.data(), &length, p_html);
+    raw.resize(static_cast<std::size_t>(length));
+    // The end tags leave line ends behind the text; the document had one at most.
+    std::size_t n = raw.size();
+    while (n > 0 && raw[n - 1] == '\r') --n;
+    if (n < raw.size()) raw.resize(n + 1);
+  }
+  return raw;
 }
 
 }  // namespace
 
 int NoReturnWriteToFile(const char* s, int16_t refnum) {
   if (refnum == -1) return RefusedRefnum("NoReturnWriteToFile()");
+  if (s == nullptr) return OK;
   return RawWrite(s, static_cast<int32_t>(std::strlen(s)), refnum, 81);
 }
 
 int WriteToFile(int html, int eol, const char* s, int16_t refnum) {
   if (refnum == -1) return RefusedRefnum("WriteToFile()");
   std::string text = s ? s : "";
-  if (html) {
-    bool failed;
-    text = ToHTML(0, text, 1, &failed);
-    if (failed) return ABORT;
-  }
+  if (html && !ToHTML(0, text, 1, &text)) return ABORT;
   if (RawWrite(text.c_str(), static_cast<int32_t>(text.size()), refnum, 80) != OK) return ABORT;
   const char* end = eol == 0 ? "\r" : eol == 1 ? "\r\n" : eol == 2 ? "\n" : "";
   return RawWrite(end, static_cast<int32_t>(std::strlen(end)), refnum, 80);
@@ -101,11 +155,11 @@ int WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec) {
   if (WriteToFile(0, html ? 1 : 0, line, refnum) != OK) return ABORT;
   if (IsWindowIndex(w))
     std::snprintf(line, sizeof line, "// %s file saved as '%s'. %s", WindowName[w], name.c_str(), date);
-  else std::snprintf(line, sizeof line, "// File saved as '%s'. %s", name.c_str(), date);
+  else
+    std::snprintf(line, sizeof line, "// File saved as '%s'. %s", name.c_str(), date);
   if (html && Editable[w]) {
-    bool failed;
-    const std::string converted = ToHTML(1, line, 0, &failed);
-    if (failed) return ABORT;
+    std::string converted;
+    if (!ToHTML(1, line, 0, &converted)) return ABORT;
     return WriteToFile(0, 1, (converted + "<BR>").c_str(), refnum) == OK ? OK : ABORT;
   }
   return WriteToFile(0, 0, line, refnum) == OK ? OK : ABORT;
@@ -122,36 +176,46 @@ int WriteFile(int htmlmode, int eol, int16_t refnum, int w, int32_t length) {
   int32_t n = length;
   while (n > 0 && IsWhite(text[static_cast<std::size_t>(n - 1)])) --n;
   if (n < length) ++n;
-  if (!IsHTML[w] && eol == 0) return RawWrite(text.data(), n, refnum, 78);
+  if (!IsHTML[w] && eol == 0) return RawWrite(text.data(), n, refnum, 78) == OK ? OK : ABORT;
 
-  int column = 0;
-  bool first = true;
-  std::size_t start = 0;
+  // The lines up to n; each keeps its leading blanks (indentation is the user's).
   const std::size_t limit = static_cast<std::size_t>(n);
-  while (start < limit) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos || end > limit) end = limit;
-    const std::string line = Strip(text.substr(start, end - start));
+  std::size_t start = 0;
+  auto nextLine = [&](std::string* line) {
+    if (start >= limit) return false;
+    std::size_t end = start;
+    while (end < limit && text[end] != '\r' && text[end] != '\n') ++end;
+    *line = StripTrailing(text.substr(start, end - start));
     start = end + 1;
-    if (!IsHTML[w]) {
+    if (end < limit && text[end] == '\r' && start < limit && text[start] == '\n') ++start;
+    return true;
+  };
+  std::string line;
+  if (!IsHTML[w]) {
+    while (nextLine(&line)) {
       const int r = WriteToFile(0, eol, line.c_str(), refnum);
       if (r != OK) return r;
-      continue;
     }
+    return OK;
+  }
+  int column = 0;
+  bool first = true;
+  while (nextLine(&line)) {
     if (!first) {
-      const int r = NoReturnWriteToFile(line.empty() ? "<P>" : "<BR>", refnum);
+      // An empty line is the paragraph mark itself: the line after it follows it.
+      const bool paragraph = line.empty();
+      const int r = NoReturnWriteToFile(paragraph ? "<P>" : "<BR>", refnum);
       if (r != OK) return r;
       if (column > 80) {
         const int r2 = NoReturnWriteToFile("\r\n", refnum);
         if (r2 != OK) return r2;
         column = 0;
       }
-      if (line.empty()) continue;
+      if (paragraph && !nextLine(&line)) break;
     }
     first = false;
-    bool failed;
-    const std::string converted = ToHTML(htmlmode, line, 0, &failed);
-    if (failed) return ABORT;
+    std::string converted;
+    if (!ToHTML(htmlmode, line, 0, &converted)) return ABORT;
     const int r = NoReturnWriteToFile(converted.c_str(), refnum);
     if (r != OK) return r;
     const int len = static_cast<int>(line.size());
@@ -168,38 +232,34 @@ int WriteEnd(int w, int16_t refnum) {
 
 int ReadFile(int w, int16_t refnum) {
   if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return NO;
-  constexpr int32_t kBlock = 32000;
-  Handle block = GiveSpace(kBlock);
+  if (refnum == -1) return RefusedRefnum("ReadFile()");
+  Handle block = GiveSpace(kReadBlock);
   if (block == nullptr) return ABORT;
   ++LoadOn;
-  SetSelect(GetTextLength(w), GetTextLength(w), TEH[w]);
-  bool afterCR = false;
+  TextHandle th = TEH[w];
+  SetSelect(GetTextHandleLength(th), GetTextHandleLength(th), th);
+  // The whole file is gathered before it is converted, so that no line end, UTF-8
+  // sequence, tag or entity is cut where a block ends.
+  std::string raw;
   int err = 0;
   for (;;) {
-    int32_t count = kBlock;
+    int32_t count = kReadBlock;
     err = plat::FSRead(refnum, &count, *block);
-    // Line ends become CR whatever the file used.
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-      const char c = (*block)[i];
-      if (c == '\n') {
-        if (!afterCR) text.push_back('\r');
-      } else {
-        text.push_back(c);
-      }
-      afterCR = c == '\r';
-    }
-    if (err == 0 || err == plat::eofErr) TextInsert(text.data(), static_cast<int32_t>(text.size()), TEH[w]);
+    if ((err == 0 || err == plat::eofErr) && count > 0) raw.append(*block, static_cast<std::size_t>(count));
     if (err != 0) break;
   }
   MyDisposeHandle(&block);
-  SetSelect(0, 0, TEH[w]);
+  int html = 0;
+  const std::string text = DocumentText(w, std::move(raw), &html);
+  TextInsert(text.data(), static_cast<int32_t>(text.size()), th);
+  SetSelect(0, 0, th);
+  SetVScroll(w);
+  AdjustTextInWindow(w);
   --LoadOn;
   if (err != plat::eofErr) {
     TellError(79, err);
     return NO;
   }
-  IsHTML[w] = 0;
+  IsHTML[w] = html;
   return OK;
 }

@@ -1,14 +1,34 @@
 #pragma once
 // Writing and reading documents: the header lines, whole window texts as plain
-// text or HTML, and whole files read into a window.
+// text or HTML, the end of a document, and whole files read into a window.
+//
+// A document written as plain text begins with two lines ended by CR:
+//   "// Quelmor version %s"                  (VersionName[Version])
+//   "// %s file saved as '%s'. %s"           (WindowName[w], the file name, the date)
+// ("// File saved as '%s'. %s" for a file of no window). As HTML it begins with
+// five head lines ended by CR LF, then the same two lines ended by "<BR>" CR LF,
+// and ends with CR LF "<HR>" CR LF "</BODY>" CR LF "</HTML>" CR LF. Scrap, Help and
+// Notice get no header lines.
+//
+// Reading takes CR, LF and CR LF line ends, UTF-8 text, the DOS character set of a
+// file with CR LF line ends, and HTML when the file begins as an HTML page.
 
 #include <cstdint>
 
 #include "platform/files.h"
 
-int NoReturnWriteToFile(const char* s, int16_t refnum);           // 1; 0 for -1; ABORT on a write error
-int WriteToFile(int html, int eol, const char* s, int16_t refnum);  // eol 0 CR, 1 CR LF, 2 LF, other none
+int NoReturnWriteToFile(const char* s, int16_t refnum);            // 1; 0 for -1; ABORT on a write error
+// s (as a one-line HTML fragment when html is set), then the line end: eol 0 CR,
+// 1 CR LF, 2 LF, any other none. 1; 0 for -1; ABORT on a write error.
+int WriteToFile(int html, int eol, const char* s, int16_t refnum);
 int WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec);   // 1; 0 for -1; ABORT
+// Window w's text up to length, trailing white space cut to one character: in one
+// piece when plain with eol 0, else line by line (HTML lines broken with CR LF when
+// htmlmode is 1). 1; 0 for a window without text or -1; ABORT or the failing write's result.
 int WriteFile(int htmlmode, int eol, int16_t refnum, int w, int32_t length);
-int WriteEnd(int w, int16_t refnum);                                // 1; 0 for -1
-int ReadFile(int w, int16_t refnum);   // appends the open file to w's text; 1; 0; ABORT
+int WriteEnd(int w, int16_t refnum);                                 // 1; 0 for -1
+// Appends the open file to w's text (insertion point at the start afterwards) and
+// sets IsHTML[w] from what it read. 1; 0 for a window without text or after a read
+// error (what was read stays); ABORT when memory fails.
+int ReadFile(int w, int16_t refnum);
+

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/run_state.h"
+#include "core/document_header.h"
 #include "core/document_io.h"
 #include "core/document_windows.h"
 #include "core/file_access.h"
@@ -10,6 +11,10 @@
 #include "core/return_code.h"
 #include "core/window_table.h"
 #include "platform/macroman.h"
+
+int LoadedGl;
+
+void InitDocumentLoaderGlobals() { LoadedGl = 0; }
 
 int LoadAlphabet(int w, const plat::FSSpec* spec) {
   char name[kFileNameSize];
@@ -35,6 +40,11 @@ int LoadAlphabet(int w, const plat::FSSpec* spec) {
   ++LoadOn;
   int result = 1;
   if (ReadFile(wAlphabet, refnum) == 1) {
+    std::snprintf(FileName[wAlphabet], sizeof FileName[wAlphabet], "%s", file.name);
+    TheVRefNum[wAlphabet] = file.vRefNum;
+    WindowParID[wAlphabet] = file.parID;
+    SetName(wAlphabet, 1, 0);
+    GetHeader(wAlphabet);
     Created[wAlphabet] = 1;
   } else {
     std::snprintf(line, sizeof line, "Can't read ‘%s’… (no data)"_mr, name);

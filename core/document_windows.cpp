@@ -4,27 +4,169 @@
 #include <cstring>
 #include <string>
 
+#include "app/diagrams.h"
 #include "app/floating_dialogs.h"
+#include "app/keyboard_tokens.h"
+#include "app/menu_bar.h"
 #include "app/run_state.h"
 #include "core/characters.h"
+#include "core/dialog_items.h"
+#include "core/document_loaders.h"
+#include "core/file_access.h"
+#include "core/keyboard_document.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
+#include "core/time_base_document.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/alphabet.h"
+#include "grammar/compiled_grammar.h"
+#include "grammar/time_patterns.h"
+#include "midi/interaction.h"
+#include "midi/midi_programs.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/macroman.h"
+#include "platform/menus.h"
+#include "platform/windows.h"
 #include "scripts/execution.h"
+#include "soundobjects/csound_instruments.h"
 #include "soundobjects/prototype_store.h"
 
 namespace {
+
+constexpr int kCsoundFileField = 44;   // the prototype editor's field naming the Csound instruments
+constexpr int kProgramNameField = 133;  // the MIDI program dialog's name of the program
 
 bool BeginsIgnoringCase(const char* s, const char* prefix) {
   for (; *prefix != '\0'; ++s, ++prefix)
     if (UpperCase(*s) != UpperCase(*prefix)) return false;
   return true;
+}
+
+bool BeginsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+bool IsLineEndChar(char c) { return c == '\r' || c == '\n'; }
+
+// A line of a window text: [start, end) without its line end, next after it.
+struct TextLine {
+  std::size_t start = 0, end = 0, next = 0;
+};
+
+// The first line of text that begins with prefix and passes accept; false when none.
+template <class Accept>
+bool FindLine(const std::string& text, const std::string& prefix, Accept accept, TextLine* out) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && !IsLineEndChar(text[end])) ++end;
+    std::size_t next = end;
+    if (next < text.size()) next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+    if (text.compare(start, prefix.size(), prefix) == 0 && accept(text.substr(start, end - start))) {
+      *out = TextLine{start, end, next};
+      return true;
+    }
+    if (end >= text.size()) break;
+    start = next;
+  }
+  return false;
+}
+
+bool IsPlaceholderMark(char c) { return c == '<' || c == '\xDC'; }   // '<' or '‹'
+
+int32_t Clamp(int64_t v, int32_t lo, int32_t hi) { return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v); }
+
+// The compiled flag that a changed header line must not disturb.
+int* CompiledFlagOf(int w) {
+  if (w == wGrammar) return &CompiledGr;
+  if (w == wAlphabet) return &CompiledAl;
+  return nullptr;
+}
+
+void StoreName(int kind, const char* name) { std::snprintf(FileName[kind], sizeof FileName[kind], "%s", name); }
+
+// The name of kind linked by w's text when it differs from the one held; stored. true then.
+bool NewLinkedName(int kind, int w, char (&name)[kFileNameSize]) {
+  if (!GetLinkedFileName(w, kind, name)) return false;
+  if (std::strcmp(name, FileName[kind]) == 0) return false;
+  StoreName(kind, name);
+  return true;
+}
+
+// Opens the linked document of kind: in its folder, else located by the user. 1 opened.
+int OpenLinkedDocument(int kind, int16_t* refnum) {
+  *refnum = -1;
+  plat::FSSpec spec;
+  const int err = MakeNamedFileSpec(TheVRefNum[kind], WindowParID[kind], FileName[kind], &spec);
+  if (err == 0 && MyOpen(&spec, plat::fsRdPerm, refnum) == 0) return 1;
+  FileNameBuffer name;
+  std::snprintf(name, sizeof name, "%s", FileName[kind]);
+  return CheckFileName(kind, name, &spec, refnum, gFileType[kind], 1) == 1 ? 1 : 0;
+}
+
+// The windows whose texts receive (or lose) the header line of w.
+struct Receivers {
+  int count = 0;
+  int w[3] = {};
+};
+
+Receivers ReceiversOf(int w, bool removing) {
+  switch (w) {
+    case wAlphabet: case wGlossary: case wInteraction: case wTimeBase: case wBuffer:
+      return {2, {wGrammar, wData}};
+    case wSettings:
+      // Only the project reset takes the settings line away.
+      return removing ? Receivers{} : Receivers{2, {wGrammar, wData}};
+    case wKeyboard:
+      return removing ? Receivers{3, {wAlphabet, wData, wGrammar}} : Receivers{2, {wData, wAlphabet}};
+    case wPrototypes:
+      return removing ? Receivers{3, {wAlphabet, wData, wGrammar}} : Receivers{1, {wAlphabet}};
+    case wCsoundInstruments: case wMIDIorchestra:
+      return {3, {wGrammar, wData, wAlphabet}};
+    default:
+      return {};
+  }
+}
+
+void ShowCsoundFileName(const char* name) {
+  if (gpDialogs[wPrototypes] != nullptr) SetField(gpDialogs[wPrototypes], wPrototypes, kCsoundFileField, name);
+}
+
+// The window-menu entry of w: its menu and item, or false for a window without one.
+bool MenuEntryOf(int w, int16_t* menu, int* item) {
+  static const struct {
+    int w;
+    int16_t menu;
+    int item;
+  } kEntries[] = {{wGrammar, 136, 1},     {wAlphabet, 136, 2},  {wData, 136, 3},
+                  {wPrototypes, 136, 5},  {wTimeBase, 136, 6},  {wInteraction, 136, 7},
+                  {wScript, 136, 8},      {wGlossary, 136, 9},  {wKeyboard, 136, 10},
+                  {wMIDIorchestra, 135, 10}, {wCsoundInstruments, 135, 11}};
+  for (const auto& e : kEntries)
+    if (e.w == w) {
+      *menu = e.menu;
+      *item = e.item;
+      return true;
+    }
+  return false;
+}
+
+void SetTitle(int w, const char* title) {
+  if (Window[w] != nullptr && title != nullptr && title[0] != '\0') plat::SetWTitle(Window[w], title);
+}
+
+void ShowSaveSettingsItem() {
+  plat::MenuHandle file = plat::GetMenuHandle(129);
+  if (file == nullptr) return;
+  std::string text = "Save settings";
+  if (Created[wSettings] && FileName[wSettings][0] != '\0') {
+    char item[kMessageSize];
+    std::snprintf(item, sizeof item, "Save ‘%s’"_mr, FileName[wSettings]);
+    text = item;
+  }
+  plat::SetMenuItemText(file, 13, text);
 }
 
 }  // namespace
@@ -33,10 +175,39 @@ int UpdateDirty(int force, int w) {
   if (!IsWindowIndex(w)) return 1;
   if (ScriptExecOn && !ResumeStopOn) return 1;
   if (!force && Editable[w] && !HasFields[w] && TEH[w] != nullptr && TEH[w]->ModificationCount() == 0) return 1;
-  const int owner = FindGoodIndex(w);
+  switch (w) {
+    case wGrammar:
+      NeedAlphabet = CompiledPt = CompiledGr = 0;
+      break;
+    case wAlphabet:
+      NeedAlphabet = CompiledPt = CompiledGl = CompiledGr = CompiledAl = 0;
+      break;
+    case wGlossary:
+      CompiledGl = 0;
+      LoadedGl = 1;
+      break;
+    case wInteraction:
+      CompiledIn = 0;
+      LoadedIn = 1;
+      break;
+    case wPrototypes7:
+      ForgetCompiledCsoundScore(iProto);
+      CompiledCsObjects = 0;
+      break;
+    case wCsoundInstruments: case wCsoundTables:
+      CompiledRegressions = 0;
+      ForgetCompiledCsoundScore(iProto);
+      CompiledCsObjects = 0;
+      break;
+    default:
+      break;
+  }
+  // The prototype pages (and the score page) count as the prototypes, the tables as the instruments.
+  const int owner = w == wPrototypes7 ? wPrototypes : FindGoodIndex(w);
   if (!IsWindowIndex(owner)) return 1;
   if (owner == wSettings || (!Dirty[owner] && !LockedWindow[owner] && (NeedSave[owner] || HasFields[owner])))
     Dirty[owner] = 1;
+  MaintainMenus();
   return 1;
 }
 
@@ -91,32 +262,113 @@ DefaultContent DefaultOf(int w) {
   }
 }
 
+void ClearText(int flag, int w) {
+  TextHandle th = TEH[w];
+  SelectBehind(0, GetTextHandleLength(th), th);
+  th->Delete();
+  SelectBehind(0, 0, th);
+  WindowFullAlertLevel[w] = 0;
+  if (flag) {
+    const DefaultContent d = DefaultOf(w);
+    TextInsert(d.text.data(), static_cast<int32_t>(d.text.size()), th);
+    const int32_t len = GetTextHandleLength(th);
+    SelectBehind(d.selStart < 0 ? len : d.selStart, d.selEnd < 0 ? len : d.selEnd, th);
+  }
+  if (vScroll[w]) plat::SetControlValue(vScroll[w], 0);
+  SetVScroll(w);
+  AdjustTextInWindow(w);
+}
+
+void ClearCsoundInstruments() {
+  ClearWindow(1, wCsoundTables);
+  const bool had = LoadedCsoundInstruments || Dirty[wCsoundInstruments] || Created[wCsoundInstruments];
+  ResizeCsoundInstrumentsSpace(1);
+  if (had) ResetCsoundInstrument(iCsoundInstrument, 1, 0);
+  for (int ch = 1; ch <= 16; ++ch) WhichCsoundInstrument[ch] = kNoInstrument;
+  if (had) SetCsoundInstrument(iCsoundInstrument, -1);
+  if (p_CompiledCsoundScore != nullptr)
+    for (int j = 2; j < HandleCount(p_CompiledCsoundScore); ++j) (*p_CompiledCsoundScore)[j] = 0;
+  LoadedCsoundInstruments = CompiledCsObjects = 0;
+}
+
+void ClearOrchestra() {
+  if (MIDIprogramPtr != nullptr) {
+    plat::SetDialogItemText(MIDIprogramPtr, kProgramNameField, "");
+    const int ch = TestMIDIChannel;
+    if (ch >= 1 && ch <= 16) {
+      const int program = CurrentMIDIprogram[ch];
+      if (program >= 1 && program <= 128 && plat::DialogItemAt(MIDIprogramPtr, program) != nullptr)
+        plat::HiliteControl(plat::DialogItemAt(MIDIprogramPtr, program)->control, 0);
+      // The sixteen-channel dialog numbers its channel buttons from 2.
+      if (SixteenPtr != nullptr && plat::DialogItemAt(SixteenPtr, ch + 1) != nullptr)
+        plat::HiliteControl(plat::DialogItemAt(SixteenPtr, ch + 1)->control, 0);
+    }
+  }
+  for (int ch = 1; ch <= 16; ++ch) {
+    CurrentMIDIprogram[ch] = 0;
+    if (gpDialogs[wMIDIorchestra] != nullptr)
+      plat::SetDialogItemText(gpDialogs[wMIDIorchestra], ch, "[unknown instrument]");
+  }
+  // The program changes that reset a running device join with the MIDI driver.
+  ChangedMIDIprogram = 0;
+  NewOrchestra = 1;
+}
+
 }  // namespace
 
 int ClearWindow(int flag, int w) {
   if (!IsWindowIndex(w)) return 0;
+  ReadKeyBoardOn = 0;
+  Jcontrol = -1;
   if (!ScriptExecOn) {
     const int r = SaveCheck(w);
     if (r != 1) return r;
   }
   if (Editable[w] && !LockedWindow[w] && w != wMessage && TEH[w] != nullptr) {
     if (ScriptExecOn && w == wTrace) return 1;
-    TextHandle th = TEH[w];
-    SelectBehind(0, GetTextHandleLength(th), th);
-    th->Delete();
-    if (flag) {
-      const DefaultContent d = DefaultOf(w);
-      TextInsert(d.text.data(), static_cast<int32_t>(d.text.size()), th);
-      const int32_t len = GetTextHandleLength(th);
-      SelectBehind(d.selStart < 0 ? len : d.selStart, d.selEnd < 0 ? len : d.selEnd, th);
-    }
-    WindowFullAlertLevel[w] = 0;
-    if (vScroll[w]) plat::SetControlValue(vScroll[w], 0);
-    SetVScroll(w);
-    AdjustTextInWindow(w);
+    ClearText(flag, w);
   }
-  if (w == wMIDIorchestra && gpDialogs[w] != nullptr)
-    for (int ch = 1; ch <= 16; ++ch) plat::SetDialogItemText(gpDialogs[w], ch, "[unknown instrument]");
+  bool skipKinds = false;
+  if (GrafWindow[w]) {
+    if (flag || w == wPrototypes) KillDiagrams(w);
+    skipKinds = w == wPrototypes;
+  }
+  if (!skipKinds) {
+    switch (w) {
+      case wGrammar:
+        NeedAlphabet = CompiledGr = 0;
+        break;
+      case wAlphabet:
+        NeedAlphabet = CompiledGl = CompiledGr = CompiledAl = 0;
+        if (!ScriptExecOn) {
+          // The prototypes follow the alphabet, unless the user keeps them.
+          if (SaveCheck(wPrototypes) == 1) {
+            ClearWindow(0, wPrototypes);
+            ForgetFileName(wPrototypes);
+          } else {
+            TellOthersMyName(wPrototypes);
+          }
+        }
+        break;
+      case wGlossary:
+        CompiledGl = LoadedGl = 0;
+        break;
+      case wInteraction:
+        CompiledIn = LoadedIn = 0;
+        break;
+      case wCsoundInstruments:
+        ClearCsoundInstruments();
+        break;
+      case wCsoundTables:
+        Created[wCsoundInstruments] = Dirty[wCsoundInstruments] = 0;
+        break;
+      case wMIDIorchestra:
+        ClearOrchestra();
+        break;
+      default:
+        break;
+    }
+  }
   Created[w] = 0;
   Dirty[w] = 0;
   return 1;
@@ -124,56 +376,43 @@ int ClearWindow(int flag, int w) {
 
 int ForgetFileName(int w) {
   if (!IsWindowIndex(w)) return 1;
+  RemoveWindowName(w);
   FileName[w][0] = '\0';
+  SetName(w, 1, 1);
   Weird[w] = IsText[w] = IsHTML[w] = Created[w] = 0;
   IsHTML[wCsoundTables] = 1;
   return 1;
 }
 
-int SetName(int w, int, int tell) {
+int SetName(int w, int force, int tell) {
   if (!IsWindowIndex(w)) return 1;
-  // Titles and menu entries join when the window model holds them.
-  if (tell) TellOthersMyName(w);
-  return 1;
-}
-
-int TellOthersMyName(int w) {
-  // The header lines are written into the linked texts with the line editing functions.
-  (void)w;
-  return 1;
-}
-
-int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]) {
-  out[0] = '\0';
-  if (!IsWindowIndex(w) || !Editable[w] || !IsWindowIndex(kind) || FilePrefix[kind][0] == '\0') return 0;
-  const std::string text = WindowText(w);
-  const std::string prefix = FilePrefix[kind];
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    const std::size_t comment = line.find("//");
-    if (comment != std::string::npos) line.erase(comment);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    if (line.empty()) continue;
-    if (line.compare(0, 2, "--") == 0) break;
-    if (line.compare(0, prefix.size(), prefix) != 0) continue;
-    const char next = line.size() > prefix.size() ? line[prefix.size()] : '\0';
-    if (next == '<' || next == '\xDC') continue;   // a placeholder ('<' or '‹')
-    const std::string name = next == ':' ? line.substr(prefix.size() + 1) : line;
-    if (name.empty() || name.size() >= 32) continue;
-    std::snprintf(out, sizeof out, "%s", name.c_str());
-    return 1;
+  const bool named = FileName[w][0] != '\0';
+  if (force || named) {
+    switch (w) {
+      case wStartString: case wTrace: case wScrap: case wHelp: case wNotice: case wPrototypes7: case wCsoundTables:
+        SetTitle(w, DeftName[w]);
+        break;
+      case wSettings:
+        break;
+      default: {
+        SetTitle(w, named ? FileName[w] : DeftName[w]);
+        int16_t menu = 0;
+        int item = 0;
+        if (MenuEntryOf(w, &menu, &item)) {
+          if (plat::MenuHandle m = plat::GetMenuHandle(menu))
+            plat::SetMenuItemText(m, item, std::string(" ") + (named ? FileName[w] : WindowName[w]));
+          plat::DrawMenuBar();
+        }
+        break;
+      }
+    }
+    if (w == wSettings) ShowSaveSettingsItem();
+  } else if (w == wSettings) {
+    ShowSaveSettingsItem();
+  } else {
+    SetTitle(w, DeftName[w]);
   }
-  return 0;
-}
-
-int GetAlphaName(int w) {
-  char name[kFileNameSize];
-  if (!GetLinkedFileName(w, wAlphabet, name)) return 0;
-  std::snprintf(FileName[wAlphabet], sizeof FileName[wAlphabet], "%s", name);
+  if (tell) TellOthersMyName(w);
   return 1;
 }
 
@@ -197,7 +436,7 @@ int IsEmpty(int w) {
     for (int k = 0; k < WMAX && !header; ++k)
       header = FilePrefix[k][0] != '\0' && std::strncmp(s, FilePrefix[k], std::strlen(FilePrefix[k])) == 0;
     if (header) continue;
-    // The script header line; the instruction table that names it joins with the script language.
+    // The script header line (the first phrase of the script instruction that begins a script).
     if (script && BeginsIgnoringCase(s, "QM2 script")) continue;
     if (w == wGrammar && BeginsIgnoringCase(s, "COMMENT:")) break;
     empty = 0;
@@ -207,43 +446,217 @@ int IsEmpty(int w) {
   return empty;
 }
 
+int PutFirstLine(int w, const char* name, const char* prefix) {
+  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr || name == nullptr || prefix == nullptr ||
+      prefix[0] == '\0')
+    return 1;
+  TextHandle th = TEH[w];
+  const std::string p = prefix;
+  const std::string line = BeginsWith(name, p) ? std::string(name) : p + ":" + name;
+  int32_t s0 = 0, s1 = 0;
+  TextGetSelection(&s0, &s1, th);
+  const int wasEmpty = IsEmpty(w);
+  const int dirty = Dirty[w];
+  int* compiled = CompiledFlagOf(w);
+  const int wasCompiled = compiled ? *compiled : 0;
+  const std::string text = WindowText(w);
+  TextLine found;
+  const bool replaced = FindLine(text, p, [](const std::string&) { return true; }, &found);
+  if (!replaced) {
+    const std::string inserted = line + "\r";
+    SelectBehind(0, 0, th);
+    TextInsert(inserted.data(), static_cast<int32_t>(inserted.size()), th);
+    s0 += static_cast<int32_t>(inserted.size());
+    s1 += static_cast<int32_t>(inserted.size());
+  } else {
+    const std::string old = text.substr(found.start, found.end - found.start);
+    if (BeginsWith(old, line) && (old.size() == line.size() || old[line.size()] == ' ')) return 1;
+    SelectBehind(static_cast<int32_t>(found.start), static_cast<int32_t>(found.end), th);
+    TextInsert(line.data(), static_cast<int32_t>(line.size()), th);
+    const int64_t delta = static_cast<int64_t>(line.size()) - static_cast<int64_t>(old.size());
+    if (s0 >= static_cast<int32_t>(found.start)) s0 = Clamp(s0 + delta, static_cast<int32_t>(found.start), INT32_MAX);
+    if (s1 >= static_cast<int32_t>(found.start)) s1 = Clamp(s1 + delta, static_cast<int32_t>(found.start), INT32_MAX);
+  }
+  UpdateDirty(1, w);
+  if (wasEmpty) Dirty[w] = dirty;
+  // A changed header line does not make the grammar or alphabet recompile.
+  if (replaced && compiled) *compiled = wasCompiled;
+  const int32_t len = GetTextHandleLength(th);
+  SelectBehind(Clamp(s0, 0, len), Clamp(s1, 0, len), th);
+  return 1;
+}
+
+int RemoveFirstLine(int w, const char* prefix) {
+  if (prefix == nullptr || prefix[0] == '\0' || !IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 1;
+  TextHandle th = TEH[w];
+  const std::string p = prefix;
+  const std::string text = WindowText(w);
+  TextLine found;
+  auto notPlaceholder = [&](const std::string& l) { return l.size() <= p.size() || !IsPlaceholderMark(l[p.size()]); };
+  if (!FindLine(text, p, notPlaceholder, &found)) return 1;
+  int32_t s0 = 0, s1 = 0;
+  TextGetSelection(&s0, &s1, th);
+  int* compiled = CompiledFlagOf(w);
+  const int wasCompiled = compiled ? *compiled : 0;
+  const int32_t start = static_cast<int32_t>(found.start);
+  const int32_t removed = static_cast<int32_t>(found.next - found.start);
+  SelectBehind(start, start + removed, th);
+  th->Delete();
+  if (w != wGrammar && w != wAlphabet && w != wData) UpdateDirty(1, w);
+  Created[w] = 0;
+  if (compiled) *compiled = wasCompiled;
+  // The selection keeps its place in the text that stays.
+  auto moved = [&](int32_t s) { return s >= start + removed ? s - removed : s > start ? start : s; };
+  s0 = moved(s0);
+  s1 = moved(s1);
+  if (s1 < s0) s1 = s0;
+  const int32_t len = GetTextHandleLength(th);
+  SetSelect(Clamp(s0, 0, len), Clamp(s1, 0, len), th);
+  return 1;
+}
+
+int TellOthersMyName(int w) {
+  if (!IsWindowIndex(w) || FileName[w][0] == '\0') return 1;
+  const Receivers r = ReceiversOf(w, false);
+  for (int i = 0; i < r.count; ++i) PutFirstLine(r.w[i], FileName[w], FilePrefix[w]);
+  if (w == wCsoundInstruments) ShowCsoundFileName(FileName[w]);
+  return 1;
+}
+
+int RemoveWindowName(int w) {
+  if (!IsWindowIndex(w)) return 1;
+  const Receivers r = ReceiversOf(w, true);
+  for (int i = 0; i < r.count; ++i) RemoveFirstLine(r.w[i], FilePrefix[w]);
+  if (w == wCsoundInstruments) ShowCsoundFileName("[no file]");
+  return 1;
+}
+
+int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]) {
+  out[0] = '\0';
+  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) {
+    if (Beta) Alert1("Err. GetLinkedFileName(). Bad window index.");
+    return 0;
+  }
+  if (!IsWindowIndex(kind) || FilePrefix[kind][0] == '\0') {
+    if (Beta) Alert1("Err. GetLinkedFileName(). Bad document index.");
+    return 0;
+  }
+  const std::string prefix = FilePrefix[kind];
+  const int32_t end = GetTextLength(w);
+  int32_t pos = 0;
+  char buf[200];
+  while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
+    const std::string line = buf;
+    if (line.empty()) continue;
+    if (BeginsWith(line, "--")) break;
+    if (!BeginsWith(line, prefix)) continue;
+    const char next = line.size() > prefix.size() ? line[prefix.size()] : '\0';
+    if (IsPlaceholderMark(next)) continue;
+    const std::string name = next == ':' ? line.substr(prefix.size() + 1) : line;
+    if (name.empty() || name.size() >= 32) continue;
+    std::snprintf(out, sizeof out, "%s", name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int GetAlphaName(int w) {
+  char name[kFileNameSize];
+  if (!GetLinkedFileName(w, wAlphabet, name)) return 0;
+  StoreName(wAlphabet, name);
+  NoAlphabet = 0;
+  return 1;
+}
+
 int GetMiName() {
   char name[kFileNameSize];
   if (!GetLinkedFileName(wAlphabet, wPrototypes, name)) return 0;
   if (std::strcmp(name, FileName[wPrototypes]) != 0) {
-    std::snprintf(FileName[wPrototypes], sizeof FileName[wPrototypes], "%s", name);
+    StoreName(wPrototypes, name);
     ObjectTry = ObjectMode = 0;
   }
   return 1;
 }
 
-namespace {
-
-// Records the name of the linked document of kind named in w's text; true when it is new.
-bool NewLinkedName(int kind, int w) {
+int GetInName(int w) {
   char name[kFileNameSize];
-  if (!GetLinkedFileName(w, kind, name)) return false;
-  if (std::strcmp(name, FileName[kind]) == 0) return false;
-  std::snprintf(FileName[kind], sizeof FileName[kind], "%s", name);
-  return true;
+  if (!GetLinkedFileName(w, wInteraction, name)) return 0;
+  if (std::strcmp(name, FileName[wInteraction]) != 0) {
+    StoreName(wInteraction, name);
+    CompiledIn = LoadedIn = 0;
+  }
+  return 1;
 }
 
-}  // namespace
+int GetGlName(int w) {
+  char name[kFileNameSize];
+  if (!GetLinkedFileName(w, wGlossary, name)) return 0;
+  if (std::strcmp(name, FileName[wGlossary]) != 0) {
+    StoreName(wGlossary, name);
+    CompiledGl = LoadedGl = 0;
+  }
+  return 1;
+}
 
-// The keyboard, Csound and orchestra documents are read by loaders not built yet:
-// the new name is recorded and nothing is loaded.
+int GetSeName(int w) {
+  char name[kFileNameSize];
+  if (!GetLinkedFileName(w, wSettings, name)) return 0;
+  if (std::strcmp(name, FileName[wSettings]) == 0 && !Dirty[wSettings]) return 0;
+  StoreName(wSettings, name);
+  Created[wSettings] = 0;
+  TellOthersMyName(wSettings);
+  return 1;
+}
+
 int GetKbName(int w) {
-  NewLinkedName(wKeyboard, w);
-  return 0;
+  char name[kFileNameSize];
+  const bool found = GetLinkedFileName(w, wKeyboard, name);
+  int result = 0;
+  if (found && std::strcmp(name, FileName[wKeyboard]) != 0) {
+    StoreName(wKeyboard, name);
+    if (!Token && !ScriptExecOn &&
+        Answer("Alphabet file indicated keyboard encoding.\rType tokens instead of normal text", 'N') == YES)
+      Token = 1;
+    int16_t refnum = -1;
+    if (OpenLinkedDocument(wKeyboard, &refnum)) result = LoadKeyboard(refnum);
+  } else if (Token && !found && FileName[wKeyboard][0] == '\0') {
+    if (!ScriptExecOn) Alert1("You can't use tokens (‘Misc’ menu) unless you define ‘-kb.’ file in alphabet"_mr);
+    Token = 0;
+    result = ABORT;
+  }
+  if (LoadOn && !found) {
+    Token = 0;
+    MaintainMenus();
+  }
+  return result;
 }
 
 int GetCsName(int w) {
-  NewLinkedName(wCsoundInstruments, w);
-  return 0;
+  char name[kFileNameSize];
+  if (!NewLinkedName(wCsoundInstruments, w, name)) return 0;
+  int16_t refnum = -1;
+  if (!OpenLinkedDocument(wCsoundInstruments, &refnum)) return 0;
+  const int r = LoadCsoundInstruments(refnum, 0);
+  if (r == OK) SetName(wCsoundInstruments, 1, 0);
+  return r;
+}
+
+int GetTimeBaseName(int w) {
+  char name[kFileNameSize];
+  if (!NewLinkedName(wTimeBase, w, name)) return 0;
+  int16_t refnum = -1;
+  if (!OpenLinkedDocument(wTimeBase, &refnum)) return 0;
+  LoadTimeBase(refnum);
+  return 1;
 }
 
 int GetFileNameAndLoadIt(int kind, int w, DocumentLoader loader) {
   if (!IsWindowIndex(kind) || loader == nullptr) return 0;
-  NewLinkedName(kind, w);
-  return 0;
+  char name[kFileNameSize];
+  if (!NewLinkedName(kind, w, name)) return 0;
+  int16_t refnum = -1;
+  if (!OpenLinkedDocument(kind, &refnum)) return ABORT;
+  const int r = loader(refnum, 0);
+  if (r == OK) SetName(kind, 1, 0);
+  return r;
 }

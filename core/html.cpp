@@ -1,24 +1,23 @@
 #include "core/html.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
+
+#include "core/messages.h"
+#include "core/window_table.h"
+#include "platform/memory.h"
+#include "platform/resources.h"
 
 CStringTable p_Diacritical;
 Handle p_HTMLdiacritical;
 Handle p_HTMLchar1;
 Handle p_HTMLchar2;
 
-void InitHTMLGlobals() {
-  p_Diacritical = nullptr;
-  p_HTMLdiacritical = p_HTMLchar1 = p_HTMLchar2 = nullptr;
-}
-
-namespace {
-
-// The character each decimal entity from 32 to 255 stands for (0: none).
-constexpr unsigned char kDecimalEntity[224] = {
+// The character each decimal entity from 32 to 255 stands for (0: none): ISO 8859-1
+// moved to Mac Roman where Mac Roman has the character, and at 128 to 159 the Mac
+// Roman characters that ISO 8859-1 lacks.
+const unsigned char HTMLlatin[224] = {
     0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F,  // 20
     0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,  // 30
     0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,  // 40
@@ -35,26 +34,107 @@ constexpr unsigned char kDecimalEntity[224] = {
     0x00, 0x96, 0x98, 0x97, 0x99, 0x9B, 0x9A, 0xD6, 0xBF, 0x9D, 0x9C, 0x9E, 0x9F, 0x79, 0x00, 0xD8,  // F0
 };
 
-// The decimal entity of a character, or 0 when no entity holds it.
-int DecimalEntityOf(unsigned char c) {
-  const unsigned char* table = p_HTMLchar2 ? reinterpret_cast<unsigned char*>(*p_HTMLchar2) : nullptr;
-  for (int n = 32; n < 256; ++n) {
-    const unsigned char held = table ? table[n] : kDecimalEntity[n - 32];
-    if (held == c) return n;
+void InitHTMLGlobals() {
+  p_Diacritical = nullptr;
+  p_HTMLdiacritical = p_HTMLchar1 = p_HTMLchar2 = nullptr;
+}
+
+namespace {
+
+constexpr int16_t kEntityList = 307;
+
+// A block of the locked tables, made outside the accounting as the string tables are.
+Handle LockedBlock(plat::Size n) {
+  Handle h = plat::NewBlock(n);
+  if (h != nullptr) {
+    std::memset(*h, 0, static_cast<std::size_t>(n));
+    plat::LockBlock(h, true);
   }
+  return h;
+}
+
+}  // namespace
+
+int MakeHTMLTables() {
+  const plat::StringListResource* list = plat::GetStringList(kEntityList);
+  if (list == nullptr || list->strings.size() != 2 * kHTMLentityCount) {
+    Alert1("Error in resource string list of HTML entities");
+    return ABORT;
+  }
+  // Start-up may run again (the tests do): the tables of an earlier run are gone with
+  // its blocks, and the new ones replace them.
+  p_Diacritical = reinterpret_cast<CStringTable>(LockedBlock(kHTMLentityCount * sizeof(CStringHandle)));
+  p_HTMLdiacritical = LockedBlock(kHTMLentityCount);
+  p_HTMLchar1 = LockedBlock(kHTMLentityCount);
+  p_HTMLchar2 = LockedBlock(256);
+  if (!p_Diacritical || !p_HTMLdiacritical || !p_HTMLchar1 || !p_HTMLchar2) return ABORT;
+  for (int i = 0; i < kHTMLentityCount; ++i) {
+    const std::string& name = list->strings[static_cast<std::size_t>(2 * i)];
+    const std::string& ch = list->strings[static_cast<std::size_t>(2 * i + 1)];
+    if (name.empty() || ch.size() != 1) {
+      Alert1("Error in resource string list of HTML entities");
+      return ABORT;
+    }
+    Handle h = LockedBlock(static_cast<plat::Size>(name.size() + 1));
+    if (h == nullptr) return ABORT;
+    std::memcpy(*h, name.c_str(), name.size() + 1);
+    (*p_Diacritical)[i] = reinterpret_cast<CStringHandle>(h);
+    (*p_HTMLdiacritical)[i] = ch[0];
+    (*p_HTMLchar1)[i] = ch[0];
+  }
+  std::memcpy(*p_HTMLchar2 + 32, HTMLlatin, sizeof HTMLlatin);
+  return OK;
+}
+
+namespace {
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The character of decimal entity n (32 to 255), 0 when none.
+unsigned char DecimalEntityChar(int n) {
+  if (n < 32 || n > 255) return 0;
+  if (p_HTMLchar2 != nullptr && MyGetHandleSize(p_HTMLchar2) >= 256) return static_cast<unsigned char>((*p_HTMLchar2)[n]);
+  return HTMLlatin[n - 32];
+}
+
+// The number of the first decimal entity from 32 that holds c, or 0.
+int DecimalEntityOf(unsigned char c) {
+  for (int n = 32; n < 256; ++n)
+    if (DecimalEntityChar(n) == c) return n;
   return 0;
 }
 
-// The name of the entity of c when the entity table is loaded, else null.
+int EntityCount() {
+  if (p_Diacritical == nullptr || p_HTMLchar1 == nullptr) return 0;
+  const int names = HandleCount(p_Diacritical);
+  const int chars = static_cast<int>(MyGetHandleSize(p_HTMLchar1));
+  const int n = names < chars ? names : chars;
+  return n < kHTMLentityCount ? n : kHTMLentityCount;
+}
+
+// The name of the first named entity of c, or null.
 const char* NamedEntityOf(unsigned char c) {
-  if (p_Diacritical == nullptr || p_HTMLchar1 == nullptr) return nullptr;
-  const int n = std::min<int>(HandleCount(p_Diacritical), MyGetHandleSize(p_HTMLchar1));
+  const int n = EntityCount();
   for (int i = 0; i < n; ++i)
     if (static_cast<unsigned char>((*p_HTMLchar1)[i]) == c && (*p_Diacritical)[i]) return *(*p_Diacritical)[i];
   return nullptr;
 }
 
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// The character of the named entity, or 0 when the name is not in the table.
+char CharOfEntity(const std::string& name) {
+  const int n = EntityCount();
+  for (int i = 0; i < n; ++i)
+    if ((*p_Diacritical)[i] && name == *(*p_Diacritical)[i]) return (*p_HTMLchar1)[i];
+  return 0;
+}
+
+bool StartsWithNoCase(const char* s, int32_t n, const char* word) {
+  const int32_t k = static_cast<int32_t>(std::strlen(word));
+  if (n < k) return false;
+  for (int32_t i = 0; i < k; ++i)
+    if (std::toupper(static_cast<unsigned char>(s[i])) != word[i]) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -65,10 +145,18 @@ int GoodHTMLchar(char c) {
   return std::ispunct(u) && c != '"' && c != '&' && c != '<' && c != '>' ? 1 : 0;
 }
 
+int NeedsHTMLConversion(CStringHandle text) {
+  if (text == nullptr) return 0;
+  const Size n = MyGetHandleSize(text);
+  for (Size i = 0; i < n && (*text)[i] != '\0'; ++i)
+    if ((*text)[i] != '\r' && !GoodHTMLchar((*text)[i])) return 1;
+  return 0;
+}
+
 int MacToHTML(int mode, CStringHandle* p_text, int wrap) {
-  if (p_text == nullptr || *p_text == nullptr || MyGetHandleSize(*p_text) < 1) return 1;
+  if (p_text == nullptr || *p_text == nullptr || MyGetHandleSize(*p_text) < 1) return OK;
   const std::string text(**p_text, strnlen(**p_text, static_cast<std::size_t>(MyGetHandleSize(*p_text))));
-  if (text.empty()) return 1;
+  if (text.empty()) return OK;
   std::string out = wrap ? "<HTML>" : "";
   std::size_t sinceBreak = 0;
   for (const char c : text) {
@@ -80,9 +168,8 @@ int MacToHTML(int mode, CStringHandle* p_text, int wrap) {
     std::string piece;
     if (GoodHTMLchar(c)) {
       piece = c;
-    } else if (static_cast<unsigned char>(c) == 0xC9) {
-      piece = "_rest";
     } else if (!IsWhite(c)) {
+      // The ellipsis too is written as its entity, so that it comes back as itself.
       const char* name = NamedEntityOf(static_cast<unsigned char>(c));
       const int n = name ? 0 : DecimalEntityOf(static_cast<unsigned char>(c));
       // A character that no entity holds (a control character) is left out.
@@ -99,5 +186,159 @@ int MacToHTML(int mode, CStringHandle* p_text, int wrap) {
   if (MySetHandleSize(&h, static_cast<Size>(out.size() + 1)) != OK) return ABORT;
   std::memcpy(*h, out.c_str(), out.size() + 1);
   *p_text = h;
-  return 1;
+  return OK;
+}
+
+bool BeginsWithHTMLHead(const char* text, int32_t length) {
+  if (text == nullptr) return false;
+  int32_t i = 0;
+  while (i < length && (IsWhite(text[i]) || text[i] == '\0')) ++i;
+  const char* s = text + i;
+  const int32_t n = length - i;
+  if (n < 2 || s[0] != '<') return false;
+  auto tagEnds = [&](int32_t k) { return k < n && (s[k] == '>' || IsWhite(s[k])); };
+  if (StartsWithNoCase(s, n, "<HTML")) return tagEnds(5);
+  if (StartsWithNoCase(s, n, "<HEAD")) return tagEnds(5);
+  if (StartsWithNoCase(s, n, "<!DOCTYPE")) {
+    int32_t k = 9;
+    while (k < n && IsWhite(s[k])) ++k;
+    return StartsWithNoCase(s + k, n - k, "HTML");
+  }
+  return false;
+}
+
+int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml) {
+  if (block == nullptr || p_length == nullptr || p_ishtml == nullptr || *p_length <= 0) return OK;
+  const int32_t n = *p_length;
+  if (!*p_ishtml) {
+    // Only a text that begins as an HTML page is read as one: a plain document may hold
+    // "&x;" or "</b>" in its own right.
+    if (!BeginsWithHTMLHead(block, n)) return OK;
+    if (w == wScrap && Answer("Interpret HTML", 'Y') != YES) return OK;
+    *p_ishtml = 1;
+  }
+
+  bool htmlMode = true;
+  bool blankFromCR = false;   // the last character written is a blank that a CR became
+  char previous = '\0';       // the previous character read
+  int32_t o = 0;              // the output never overtakes the input
+  int32_t i = 0;
+  auto put = [&](char c) {
+    block[o++] = c;
+    blankFromCR = false;
+  };
+  // A line break made from a tag takes the place of the blank that the line end
+  // before the tag became.
+  auto lineBreaks = [&](int count) {
+    if (blankFromCR && o > 0) --o;
+    for (int k = 0; k < count; ++k) put('\r');
+  };
+  while (i < n) {
+    const char c = block[i];
+    if (htmlMode && c == '\r') {
+      const bool drop = i == 0 || previous == '>';
+      previous = c;
+      ++i;
+      if (!drop) {
+        put(' ');
+        blankFromCR = true;
+      }
+      continue;
+    }
+    if (htmlMode && c == '\n') {
+      previous = c;
+      ++i;
+      continue;
+    }
+    if (c == '<') {
+      int32_t j = i + 1;
+      while (j < n && block[j] != '>') ++j;
+      if (j >= n) break;   // the block ends inside the tag: the tag is dropped
+      std::string tag(block + i + 1, static_cast<std::size_t>(j - i - 1));
+      std::string upper = tag;
+      for (char& t : upper) t = static_cast<char>(std::toupper(static_cast<unsigned char>(t)));
+      const std::string key = upper.substr(0, 80);
+      previous = '>';
+      i = j + 1;
+      if (key == "/HTML") {
+        htmlMode = false;
+        continue;
+      }
+      if (!htmlMode) {
+        if (key == "HTML") {
+          htmlMode = true;
+          continue;
+        }
+        // The copy is as long as the tag: it fits where the tag was.
+        put('<');
+        for (char t : upper) put(t);
+        put('>');
+        continue;
+      }
+      if (key == "TITLE") {
+        // The title is dropped up to the next tag, which is read as any other.
+        while (i < n && block[i] != '<') ++i;
+        continue;
+      }
+      bool closingHeading = key.size() > 2 && key[0] == '/' && key[1] == 'H';
+      for (std::size_t k = 2; closingHeading && k < key.size(); ++k)
+        closingHeading = std::isdigit(static_cast<unsigned char>(key[k])) != 0;
+      if (key == "BR" || key == "/UL" || key == "LI" || closingHeading) lineBreaks(1);
+      else if (key == "P" || key == "HR") lineBreaks(2);
+      continue;
+    }
+    if (htmlMode && c == '&') {
+      int32_t j = i + 1;
+      while (j < n && block[j] != ';') ++j;
+      if (j >= n) break;   // not closed before the end: dropped
+      const std::string body(block + i + 1, static_cast<std::size_t>(j - i - 1));
+      previous = ';';
+      i = j + 1;
+      char ch = 0;
+      if (!body.empty() && body[0] == '#') {
+        bool digits = body.size() > 1;
+        int number = 0;
+        for (std::size_t k = 1; digits && k < body.size(); ++k) {
+          digits = std::isdigit(static_cast<unsigned char>(body[k])) != 0;
+          if (digits && number < 1000) number = number * 10 + (body[k] - '0');   // past 255 is too large anyway
+        }
+        if (digits) ch = static_cast<char>(DecimalEntityChar(number));
+      } else if (!body.empty()) {
+        ch = CharOfEntity(body);
+      }
+      // An unknown entity, and one that stands for no character, are dropped.
+      if (ch != 0) put(ch);
+      continue;
+    }
+    put(c);
+    previous = c;
+    ++i;
+  }
+  *p_length = o;
+  return OK;
+}
+
+int DOStoMac(char* p_c) {
+  if (p_c == nullptr) return OK;
+  // DOS code -> Mac Roman code; every other byte stays.
+  static constexpr unsigned char kFrom[] = {
+      0x0A, 0x15, 0x60, 0x7F, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B,
+      0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B,
+      0x9C, 0x9D, 0x9F, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xAA, 0xAD, 0xAE, 0xAF,
+      0xB0, 0xC4, 0xC5, 0xD8, 0xE0, 0xE1, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE9, 0xEA, 0xEC, 0xED, 0xEF,
+      0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF6, 0xF7, 0xF8, 0xFB, 0xFE};
+  static constexpr unsigned char kTo[] = {
+      0x0D, 0xA4, 0xD4, 0xC6, 0x82, 0x9F, 0x8E, 0x89, 0x8A, 0x88, 0x8C, 0x8D, 0x90, 0x91, 0x8F, 0x95,
+      0x94, 0x93, 0x80, 0x81, 0x83, 0xBE, 0xAE, 0x99, 0x9A, 0x98, 0x9E, 0x9D, 0xD8, 0x85, 0x86, 0xA2,
+      0xA3, 0xB4, 0xC4, 0x87, 0x92, 0x97, 0x9C, 0x96, 0x84, 0xBB, 0xBC, 0xC0, 0xC2, 0xC1, 0xC7, 0xC8,
+      0xAA, 0xD1, 0xA0, 0xAD, 0xB9, 0xA7, 0x8B, 0xB7, 0xB6, 0xB5, 0x8D, 0xA8, 0xBD, 0xB0, 0xAF, 0xA6,
+      0xD7, 0xB1, 0xB3, 0xB2, 0xBA, 0xD6, 0xC5, 0xA1, 0xC3, 0xA5};
+  static_assert(sizeof kFrom == sizeof kTo);
+  const auto u = static_cast<unsigned char>(*p_c);
+  for (std::size_t k = 0; k < sizeof kFrom; ++k)
+    if (kFrom[k] == u) {
+      *p_c = static_cast<char>(kTo[k]);
+      break;
+    }
+  return OK;
 }

@@ -369,10 +369,11 @@ int ClearLockedSpace() {
   releaseTable(&p_PerformanceControl, MaxPerformanceControl);
   releaseTable(&p_GeneralMIDIpatch, 127);
   releaseTable(&p_Diacritical, 62);
-  if (p_HTMLdiacritical != nullptr) {
-    plat::UnlockBlock(p_HTMLdiacritical);
-    plat::DisposeBlock(p_HTMLdiacritical);
-    p_HTMLdiacritical = nullptr;
+  for (Handle* p_h : {&p_HTMLdiacritical, &p_HTMLchar1, &p_HTMLchar2}) {
+    if (*p_h == nullptr) continue;
+    plat::UnlockBlock(*p_h);
+    plat::DisposeBlock(*p_h);
+    *p_h = nullptr;
   }
   return OK;
 }

@@ -1,31 +1,70 @@
 // The batch command line: quelmor [OPTIONS] [DOCUMENT...]
+//
+// The documents open as they do when the application is launched with them; the
+// windows named by --dump are printed at the end, as UTF-8 with LF line ends.
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <strings.h>
 #include <vector>
 
+#include "app/open_documents.h"
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "core/return_code.h"
+#include "core/text_layer.h"
 #include "core/versions.h"
+#include "core/window_table.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/macroman.h"
 #include "platform/responder.h"
 
 namespace {
 
 void Usage(std::ostream& out) {
   out << "usage: quelmor [OPTIONS] [DOCUMENT...]\n"
-         "  --version         print the version and exit\n"
+         "  --dump WINDOW     print the text of the window (by its name, e.g. Data) at the end\n"
          "  --answer TEXT     queue an answer for the next prompt\n"
+         "  --version         print the version and exit\n"
          "  --help            this text\n";
+}
+
+// The window of that name (its WindowName, any case), or -1.
+int WindowNamed(const std::string& utf8) {
+  const std::string name = macroman::FromUtf8(utf8);
+  for (int w = 0; w < WMAX; ++w)
+    if (name == WindowName[w]) return w;
+  for (int w = 0; w < WMAX; ++w)
+    if (strcasecmp(name.c_str(), WindowName[w]) == 0) return w;
+  return -1;
+}
+
+// A window text as the terminal takes it.
+std::string Printable(const std::string& macroman) {
+  std::string text = macroman::ToUtf8(macroman);
+  std::string out;
+  out.reserve(text.size() + 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> answers;
+  std::vector<int> dumps;
+  std::vector<std::string> documents;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--version") {
@@ -36,13 +75,35 @@ int main(int argc, char** argv) {
       Usage(std::cout);
       return 0;
     }
-    if (a == "--answer" && i + 1 < argc) {
+    if ((a == "--answer" || a == "--dump") && i + 1 >= argc) {
+      std::cerr << "quelmor: " << a << " needs an argument\n";
+      Usage(std::cerr);
+      return 2;
+    }
+    if (a == "--answer") {
       answers.emplace_back(argv[++i]);
       continue;
     }
-    std::cerr << "quelmor: unknown option '" << a << "'\n";
-    Usage(std::cerr);
-    return 2;
+    if (a == "--dump") {
+      const std::string name = argv[++i];
+      const int w = WindowNamed(name);
+      if (w < 0 || !Editable[w]) {
+        std::cerr << "quelmor: no text window named '" << name << "'\n";
+        return 2;
+      }
+      dumps.push_back(w);
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-' && a != "--") {
+      std::cerr << "quelmor: unknown option '" << a << "'\n";
+      Usage(std::cerr);
+      return 2;
+    }
+    if (a == "--") {
+      for (++i; i < argc; ++i) documents.emplace_back(argv[i]);
+      break;
+    }
+    documents.push_back(a);
   }
 
   plat::UseVirtualClock();
@@ -55,7 +116,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   InitOn = 0;
+
+  int status = 0;
+  std::vector<plat::FSSpec> files;
+  for (const std::string& path : documents) {
+    plat::FSSpec spec;
+    const int err = plat::MakeSpecFromPath(path, &spec);
+    if (err != 0) {
+      std::cerr << "quelmor: can't open '" << path << "': "
+                << (err == plat::fnfErr ? "no such file" : "not a file name") << "\n";
+      status = 1;
+      continue;
+    }
+    files.push_back(spec);
+  }
+  const int32_t traceStart = GetTextLength(wTrace);
+  if (!files.empty() && OpenDocuments(files) != OK) {
+    const std::string trace = WindowText(wTrace).substr(static_cast<std::size_t>(traceStart));
+    std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);
+    status = 1;
+  }
+  for (int w : dumps) std::cout << Printable(WindowText(w));
+  std::cout.flush();
+
   Shutdown();
   plat::SetResponder(nullptr);
-  return 0;
+  return status;
 }

@@ -1,5 +1,10 @@
 #include "midi/interaction.h"
 
 int OkWait;
+int CompiledIn;
+int LoadedIn;
 
-void InitInteractionGlobals() { OkWait = 1; }
+void InitInteractionGlobals() {
+  OkWait = 1;
+  CompiledIn = LoadedIn = 0;
+}

@@ -8,8 +8,22 @@
 int ObjectTry;
 int ObjectMode;
 int NeedAlphabet;
+int iProto;
+int CompiledCsObjects;
+Hdl<char> p_CompiledCsoundScore;
 
-void InitPrototypeStoreGlobals() { ObjectTry = ObjectMode = NeedAlphabet = 0; }
+void InitPrototypeStoreGlobals() {
+  ObjectTry = ObjectMode = NeedAlphabet = 0;
+  iProto = 0;
+  CompiledCsObjects = 0;
+  p_CompiledCsoundScore = nullptr;
+}
+
+int ForgetCompiledCsoundScore(int j) {
+  if (p_CompiledCsoundScore != nullptr && j >= 0 && j < HandleCount(p_CompiledCsoundScore))
+    (*p_CompiledCsoundScore)[j] = 0;
+  return 1;
+}
 
 int ReleaseObjectPrototypes() {
   if (SaveCheck(wPrototypes) != 1) return 0;

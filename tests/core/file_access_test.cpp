@@ -114,7 +114,7 @@ TEST_F(FileAccess, SaveDialogOffersTheGrammarFormats) {
   const std::string html = Slurp(At("song.qmgr"));
   EXPECT_EQ(html.rfind("<HTML><HEAD><TITLE>song.qmgr</TITLE>\r\n", 0), 0u);
   EXPECT_NE(html.find("// Quelmor version QM2.9.8<BR>\r\n"), std::string::npos);
-  EXPECT_NE(html.find("S --&#62; a b"), std::string::npos);
+  EXPECT_NE(html.find("S --&gt; a b"), std::string::npos);
   const std::string end = "\r\n<HR>\r\n</BODY>\r\n</HTML>\r\n";
   EXPECT_EQ(html.substr(html.size() - end.size()), end);
 

@@ -67,6 +67,9 @@ TEST_F(Alphabet, TerminalsAndHomomorphisms) {
           "'-->' ¬\r"
           "z\r");
   ObjectTry = ObjectMode = 1;
+  // The keyboard the alphabet names is found beside it; token typing stays off.
+  std::ofstream(sandbox + "/work/-kb.keys") << "// Quelmor version QM2.9.8\r";
+  responder.ExpectQuestion("Type tokens instead of normal text", 1);   // No, the default
   const int32_t start = MemoryUsed;
   ASSERT_EQ(CompileAlphabet(), OK);
   EXPECT_EQ(Trace(), "");

@@ -1,0 +1,255 @@
+#include "core/document_lines.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/characters.h"
+#include "core/html.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "platform/files.h"
+#include "platform/macroman.h"
+#include "timing/ratio.h"
+
+namespace {
+
+constexpr int32_t kLineBlock = 200;   // the read block and the step of the line handles
+
+// A blank of a document line: white space but line ends and NUL, the no-break space, 16.
+bool IsBlank(char c) { return c != '\r' && c != '\n' && c != '\0' && MySpace(c); }
+
+bool IsTrailingWhite(char c) { return IsWhiteSpace(c) || c == kNonBreakingSpace || c == '\x10'; }
+
+// Room for n characters and the NUL, in steps of the line block.
+int MakeLineHandle(CStringHandle* p_h, std::size_t n) {
+  const std::size_t blocks = n / kLineBlock + 1;
+  const Size size = static_cast<Size>(blocks * kLineBlock);
+  if (*p_h == nullptr) *p_h = GiveSpaceFor<char>(size);
+  else if (MyGetHandleSize(*p_h) < size && MySetHandleSize(p_h, size) != OK) return ABORT;
+  return *p_h == nullptr ? ABORT : OK;
+}
+
+int StoreLine(CStringHandle* p_h, const std::string& s) {
+  if (MakeLineHandle(p_h, s.size()) != OK) return ABORT;
+  std::memcpy(**p_h, s.c_str(), s.size() + 1);
+  return OK;
+}
+
+struct RawLine {
+  std::string chars;     // the line without its end; a continued line end is kept as CR
+  bool ended = false;    // a line end (or NUL) was found
+  bool dos = false;      // it ended with CR LF
+  int32_t next = 0;      // the offset after the line end
+  int err = 0;           // the read error that stopped the line (eofErr: the file ended)
+};
+
+// Reads from offset pos to the end of the line.
+RawLine ReadRawLine(int16_t refnum, int contin, int32_t pos, Handle block) {
+  RawLine r;
+  r.next = pos;
+  if (plat::SetFPos(refnum, plat::fsFromStart, pos) != 0) {
+    r.err = plat::eofErr;   // positioned past the end: nothing more to read
+    return r;
+  }
+  bool afterCR = false;     // a line end CR was read: an LF right after it belongs to it
+  bool swallowLF = false;   // the CR just read was continued: its LF is part of it
+  char previous = '\0';
+  for (;;) {
+    int32_t count = kLineBlock;
+    const int err = plat::FSRead(refnum, &count, *block);
+    for (int32_t k = 0; k < count; ++k) {
+      const char c = (*block)[k];
+      if (afterCR) {
+        if (c == '\n') {
+          ++r.next;
+          r.dos = true;
+        }
+        r.ended = true;
+        return r;
+      }
+      ++r.next;
+      if (c == '\0') {
+        r.ended = true;
+        return r;
+      }
+      if (c == '\n' && swallowLF) {
+        swallowLF = false;
+        continue;
+      }
+      swallowLF = false;
+      if (c == '\r' || c == '\n') {
+        if (contin && previous == kContinuation) {
+          r.chars += '\r';
+          previous = '\r';
+          swallowLF = c == '\r';
+          continue;
+        }
+        if (c == '\n') {
+          r.ended = true;
+          return r;
+        }
+        afterCR = true;
+        continue;
+      }
+      r.chars += c;
+      previous = c;
+    }
+    if (err != 0) {
+      r.err = err;
+      if (afterCR && err == plat::eofErr) {
+        r.ended = true;
+        r.err = 0;
+      }
+      return r;
+    }
+    if (count == 0) {
+      r.err = plat::eofErr;
+      return r;
+    }
+  }
+}
+
+}  // namespace
+
+int ReadOne(int contin, int html, int comments, int16_t refnum, int skipspaces, CStringHandle* p_line,
+            CStringHandle* p_completeline, int32_t* p_pos) {
+  if (p_line == nullptr || p_completeline == nullptr || p_pos == nullptr) return 0;
+  MyDisposeHandle(p_line);
+  MyDisposeHandle(p_completeline);
+  if (StoreLine(p_line, "") != OK || StoreLine(p_completeline, "") != OK) return ABORT;
+  if (refnum == -1) {
+    if (Beta) Alert1("Err. ReadOne(). refnum == -1");
+    return 0;
+  }
+  Handle block = GiveSpace(kLineBlock);
+  if (block == nullptr) return ABORT;
+  RawLine raw = ReadRawLine(refnum, contin, *p_pos, block);
+  MyDisposeHandle(&block);
+  if (!raw.ended && raw.err != plat::eofErr) return 0;
+
+  std::string& s = raw.chars;
+  if (raw.dos) {
+    // A DOS line: UTF-8 when it reads as such, else the DOS character set.
+    if (macroman::LooksLikeUtf8(s)) s = macroman::FromUtf8(s);
+    else
+      for (char& c : s) DOStoMac(&c);
+  }
+  std::size_t first = 0;
+  while (first < s.size() && IsBlank(s[first])) ++first;
+  const bool comment = comments && s.compare(first, 2, "//") == 0;
+  std::string line, complete;
+  for (std::size_t i = skipspaces ? first : 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r' && skipspaces) continue;                       // a continued line end
+    if (c == kContinuation && skipspaces && !contin) continue;
+    line += c;
+    complete += c;
+  }
+  if (comment) line.clear();
+  std::size_t n = line.size();
+  while (n > 1 && IsTrailingWhite(line[n - 1])) --n;
+  line.resize(n);
+  if (html && !complete.empty()) {
+    int forced = 1;
+    int32_t length = static_cast<int32_t>(complete.size());
+    CheckHTML(0, complete.data(), &length, &forced);
+    complete.resize(static_cast<std::size_t>(length));
+  }
+  if (StoreLine(p_line, line) != OK || StoreLine(p_completeline, complete) != OK) return ABORT;
+  *p_pos = raw.next;
+  plat::SetFPos(refnum, plat::fsFromStart, *p_pos);
+  return raw.ended ? OK : STOP;
+}
+
+namespace {
+
+// The line read for a number, and ReadOne's result.
+struct NumberLine {
+  int result = 0;
+  CStringHandle line = nullptr;
+  CStringHandle complete = nullptr;
+  NumberLine() = default;
+  NumberLine(const NumberLine&) = delete;
+  NumberLine& operator=(const NumberLine&) = delete;
+  ~NumberLine() {
+    MyDisposeHandle(&line);
+    MyDisposeHandle(&complete);
+  }
+  const char* Text() const { return line != nullptr ? *line : ""; }
+  bool Empty() const { return Text()[0] == '\0'; }
+  bool IsNumber() const {
+    const char c = Text()[0];
+    return c == '-' || c == '+' || (c >= '0' && c <= '9');
+  }
+};
+
+void ReadNumberLine(int16_t refnum, int32_t* p_pos, NumberLine* n) {
+  n->result = ReadOne(0, 0, 1, refnum, 1, &n->line, &n->complete, p_pos);
+}
+
+// The leading decimal integer, clamped to [lo, hi].
+long LeadingInteger(const char* s, long lo, long hi) {
+  errno = 0;
+  const long long v = std::strtoll(s, nullptr, 10);
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return static_cast<long>(v);
+}
+
+}  // namespace
+
+int ReadInteger(int16_t refnum, int* p_value, int32_t* p_pos) {
+  NumberLine n;
+  ReadNumberLine(refnum, p_pos, &n);
+  if (n.result == ABORT) return ABORT;
+  if (n.result == 0 || n.Empty() || !n.IsNumber()) return 0;
+  *p_value = static_cast<int>(LeadingInteger(n.Text(), INT_MIN, INT_MAX));
+  return n.result;
+}
+
+int ReadLong(int16_t refnum, int32_t* p_value, int32_t* p_pos) {
+  NumberLine n;
+  ReadNumberLine(refnum, p_pos, &n);
+  if (n.result == ABORT) return ABORT;
+  if (n.result == 0) return 1;
+  if (n.Empty()) return 0;
+  if (n.IsNumber()) *p_value = static_cast<int32_t>(LeadingInteger(n.Text(), INT32_MIN, INT32_MAX));
+  return 1;
+}
+
+int ReadUnsignedLong(int16_t refnum, uint32_t* p_value, int32_t* p_pos) {
+  NumberLine n;
+  ReadNumberLine(refnum, p_pos, &n);
+  if (n.result == ABORT) return ABORT;
+  if (n.result == 0) return 1;
+  if (n.Empty()) return 0;
+  if (!n.IsNumber()) {
+    std::string text = std::string("\rUnexpected characters in integer: ") + n.Text();
+    Print(wTrace, text.c_str());
+    return 1;
+  }
+  const char* s = n.Text();
+  errno = 0;
+  const unsigned long long v = std::strtoull(s, nullptr, 0);
+  const bool negative = s[0] == '-';
+  // A negative number wraps as it does in 32 bits; a positive one past the range stays at its top.
+  *p_value = !negative && (errno == ERANGE || v > UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(v);
+  return 1;
+}
+
+int ReadFloat(int16_t refnum, double* p_value, int32_t* p_pos) {
+  NumberLine n;
+  ReadNumberLine(refnum, p_pos, &n);
+  if (n.result == ABORT) return ABORT;
+  if (n.result == 0 || n.Empty() || !n.IsNumber()) return 0;
+  const double x = Myatof(n.Text(), nullptr, nullptr);
+  if (x < Infneg) return 0;
+  *p_value = x;
+  return n.result;
+}

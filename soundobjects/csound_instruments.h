@@ -1,0 +1,24 @@
+#pragma once
+// The Csound instrument table: its size, the instrument shown, the default
+// instrument of each MIDI channel, and its state flags.
+
+#include <cstdint>
+
+inline constexpr int kNoInstrument = 255;   // a channel without default instrument
+
+extern int Jinstr;                     // instrument slots (1 after start-up)
+extern int iCsoundInstrument;          // the slot shown in the Csound instruments window
+extern int CompiledRegressions;        // the parameter mappings are fitted
+extern int LoadedCsoundInstruments;    // an instruments document is loaded
+extern int WhichCsoundInstrument[17];  // channels 1 to 16: the default instrument, 255 none
+
+// Resizes the table to n slots (new slots reset); 1, ABORT when memory fails.
+int ResizeCsoundInstrumentsSpace(int n);
+// Resets slot j to the default instrument; 1, 0 for a slot outside the table.
+int ResetCsoundInstrument(int j, int clearnumber, int freshslot);
+// Shows slot j in the Csound instruments window (and prints it into window w above 0); 1, 0 outside.
+int SetCsoundInstrument(int j, int w);
+// Reads an open Csound instruments document and closes it; 1 read, 0 otherwise.
+int LoadCsoundInstruments(int16_t refnum, int flag);
+
+void InitCsoundInstrumentGlobals();

@@ -1,0 +1,109 @@
+#include <string>
+#include <vector>
+
+#include "core/document_io.h"
+#include "core/file_dialogs.h"
+#include "core/document_saves.h"
+#include "tests/core/document_fixture.h"
+
+namespace {
+
+class DocumentReading : public DocumentTest {
+ protected:
+  // Reads the bytes, written to a file, into window w emptied first.
+  std::string ReadBack(const std::string& bytes, int w = wData) {
+    Put("r.qmda", bytes);
+    TEH[w]->SetText("");
+    int16_t ref = Open("r.qmda");
+    EXPECT_NE(ref, -1);
+    EXPECT_EQ(ReadFile(w, ref), OK);
+    CloseMe(&ref);
+    return WindowText(w);
+  }
+};
+
+TEST_F(DocumentReading, EveryLineEndReadsAsReturn) {
+  const std::string cr = "S --> a b\r\rA --> c\r";
+  EXPECT_EQ(ReadBack(cr), cr);
+  EXPECT_EQ(ReadBack("S --> a b\r\n\r\nA --> c\r\n"), cr);
+  EXPECT_EQ(ReadBack("S --> a b\n\nA --> c\n"), cr);
+  // A file that mixes them, and one that begins with an empty Unix line.
+  EXPECT_EQ(ReadBack("S --> a b\r\n\nA --> c\r"), cr);
+  EXPECT_EQ(ReadBack("\nx\n"), "\rx\r");
+  EXPECT_EQ(IsHTML[wData], 0);
+}
+
+TEST_F(DocumentReading, CharacterSetsOfOtherSystems) {
+  // DOS line ends bring the DOS character set: é è à ç (code page 437).
+  EXPECT_EQ(ReadBack("caf\x82 \x8A \x85 \x87\r\n"), MR("café è à ç\r"));
+  // UTF-8, with or without its mark, whatever the line ends.
+  EXPECT_EQ(ReadBack("caf\xC3\xA9 \xE2\x80\xA6\r\n"), MR("café …\r"));
+  EXPECT_EQ(ReadBack("\xEF\xBB\xBFnote \xC3\xA0\n"), MR("note à\r"));
+  // Mac Roman stays Mac Roman, with its own line ends or Unix ones.
+  EXPECT_EQ(ReadBack(MR("“été” …\r")), MR("“été” …\r"));
+  EXPECT_EQ(ReadBack(MR("“été” …\n")), MR("“été” …\r"));
+}
+
+TEST_F(DocumentReading, OnlyAnHTMLPageIsReadAsHTML) {
+  // A plain grammar may hold entities and tags of its own: it keeps its lines.
+  const std::string plain = "S --> a &x; b\r// see </b> and &#65;\rA --> c\r";
+  EXPECT_EQ(ReadBack(plain), plain);
+  EXPECT_EQ(IsHTML[wData], 0);
+  // A page: its head goes, its text comes back with its breaks.
+  EXPECT_EQ(ReadBack(
+                     "  \r\n<html><head><title>x</title></head><body>\r\n"
+                     "S --&gt; a<BR>\r\nA --&gt; c&eacute;<P>end &#138;</body></html>\r\n"),
+            MR("S --> a\rA --> cé\r\rend …\r"));
+  EXPECT_EQ(IsHTML[wData], 1);
+  // The Scrap window asks first; No reads the page as it is.
+  responder.ExpectQuestion("Interpret HTML", 2);
+  EXPECT_EQ(ReadBack("<HTML>a<BR>b</HTML>\r", wScrap), "<HTML>a<BR>b</HTML>\r");
+  EXPECT_EQ(IsHTML[wScrap], 0);
+  responder.ExpectQuestion("Interpret HTML", 1);
+  EXPECT_EQ(ReadBack("<HTML>a<BR>b</HTML>\r", wScrap), "a\rb\r");
+}
+
+TEST_F(DocumentReading, EachFormatComesBackAsItWasSaved) {
+  // Leading blanks, the ellipsis, accented letters and the HTML specials.
+  const std::string text = MR("S --> a… b\r   indented  line\r\r\r\"q\" & <t> `x` é\r\tlast\r");
+  struct Format {
+    const char* name;
+    int html, plain;
+  } formats[] = {{"own", 0, 0}, {"HTML", 1, 0}, {"text", 0, 1}, {"standard HTML", 1, 1}};
+  for (const Format& f : formats) {
+    SetText(wGrammar, text);
+    IsHTML[wGrammar] = f.html;
+    IsText[wGrammar] = f.plain;
+    Save(wGrammar, "g.qmgr");
+    IsHTML[wGrammar] = 0;
+    ASSERT_EQ(Load(wGrammar, "g.qmgr"), OK) << f.name;
+    EXPECT_EQ(IsHTML[wGrammar], f.html) << f.name;
+    std::string expected = text;
+    // HTML has no tab: it comes back as a blank.
+    if (f.html) expected = MR("S --> a… b\r   indented  line\r\r\r\"q\" & <t> `x` é\r last\r");
+    EXPECT_EQ(U8(WindowText(wGrammar)), U8(expected)) << f.name;
+  }
+  // Lines long enough to be broken in HTML come back whole.
+  const std::string longLine = std::string(100, 'a') + " " + std::string(100, 'b') + " c\r";
+  SetText(wGrammar, longLine + longLine);
+  IsHTML[wGrammar] = 1;
+  Save(wGrammar, "g.qmgr");
+  ASSERT_EQ(Load(wGrammar, "g.qmgr"), OK);
+  EXPECT_EQ(WindowText(wGrammar), longLine + longLine);
+}
+
+TEST_F(DocumentReading, AFailedReadKeepsWhatWasRead) {
+  SetText(wData, "before\r");
+  EXPECT_EQ(ReadFile(wGraphic, 1), NO);   // not a text window
+  EXPECT_EQ(ReadFile(wData, -1), NO);
+  // A reference that no longer reads: the read error is reported, the text stays.
+  int16_t ref = Open("none", true);
+  int16_t closed = ref;
+  CloseMe(&closed);
+  TEH[wData]->SetSelection(7, 7);
+  EXPECT_EQ(ReadFile(wData, ref), NO);
+  EXPECT_EQ(WindowText(wData), "before\r");
+  EXPECT_NE(WindowText(wMessage), "");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/html.h"
+#include "core/memory.h"
+#include "core/window_table.h"
+#include "tests/support/qm_test.h"
+
+namespace {
+
+using Html = QmTest;
+
+std::string ToHTML(const std::string& macroman, int mode = 0, int wrap = 1) {
+  CStringHandle h = GiveSpaceFor<char>(static_cast<int64_t>(macroman.size()) + 1);
+  std::memcpy(*h, macroman.c_str(), macroman.size() + 1);
+  EXPECT_EQ(MacToHTML(mode, &h, wrap), OK);
+  std::string out = *h;
+  MyDisposeHandle(&h);
+  return out;
+}
+
+// The text as CheckHTML reads it; *p_ishtml in and out.
+std::string FromHTML(std::string text, int* p_ishtml, int w = 0) {
+  int32_t n = static_cast<int32_t>(text.size());
+  EXPECT_EQ(CheckHTML(w, text.data(), &n, p_ishtml), OK);
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+std::string Forced(const std::string& text) {
+  int html = 1;
+  return FromHTML(text, &html);
+}
+
+TEST_F(Html, TheEntityTablesComeFromTheResources) {
+  ASSERT_NE(p_Diacritical, nullptr);
+  EXPECT_EQ(HandleCount(p_Diacritical), kHTMLentityCount);
+  EXPECT_STREQ(*(*p_Diacritical)[0], "quot");
+  EXPECT_EQ((*p_HTMLchar1)[0], '"');
+  EXPECT_EQ((*p_HTMLdiacritical)[5], MR("…")[0]);
+  EXPECT_EQ((*p_HTMLchar2)[31], 0);
+  EXPECT_EQ(static_cast<unsigned char>((*p_HTMLchar2)[233]), 0x8E);   // &#233; is é
+}
+
+TEST_F(Html, WrittenAndReadBack) {
+  const std::string line = MR("été & <b> \"x\" … ");
+  const std::string html = ToHTML(line);
+  EXPECT_EQ(html, "<HTML>&eacute;t&eacute; &amp; &lt;b&gt; &quot;x&quot; &hellip; </HTML>");
+  EXPECT_EQ(Forced(html), line);
+  // Characters without a name go by number; the decimal table gives them back.
+  EXPECT_EQ(ToHTML(MR("©"), 0, 0), "&#169;");
+  EXPECT_EQ(Forced("&#169;&#65;&#8230;&#10;&bogus;"), MR("©A"));
+  EXPECT_EQ(GoodHTMLchar('a'), 1);
+  EXPECT_EQ(GoodHTMLchar('`'), 1);
+  EXPECT_EQ(GoodHTMLchar('&'), 0);
+  EXPECT_EQ(GoodHTMLchar(' '), 0);
+}
+
+TEST_F(Html, LongTextsAreBrokenAtWhiteSpaceAfterEightyCharacters) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "abcd ";   // 200 characters
+  const std::string out = ToHTML(text, 1, 0);
+  const std::size_t first = out.find("\r\n");
+  ASSERT_NE(first, std::string::npos);
+  // The first blank once more than 80 characters are out (the one at 80 is not yet).
+  EXPECT_EQ(first, 84u);
+  EXPECT_EQ(out.find("\r\n", first + 2), first + 2 + 84);
+  EXPECT_EQ(ToHTML(text, 0, 0).find('\n'), std::string::npos);   // mode 0 breaks with CR alone
+}
+
+TEST_F(Html, DetectionNeedsAnHTMLHead) {
+  struct Case {
+    std::string text;
+    bool html;
+  } cases[] = {
+      {"S --> a &x; b", false},         {"a </b> and &#123; c", false},
+      {"x <HTML><BR>", false},          {"<BR>a", false},
+      {"\r\n  <html>a<br>b</html>", true}, {"<HTML><HEAD><TITLE>t</TITLE>", true},
+      {"<!DOCTYPE html>\r<p>a", true},  {"<head>a", true},
+      {"<HTMLX>a", false},
+  };
+  for (const Case& c : cases) {
+    int html = 0;
+    const std::string out = FromHTML(c.text, &html);
+    EXPECT_EQ(html, c.html ? 1 : 0) << c.text;
+    if (!c.html) {
+      EXPECT_EQ(out, c.text);
+    }
+  }
+  // The Scrap window asks before it reads a page.
+  int html = 0;
+  responder.ExpectQuestion("Interpret HTML", 2);
+  EXPECT_EQ(FromHTML("<HTML>a<BR>b", &html, wScrap), "<HTML>a<BR>b");
+  EXPECT_EQ(html, 0);
+}
+
+TEST_F(Html, TagsAndLineEnds) {
+  EXPECT_EQ(Forced("a<P>b<BR>c<br>d"), "a\r\rb\rc\rd");
+  EXPECT_EQ(Forced("<TITLE>gone</TITLE>kept<LI>x</H2>y<HR>z"), "kept\rx\ry\r\rz");
+  // Line ends are blanks, except after a tag and before a line break made by one.
+  EXPECT_EQ(Forced("a\r\nb\r<BR>\r\nc\r\n<P>d"), "a b\rc\r\rd");
+  // After "</HTML>" the text is copied, its tags upper-cased.
+  EXPECT_EQ(Forced("a</HTML>b\r<i>c</i><HTML>d<BR>"), "ab\r<I>c</I>d\r");
+  // A block that ends inside a tag or an entity loses it.
+  EXPECT_EQ(Forced("a<BR"), "a");
+  EXPECT_EQ(Forced("a&eacute"), "a");
+}
+
+TEST_F(Html, DOSCharacters) {
+  const std::string dos = "\x82\x8A\x85\x87\x81\x9A\xE1\x0A\x60";
+  std::string mac = dos;
+  for (char& c : mac) DOStoMac(&c);
+  EXPECT_EQ(mac, MR("éèàçüÜß\r‘"));
+  char c = 'a';
+  DOStoMac(&c);
+  EXPECT_EQ(c, 'a');
+}
+
+}  // namespace
