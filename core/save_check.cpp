@@ -1,24 +1,69 @@
-// The save question before a document is cleared or replaced.
+// The save questions asked before a document is cleared, replaced or left.
 
 #include <cstdio>
 
+#include "app/file_commands.h"
+#include "core/document_windows.h"
 #include "core/messages.h"
+#include "core/orchestra_document.h"
 #include "core/window_table.h"
+#include "grammar/terminals.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
+#include "soundobjects/prototype_store.h"
+
+namespace {
+
+bool Unattended() { return ScriptExecOn || AEventOn; }
+
+bool IsPrototypePage(int w) { return (w >= wPrototypes && w <= wPrototypes6) || w == wPrototypes8; }
+
+}  // namespace
 
 int SaveCheck(int w) {
-  if (!IsWindowIndex(w) || !Dirty[w] || !NeedSave[w] || ScriptExecOn || AEventOn) return 1;
+  if (!IsWindowIndex(w)) return 1;
+  int d = w;
+  if (w == wGrammar || w == wData) {
+    if (!Dirty[w] || Unattended()) return 1;
+    // Names typed into the header lines meanwhile are taken up before the question.
+    GetInName(w);
+    GetGlName(w);
+    GetCsName(w);
+    GetFileNameAndLoadIt(wMIDIorchestra, w, LoadMIDIorchestra);
+  } else if (w == wAlphabet) {
+    if (!Dirty[w] || Unattended()) return 1;
+    GetMiName();
+    GetKbName(w);
+    GetCsName(w);
+    GetFileNameAndLoadIt(wMIDIorchestra, w, LoadMIDIorchestra);
+  } else if (w == wMetronom) {
+    return 1;
+  } else if (IsPrototypePage(w)) {
+    d = wPrototypes;
+    const bool changed = (Dirty[w] || Dirty[wPrototypes]) && iProto != 0 && Jvok > 2;
+    Dirty[w] = 0;
+    if (!changed) return 1;
+    Dirty[wPrototypes] = 1;
+  }
+  if (!Dirty[d] || Unattended() || !NeedSave[d] || (Editable[d] && IsEmpty(d))) return 1;
   char question[kMessageSize];
-  std::snprintf(question, sizeof question, "Save changes for “%s”"_mr, FileName[w][0] ? FileName[w] : DeftName[w]);
+  std::snprintf(question, sizeof question, "Save changes for “%s”"_mr, FileName[d][0] ? FileName[d] : DeftName[d]);
   const int r = Answer(question, 'Y');
   if (r == ABORT) return ABORT;
   if (r == NO) {
-    Dirty[w] = 0;
+    Dirty[d] = 0;
     return 1;
   }
-  // The document can't be written before the save command exists: keeping it is the
-  // only answer that loses nothing.
-  return ABORT;
+  const int saved = mSaveFile(d);
+  if (saved == OK) Dirty[d] = 0;
+  return saved;
+}
+
+int CheckSettings() {
+  if (ScriptExecOn || !Dirty[wSettings]) return 1;
+  const int r = Answer("Save settings", 'Y');
+  if (r == ABORT) return ABORT;
+  if (r == NO) return 0;
+  return mSaveSettingsAs(wSettings);
 }

@@ -4,6 +4,7 @@
 #include "app/run_state.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/document_windows.h"
 #include "core/special_files.h"
 #include "platform/files.h"
 #include "core/text_layer.h"
@@ -190,6 +191,49 @@ TEST_F(Messages, PlatformErrorsAreKeptInTheTraceFile) {
   ASSERT_EQ(OpenTrace(), 1);
   TellError(28, -39);
   EXPECT_EQ(ReadWhole(TraceRefnum), "\nMemory error -39 (case 28)End of file error");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Messages, SaveCheckAsksOnlyForChangedDocumentsThatHoldSomething) {
+  ClearWindow(1, wGrammar);   // the default grammar: only header lines and remarks
+  Dirty[wGrammar] = 1;
+  EXPECT_EQ(SaveCheck(wGrammar), 1);   // empty: never asked
+  Dirty[wMessage] = 1;
+  EXPECT_EQ(SaveCheck(wMessage), 1);   // not a document
+  EXPECT_EQ(SaveCheck(wMetronom), 1);
+
+  Print(wData, "a b c");
+  Dirty[wData] = 1;
+  responder.ExpectQuestion("Save changes for “New Data” ?", 3);
+  EXPECT_EQ(SaveCheck(wData), ABORT);
+  EXPECT_EQ(Dirty[wData], 1);   // cancelled: still changed
+  responder.ExpectQuestion("Save changes for “New Data” ?", 2);
+  EXPECT_EQ(SaveCheck(wData), 1);
+  EXPECT_EQ(Dirty[wData], 0);
+
+  Dirty[wData] = 1;
+  ScriptExecOn = 1;
+  EXPECT_EQ(SaveCheck(wData), 1);   // a script never asks
+  EXPECT_EQ(CheckSettings(), 1);
+}
+
+TEST_F(Messages, SaveCheckOfPrototypePagesNeedsAPrototype) {
+  Dirty[wPrototypes3] = 1;
+  EXPECT_EQ(SaveCheck(wPrototypes3), 1);   // no prototype shown: nothing to save
+  EXPECT_EQ(Dirty[wPrototypes3], 0);
+  EXPECT_EQ(Dirty[wPrototypes], 0);
+}
+
+TEST_F(Messages, CheckSettingsOffersToSaveChangedSettings) {
+  EXPECT_EQ(CheckSettings(), 1);
+  Dirty[wSettings] = 1;
+  responder.ExpectQuestion("Save settings ?", 2);
+  EXPECT_EQ(CheckSettings(), 0);
+  responder.ExpectQuestion("Save settings ?", 3);
+  EXPECT_EQ(CheckSettings(), ABORT);
 }
 
 }  // namespace
