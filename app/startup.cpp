@@ -27,6 +27,7 @@
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/flags.h"
+#include "grammar/grammar_compiler.h"
 #include "grammar/homomorphisms.h"
 #include "grammar/k_parameters.h"
 #include "grammar/terminals.h"
@@ -62,6 +63,7 @@ int Inits() {
   InitHomomorphismGlobals();
   InitAlphabetGlobals();
   InitTimePatternGlobals();
+  InitGrammarCompilerGlobals();
   InitPrototypeStoreGlobals();
   InitNoteNameGlobals();
   InitTuningGlobals();
@@ -75,6 +77,7 @@ int Inits() {
   if (InitFileGlobals() != OK) return ABORT;
   InitSpecialFiles();
   if (MakeEmergencyReserve() != OK) return ABORT;
+  if (LoadStrings() != OK) return ABORT;
   InitWindowTableState();
   InitDisplaySettings();
   InitFloatingDialogs();

@@ -1,6 +1,11 @@
 #pragma once
-// The grammar compiler's pause.
+// The grammar compiler's state and pause.
+
+extern int NotFoundMetronom;     // 1 until the grammar's metronome procedure is met
+extern int NotFoundNatureTime;   // 1 until its striated or smooth procedure is met
 
 // The pause of a compilation that the user asked for by a click: 1 to go on,
 // ABORT, or QUIT.
 int InterruptCompile();
+
+void InitGrammarCompilerGlobals();
