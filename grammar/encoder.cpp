@@ -302,8 +302,8 @@ TokenArray Encoder::Run(const std::string& text, std::size_t* p_consumed) {
         Fail();
         return nullptr;
       }
-      while (GetNilString(&s_)) NextChar(&s_);
       NextChar(&s_);
+      while (GetNilString(&s_)) NextChar(&s_);
       if (*s_ == '\0') break;
       hashNow_ = false;
       class_ = TokenClass::Neutral;
