@@ -304,11 +304,17 @@ int PairArgument(int index, const char** s, int where, int32_t* p_value) {
   return OK;
 }
 
-// One key of _keymap: a key number or a note name, up to the next ",", ")" or blank.
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// One key of _keymap: a key number, or a note name (letters, digits and "#").
 int MapKey(const char** s, std::string* text, int32_t* p_key) {
   SkipSeparators(s);
   const char* start = *s;
-  while (!AtLineEnd(**s) && **s != ',' && **s != ')' && !MySpace(**s)) ++*s;
+  if (IsDigit(**s)) {
+    while (IsDigit(**s)) ++*s;
+  } else {
+    while (IsLetter(**s) || IsDigit(**s) || **s == '#') ++*s;
+  }
   text->assign(start, static_cast<std::size_t>(*s - start));
   int32_t key = 0;
   if (AllDigits(*text)) {
