@@ -28,8 +28,8 @@ enum EncodeKind : int {
 // appended to *p_flaglist; g makes every script-line control a new entry. *p_status
 // is 1, or the stop code when the user stopped the encoding. Returns the new array
 // (exactly its size), or null after the message; what this call added to the flag
-// list and the context slots is then taken back. The slots may be null where the kind
-// has none.
+// list and the context slots is then taken back. The context slots must come empty;
+// any slot may be null where the kind has none.
 TokenArray Encode(int loose, int igram, int irul, const char** p_start, const char** p_end,
                   Hdl<RemoteContext>* p_leftcontext, Hdl<RemoteContext>* p_rightcontext, char* p_haswildcards,
                   int kind, Hdl<FlagOp>* p_flaglist, int g, int* p_status);

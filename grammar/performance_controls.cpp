@@ -375,8 +375,7 @@ int KeymapArgument(const char** s, int32_t* keymap) {
   return OK;
 }
 
-}  // namespace
-
+// The argument group of a control (A to H), 0 for an index outside 0..64.
 char PerformanceControlGroup(int index) {
   switch (index) {
     case 0: case 1: case 5: case 11: case 16: case 19: case 20: case 29: case 30: case 31: case 32:
@@ -398,6 +397,8 @@ char PerformanceControlGroup(int index) {
       return index >= 0 && index < kPerformanceControls ? 'B' : 0;
   }
 }
+
+}  // namespace
 
 int GetPerformanceControl(const char** p, int where, int32_t* p_value, int newscript, int32_t* p_num,
                           int32_t* p_den, int32_t* keymap) {

@@ -62,6 +62,3 @@ enum PerformanceControlIndex : int {
 // that refused a script line, an instrument or a parameter name.
 int GetPerformanceControl(const char** p, int where, int32_t* p_value, int newscript, int32_t* p_num,
                           int32_t* p_den, int32_t* keymap);
-
-// The argument group of a control (A..H), or 0 for an index outside 0..64.
-char PerformanceControlGroup(int index);

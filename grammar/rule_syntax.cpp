@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/characters.h"
+#include "core/messages.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/terminals.h"
 #include "grammar/trace_messages.h"
@@ -250,21 +251,18 @@ int GetArg(const char** p, const char** p_leftstart, const char** p_leftend, con
   return -1;
 }
 
-int GetNilStringUpTo(const char** p, const char* end) {
+int GetNilString(const char** p) {
   for (const char* word : NilString) {
     const std::size_t n = std::strlen(word);
     if (std::strncmp(*p, word, n) != 0) continue;
-    if (end != nullptr && *p + n - 1 > end) continue;
-    const char* after = *p + n;
-    if (!((end != nullptr && after > end) || AtLineEnd(*after) || MySpace(*after))) continue;
-    *p = after;
+    const char after = (*p)[n];
+    if (!(AtLineEnd(after) || MySpace(after))) continue;
+    *p += n;
     NotQMCase[0] = 1;
     return 1;
   }
   return 0;
 }
-
-int GetNilString(const char** p) { return GetNilStringUpTo(p, nullptr); }
 
 int32_t GetArgument(int form, const char** p, int32_t* p_out1, int32_t* p_out2, int* p_isk, double* p_x,
                     int32_t* p_num, int32_t* p_den) {
@@ -285,7 +283,10 @@ int32_t GetArgument(int form, const char** p, int32_t* p_out1, int32_t* p_out2, 
     *p_out2 = kArgumentError;
     return Weight(p, p_out1, p_out2, p_isk);
   }
-  if (form < 1 || form > 7) return kArgumentError;
+  if (form < 1 || form > 7) {
+    if (Beta) Alert1("Err. GetArgument(). Incorrect form");
+    return kArgumentError;
+  }
   if (**p != '(') return kArgumentError;
   const char* s = *p + 1;
   SkipSeparators(&s);

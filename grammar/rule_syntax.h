@@ -51,7 +51,3 @@ int32_t GetArgument(int form, const char** p, int32_t* p_out1, int32_t* p_out2, 
 
 inline constexpr int32_t kArgumentError = 2147483647;   // what GetArgument gives for a syntax error
 inline constexpr int32_t kInfiniteWeight = -2147483647 - 1;   // the result of the weight <∞>
-
-// ---------------------------------------------------------------------------
-// GetNilString within a text that ends at end (inclusive), which counts as its end.
-int GetNilStringUpTo(const char** p, const char* end);

@@ -66,6 +66,11 @@ TEST_F(GrammarNames, ListsAreLoadedAtStartUp) {
     }
   }
 
+  // Arguments ask for a control before a procedure: no control may hide one.
+  for (const std::string& c : controls)
+    for (const std::string& p : procedures)
+      EXPECT_FALSE(c != p && p.compare(0, c.size(), c) == 0) << c << " hides " << p;
+
   ASSERT_EQ(ClearLockedSpace(), OK);
   EXPECT_EQ(p_GramProcedure, nullptr);
   EXPECT_EQ(p_PerformanceControl, nullptr);
