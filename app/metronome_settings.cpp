@@ -1,5 +1,79 @@
 #include "app/metronome_settings.h"
 
-int Nature_of_time;
+#include <cmath>
+#include <cstdio>
 
-void InitMetronomeSettings() { Nature_of_time = 1; }
+#include "app/window_activation.h"
+#include "core/document_windows.h"
+#include "core/messages.h"
+#include "core/return_code.h"
+#include "core/windows.h"
+#include "grammar/grammar_compiler.h"
+#include "platform/macroman.h"
+#include "timing/ratio.h"
+
+int Nature_of_time;
+double Pclock;
+double Qclock;
+
+namespace {
+constexpr int kMetronomeProcedure = 13;
+constexpr int kStriatedProcedure = 14;
+constexpr int kSmoothProcedure = 15;
+}  // namespace
+
+void InitMetronomeSettings() {
+  Nature_of_time = 1;
+  Pclock = Qclock = 1.0;
+}
+
+int ChangeMetronom(int proc, double x) {
+  double p = Pclock, q = Qclock;
+  int nature = Nature_of_time;
+  switch (proc) {
+    case kMetronomeProcedure: {
+      double a = 0., b = 1.;
+      MakeRatio(4294967295., x, &a, &b);
+      if (a < 0.) {
+        char text[kMessageSize];
+        std::snprintf(text, sizeof text, "Metronome cannot be set to negative value. ‘%.4f’ not accepted"_mr, x);
+        Alert1(text);
+        return ABORT;
+      }
+      if (a == 0.) {
+        p = 0.;
+        q = 1.;
+        break;
+      }
+      double qq = 0., pp = 0.;
+      if (Simplify(2147483647., a, 60. * b, &qq, &pp) == 1 && pp > 0.) {
+        q = qq;
+        p = pp;
+      } else {
+        q = std::floor(a / 60.);
+        p = b;
+      }
+      break;
+    }
+    case kStriatedProcedure:
+      nature = 1;
+      if (Pclock < 1. && NotFoundMetronom == 0) {
+        Alert1("Setting time to ‘striated’ is inconsistent with having no clock"_mr);
+        nature = 0;
+      }
+      break;
+    case kSmoothProcedure:
+      nature = 0;
+      break;
+    default:
+      return OK;
+  }
+  if (p == Pclock && q == Qclock && nature == Nature_of_time) return OK;
+  Pclock = p;
+  Qclock = q;
+  Nature_of_time = nature;
+  // The tempo field, the time base and the tick cycles follow once those dialogs exist.
+  ShowWindowInFront(wMetronom);
+  UpdateDirty(1, wSettings);
+  return OK;
+}

@@ -1,6 +1,16 @@
 #pragma once
-// The settings of the Metronom dialog.
+// The settings of the Metronom dialog: the metronome as Qclock beats in Pclock
+// seconds (Pclock 0: no clock) and the nature of time, and the tempo procedures of
+// grammars and items that change them.
 
 extern int Nature_of_time;   // 1 striated, 0 smooth
+extern double Pclock;        // seconds of Qclock beats; 0 when there is no clock
+extern double Qclock;
+
+// Applies the grammar procedure proc found in a grammar or an item: 13 the metronome
+// becomes x beats a minute (0: no clock), 14 striated time, 15 smooth time; any other
+// number does nothing. A change shows the Metronom window and marks the settings
+// changed. ABORT after an alert for a negative metronome, else OK.
+int ChangeMetronom(int proc, double x);
 
 void InitMetronomeSettings();

@@ -30,6 +30,7 @@
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/flags.h"
+#include "grammar/grammar_compiler.h"
 #include "grammar/homomorphisms.h"
 #include "grammar/k_parameters.h"
 #include "grammar/terminals.h"
@@ -67,6 +68,7 @@ int Inits() {
   InitHomomorphismGlobals();
   InitAlphabetGlobals();
   InitTimePatternGlobals();
+  InitGrammarCompilerGlobals();
   InitPrototypeStoreGlobals();
   InitCsoundInstrumentGlobals();
   InitMidiProgramGlobals();
@@ -86,6 +88,7 @@ int Inits() {
   if (SetUpMenus() != OK) return ABORT;
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
+  if (LoadStrings() != OK) return ABORT;
   InitWindowTableState();
   InitDisplaySettings();
   InitFloatingDialogs();

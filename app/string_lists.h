@@ -1,12 +1,37 @@
 #pragma once
-// The string lists loaded from the resource file at start-up.
+// The string lists loaded from the resource file at start-up: the names of the
+// grammar procedures (list 304) and of the performance controls (list 305). The
+// position of a name in its table is its procedure or control index; the index
+// and argument-count tables hold the two numbers written before each name.
+
+#include <cstdint>
 
 #include "core/strings.h"
 
 extern CStringTable p_GramProcedure;       // grammar procedure names, by procedure index
-extern int MaxProc;
+extern Hdl<int32_t> p_ProcNdx;             // the index written before each procedure name
+extern Hdl<int32_t> p_ProcNArg;            // the number of arguments of each procedure
+extern int MaxProc;                        // procedure names loaded
 extern CStringTable p_PerformanceControl;  // performance-control names, by control index
-extern int MaxPerformanceControl;
+extern Hdl<int32_t> p_PerfCtrlNdx;         // the index written before each control name
+extern Hdl<int32_t> p_PerfCtrlNArg;        // the number of arguments of each control
+extern int MaxPerformanceControl;          // control names loaded
 extern CStringTable p_GeneralMIDIpatch;    // General MIDI program names
 
+// Reads string list id into a new table of names in *p_strings (count in *p_count).
+// With p_index, each string begins with an integer that goes to (*p_index)[i]; with
+// p_nargs, one character later comes a second integer for (*p_nargs)[i]; the name is
+// the rest after one more character. Tables are locked when lock is set. OK; ABORT
+// when memory fails; 0 after the error alert for a missing list or a bad string
+// (EmergencyExit is then set).
+int LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hdl<int32_t>* p_nargs, int id,
+                       int* p_count, int lock);
+
+// Loads the start-up string lists; the result of DoSystem, or ABORT.
+int LoadStrings();
+
 void InitStringListGlobals();
+
+// ---------------------------------------------------------------------------
+inline constexpr int kGramProcedureList = 304;
+inline constexpr int kPerformanceControlList = 305;

@@ -367,6 +367,12 @@ int ClearLockedSpace() {
   };
   releaseTable(&p_GramProcedure, MaxProc);
   releaseTable(&p_PerformanceControl, MaxPerformanceControl);
+  for (Hdl<int32_t>* p : {&p_ProcNdx, &p_ProcNArg, &p_PerfCtrlNdx, &p_PerfCtrlNArg}) {
+    if (*p == nullptr) continue;
+    plat::UnlockBlock(reinterpret_cast<Handle>(*p));
+    plat::DisposeBlock(reinterpret_cast<Handle>(*p));
+    *p = nullptr;
+  }
   releaseTable(&p_GeneralMIDIpatch, 127);
   releaseTable(&p_Diacritical, 62);
   for (Handle* p_h : {&p_HTMLdiacritical, &p_HTMLchar1, &p_HTMLchar2}) {

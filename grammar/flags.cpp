@@ -1,6 +1,11 @@
 #include "grammar/flags.h"
 
+#include <limits>
+
+#include "core/text_layer.h"
+#include "core/windows.h"
 #include "grammar/compiled_grammar.h"
+#include "grammar/name_tables.h"
 
 CStringTable p_Flagname;
 Hdl<int32_t> p_Flag;
@@ -38,4 +43,39 @@ int ReleaseFlagSpace() {
   Jflag = 0;
   CompiledGr = 0;
   return OK;
+}
+
+int CreateFlag(const char* name) {
+  if (name == nullptr) return ABORT;
+  if (p_Flagname == nullptr && GetFlagSpace() != OK) return ABORT;
+  const int32_t slots = HandleCount(p_Flagname) < HandleCount(p_Flag) ? HandleCount(p_Flagname) : HandleCount(p_Flag);
+  for (int32_t i = 1; i <= Jflag && i < slots; ++i)
+    if ((*p_Flagname)[i] != nullptr && Mystrcmp((*p_Flagname)[i], name) == 0) return i;
+  const int32_t index = Jflag + 1;
+  if (index >= MaxFlag || index >= slots) {
+    // MaxFlag is a 16-bit count: the table stops growing where it would wrap.
+    if (slots >= std::numeric_limits<int16_t>::max()) {
+      Print(wTrace, "Too many flags in the grammar\r");
+      return ABORT;
+    }
+    const int32_t oldNames = HandleCount(p_Flagname), oldValues = HandleCount(p_Flag);
+    CStringTable names = IncreaseSpace(p_Flagname);
+    if (names == nullptr) return ABORT;
+    p_Flagname = names;
+    Hdl<int32_t> values = IncreaseSpace(p_Flag);
+    if (values == nullptr) return ABORT;
+    p_Flag = values;
+    for (int32_t i = oldNames; i < HandleCount(p_Flagname); ++i) (*p_Flagname)[i] = nullptr;
+    for (int32_t i = oldValues; i < HandleCount(p_Flag); ++i) (*p_Flag)[i] = 0;
+    int32_t size = HandleCount(p_Flagname) < HandleCount(p_Flag) ? HandleCount(p_Flagname) : HandleCount(p_Flag);
+    if (size > std::numeric_limits<int16_t>::max()) size = std::numeric_limits<int16_t>::max();
+    MaxFlag = static_cast<int16_t>(size);
+  }
+  CStringHandle copy = CopyName(name);
+  if (copy == nullptr) return ABORT;
+  MyDisposeHandle(&(*p_Flagname)[index]);
+  (*p_Flagname)[index] = copy;
+  (*p_Flag)[index] = 0;
+  Jflag = index;
+  return index;
 }

@@ -13,6 +13,9 @@ extern int16_t MaxFlag;           // capacity of both tables
 extern int32_t Jflag;             // flags in use
 
 int GetFlagSpace();       // fresh tables of 8 entries; OK or ABORT
+// The index of the flag of that name (exact comparison), appended when new (both
+// tables grow by half when full); ABORT when memory fails or the table is full.
+int CreateFlag(const char* name);
 int ReleaseFlagSpace();   // frees the names and both tables; grammar uncompiled; OK
 
 void InitFlagGlobals();

@@ -4,6 +4,11 @@
 #include "app/run_state.h"
 #include "core/return_code.h"
 
+int NotFoundMetronom;
+int NotFoundNatureTime;
+
+void InitGrammarCompilerGlobals() { NotFoundMetronom = NotFoundNatureTime = 1; }
+
 int InterruptCompile() {
   Interrupted = 1;
   // The pause runs the event loop until Resume, Stop or Quit; until that loop

@@ -32,6 +32,11 @@ inline void ReleaseNameTable(CStringTable* p_table) {
   MyDisposeHandle(p_table);
 }
 
+// The index of the longest of the first count names of table that begins text, each
+// character compared without regard to ASCII case (the first of equal lengths wins),
+// with its length in *p_length; -1 when none does.
+int LongestNameAt(CStringTable table, int count, const char* text, int32_t* p_length);
+
 // A new handle holding a copy of s, or null when memory fails.
 CStringHandle CopyName(const char* s);
 // A new handle holding the n characters at s, or null.

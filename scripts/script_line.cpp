@@ -1,6 +1,12 @@
 #include "scripts/script_line.h"
 
+#include <string>
+
+#include "core/characters.h"
 #include "core/memory.h"
+#include "core/text_layer.h"
+#include "core/windows.h"
+#include "platform/resources.h"
 #include "core/return_code.h"
 #include "scripts/execution.h"
 
@@ -36,4 +42,66 @@ int InitScriptLine() {
 int AppendScript(int n) {
   (void)n;   // the line is written from the instruction's phrases once the instruction table exists
   return 1;
+}
+
+namespace {
+
+bool IsMenuItemText(const std::string& text) {
+  // The menus of the bar are made from these resources; their texts are the commands.
+  for (int16_t id = 128; id <= 136; ++id) {
+    const plat::MenuResource* menu = plat::GetMenuResource(id);
+    if (menu == nullptr) continue;
+    for (const plat::MenuItemResource& item : menu->items)
+      if (!item.separator && item.text == text) return true;
+  }
+  return false;
+}
+
+// The instruction part of a line: label dropped, comment cut, trailing blanks cut.
+std::string InstructionText(const char* line) {
+  std::string s = line;
+  if (!s.empty() && s[0] == '[') {
+    const std::size_t close = s.find(']');
+    if (close == std::string::npos) return std::string();
+    s.erase(0, close + 1);
+    std::size_t i = 0;
+    while (i < s.size() && MySpace(s[i])) ++i;
+    s.erase(0, i);
+  }
+  bool quoted = false;
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] == '"') quoted = !quoted;
+    if (quoted || s[i] != '-' || s[i + 1] != '-') continue;
+    if (i + 2 < s.size() && s[i + 2] != '>' && s[i + 2] != '\xDD') {
+      s.erase(i);
+      break;
+    }
+  }
+  while (!s.empty() && MySpace(s.back())) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+int ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStringHandle line, int32_t linePos,
+                   int32_t* p_folderLinesPos, int* p_scriptChanged, int* p_keepLine) {
+  (void)usedKeys;
+  (void)linePos;
+  (void)p_folderLinesPos;
+  (void)p_scriptChanged;
+  (void)p_keepLine;
+  if (line == nullptr || *line == nullptr || (*line)[0] == '\0') return OK;
+  const std::string text = InstructionText(*line);
+  if (text.empty()) return OK;
+  if (window == wGlossary && text.find("-->") != std::string::npos) return OK;
+  int result = 0;
+  // A line equal to a menu item's text names that command; a check accepts it. Running
+  // commands and the script instructions join when the command table and the
+  // instruction list are part of this build: until then such lines name nothing.
+  if (window != wGlossary && window != wInteraction && mode != 0 && IsMenuItemText(text)) result = OK;
+  if (result == OK || result == QUIT) return result;
+  if (quiet) return result;
+  const std::string message = std::string(">>> Script aborted on: ") + *line + "\r";
+  Print(wTrace, message.c_str());
+  return ABORT;
 }

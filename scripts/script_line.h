@@ -21,4 +21,14 @@ inline constexpr int kScriptArgTextSize = 200;
 // recorded; 1.
 int AppendScript(int n);
 
+// Runs (mode 0), checks (mode 1) or checks as the grammar's "INIT:" line (mode 2) one
+// script line held in line, in the context of window (8 Script, 12 Glossary, 13
+// Interaction, -1 a line checked for the compiled-line table). usedKeys: the 16
+// used-key tables of a running script window, or null. OK when the line was done or
+// is empty; QUIT; otherwise ABORT after ">>> Script aborted on: ..." in the Trace
+// window, or with quiet the result as it is (0 for a line that names nothing).
+// The three out-values serve the check of a script file and may be null.
+int ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStringHandle line, int32_t linePos,
+                   int32_t* p_folderLinesPos, int* p_scriptChanged, int* p_keepLine);
+
 int InitScriptLine();   // makes the argument tables; OK or ABORT

@@ -1,7 +1,14 @@
 #include "scripts/script_lines.h"
 
+#include <cstring>
+#include <limits>
+
 #include "app/event_loop.h"
+#include "core/messages.h"
+#include "core/text_layer.h"
+#include "core/windows.h"
 #include "grammar/compiled_grammar.h"
+#include "scripts/script_line.h"
 
 CStringTable p_Script;
 int16_t MaxScript;
@@ -38,4 +45,42 @@ int ReleaseScriptSpace() {
   // when the interaction exists.
   CompiledGl = CompiledGr = 0;
   return DoSystem();
+}
+
+int CreateEventScript(const char* text, int alwaysnew) {
+  if (p_Script == nullptr) {
+    if (Beta) Alert1("Err. Create EventScript()");
+    return ABORT;
+  }
+  if (text == nullptr) text = "";
+  const int32_t slots = HandleCount(p_Script);
+  if (!alwaysnew) {
+    for (int32_t i = 0; i < Jscriptline && i < slots; ++i)
+      if ((*p_Script)[i] != nullptr && Mystrcmp((*p_Script)[i], text) == 0) return i;
+  }
+  if (Jscriptline >= slots || Jscriptline >= MaxScript) {
+    // The count is a 16-bit number: the table stops growing where it would wrap.
+    if (slots >= std::numeric_limits<int16_t>::max()) {
+      Print(wTrace, "Too many script lines in items and grammar\r");
+      return ABORT;
+    }
+    CStringTable grown = IncreaseSpace(p_Script);
+    if (grown == nullptr) return ABORT;
+    p_Script = grown;
+    const int32_t now = HandleCount(p_Script);
+    for (int32_t i = slots; i < now; ++i) (*p_Script)[i] = nullptr;
+    MaxScript = static_cast<int16_t>(now < std::numeric_limits<int16_t>::max() ? now : std::numeric_limits<int16_t>::max());
+  }
+  CStringHandle& slot = (*p_Script)[Jscriptline];
+  MyDisposeHandle(&slot);
+  CStringHandle copy = nullptr;
+  if (MystrcpyStringToHandle(&copy, text) != OK) return ABORT;
+  slot = copy;
+  const int index = Jscriptline;
+  if (ExecScriptLine(nullptr, -1, 1, 0, (*p_Script)[index], 0, nullptr, nullptr, nullptr) != OK) {
+    MyDisposeHandle(&(*p_Script)[index]);
+    return ABORT;
+  }
+  ++Jscriptline;
+  return index;
 }

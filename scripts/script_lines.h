@@ -13,4 +13,9 @@ extern int16_t Jscriptline;     // lines in use
 int GetScriptSpace();       // an empty table of 8 lines; 1, or ABORT
 int ReleaseScriptSpace();   // frees every line and the table; grammar and glossary uncompiled
 
+// The index of the compiled line equal to text (unless alwaysnew), or of a new line
+// appended after it passed the script-line check; the table grows by half when full.
+// ABORT when there is no table, the check fails (the line is dropped) or memory fails.
+int CreateEventScript(const char* text, int alwaysnew);
+
 void InitScriptLineGlobals();
