@@ -125,7 +125,8 @@ int GetProcedure(int igram, const char** p, int where, int32_t* p_out1, int32_t*
         PrintTrace("‘%s’ should be on top of a subgrammar or in the right argument of a rule.\r"_mr, name);
         return ABORT;
       }
-      if (where == kRightArgument) return kNoProcedure;
+      // Recorded for the rule in a right argument (its message says so, and the
+      // derivation runs it after the rule's procedures).
       break;
     case kProcRandomize:
       if (where > kProcedureLine) return kNoProcedure;

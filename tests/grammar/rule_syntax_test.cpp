@@ -207,13 +207,13 @@ TEST_F(RuleSyntax, ProceduresAndTheirArguments) {
   EXPECT_EQ(read("_repeat(K9=2)", kRightArgument), "2|");   // the same initial value again
   EXPECT_EQ(read("_traceoff _x", kProcedureLine), "10| _x");
   EXPECT_EQ(read("_destru", kProcedureLine), "11|");
+  EXPECT_EQ(read("_destru", kRightArgument), "11|");   // also the rule's own procedure
   EXPECT_EQ(read("_randomize", kProcedureLine), "12|");
   EXPECT_EQ(read("_mm(72.5)", kProcedureLine), "13|");
   EXPECT_EQ(x, 72.5);
   EXPECT_EQ(read("_srand(32767)", kProcedureLine), "16|");
   EXPECT_EQ(seed, 32767);
   // Not recognised where they stand: the reader leaves them.
-  EXPECT_EQ(read("_destru", kRightArgument), "-8|_destru");
   EXPECT_EQ(read("_randomize", kRightArgument), "-8|_randomize");
   EXPECT_EQ(read("_srand(5)", kRightArgument), "16|_srand(5)");
   EXPECT_EQ(read("_nothing", kRightArgument), "-8|_nothing");
