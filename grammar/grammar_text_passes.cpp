@@ -121,7 +121,7 @@ void EditGrammar(int32_t at, int32_t length, const std::string& text, int32_t* p
   if (length > before - at) length = before - at;
   SelectBehind(at, at + length, TEH[wGrammar]);
   if (!text.empty()) TextInsert(text.data(), static_cast<int32_t>(text.size()), TEH[wGrammar]);
-  else if (length > 0) TEH[wGrammar]->Delete();
+  else if (length > 0) TextDeleteBehind(wGrammar);
   const int32_t delta = GetTextHandleLength(TEH[wGrammar]) - before;
   // A bound inside the replaced characters stays where they began.
   const int32_t after = at + length;
