@@ -853,7 +853,8 @@ int ItemPrinter::Sign(int32_t i, int32_t v, int* p_level, int depth, bool* p_end
   }
 
   // Text.
-  if (mode_ == 1) {
+  // In mode 1 the "+" of the tab sections at the head stays.
+  if (mode_ == 1 && !(v == kSignPlus && atHead_)) {
     if (v <= kSignSpeed && v != kSignPeriod) return OK;
     if (h_ == 3 && v != kSignTie && v != kSignTieEnd) return OK;
   }
@@ -1146,13 +1147,14 @@ int PrintArg(int mode, int match, int newline, int expand, int bare, int tobuffe
     if (wasActive) Activate(th);
   };
 
+  // The layout and the grid only serve the text.
   int h = 0;
   double f = 0.;
-  if (!((mode == 0 && expand == 0) || matching) && p_item != nullptr && *p_item != nullptr)
+  if (!buffer && !(mode == 0 && expand == 0) && p_item != nullptr && *p_item != nullptr)
     FindLayout(*p_item, mode, &h, &f);
   if (f == 0.) f = 1.;
   const double prod = Prod < 1. ? 1. : Prod;
-  const double grid = (expand == 1 || h > 0) ? prod : 0.;
+  const double grid = (!buffer && (expand == 1 || h > 0)) ? prod : 0.;
 
   if (p_item == nullptr || *p_item == nullptr) {
     restore();
@@ -1164,6 +1166,21 @@ int PrintArg(int mode, int match, int newline, int expand, int bare, int tobuffe
     if (r == OK && newline && OutChar(file, th, '\r') != OK) r = ABORT;
     return r;
   }
+
+  // Flattening an array into itself reads from a copy.
+  TokenArray copy = nullptr;
+  if (buffer && !matching && *p_out == *p_item) {
+    copy = GiveSpaceFor<int32_t>(static_cast<int64_t>(LengthOf(p_item)) + 2);
+    if (copy == nullptr || CopyBuf(p_item, &copy) < 0) {
+      MyDisposeHandle(&copy);
+      return ABORT;
+    }
+    p_item = &copy;
+  }
+  struct CopyRelease {
+    TokenArray* p;
+    ~CopyRelease() { MyDisposeHandle(p); }
+  } release{&copy};
 
   PrintGuard guard;
   ItemPrinter printer(buffer ? 0 : mode, matching, bare != 0, buffer, file, w, p_out, p_item);
