@@ -1,7 +1,10 @@
 #include "app/event_loop.h"
 
+#include "app/floating_dialogs.h"
 #include "app/run_state.h"
 #include "core/return_code.h"
+#include "core/typing.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 
 int DoSystem() {
@@ -41,4 +44,35 @@ int MyButton(int mode) {
   EventState = NO;
   const int r = DoSystem();
   return r == OK ? 0 : r;
+}
+
+int MainEvent() {
+  EventState = NO;
+  plat::Event e;
+  // Headless, nobody is there to end a pause: an empty queue takes its default,
+  // which is to resume. Front ends that wait for the user queue their events first.
+  if (!plat::GetNextEvent(plat::everyEvent, &e)) return RESUME;
+  switch (e.what) {
+    case plat::mouseDown: {
+      plat::DialogPtr dialog = nullptr;
+      int item = 0;
+      if (!plat::IsDialogEvent(e) || !plat::DialogSelect(e, &dialog, &item)) return OK;
+      if (dialog == nullptr || (dialog != ResumeStopPtr && dialog != ResumeUndoStopPtr)) return OK;
+      // The buttons of the two pause dialogs: Resume, Stop and Undo.
+      switch (item) {
+        case 1: return RESUME;
+        case 2: return STOP;
+        case 3: return dialog == ResumeUndoStopPtr ? UNDO : OK;
+        default: return OK;
+      }
+    }
+    case plat::keyDown:
+    case plat::autoKey:
+      // Command keys join with the menus; typed text goes into the current window.
+      if (e.modifiers & plat::cmdKey) return OK;
+      TypeChar(static_cast<char>(e.message & 0xFF), (e.modifiers & plat::shiftKey) ? 1 : 0);
+      return OK;
+    default:
+      return OK;
+  }
 }
