@@ -157,8 +157,15 @@ struct StackedHomomorphism {
 };
 
 // The pause of a print that the user asked for by a click: the event loop runs until
-// Resume or Stop once it exists; until then the print resumes at once.
-int WaitForResume() { return RESUME; }
+// the user resumes or stops (a quit ends it at once).
+int WaitForResume() {
+  int r;
+  do {
+    r = MainEvent();
+  } while (r != RESUME && r != STOP && r != QUIT);
+  if (r == RESUME) EventState = NO;
+  return r;
+}
 
 class ItemPrinter {
  public:
