@@ -165,6 +165,21 @@ TEST_F(ItemPrinter, BlanksBetweenSymbolsFollowSplitTimeObjects) {
   EXPECT_EQ(Printed(Encoded("a . b")), "a.b");
 }
 
+TEST_F(ItemPrinter, ColoursOfTheTokens) {
+  UseTextColor = 1;
+  ParamValue[3] = kNoParamValue;
+  EXPECT_EQ(Printed(Encoded("a X _vel(K3) S")), "a X _vel(K3) S");
+  const plat::TextEngine& te = *TEH[wData];
+  auto red = [&te](int32_t offset) { return te.StyleAt(offset).color.red; };
+  EXPECT_EQ(red(0), 0x7979);    // the terminal, brown
+  EXPECT_EQ(red(2), 0xEEEE);    // the variable
+  EXPECT_EQ(red(4), 0);         // the control's name, blue
+  EXPECT_EQ(te.StyleAt(4).color.blue, 0xFFFF);
+  EXPECT_EQ(red(9), 0x9C9C);    // K3
+  EXPECT_EQ(te.StyleAt(13).face, 1);   // S in bold
+  EXPECT_EQ(te.StyleAt(12).face, 0);
+}
+
 TEST_F(ItemPrinter, ArgumentsOfHandMadeControlTokens) {
   ParamValue[2] = kNoParamValue;
   ParamValue[3] = 64;
