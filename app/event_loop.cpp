@@ -1,8 +1,11 @@
 #include "app/event_loop.h"
 
+#include "app/floating_dialogs.h"
 #include "app/run_state.h"
 #include "core/return_code.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/windows.h"
 
 int DoSystem() {
   // The metronome ticks and the port restore join here when the time base exists.
@@ -41,4 +44,56 @@ int MyButton(int mode) {
   EventState = NO;
   const int r = DoSystem();
   return r == OK ? 0 : r;
+}
+
+namespace {
+
+// A button of the floating Resume/Stop or Resume/Undo/Stop dialog, as the Resume,
+// Stop and Undo commands answer it: the dialogs are hidden and the pause ends.
+int PauseButton(int item) {
+  ShowFloatingDialog(FloatingDialog::ResumeStop, false);
+  ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
+  ResumeStopOn = 0;
+  PauseOn = 0;
+  switch (item) {
+    case 1: return RESUME;
+    case 2: return STOP;
+    case 3: return UNDO;
+    default: return OK;
+  }
+}
+
+int ItemOfControl(plat::DialogPtr d, plat::ControlHandle c) {
+  for (int item = 1; item <= plat::CountDITL(d); ++item) {
+    const plat::DialogItem* di = plat::DialogItemAt(d, item);
+    if (di != nullptr && di->control == c) return item;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int MainEvent() {
+  EventState = NO;
+  plat::Event e;
+  if (plat::GetNextEvent(plat::everyEvent, &e)) {
+    // The command handlers join here with the shell; until then only the buttons of
+    // the pause dialogs are served.
+    plat::DialogPtr d = nullptr;
+    int item = 0;
+    if (plat::IsDialogEvent(e) && plat::DialogSelect(e, &d, &item) && d != nullptr &&
+        (d == ResumeStopPtr || d == ResumeUndoStopPtr))
+      return PauseButton(item);
+    return OK;
+  }
+  // Nothing queued: whoever drives the program chooses a button of the pause dialog.
+  for (plat::DialogPtr d : {ResumeUndoStopPtr, ResumeStopPtr}) {
+    if (!plat::IsLiveWindow(d) || !d->visible) continue;
+    bool missed = false;
+    plat::ControlHandle c = plat::NextControlClick(d, &missed);
+    if (c != nullptr) return PauseButton(ItemOfControl(d, c));
+    return OK;
+  }
+  // Nothing could end a wait: the paused task goes on.
+  return RESUME;
 }

@@ -24,6 +24,8 @@
 #include "core/typing.h"
 #include "core/window_table.h"
 #include "grammar/derivation_display.h"
+#include "grammar/derivation_stacks.h"
+#include "grammar/rewriting.h"
 #include "timing/item_timing.h"
 #include "timing/ratio.h"
 #include "core/windows.h"
@@ -95,6 +97,8 @@ int Inits() {
   if (MakeWindows() != OK) return ABORT;
   InitWindowActivation();
   InitDerivationDisplay();
+  InitDerivationStacks();
+  InitRewritingGlobals();
   InitItemTiming();
   if (InitKeyboardTokens() != OK) return ABORT;
   InitRandom();

@@ -6,8 +6,12 @@
 
 int NotFoundMetronom;
 int NotFoundNatureTime;
+long CompileDate;
 
-void InitGrammarCompilerGlobals() { NotFoundMetronom = NotFoundNatureTime = 1; }
+void InitGrammarCompilerGlobals() {
+  NotFoundMetronom = NotFoundNatureTime = 1;
+  CompileDate = 0;
+}
 
 int InterruptCompile() {
   Interrupted = 1;

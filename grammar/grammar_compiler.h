@@ -3,6 +3,7 @@
 
 extern int NotFoundMetronom;     // 1 until the grammar's metronome procedure is met
 extern int NotFoundNatureTime;   // 1 until its striated or smooth procedure is met
+extern long CompileDate;         // clock time of the last compilation; a change tells a recompilation
 
 // The pause of a compilation that the user asked for by a click: 1 to go on,
 // ABORT, or QUIT.
