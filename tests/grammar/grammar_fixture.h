@@ -80,6 +80,10 @@ class GrammarTest : public QmTest {
     items_.push_back(a);
     return a;
   }
+  // A work string encoded from UTF-8 text in a handle of its own, freed with the test.
+  TokenArray* Work(const std::string& text) {
+    return Own(EncodeText(text, kItemText, 0, 0, nullptr, nullptr, nullptr, nullptr));
+  }
   // A handle the test owns (freed with it).
   TokenArray* Own(TokenArray a) {
     items_.push_back(a);

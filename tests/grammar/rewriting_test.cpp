@@ -17,7 +17,7 @@ class Rewriting : public GrammarTest {
   // Applies rule irul of subgrammar 1 to a copy of the item found where FindArg
   // finds it; the rewritten item as text, or the result code.
   std::string Apply(int irul, const std::string& item, int type = RNDtype, int direction = 1, int replay = 0) {
-    TokenArray* s = Own(Copy(Item(item)));
+    TokenArray* s = Work(item);
     const RuleRec rule = Rule(1, irul);
     BindingTable table;
     table.Clear();
@@ -31,11 +31,6 @@ class Rewriting : public GrammarTest {
     if (r < 0) return "code " + std::to_string(r);
     EXPECT_EQ(size, LengthOf(s));
     return Text(*s);
-  }
-  static TokenArray Copy(TokenArray a) {
-    TokenArray c = GiveSpaceFor<int32_t>(LengthOf(&a) + 2);
-    CopyBuf(&a, &c);
-    return c;
   }
 };
 
@@ -114,7 +109,7 @@ TEST_F(Rewriting, TheBufferGrowsOrTheUserStops) {
   // With the limit on, No stops the rewrite and leaves the item as it was.
   UseBufferLimit = 1;
   BufferSize = 8;
-  TokenArray* s = Own(Copy(Item("a")));
+  TokenArray* s = Work("a");
   int32_t size = LengthOf(s);
   responder.ExpectQuestion("Buffer limit reached. Expand buffer and continue", 1);
   EXPECT_EQ(Derive(s, &Gram, nullptr, &size, 1, irul, 0, nullptr, RNDtype, 0, nullptr, nullptr, nullptr, 1), STOP);
@@ -137,7 +132,7 @@ TEST_F(Rewriting, SerialToolsWrittenAreCounted) {
 TEST_F(Rewriting, ASubstitutionPassWritesIntoTheDestination) {
   MakeGrammar({SUBtype});
   const int ab = AddRule(1, "a", "c d");
-  TokenArray* s = Own(Copy(Item("a b a")));
+  TokenArray* s = Work("a b a");
   TokenArray* dest = Own(GiveSpaceFor<int32_t>(2));
   int32_t wpos = 0, masters = 0, length = LengthOf(s), scan = 0;
   int changed = 0;
