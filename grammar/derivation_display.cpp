@@ -132,8 +132,10 @@ int InterruptCompute(int igram, GramRec* p_gram, int replay, int /*type*/, int d
 
 int ShowItem(int igram, GramRec* p_gram, int play, TokenArray* pp_string, int replay, int direction, int /*unused*/) {
   if (pp_string == nullptr || *pp_string == nullptr) return OK;
-  if (play) return PlayBuffer(pp_string, 0);
-  if (DisplayProduce) {
+  if (play) {
+    const int r = PlayBuffer(pp_string, 0);
+    if (r < 0) return r;
+  } else if (DisplayProduce) {
     Dirty[wTrace] = 1;
     ShowWindowInFront(wTrace);
     const int32_t start = GetTextLength(wTrace);

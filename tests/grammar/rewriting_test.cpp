@@ -121,6 +121,19 @@ TEST_F(Rewriting, TheBufferGrowsOrTheUserStops) {
   EXPECT_EQ(Text(*s), "a b c d");
 }
 
+TEST_F(Rewriting, AtMost99WildcardsAreCopied) {
+  MakeGrammar({RNDtype});
+  std::string ninetyNine, hundred, item;
+  for (int i = 0; i < 99; ++i) ninetyNine += "? ";
+  hundred = ninetyNine + "?";
+  for (int i = 0; i < 100; ++i) item += "a ";
+  const int ok = AddRule(1, ninetyNine + "a", "b " + ninetyNine);
+  const int tooMany = AddRule(1, hundred, "b " + hundred);
+  EXPECT_EQ(Apply(ok, item).substr(0, 5), "b a a");
+  EXPECT_EQ(Apply(tooMany, item), "code -4");
+  EXPECT_EQ(Trace(), "Too many wild cards in a rule argument. Not more than 99 allowed.\r");
+}
+
 TEST_F(Rewriting, SerialToolsWrittenAreCounted) {
   MakeGrammar({RNDtype});
   const int irul = AddRule(1, "a", "_retro b _rotate(2) _rndseq _ordseq c");
