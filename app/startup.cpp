@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/colors.h"
 #include "app/display_settings.h"
 #include "app/event_loop.h"
 #include "app/floating_dialogs.h"
@@ -88,6 +89,7 @@ int Inits() {
   if (InitDocumentHeader() != OK) return ABORT;
   InitSpecialFiles();
   if (SetUpMenus() != OK) return ABORT;
+  InitColors();
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;

@@ -23,20 +23,6 @@ struct StackedHomomorphism {
 
 bool IsSign(const std::vector<int32_t>& a, int32_t i, int32_t value) { return a[i] == T0 && a[i + 1] == value; }
 
-// The image of a terminal or of a note (16384 + key) under homomorphism h.
-int32_t Image(int32_t h, int32_t x) {
-  if (h < 0 || h >= Jhomo) return x;
-  if (x >= 0 && x < kSimpleNoteBase) {
-    if (p_Image == nullptr || h >= HandleCount(p_Image)) return x;
-    Hdl<int32_t> image = (*p_Image)[h];
-    return (image != nullptr && x < HandleCount(image)) ? (*image)[x] : x;
-  }
-  const int32_t key = x - kSimpleNoteBase;
-  if (key < 0 || key > 127 || p_NoteImage == nullptr || h >= HandleCount(p_NoteImage)) return x;
-  Hdl<int32_t> image = (*p_NoteImage)[h];
-  return (image != nullptr && key < HandleCount(image)) ? (*image)[key] : x;
-}
-
 // One pair of a master facing one pair of a slave, the master's symbol seen through
 // the homomorphisms that stand around the slave.
 bool PairFits(int32_t mcode, int32_t mvalue, int32_t scode, int32_t svalue,
@@ -77,6 +63,19 @@ int Reference(const std::vector<int32_t>& a, int32_t length, int32_t j, int slav
 }
 
 }  // namespace
+
+int32_t Image(int32_t h, int32_t x) {
+  if (h < 0 || h >= Jhomo) return x;
+  if (x >= 0 && x < kSimpleNoteBase) {
+    if (p_Image == nullptr || h >= HandleCount(p_Image)) return x;
+    Hdl<int32_t> image = (*p_Image)[h];
+    return (image != nullptr && x < HandleCount(image)) ? (*image)[x] : x;
+  }
+  const int32_t key = x - kSimpleNoteBase;
+  if (key < 0 || key > 127 || p_NoteImage == nullptr || h >= HandleCount(p_NoteImage)) return x;
+  Hdl<int32_t> image = (*p_NoteImage)[h];
+  return (image != nullptr && key < HandleCount(image)) ? (*image)[key] : x;
+}
 
 int Recode(int32_t* p_length, TokenArray* p_array) {
   if (p_length == nullptr || p_array == nullptr || *p_array == nullptr) return 0;

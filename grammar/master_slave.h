@@ -14,6 +14,10 @@
 // masters, slaves or stacked homomorphisms.
 int Recode(int32_t* p_length, TokenArray* p_array);
 
+// The image of a terminal, or of a simple note held as 16384 + key, under
+// homomorphism h; x itself when h or x lies outside the tables.
+int32_t Image(int32_t h, int32_t x);
+
 // ---------------------------------------------------------------------------
 inline constexpr int kMaxMasters = 127;
 inline constexpr int kMaxSlaves = 128;

@@ -1,0 +1,33 @@
+#pragma once
+// The colours of compiled text and graphics: the eleven entries of Color, which the
+// printing of rules, alphabets and items and the item graphics use, and the named
+// colours. Text colours reach the text layer as 0xRRGGBB values (TextColor).
+
+#include <cstdint>
+
+#include "platform/geometry.h"
+
+inline constexpr int kColors = 11;
+
+// By use: 0 variables, 1 terminal symbols, 2 homomorphisms, 3 time patterns, 4 flags,
+// 5 controls and K parameters, 6 synchronisation tags, 7 sound-objects (graphic),
+// 8 streaks (graphic), 9 time pivots (graphic), 10 simple notes.
+extern plat::RGBColor Color[kColors];
+extern plat::RGBColor White, Black, Red, Green, Blue, Yellow, Magenta, Cyan, Brown;
+extern int NewColors;   // the user changed a colour: the settings document stores them
+
+enum ColorEntry : int {
+  kVariableColor = 0,
+  kTerminalColor = 1,
+  kHomomorphismColor = 2,
+  kPatternColor = 3,
+  kFlagColor = 4,
+  kControlColor = 5,
+  kTagColor = 6,
+  kNoteColor = 10,
+};
+
+int InitColors();   // the named colours and Color to their defaults, NewColors 0; OK
+
+// The 0xRRGGBB value of a colour, as Reformat takes it.
+int32_t TextColor(const plat::RGBColor& c);
