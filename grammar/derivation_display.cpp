@@ -13,7 +13,9 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/derivation_stacks.h"
+#include "grammar/grammar_display.h"
 #include "grammar/grammar_compiler.h"
+#include "grammar/item_printer.h"
 #include "grammar/print_result.h"
 #include "grammar/rule_matching.h"
 #include "grammar/time_patterns.h"
@@ -139,7 +141,9 @@ int ShowItem(int igram, GramRec* p_gram, int play, TokenArray* pp_string, int re
     Dirty[wTrace] = 1;
     ShowWindowInFront(wTrace);
     const int32_t start = GetTextLength(wTrace);
-    const int r = PrintResult(0, wTrace, 0, 0, pp_string);
+    int isrule = 0, headratio = 0;
+    const int display = DisplayMode(pp_string, &isrule, &headratio);
+    const int r = PrintResult(display, wTrace, headratio, isrule, pp_string);
     if (r != OK) return r;
     if (p_ItemStart != nullptr && p_ItemEnd != nullptr && p_LastStackIndex != nullptr && p_ItemCopy != nullptr) {
       if (DisplayStackIndex >= MaxDeriv && IncreaseComputeSpace() == ABORT) return ABORT;
@@ -253,9 +257,7 @@ int Undo(TokenArray* pp_string, int* p_replay) {
 }
 
 int TraceRule(GramRec* p_gram, int igram, int irul) {
-  (void)p_gram;
-  char line[64];
-  std::snprintf(line, sizeof line, "gram#%d[%d]\r", igram, irul);
-  Print(wTrace, line);
-  return 1;
+  SelectionToEnd(wTrace);
+  const int r = ShowRule(p_gram, igram, irul, wTrace, 1, nullptr, 1, 1, 1);
+  return r == ABORT ? ABORT : 1;
 }

@@ -24,7 +24,8 @@ int ShowItem(int igram, GramRec* p_gram, int play, TokenArray* pp_string, int re
 // or the code that ended the wait.
 int Undo(TokenArray* pp_string, int* p_replay);
 
-// Prints rule irul of subgrammar igram in the Trace window (trace of a derivation). 1.
+// Prints rule irul of subgrammar igram at the end of the Trace window (trace of a
+// derivation). 1, or ABORT when it could not be printed.
 int TraceRule(GramRec* p_gram, int igram, int irul);
 
 void InitDerivationDisplay();

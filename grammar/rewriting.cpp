@@ -12,6 +12,7 @@
 #include "core/text_layer.h"
 #include "core/windows.h"
 #include "grammar/flags.h"
+#include "grammar/item_printer.h"
 #include "grammar/k_parameters.h"
 #include "platform/macroman.h"
 #include "platform/memory.h"
@@ -433,4 +434,15 @@ int ChangeFlagsInRule(GramRec* p_gram, int igram, int irul) {
     }
   }
   return OK;
+}
+
+int Destroy(TokenArray* pp_string) {
+  if (pp_string == nullptr || *pp_string == nullptr) return ABORT;
+  TokenArray flat = GiveSpaceFor<int32_t>(HandleCount(*pp_string) > 2 ? HandleCount(*pp_string) : 2);
+  if (flat == nullptr) return ABORT;
+  (*flat)[0] = (*flat)[1] = kEndMark;
+  int r = PrintArg(0, 0, 0, 0, 0, 1, stdout, wTrace, &flat, pp_string);
+  if (r == OK && CopyBuf(&flat, pp_string) < 0) r = ABORT;
+  MyDisposeHandle(&flat);
+  return r == OK ? OK : ABORT;
 }

@@ -187,6 +187,10 @@ TEST_F(CandidateRules, SUBMatchesAtTheScanPositionAndCachesTheRule) {
   EXPECT_EQ(Find("a b", 1, 1, 0).rules, Rules{1});
   EXPECT_EQ(cacheCount, 2);
   EXPECT_EQ(Find("a b", 1, 1, -2).count, 0);
+  TraceProduce = 1;
+  EXPECT_EQ(Find("b", 1, 1, 0).rules, Rules{2});
+  EXPECT_EQ(Trace(), "\rRule already selected: gram#1[2] <127:127> LEFT b --> y\r");
+  TraceProduce = 0;
   AllItems = 1;
   responder.ExpectAlert("You cannot produce all items in a ‘SUB’ subgrammar");
   EXPECT_EQ(Find("a b", 1, 1, 0).count, ABORT);

@@ -164,8 +164,10 @@ TEST_F(DerivationDisplay, UndoRestoresTheExactPreviousWorkString) {
   ASSERT_GE(CopyBuf(&next, s), 0);
   ProduceStackDepth = ProduceStackIndex = 1;
   ASSERT_EQ(ShowItem(1, &Gram, 0, s, 0, kProduction, 0), OK);
-  // The user edits the Trace window meanwhile.
-  TEH[wTrace]->SetText(MR("the trace, edited by hand\r"));
+  EXPECT_EQ(Trace(), "a(= b c)(: b c) d\rx y\r");
+  // The user edits the Trace window meanwhile: the text no longer reads back as
+  // the work string it showed.
+  TEH[wTrace]->SetText(MR("a(= b x)(: b c) d\rx y\rsome more\r"));
   EXPECT_EQ(Undo(s, nullptr), OK);
   EXPECT_EQ(Text(*s), before);
   EXPECT_EQ(DisplayStackIndex, 1);
@@ -173,6 +175,7 @@ TEST_F(DerivationDisplay, UndoRestoresTheExactPreviousWorkString) {
   EXPECT_EQ(ProduceStackDepth, 0);
   // The Trace text after the previous work string is gone.
   EXPECT_EQ(GetTextLength(wTrace), firstEnd);
+  EXPECT_EQ(Trace(), "a(= b x)(: b c) d\r");
   // Nothing more to undo.
   responder.ExpectAlert("Can't undo");
   EXPECT_EQ(Undo(s, nullptr), 0);

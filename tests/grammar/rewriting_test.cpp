@@ -177,6 +177,12 @@ TEST_F(Rewriting, MastersAndSlavesAreRenumbered) {
   EXPECT_EQ(diff, 12);
 }
 
+TEST_F(Rewriting, DestroyFlattensTheWorkString) {
+  TokenArray* s = Work("(= a b) c (: a b) /2 d");
+  EXPECT_EQ(Destroy(s), OK);
+  EXPECT_EQ(Text(*s), "a b c a b T0:21 T1:0 T1:1 T0:11 T1:0 T1:2 d");
+}
+
 TEST_F(Rewriting, FlagsChangedByRules) {
   MakeGrammar({RNDtype});
   const int irul = AddRule(1, "/f-1/ a", "b /g/ /h=3/ /i=K2/ /j=g/");
