@@ -1,7 +1,8 @@
 #pragma once
-// Compilation before a task: whatever is out of date is compiled.
+// The compile check that every task needing the compiled project makes first: it
+// brings each compiled structure up to date in a fixed order and leaves alone what
+// is already compiled.
 
-// Compiles what is stale (grammar and alphabet, weights, glossary, time patterns,
-// interaction, Csound objects). 1, ABORT on low memory, else 0 or the failing
-// step's code.
+// OK when everything is compiled; ABORT when memory is short; 0 when the grammar has
+// errors (or is empty) or the weight reset failed; otherwise the failing step's result.
 int CompileCheck();

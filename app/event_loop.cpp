@@ -3,9 +3,9 @@
 #include "app/floating_dialogs.h"
 #include "app/run_state.h"
 #include "core/return_code.h"
+#include "core/typing.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
-#include "platform/windows.h"
 
 int DoSystem() {
   // The metronome ticks and the port restore join here when the time base exists.
@@ -50,25 +50,19 @@ namespace {
 
 // A button of the floating Resume/Stop or Resume/Undo/Stop dialog, as the Resume,
 // Stop and Undo commands answer it: the dialogs are hidden and the pause ends.
-int PauseButton(int item) {
+int PauseButton(plat::DialogPtr dialog, int item) {
+  int r = OK;
+  switch (item) {
+    case 1: r = RESUME; break;
+    case 2: r = STOP; break;
+    case 3: r = dialog == ResumeUndoStopPtr ? UNDO : OK; break;
+    default: return OK;
+  }
   ShowFloatingDialog(FloatingDialog::ResumeStop, false);
   ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
   ResumeStopOn = 0;
   PauseOn = 0;
-  switch (item) {
-    case 1: return RESUME;
-    case 2: return STOP;
-    case 3: return UNDO;
-    default: return OK;
-  }
-}
-
-int ItemOfControl(plat::DialogPtr d, plat::ControlHandle c) {
-  for (int item = 1; item <= plat::CountDITL(d); ++item) {
-    const plat::DialogItem* di = plat::DialogItemAt(d, item);
-    if (di != nullptr && di->control == c) return item;
-  }
-  return 0;
+  return r;
 }
 
 }  // namespace
@@ -76,24 +70,25 @@ int ItemOfControl(plat::DialogPtr d, plat::ControlHandle c) {
 int MainEvent() {
   EventState = NO;
   plat::Event e;
-  if (plat::GetNextEvent(plat::everyEvent, &e)) {
-    // The command handlers join here with the shell; until then only the buttons of
-    // the pause dialogs are served.
-    plat::DialogPtr d = nullptr;
-    int item = 0;
-    if (plat::IsDialogEvent(e) && plat::DialogSelect(e, &d, &item) && d != nullptr &&
-        (d == ResumeStopPtr || d == ResumeUndoStopPtr))
-      return PauseButton(item);
-    return OK;
+  // Headless, nobody is there to end a pause: an empty queue takes its default,
+  // which is to resume. Front ends that wait for the user queue their events first.
+  if (!plat::GetNextEvent(plat::everyEvent, &e)) return RESUME;
+  switch (e.what) {
+    case plat::mouseDown: {
+      plat::DialogPtr dialog = nullptr;
+      int item = 0;
+      if (!plat::IsDialogEvent(e) || !plat::DialogSelect(e, &dialog, &item)) return OK;
+      if (dialog == nullptr || (dialog != ResumeStopPtr && dialog != ResumeUndoStopPtr)) return OK;
+      // The buttons of the two pause dialogs: Resume, Stop and Undo.
+      return PauseButton(dialog, item);
+    }
+    case plat::keyDown:
+    case plat::autoKey:
+      // Command keys join with the menus; typed text goes into the current window.
+      if (e.modifiers & plat::cmdKey) return OK;
+      TypeChar(static_cast<char>(e.message & 0xFF), (e.modifiers & plat::shiftKey) ? 1 : 0);
+      return OK;
+    default:
+      return OK;
   }
-  // Nothing queued: whoever drives the program chooses a button of the pause dialog.
-  for (plat::DialogPtr d : {ResumeUndoStopPtr, ResumeStopPtr}) {
-    if (!plat::IsLiveWindow(d) || !d->visible) continue;
-    bool missed = false;
-    plat::ControlHandle c = plat::NextControlClick(d, &missed);
-    if (c != nullptr) return PauseButton(ItemOfControl(d, c));
-    return OK;
-  }
-  // Nothing could end a wait: the paused task goes on.
-  return RESUME;
 }

@@ -13,6 +13,7 @@
 #include "app/tuning.h"
 #include "app/window_activation.h"
 #include "core/constants.h"
+#include "core/dialog_items.h"
 #include "core/document_header.h"
 #include "core/document_loaders.h"
 #include "core/file_access.h"
@@ -28,14 +29,17 @@
 #include "grammar/derivation_stacks.h"
 #include "grammar/rewriting.h"
 #include "timing/item_timing.h"
+#include "timing/play_pipeline.h"
 #include "timing/ratio.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/flags.h"
 #include "grammar/grammar_compiler.h"
+#include "grammar/grammar_text_passes.h"
 #include "grammar/homomorphisms.h"
 #include "grammar/k_parameters.h"
+#include "grammar/rule_weights.h"
 #include "grammar/terminals.h"
 #include "grammar/time_patterns.h"
 #include "grammar/tokens.h"
@@ -72,6 +76,8 @@ int Inits() {
   InitAlphabetGlobals();
   InitTimePatternGlobals();
   InitGrammarCompilerGlobals();
+  InitGrammarTextPassGlobals();
+  InitRuleWeightGlobals();
   InitPrototypeStoreGlobals();
   InitCsoundInstrumentGlobals();
   InitMidiProgramGlobals();
@@ -102,6 +108,7 @@ int Inits() {
   InitDerivationStacks();
   InitRewritingGlobals();
   InitItemTiming();
+  InitPlayPipelineGlobals();
   if (InitKeyboardTokens() != OK) return ABORT;
   InitRandom();
   SetSeed();
@@ -120,4 +127,10 @@ int Shutdown() {
   CloseFileAndUpdateVolume(&TempRefnum);
   ClearLockedSpace();
   return OK;
+}
+
+int ResetPannel() {
+  for (int item : {2, 4, 6, 11}) HidePannel(wControlPannel, item);
+  ShowPannel(wControlPannel, 10);
+  return DoSystem();
 }

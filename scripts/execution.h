@@ -11,4 +11,8 @@ extern CStringTable p_StringList;   // SizeStringList slots, NrStrings of them u
 extern int NrStrings;
 extern int SizeStringList;
 
+// Leaves one script level: the Message window is hidden and ScriptExecOn lowered (not
+// below 0). OK. A line run outside a script is wrapped in ++ScriptExecOn and this.
+int EndScript();
+
 void InitScriptGlobals();

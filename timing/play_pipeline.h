@@ -1,9 +1,27 @@
 #pragma once
-// The road from an encoded item to its performance.
+// The road from text to performance: the paragraph copier that the play commands and
+// the grammar compiler share, and the selection that the play-selection command keeps
+// around its compile check.
 
+#include <cstdint>
+
+#include "core/strings.h"
 #include "grammar/tokens.h"
+
+extern int32_t Sel1, Sel2;   // the selection being played, saved around the compile check
+
+// Copies one paragraph of window w's text from *p_pos (below end) into *p_buffer (a
+// handle of at least 3 bytes, grown by half as needed; the handle may change). With
+// stripcomments "/*...*/" comments are dropped; with multiline returns do not end the
+// paragraph (and with both, a "[" does). A return right after '¬' is a blank. 1 with
+// the paragraph (trailing blanks and line feeds removed) and *p_pos after it; 0 when
+// *p_pos >= end or the paragraph is too long (told); ABORT for a missing or too small
+// buffer, or memory refused.
+int ReadToBuff(int stripcomments, int multiline, int w, int32_t* p_pos, int32_t end, CStringHandle* p_buffer);
 
 // Performs the item (displayonly: draws the piano roll only). 1 performed or nothing
 // to do; 0 when a performance is already on; ABORT; QUIT; other codes of the
 // performance.
 int PlayBuffer(TokenArray* pp_item, int displayonly);
+
+void InitPlayPipelineGlobals();

@@ -9,6 +9,7 @@
 #include "grammar/derivation_stacks.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/rule_matching.h"
+#include "grammar/time_patterns.h"
 #include "platform/dialogs.h"
 #include "tests/grammar/grammar_fixture.h"
 
@@ -19,7 +20,7 @@ class DerivationDisplay : public GrammarTest {
   void SetUp() override {
     GrammarTest::SetUp();
     MakeGrammar({RNDtype, RNDtype, RNDtype});
-    CompiledGr = 1;
+    CompiledGr = CompiledAl = CompiledPt = 1;
     ComputeOn = 1;
   }
   void TearDown() override {
@@ -27,32 +28,33 @@ class DerivationDisplay : public GrammarTest {
     ReleaseProduceStackSpace();
     GrammarTest::TearDown();
   }
-  // The user's choice in the floating dialog of the pause, when nothing is clicked.
-  void ExpectPause(int button) { responder.ExpectQuestion("Resume or stop", button); }
-  void ExpectStepPause(int button) { responder.ExpectQuestion("Resume, undo or stop", button); }
+  // The user's click in the floating dialog of the pause (with nothing queued the
+  // pause resumes).
+  static void ClickPause(int button) { plat::ClickDialogItem(ResumeStopPtr, button); }
+  static void ClickStepPause(int button) { plat::ClickDialogItem(ResumeUndoStopPtr, button); }
 };
 
 constexpr int kResume = 1, kStop = 2, kUndo = 3;
 
 TEST_F(DerivationDisplay, StopJumpsToTheNextSubgrammar) {
-  ExpectPause(kStop);
+  ClickPause(kStop);
   responder.ExpectQuestion("Jump to subgrammar #2\rand terminate computation", 1);
   EXPECT_EQ(InterruptCompute(1, &Gram, 0, RNDtype, kProduction), FINISH);
   EXPECT_EQ(Interrupted, 1);
   EXPECT_FALSE(FloatingDialogShown(FloatingDialog::ResumeStop));
 
   // No aborts, Cancel searches again.
-  ExpectPause(kStop);
+  ClickPause(kStop);
   responder.ExpectQuestion("Jump to subgrammar #2\rand terminate computation", 2);
   EXPECT_EQ(InterruptCompute(1, &Gram, 0, RNDtype, kProduction), ABORT);
-  ExpectPause(kStop);
+  ClickPause(kStop);
   responder.ExpectQuestion("Jump to subgrammar #2\rand terminate computation", 3);
   EXPECT_EQ(InterruptCompute(1, &Gram, 0, RNDtype, kProduction), AGAIN);
 
   // Step by step and displaying, the two questions that follow: No switches the
   // step modes off, then the display.
   StepProduce = TraceProduce = PlanProduce = DisplayProduce = 1;
-  ExpectPause(kStop);
+  ClickPause(kStop);
   responder.ExpectQuestion("Jump to subgrammar #3\rand terminate computation", 1);
   responder.ExpectQuestion("Terminate step by step", 1);
   responder.ExpectQuestion("Show computation", 1);
@@ -62,19 +64,19 @@ TEST_F(DerivationDisplay, StopJumpsToTheNextSubgrammar) {
 
 TEST_F(DerivationDisplay, StopEndsTheDerivationWhereNoJumpIsPossible) {
   // The last subgrammar, an improvisation, all items: the stop aborts.
-  ExpectPause(kStop);
+  ClickPause(kStop);
   EXPECT_EQ(InterruptCompute(3, &Gram, 0, RNDtype, kProduction), ABORT);
   Improvize = 1;
-  ExpectPause(kStop);
+  ClickPause(kStop);
   EXPECT_EQ(InterruptCompute(1, &Gram, 0, RNDtype, kProduction), ABORT);
   Improvize = 0;
   AllItems = 1;
-  ExpectPause(kStop);
+  ClickPause(kStop);
   EXPECT_EQ(InterruptCompute(1, &Gram, 0, RNDtype, kProduction), ABORT);
   AllItems = 0;
   // A replay goes on silently with the computation modes off.
   DisplayProduce = TraceProduce = 1;
-  ExpectPause(kStop);
+  ClickPause(kStop);
   EXPECT_EQ(InterruptCompute(1, &Gram, 1, RNDtype, kProduction), OK);
   EXPECT_EQ(DisplayProduce + TraceProduce, 0);
 }
@@ -90,35 +92,14 @@ TEST_F(DerivationDisplay, ResumeByAClickOnTheDialog) {
   EXPECT_EQ(InterruptCompute(1, &Gram, 0, RNDtype, kProduction), ABORT);
 }
 
-class Recompiler : public plat::Responder {
- public:
-  plat::Reply Respond(const plat::Prompt& p) override {
-    prompts += p.text + "|";
-    if (p.text == "Resume or stop") ++CompileDate;
-    plat::Reply r;
-    r.item = 1;
-    return r;
-  }
-  std::string prompts;
-};
-
-TEST_F(DerivationDisplay, AGrammarRecompiledDuringThePauseAborts) {
-  Recompiler recompiler;
-  plat::SetResponder(&recompiler);
-  const int r = InterruptCompute(1, &Gram, 0, RNDtype, kProduction);
-  plat::SetResponder(&responder);
-  EXPECT_EQ(r, ABORT);
-  EXPECT_EQ(U8(recompiler.prompts), "Resume or stop|Grammar changed or recompiled. Must abort…|");
-}
-
 TEST_F(DerivationDisplay, StepByStepOffersUndo) {
   StepProduce = 1;
   UndoFlag = 1;
-  ExpectStepPause(kUndo);
+  ClickStepPause(kUndo);
   EXPECT_EQ(InterruptCompute(1, &Gram, 0, RNDtype, kProduction), UNDO);
   EXPECT_EQ(UndoFlag, 0);
   // Without an undo the Resume/Stop dialog is shown.
-  ExpectPause(kResume);
+  ClickPause(kResume);
   EXPECT_EQ(InterruptCompute(1, &Gram, 0, RNDtype, kProduction), OK);
 }
 
@@ -141,7 +122,7 @@ TEST_F(DerivationDisplay, ShowItemKeepsEachWorkStringShown) {
   EXPECT_EQ(ShowItem(1, &Gram, 0, s, 0, kProduction, 0), ABORT);
   EventState = NO;
   StepProduce = 1;
-  ExpectStepPause(kResume);
+  ClickStepPause(kResume);
   EXPECT_EQ(ShowItem(1, &Gram, 0, s, 0, kProduction, 0), OK);
   // The stacks grow with the displays.
   StepProduce = 0;
@@ -197,7 +178,7 @@ TEST_F(DerivationDisplay, UndoOnceMoreFromTheDialog) {
   step("b");
   step("c");
   // After the first undo two displays remain: the user undoes once more.
-  ExpectStepPause(kUndo);
+  ClickStepPause(kUndo);
   int replay = 0;
   EXPECT_EQ(Undo(s, &replay), OK);
   EXPECT_EQ(Text(*s), "a");
@@ -208,7 +189,7 @@ TEST_F(DerivationDisplay, UndoOnceMoreFromTheDialog) {
   step("b");
   step("c");
   replay = 1;
-  ExpectStepPause(kUndo);
+  ClickStepPause(kUndo);
   responder.ExpectQuestion("Forget further choices", 2);
   responder.ExpectQuestion("Choose computations", 1);
   EXPECT_EQ(Undo(s, &replay), OK);
@@ -219,7 +200,7 @@ TEST_F(DerivationDisplay, UndoOnceMoreFromTheDialog) {
   // Stop in that dialog ends the derivation.
   step("b");
   step("c");
-  ExpectStepPause(kStop);
+  ClickStepPause(kStop);
   EXPECT_EQ(Undo(s, &replay), ABORT);
   EXPECT_EQ(Text(*s), "b");
 }

@@ -19,6 +19,7 @@
 #include "grammar/rule_offsets.h"
 #include "grammar/terminals.h"
 #include "grammar/variables.h"
+#include "scripts/script_lines.h"
 #include "tests/support/qm_test.h"
 
 class GrammarTest : public QmTest {
@@ -27,6 +28,9 @@ class GrammarTest : public QmTest {
     QmTest::SetUp();
     TEH[wAlphabet]->SetText(MR("a b c d x y\r"));
     ASSERT_EQ(CompileAlphabet(), OK);
+    ASSERT_EQ(GetVariableSpace(), OK);
+    ASSERT_EQ(GetFlagSpace(), OK);
+    ASSERT_EQ(GetScriptSpace(), OK);
     TEH[wTrace]->SetText("");
   }
   void TearDown() override {
