@@ -23,6 +23,7 @@
 #include "grammar/alphabet.h"
 #include "grammar/compile_errors.h"
 #include "grammar/flags.h"
+#include "grammar/grammar_display.h"
 #include "grammar/grammar_spaces.h"
 #include "grammar/grammar_text_passes.h"
 #include "grammar/k_parameters.h"
@@ -184,9 +185,7 @@ int CutShort(int code) {
 
 // One rule of a non-deterministic pair, as the grammar listing writes it.
 void ListRule(GramRec* p_gram, int32_t igram, int32_t irul) {
-  (void)p_gram;
-  (void)igram;
-  (void)irul;
+  ShowRule(p_gram, static_cast<int>(igram), static_cast<int>(irul), wTrace, 0, nullptr, 1, 1, 1);
 }
 
 void ClearFlags() {
@@ -444,7 +443,6 @@ int InterruptCompile() {
   do {
     r = MainEvent();
   } while (r != RESUME && r != STOP && r != QUIT);
-  PauseOn = 0;
   int result = OK;
   if (r == RESUME) {
     EventState = NO;

@@ -12,6 +12,7 @@
 #include "core/windows.h"
 #include "grammar/compile_errors.h"
 #include "grammar/encoder.h"
+#include "grammar/grammar_display.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_text_passes.h"
 #include "grammar/k_parameters.h"
@@ -329,7 +330,6 @@ int ParseGrammarLine(CStringHandle line, int* p_ruleseen, int display, int32_t* 
 
   *p_isseparator = 0;
   *p_ruleseen = 1;
-  // The compiled rule written back joins with the grammar listing.
-  (void)display;
+  if (display) ShowRule(&Gram, static_cast<int>(igram), static_cast<int>(j), wTrace, 0, nullptr, 1, 1, 1);
   return 0;
 }

@@ -1,10 +1,9 @@
 #include "grammar/grammar_spaces.h"
 
-#include <cctype>
 #include <cstring>
-#include <string>
 
 #include "core/messages.h"
+#include "core/text_editing.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "grammar/flags.h"
@@ -12,85 +11,6 @@
 #include "scripts/script_lines.h"
 
 namespace {
-
-// ---- Reading the Grammar window -----------------------------------------------
-// The joining line reader of the editing services is not in this build yet; this
-// is the same reading with comments dropped and continuation lines joined, kept
-// private to the pre-scan until that reader replaces it.
-
-constexpr char kContinuation = static_cast<char>(0xC2);   // '¬' before a return
-
-bool IsBlank(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u == 0 || u == 10 || u == 13) return false;
-  return u == 0xCA || u == 16 || std::isspace(u);
-}
-
-// Typographic dashes, quotes and the middle dot read as their plain forms.
-char Filter(char c) {
-  switch (static_cast<unsigned char>(c)) {
-    case 208: case 209: return '-';
-    case 210: case 211: return '"';
-    case 212: case 213: return '\'';
-    case 225: return static_cast<char>(165);
-    default: return c;
-  }
-}
-
-// One logical line of window w from *p_pos (before end) into a new block in *p_line,
-// the previous block released first. 1, 0 at the end of the text, ABORT.
-int ReadJoinedLine(int w, int32_t* p_pos, int32_t end, CStringHandle* p_line) {
-  MyDisposeHandle(p_line);
-  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return ABORT;
-  const char* text = WindowTextHandle(TEH[w]);
-  const int32_t length = GetTextHandleLength(TEH[w]);
-  if (end > length) end = length;
-  int32_t pos = *p_pos;
-  if (pos >= end) return 0;
-  while (pos < end && (IsBlank(text[pos]) || text[pos] == '\n')) ++pos;
-  const int32_t s = pos;
-  int32_t e = s;
-  while (e < end) {
-    const char c = text[e];
-    if (c == '/' && e + 1 < end && text[e + 1] == '*') {
-      e += 2;
-      while (e < end && !(text[e] == '*' && e + 1 < end && text[e + 1] == '/')) ++e;
-      if (e >= end) break;
-      e += 2;
-      continue;
-    }
-    if (c == '\r' && !(e > s && text[e - 1] == kContinuation)) break;
-    if (c == '\0') break;
-    ++e;
-  }
-  std::string line;
-  const bool commentLine = e - s >= 2 && text[s] == '/' && text[s + 1] == '/';
-  if (!commentLine) {
-    for (int32_t i = s; i < e; ++i) {
-      const char c = text[i];
-      if (c == '/' && i + 1 < e && text[i + 1] == '*') {
-        i += 2;
-        while (i < e && !(text[i] == '*' && i + 1 < e && text[i + 1] == '/')) ++i;
-        ++i;   // onto the '/' of the closing mark
-        continue;
-      }
-      if (c == kContinuation && i + 1 < e && text[i + 1] == '\r') {
-        line += "  ";
-        ++i;
-        continue;
-      }
-      if (c == '\r') continue;
-      line += Filter(c);
-    }
-    while (!line.empty() && (IsBlank(line.back()) || line.back() == '\n')) line.pop_back();
-  }
-  CStringHandle h = reinterpret_cast<CStringHandle>(GiveSpace(static_cast<Size>(line.size() + 1)));
-  if (h == nullptr) return ABORT;
-  std::memcpy(*h, line.c_str(), line.size() + 1);
-  *p_line = h;
-  *p_pos = e + 1;
-  return 1;
-}
 
 // ---- Pre-scan -------------------------------------------------------------------
 
@@ -116,12 +36,13 @@ bool IsSeparator(const char* line) {
 // procedure, type and INIT: lines count as rules. *p_subgrams gets the count.
 int PrescanGrammar(int32_t* p_subgrams) {
   int32_t i = 1, r = 0;
-  int32_t pos = 0;
-  const int32_t end = GetTextHandleLength(TEH[wGrammar]);
+  int32_t pos = 0, skipped = 0;
+  const int32_t end = GetTextLength(wGrammar);
   CStringHandle line = nullptr;
   bool skipSection = false;
   int result;
-  while ((result = ReadJoinedLine(wGrammar, &pos, end, &line)) == 1) {
+  // The compiler's own reading, so that both count the same lines.
+  while ((result = ReadLine(YES, wGrammar, &pos, end, &line, &skipped)) == 1) {
     const char* s = *line;
     if (s[0] == '\0') continue;
     if (skipSection) {
