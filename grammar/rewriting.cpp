@@ -193,7 +193,10 @@ int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t*
 int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, int32_t pos, int32_t offset,
            int32_t lengthdiff, TokenArray source, TokenArray target, int32_t* p_length, int32_t* p_scanpos,
            int placement, int32_t masterdiff, int32_t* p_wpos, int32_t* p_mastercount, int replay, int direction) {
+  // The tail moves by what the target actually writes over what the source took,
+  // which is the arguments' difference unless a negative element lay outside the item.
   (void)direction;
+  (void)lengthdiff;
   if (pp_string == nullptr || *pp_string == nullptr || p_length == nullptr || source == nullptr || target == nullptr)
     return ABORT;
   const int32_t length = LengthOf(pp_string);
@@ -238,8 +241,6 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     int32_t advance = srclen - 2 * rule.leftnegcontext - rule.leftoffset - rule.rightoffset;
     if (advance < 0) advance = 0;
     *p_scanpos = scan + advance;
-    (void)lengthdiff;
-    (void)masterdiff;
     return scan;
   }
 
@@ -302,7 +303,6 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
   for (int64_t k = 0; k + 1 < written; k += 2)
     if (IsSerialTool(out[static_cast<std::size_t>(k)], out[static_cast<std::size_t>(k + 1)])) ++NeedZouleb;
   *p_length = static_cast<int32_t>(newlength);
-  (void)lengthdiff;
   if (masterdiff != 0) Cormark(*pp_string, start + static_cast<int32_t>(written), masterdiff);
   return p;
 }

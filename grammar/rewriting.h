@@ -31,7 +31,8 @@ int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t*
 
 // The rewrite that Derive prepares: finds the occurrence by placement mode and
 // writes target over source. offset is the rule's leftoffset under SUB;
-// lengthdiff and masterdiff come from CountMarkers.
+// lengthdiff and masterdiff come from CountMarkers (the slaves after the rewrite are
+// renumbered by masterdiff; the tail moves by what the target really writes).
 int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, int32_t pos, int32_t offset,
            int32_t lengthdiff, TokenArray source, TokenArray target, int32_t* p_length, int32_t* p_scanpos,
            int placement, int32_t masterdiff, int32_t* p_wpos, int32_t* p_mastercount, int replay, int direction);
