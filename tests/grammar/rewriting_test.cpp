@@ -78,6 +78,8 @@ TEST_F(Rewriting, TargetsGrowShrinkAndCopyWhatTheSourceTook) {
       {"?1 ?1", "?1", "c b b", "c b"},
       {"? a", "a ?", "b a", "a b"},
       {"?1 ?2", "?2 ?1 ?2", "a b", "b a b"},
+      // A remote context's own matches never take the place of the argument's.
+      {"? a (? d)", "a ?", "c a b d", "a c b d"},
   };
   for (const Case& c : cases) {
     ReleaseGrammarSpace();
