@@ -227,7 +227,9 @@ int CompileGrammar(int mode) {
 
   if (!CompiledAl || AddVoksInGrammar() > 0) {
     CompiledGl = CompiledAl = 0;
-    if (CompileAlphabet() != OK) return 0;
+    // Errors in the alphabet fail the grammar; a stop or quit is passed on as it is.
+    const int r = CompileAlphabet();
+    if (r != OK) return r < 0 ? r : 0;
   }
   if (mode == 1 && !CompiledPt) {
     const int r = CompilePatterns();
@@ -284,7 +286,7 @@ int CompileGrammar(int mode) {
     }
     if (std::strcmp(s, "DATA:") == 0 || std::strcmp(s, "COMMENT:") == 0) break;
     if (std::strcmp(s, "TIMEPATTERNS:") == 0 || std::strcmp(s, "TEMPLATES:") == 0) {
-      if (s[1] == 'E') Gram.hastemplates = 1;
+      if (std::strcmp(s, "TEMPLATES:") == 0) Gram.hastemplates = 1;
       inSection = true;
       continue;
     }

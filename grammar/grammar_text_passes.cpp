@@ -462,6 +462,9 @@ int UpdateProcedureIndex(int proc, int32_t igram, int32_t irul, int32_t g, int32
 
 int CheckGotoFailed() {
   if (Gram.p_subgram == nullptr) return 1;
+  // After an error the labels that follow it were not rewritten: a label found in the
+  // text may then belong to another rule, whose text must not be changed.
+  const bool labelsRight = N_err == 0;
   for (int32_t i = 1; i <= Gram.number_gram; ++i) {
     const SubgramRec* sub = Subgram(i);
     if (sub == nullptr) break;
@@ -490,7 +493,7 @@ int CheckGotoFailed() {
           if (g != *target_g || r != *target_r) {
             *target_g = g;
             *target_r = r;
-            UpdateProcedureIndex(proc, i, j, g, r, 0);
+            if (labelsRight) UpdateProcedureIndex(proc, i, j, g, r, 0);
           }
           const SubgramRec* target = g <= Gram.number_gram ? Subgram(g) : nullptr;
           if (target == nullptr) {
@@ -509,7 +512,7 @@ int CheckGotoFailed() {
         }
         if (mark == 0) continue;
         ++N_err;
-        UpdateProcedureIndex(proc, i, j, g, r, mark);
+        if (labelsRight) UpdateProcedureIndex(proc, i, j, g, r, mark);
       }
     }
   }

@@ -1,0 +1,61 @@
+#include <string>
+
+#include "core/memory.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "platform/text_engine.h"
+#include "tests/support/qm_test.h"
+#include "timing/play_pipeline.h"
+
+namespace {
+
+using PlayPipeline = QmTest;
+
+struct Paragraph {
+  int result;
+  std::string text;
+  int32_t pos;
+};
+
+Paragraph Read(const std::string& window, int strip, int multiline, int32_t from = 0, int32_t bufferSize = 3) {
+  TEH[wData]->SetText(MR(window));
+  CStringHandle buffer = reinterpret_cast<CStringHandle>(GiveSpace(bufferSize));
+  int32_t pos = from;
+  const int r = ReadToBuff(strip, multiline, wData, &pos, static_cast<int32_t>(MR(window).size()), &buffer);
+  Paragraph p{r, r == 1 ? U8(*buffer) : std::string(), pos};
+  MyDisposeHandle(&buffer);
+  return p;
+}
+
+TEST_F(PlayPipeline, ReadToBuffCopiesOneParagraph) {
+  struct Case {
+    const char* window;
+    int strip, multiline;
+    int result;
+    const char* text;
+    int32_t pos;
+  } cases[] = {
+      {"a /*b*/ c\rd", 1, 0, 1, "a  c", 10},
+      {"a /*b*/ c\rd", 0, 0, 1, "a /*b*/ c", 10},
+      {"\r\r\r", 1, 0, 1, "", 3},
+      {"\r\rab  \rc", 1, 0, 1, "ab", 7},
+      {"a ¬\rb\rc", 1, 0, 1, "a  b", 6},
+      {"a\rb [x]\rc", 1, 1, 1, "ab", 4},
+      {"a\r\nb", 1, 0, 1, "a", 2},
+      {"x /* to the end", 1, 0, 1, "x", 15},
+  };
+  for (const Case& c : cases) {
+    const Paragraph p = Read(c.window, c.strip, c.multiline);
+    EXPECT_EQ(p.result, c.result) << c.window;
+    EXPECT_EQ(p.text, c.text) << c.window;
+    EXPECT_EQ(p.pos, c.pos) << c.window;
+  }
+  // Nothing left, and a buffer too small to hold anything.
+  EXPECT_EQ(Read("abc", 1, 0, 3).result, 0);
+  EXPECT_EQ(Read("abc", 1, 0, 0, 2).result, ABORT);
+  // The buffer grows to the paragraph.
+  const std::string long_line(5000, 'z');
+  EXPECT_EQ(Read(long_line + "\r", 1, 0).text, long_line);
+}
+
+}  // namespace
