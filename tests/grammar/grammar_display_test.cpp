@@ -13,6 +13,7 @@
 #include "grammar/compiled_grammar.h"
 #include "grammar/encoder.h"
 #include "grammar/flags.h"
+#include "grammar/grammar_compiler.h"
 #include "grammar/grammar_display.h"
 #include "grammar/grammar_spaces.h"
 #include "grammar/homomorphisms.h"
@@ -165,6 +166,35 @@ TEST_F(GrammarDisplay, ListingOfACompiledGrammar) {
             "gram#2[1]  /f: 3/ X --> b _destru  _repeat(K2=7) _failed(2,1) _goto(1,1)\r"
             "[3] <K2> Y --> lambda\r");
   EXPECT_EQ(Dirty[wTrace], 1);
+}
+
+TEST_F(GrammarDisplay, ListingOfAGrammarText) {
+  TEH[wGrammar]->SetText(MR(
+      "_mm(90) _smooth\r"
+      "RND\r"
+      "S --> A B\r"
+      "<50+5> A --> a /f/\r"
+      "<K2=7> LEFT B --> lambda\r"
+      "-----------\r"
+      "ORD\r"
+      "_pause\r"
+      "/f/ A --> mirror (= b C4) _repeat(2)\r"));
+  ASSERT_EQ(CompileGrammar(1), 1) << Trace();
+  ClearTrace();
+  EXPECT_EQ(DisplayGrammar(&Gram, wTrace, 0, 1, 1), 1);
+  EXPECT_EQ(Trace(),
+            "\rRND\r"
+            "_mm(90.0000) _smooth\r"
+            "[1] <127> RND S --> A B\r"
+            "[2] <50+5> RND A --> a /f +1/\r"
+            "[3] <K2=7> LEFT B --> lambda\r"
+            "\r------------- SUBGRAMMAR #2 --------------\r"
+            "ORD\r"
+            "_pause \r"
+            "[1] <127> LEFT  /f/ A --> mirror(= b C4) _repeat(2)\r"
+            "\rTIMEPATTERNS:\r"
+            "t1 = 1/2  \r"
+            "// 0 error(s)\r");
 }
 
 TEST_F(GrammarDisplay, RefusalsAndBrokenRules) {

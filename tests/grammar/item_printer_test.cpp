@@ -165,6 +165,21 @@ TEST_F(ItemPrinter, BlanksBetweenSymbolsFollowSplitTimeObjects) {
   EXPECT_EQ(Printed(Encoded("a . b")), "a.b");
 }
 
+TEST_F(ItemPrinter, ColoursOfTheTokens) {
+  UseTextColor = 1;
+  ParamValue[3] = kNoParamValue;
+  EXPECT_EQ(Printed(Encoded("a X _vel(K3) S")), "a X _vel(K3) S");
+  const plat::TextEngine& te = *TEH[wData];
+  auto red = [&te](int32_t offset) { return te.StyleAt(offset).color.red; };
+  EXPECT_EQ(red(0), 0x7979);    // the terminal, brown
+  EXPECT_EQ(red(2), 0xEEEE);    // the variable
+  EXPECT_EQ(red(4), 0);         // the control's name, blue
+  EXPECT_EQ(te.StyleAt(4).color.blue, 0xFFFF);
+  EXPECT_EQ(red(9), 0x9C9C);    // K3
+  EXPECT_EQ(te.StyleAt(13).face, 1);   // S in bold
+  EXPECT_EQ(te.StyleAt(12).face, 0);
+}
+
 TEST_F(ItemPrinter, ArgumentsOfHandMadeControlTokens) {
   ParamValue[2] = kNoParamValue;
   ParamValue[3] = 64;
@@ -274,6 +289,10 @@ TEST_F(ItemPrinter, FlatteningKeepsSymbolsSignsAndTempo) {
   // A field that is a sequence of periods gets unprinted braces.
   EXPECT_EQ(Flattened(Encoded("{a . b, c}")), "T0:12 T0:22 T3:2 T0:7 T3:3 T0:23 T0:14 T3:5 T0:13");
   EXPECT_EQ(Flattened(Encoded("{c, a . b}")), "T0:12 T3:5 T0:14 T0:22 T3:2 T0:7 T3:3 T0:23 T0:13");
+  // An array flattened into its own handle.
+  TokenArray self = Encoded("mirror (= a) b");
+  EXPECT_EQ(PrintArg(0, 0, 0, 0, 0, 1, stdout, -1, &self, &self), OK);
+  EXPECT_EQ(Dump(self), "T3:3 T3:3");
   // The output grows as needed.
   std::string many;
   for (int i = 0; i < 200; ++i) many += "a ";
@@ -299,6 +318,7 @@ TEST_F(ItemPrinter, DisplayModeAndPeriodLayout) {
   Prod = 2.;
   EXPECT_EQ(Printed(fast, 1), "/2 a b • c a");
   EXPECT_EQ(Printed(tabs, 1), "2/2 a b • c a • ¬\rb c • a b");
+  EXPECT_EQ(Printed(Encoded("1+2/2 a b c a b c a b"), 1), "1+2/2 a b • ¬\rc a • b c • ¬\ra b");
   // A last beat that is not full is filled with silences.
   EXPECT_EQ(Printed(Encoded("/2 a b c"), 1), "/2 a b • c -");
   // Mode 1 drops what only structures the text.
