@@ -46,6 +46,27 @@ int MyButton(int mode) {
   return r == OK ? 0 : r;
 }
 
+namespace {
+
+// A button of the floating Resume/Stop or Resume/Undo/Stop dialog, as the Resume,
+// Stop and Undo commands answer it: the dialogs are hidden and the pause ends.
+int PauseButton(plat::DialogPtr dialog, int item) {
+  int r = OK;
+  switch (item) {
+    case 1: r = RESUME; break;
+    case 2: r = STOP; break;
+    case 3: r = dialog == ResumeUndoStopPtr ? UNDO : OK; break;
+    default: return OK;
+  }
+  ShowFloatingDialog(FloatingDialog::ResumeStop, false);
+  ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
+  ResumeStopOn = 0;
+  PauseOn = 0;
+  return r;
+}
+
+}  // namespace
+
 int MainEvent() {
   EventState = NO;
   plat::Event e;
@@ -59,12 +80,7 @@ int MainEvent() {
       if (!plat::IsDialogEvent(e) || !plat::DialogSelect(e, &dialog, &item)) return OK;
       if (dialog == nullptr || (dialog != ResumeStopPtr && dialog != ResumeUndoStopPtr)) return OK;
       // The buttons of the two pause dialogs: Resume, Stop and Undo.
-      switch (item) {
-        case 1: return RESUME;
-        case 2: return STOP;
-        case 3: return dialog == ResumeUndoStopPtr ? UNDO : OK;
-        default: return OK;
-      }
+      return PauseButton(dialog, item);
     }
     case plat::keyDown:
     case plat::autoKey:

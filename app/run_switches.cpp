@@ -17,6 +17,12 @@ int* const RunSwitch[NRunSwitches] = {
     &ResetWeights,   &ResetFlags,    &ResetControllers, &NoConstraint,   &WriteMIDIfile,
     &ShowMessages,   &OutCsound,     &Oms};
 
+int SetButtons(int /*refresh*/) {
+  // The check boxes of the settings panels are drawn from the switches when the
+  // panels exist.
+  return 1;
+}
+
 int InitButtons() {
   for (int* s : RunSwitch) *s = 0;
   OutMIDI = AllowRandomize = ShowMessages = DisplayItems = ResetControllers = ResetFlags = ResetWeights = 1;

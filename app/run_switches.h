@@ -12,4 +12,7 @@ extern int* const RunSwitch[NRunSwitches];  // the switches by check-box index
 
 extern int NeverResetWeights, WillRandomize;
 
-int InitButtons();   // every switch to its default, then shown; one turn of DoSystem
+int InitButtons();
+// Applies the consistency rules between the switches and shows them in their check
+// boxes (refresh 0: only when a settings window is in front). 1.
+int SetButtons(int refresh);   // every switch to its default, then shown; one turn of DoSystem

@@ -26,6 +26,8 @@
 #include "core/typing.h"
 #include "core/window_table.h"
 #include "grammar/derivation_display.h"
+#include "grammar/derivation_stacks.h"
+#include "grammar/rewriting.h"
 #include "timing/item_timing.h"
 #include "timing/play_pipeline.h"
 #include "timing/ratio.h"
@@ -103,6 +105,8 @@ int Inits() {
   if (MakeWindows() != OK) return ABORT;
   InitWindowActivation();
   InitDerivationDisplay();
+  InitDerivationStacks();
+  InitRewritingGlobals();
   InitItemTiming();
   InitPlayPipelineGlobals();
   if (InitKeyboardTokens() != OK) return ABORT;

@@ -1,5 +1,7 @@
 #include "midi/interaction.h"
 
+#include "core/return_code.h"
+
 int OkWait;
 int CompiledIn;
 int LoadedIn;
@@ -7,4 +9,11 @@ int LoadedIn;
 void InitInteractionGlobals() {
   OkWait = 1;
   CompiledIn = LoadedIn = 0;
+}
+
+int CompileInteraction() {
+  // The interaction tables and the script that fills them come with the MIDI
+  // interaction; until then a loaded interaction binds nothing.
+  CompiledIn = 1;
+  return OK;
 }

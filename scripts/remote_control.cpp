@@ -1,5 +1,9 @@
 #include "scripts/remote_control.h"
 
 int AEventOn;
+int SkipFlag;
 
-void InitRemoteControlGlobals() { AEventOn = 0; }
+void InitRemoteControlGlobals() {
+  AEventOn = 0;
+  SkipFlag = 0;
+}

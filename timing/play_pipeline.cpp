@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/run_state.h"
 #include "core/characters.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -87,4 +88,12 @@ int ReadToBuff(int stripcomments, int multiline, int w, int32_t* p_pos, int32_t 
   std::memcpy(**p_buffer, text.c_str(), text.size() + 1);
   *p_pos = next;
   return 1;
+}
+
+int PlayBuffer(TokenArray* pp_item, int /*displayonly*/) {
+  if (SoundOn) return 0;
+  // The expansion, time-setting and performance join here; until then an item has
+  // nothing to be performed with.
+  if (pp_item == nullptr || *pp_item == nullptr) return OK;
+  return OK;
 }

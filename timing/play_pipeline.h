@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/strings.h"
+#include "grammar/tokens.h"
 
 extern int32_t Sel1, Sel2;   // the selection being played, saved around the compile check
 
@@ -17,5 +18,10 @@ extern int32_t Sel1, Sel2;   // the selection being played, saved around the com
 // *p_pos >= end or the paragraph is too long (told); ABORT for a missing or too small
 // buffer, or memory refused.
 int ReadToBuff(int stripcomments, int multiline, int w, int32_t* p_pos, int32_t end, CStringHandle* p_buffer);
+
+// Performs the item (displayonly: draws the piano roll only). 1 performed or nothing
+// to do; 0 when a performance is already on; ABORT; QUIT; other codes of the
+// performance.
+int PlayBuffer(TokenArray* pp_item, int displayonly);
 
 void InitPlayPipelineGlobals();

@@ -1,0 +1,448 @@
+#include "grammar/rewriting.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "app/buffer_settings.h"
+#include "app/run_switches.h"
+#include "core/messages.h"
+#include "core/random.h"
+#include "core/text_layer.h"
+#include "core/windows.h"
+#include "grammar/flags.h"
+#include "grammar/item_printer.h"
+#include "grammar/k_parameters.h"
+#include "platform/macroman.h"
+#include "platform/memory.h"
+#include "scripts/execution.h"
+
+int32_t NeedZouleb;
+int UseBufferLimit;
+int ShownBufferSize;
+
+void InitRewritingGlobals() {
+  NeedZouleb = 0;
+  UseBufferLimit = 0;
+  ShownBufferSize = 0;
+}
+
+RuleRec* RuleOf(GramRec* p_gram, int igram, int irul) {
+  if (p_gram == nullptr || p_gram->p_subgram == nullptr) return nullptr;
+  if (igram < 1 || igram > p_gram->number_gram || igram >= HandleCount(p_gram->p_subgram)) return nullptr;
+  SubgramRec& sub = (*p_gram->p_subgram)[igram];
+  if (sub.p_rule == nullptr || irul < 1 || irul > sub.number_rule || irul >= HandleCount(sub.p_rule)) return nullptr;
+  return &(*sub.p_rule)[irul];
+}
+
+int EnsureWords(TokenArray* pp, int64_t words) {
+  if (pp == nullptr) return ABORT;
+  if (words < 2) words = 2;
+  if (words > std::numeric_limits<Size>::max() / 4) return ABORT;
+  if (*pp == nullptr) {
+    *pp = GiveSpaceFor<int32_t>(words);
+    if (*pp == nullptr) return ABORT;
+    (**pp)[0] = (**pp)[1] = kEndMark;
+    return OK;
+  }
+  while (HandleCount(*pp) < words) {
+    TokenArray grown = IncreaseSpace(*pp);
+    if (grown == nullptr) return ABORT;
+    *pp = grown;
+  }
+  return OK;
+}
+
+namespace {
+
+void Internal(const char* text) {
+  if (Beta) Alert1(text);
+}
+
+bool IsSerialTool(int32_t code, int32_t value) {
+  return code == T39 || (code == T12 && (value == 21 || value == 22 || value == 24));
+}
+
+bool IsMaster(int32_t code, int32_t value) { return code == T2 && value == 0; }
+bool IsSlave(int32_t code, int32_t value) { return code == T2 && value > 0; }
+
+bool SameArray(TokenArray a, TokenArray b) {
+  const int32_t la = LengthOf(&a), lb = LengthOf(&b);
+  if (la != lb) return false;
+  return la == 0 || std::memcmp(*a, *b, static_cast<std::size_t>(la) * sizeof(int32_t)) == 0;
+}
+
+// The pairs that the target writes over an occurrence: target words from tstart to
+// tend, after the elements of words 0..tstart-1 were passed over (consuming their
+// captured pairs as the source did). ABORT after the message, else OK.
+int WriteTarget(TokenArray target, int32_t tstart, int32_t tend, const CapturedList& captured,
+                const BindingTable& table, std::vector<int32_t>* p_out) {
+  const int32_t* t = *target;
+  const int32_t words = HandleCount(target);
+  if (tend > words) tend = words;
+  int32_t next = 0;   // the next captured entry
+  auto take = [&](TokenPair* p_pair) {
+    if (next >= kMaxCapturedPairs) {
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line, "Too many wild cards in a rule argument. Not more than %ld allowed.\r",
+                    static_cast<long>(kMaxCapturedPairs));
+      Print(wTrace, line);
+      return ABORT;
+    }
+    if (next >= captured.count) {
+      Internal("Err. Insert(). Missing wild card");
+      return ABORT;
+    }
+    *p_pair = captured.pair[next++];
+    return OK;
+  };
+  for (int32_t i = 0; i + 1 < tend;) {
+    const int32_t code = t[i], value = t[i + 1];
+    if (code == kEndMark && value == kEndMark) break;
+    const bool write = i >= tstart;
+    TokenPair pair{code, value};
+    if (code == T0 && value == kSignNegation) {
+      if (take(&pair) != OK) return ABORT;
+      // A negative element outside the item leaves nothing to write.
+      if (write && pair.code != kEndMark) p_out->insert(p_out->end(), {pair.code, pair.value});
+      i += 4;
+      continue;
+    }
+    if (code == T0 && value == kSignWildcard) {
+      if (take(&pair) != OK) return ABORT;
+      if (pair.code == kEndMark) {
+        Internal("Err. Insert(). Missing wild card");
+        return ABORT;
+      }
+    } else if (code == T6) {
+      if (value < 0 || value >= kBindings || table.entry[value].code == kEndMark) {
+        Internal("Err. Insert(). Unbound wild card");
+        return ABORT;
+      }
+      pair = table.entry[value];
+    }
+    if (write) p_out->insert(p_out->end(), {pair.code, pair.value});
+    i += 2;
+  }
+  return OK;
+}
+
+// The buffer limit: the rewritten item, end pair included, must fit in BufferSize
+// words. OK, STOP when the user refused to enlarge it, ABORT.
+int CheckBufferLimit(int64_t need, int replay) {
+  if (need <= BufferSize) return OK;
+  if (!replay && UseBufferLimit) {
+    if (Answer("Buffer limit reached. Expand buffer and continue", 'N') != YES) return STOP;
+  }
+  int64_t size = BufferSize > 1 ? BufferSize : 2;
+  while (size < need) size = size * 3 / 2;
+  if (size > std::numeric_limits<int32_t>::max()) {
+    Alert1("Item is too large");
+    return ABORT;
+  }
+  const bool front = !ShownBufferSize || UseBufferLimit;
+  BufferSize = static_cast<int32_t>(size);
+  SetBufferSize();
+  if (ShowMessages) {
+    FlashInfo("Buffer limit expanded…"_mr);
+    if (front) ShowWindowInFront(wBuffer);
+  }
+  ShownBufferSize = 1;
+  return OK;
+}
+
+}  // namespace
+
+int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t* p_length, int igram, int irul,
+           int32_t posfound, int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos,
+           int32_t* p_mastercount, int direction) {
+  if (const int err = plat::MemError(); err != plat::noErr) {
+    TellError(98, err);
+    return ABORT;
+  }
+  if (pp_string == nullptr || *pp_string == nullptr || p_length == nullptr) {
+    Internal("Err. Derive(). No work string");
+    return ABORT;
+  }
+  const RuleRec* p_rule = RuleOf(p_gram, igram, irul);
+  if (p_rule == nullptr) {
+    Internal("Err. Derive(). No such rule");
+    return ABORT;
+  }
+  const RuleRec rule = *p_rule;
+  const TokenArray source = direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg;
+  const TokenArray target = direction == kAnalysis ? rule.p_leftarg : rule.p_rightarg;
+  if (source == nullptr || target == nullptr) {
+    Internal("Err. Derive(). Missing argument");
+    return ABORT;
+  }
+  int placement = kPlaceLeft;
+  if (type == SUBtype)
+    placement = kPlaceSub;
+  else if ((type == RNDtype || type == ORDtype) && !replay && direction != kAnalysis)
+    placement = rule.mode;
+  if (type == SUBtype && p_changed != nullptr && *p_changed == 0 && !SameArray(source, target)) *p_changed = 1;
+  int32_t lengthdiff = 0;
+  const int32_t masterdiff = CountMarkers(&lengthdiff, source, target);
+  const int32_t offset = type == SUBtype ? rule.leftoffset : 0;
+  return Insert(type, pp_string, pp_dest, rule, posfound, offset, lengthdiff, source, target, p_length, p_scanpos,
+                placement, masterdiff, p_wpos, p_mastercount, replay, direction);
+}
+
+int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, int32_t pos, int32_t offset,
+           int32_t lengthdiff, TokenArray source, TokenArray target, int32_t* p_length, int32_t* p_scanpos,
+           int placement, int32_t masterdiff, int32_t* p_wpos, int32_t* p_mastercount, int replay, int direction) {
+  // The tail moves by what the target actually writes over what the source took,
+  // which is the arguments' difference unless a negative element lay outside the item.
+  (void)direction;
+  (void)lengthdiff;
+  if (pp_string == nullptr || *pp_string == nullptr || p_length == nullptr || source == nullptr || target == nullptr)
+    return ABORT;
+  const int32_t length = LengthOf(pp_string);
+  *p_length = length;
+  BindingTable table;
+  table.Clear();
+  CapturedList captured;
+  captured.Clear();
+  ArgMatch m;
+
+  if (placement == kPlaceSub) {
+    if (p_scanpos == nullptr || p_wpos == nullptr || p_mastercount == nullptr || pp_dest == nullptr) return ABORT;
+    const int32_t scan = *p_scanpos;
+    int contextfailed = 0;
+    if (!MatchAt(*pp_string, type, source, rule, scan, offset, &table, &captured, &m, &contextfailed)) {
+      Internal(contextfailed ? "Err Insert().  Not OkContext" : "Err Insert().  Not found");
+      return ABORT;
+    }
+    // The parts that both arguments share at their ends are copied by the scan.
+    int32_t srclen = 0;
+    Countmark(source, &srclen);
+    const int32_t tgtwords = LengthOf(&target);
+    const int32_t tstart = 4 * rule.leftnegcontext + rule.leftoffset;
+    const int32_t tend = tgtwords - rule.rightoffset;
+    std::vector<int32_t> out;
+    if (WriteTarget(target, tstart, tend, captured, table, &out) != OK) return ABORT;
+    const int32_t before = *p_mastercount;
+    const int64_t wpos = *p_wpos < 0 ? 0 : *p_wpos;
+    if (EnsureWords(pp_dest, wpos + static_cast<int64_t>(out.size()) + 2) != OK) return ABORT;
+    int32_t* d = **pp_dest;
+    int32_t w = static_cast<int32_t>(wpos);
+    for (std::size_t k = 0; k + 1 < out.size(); k += 2) {
+      int32_t code = out[k], value = out[k + 1];
+      if (IsMaster(code, value)) ++*p_mastercount;
+      else if (IsSlave(code, value)) value += before;
+      if (IsSerialTool(code, value)) ++NeedZouleb;
+      d[w++] = code;
+      d[w++] = value;
+    }
+    d[w] = d[w + 1] = kEndMark;
+    *p_wpos = w;
+    int32_t advance = srclen - 2 * rule.leftnegcontext - rule.leftoffset - rule.rightoffset;
+    if (advance < 0) advance = 0;
+    *p_scanpos = scan + advance;
+    return scan;
+  }
+
+  // Where the occurrence is rewritten.
+  int32_t p = pos;
+  switch (placement) {
+    case kPlaceRight: {
+      p = -1;
+      for (int32_t q = length - 2; q >= 0; q -= 2) {
+        if (MatchAt(*pp_string, type, source, rule, q, 0, &table, &captured, &m, nullptr)) {
+          p = q;
+          break;
+        }
+      }
+      if (p < 0) {
+        Internal("Err Insert().  Not found");
+        return ABORT;
+      }
+      break;
+    }
+    case kPlaceRandom: {
+      UsedRandom = 1;
+      bool found = false;
+      // The position given qualifies, so the draws end; a bound keeps a caller's
+      // mistake from looping for ever.
+      for (int tries = 0; tries < 100000 && !found; ++tries) {
+        const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
+        const int64_t step = static_cast<int64_t>(static_cast<double>(length - pos - 1) * r * 0.5);
+        p = static_cast<int32_t>(pos + 2 * step);
+        found = MatchAt(*pp_string, type, source, rule, p, 0, &table, &captured, &m, nullptr) != 0;
+      }
+      if (found) break;
+      p = pos;
+      [[fallthrough]];
+    }
+    default: {
+      int contextfailed = 0;
+      if (!MatchAt(*pp_string, type, source, rule, p, 0, &table, &captured, &m, &contextfailed)) {
+        Internal(contextfailed ? "Err Insert().  Not OkContext" : "Err Insert().  Not found");
+        return ABORT;
+      }
+      break;
+    }
+  }
+
+  std::vector<int32_t> out;
+  if (WriteTarget(target, 0, LengthOf(&target), captured, table, &out) != OK) return ABORT;
+  const int64_t written = static_cast<int64_t>(out.size());
+  const int64_t d = written - m.length;
+  const int64_t newlength = static_cast<int64_t>(length) + d;
+  const int r = CheckBufferLimit(newlength + 2, replay);
+  if (r != OK) return r;
+  if (EnsureWords(pp_string, newlength + 2) != OK) return ABORT;
+  int32_t* s = **pp_string;
+  const int32_t start = m.itemstart;
+  const int32_t tail = start + m.length;   // first word after the occurrence
+  // The tail moves once, its end pair with it.
+  std::memmove(s + tail + d, s + tail, static_cast<std::size_t>(length + 2 - tail) * sizeof(int32_t));
+  for (int64_t k = 0; k < written; ++k) s[start + k] = out[static_cast<std::size_t>(k)];
+  for (int64_t k = 0; k + 1 < written; k += 2)
+    if (IsSerialTool(out[static_cast<std::size_t>(k)], out[static_cast<std::size_t>(k + 1)])) ++NeedZouleb;
+  *p_length = static_cast<int32_t>(newlength);
+  if (masterdiff != 0) Cormark(*pp_string, start + static_cast<int32_t>(written), masterdiff);
+  return p;
+}
+
+int32_t NextPos(TokenArray* pp_string, TokenArray* pp_dest, int32_t* p_wpos, int32_t masteroffset, int32_t pos,
+                int copyfirst) {
+  if (pp_string == nullptr || *pp_string == nullptr || pp_dest == nullptr || p_wpos == nullptr || pos < 0)
+    return ABORT;
+  const int32_t length = LengthOf(pp_string);
+  int32_t w = *p_wpos < 0 ? 0 : *p_wpos;
+  int32_t i = pos;
+  bool first = copyfirst != 0;
+  while (i < length) {
+    const int32_t code = (**pp_string)[i], value = (**pp_string)[i + 1];
+    if (!first && IsSymbolToken(code)) break;
+    first = false;
+    if (EnsureWords(pp_dest, static_cast<int64_t>(w) + 4) != OK) return ABORT;
+    (**pp_dest)[w] = code;
+    (**pp_dest)[w + 1] = IsSlave(code, value) ? value + masteroffset : value;
+    w += 2;
+    i += 2;
+  }
+  if (EnsureWords(pp_dest, static_cast<int64_t>(w) + 2) != OK) return ABORT;
+  (**pp_dest)[w] = (**pp_dest)[w + 1] = kEndMark;
+  *p_wpos = w;
+  return i < length ? i : -1;
+}
+
+int32_t Countmark(TokenArray arg, int32_t* p_length) {
+  int32_t masters = 0, words = 0;
+  if (arg != nullptr) {
+    const int32_t n = HandleCount(arg);
+    for (int32_t i = 0; i + 1 < n; i += 2) {
+      const int32_t code = (*arg)[i], value = (*arg)[i + 1];
+      if (code == kEndMark && value == kEndMark) break;
+      if (IsMaster(code, value)) ++masters;
+      if (!(code == T0 && value == kSignNegation)) words += 2;
+    }
+  }
+  if (p_length != nullptr) *p_length = words;
+  return masters;
+}
+
+int32_t CountMarkers(int32_t* p_lengthdiff, TokenArray source, TokenArray target) {
+  int32_t ls = 0, lt = 0;
+  const int32_t ms = Countmark(source, &ls), mt = Countmark(target, &lt);
+  if (p_lengthdiff != nullptr) *p_lengthdiff = lt - ls;
+  return mt - ms;
+}
+
+int Cormark(TokenArray string, int32_t start, int32_t b) {
+  if (string == nullptr || start < 0) return 1;
+  const int32_t length = LengthOf(&string);
+  int32_t masters = 1;
+  for (int32_t i = start; i < length; i += 2) {
+    int32_t& value = (*string)[i + 1];
+    if ((*string)[i] != T2) continue;
+    if (value == 0)
+      ++masters;
+    else if (value >= masters)
+      value += b;
+  }
+  return 1;
+}
+
+int ChangeFlagsInRule(GramRec* p_gram, int igram, int irul) {
+  const RuleRec* p_rule = RuleOf(p_gram, igram, irul);
+  if (p_rule == nullptr) return OK;
+  const int32_t slots = p_Flag == nullptr ? 0 : HandleCount(p_Flag);
+  auto valid = [&](int32_t f) { return f >= 1 && f <= Jflag && f < slots; };
+  auto tooMany = [&](int32_t f) {
+    char line[kMessageSize];
+    const char* name = p_Flagname != nullptr && f < HandleCount(p_Flagname) && (*p_Flagname)[f] != nullptr
+                           ? *(*p_Flagname)[f]
+                           : "";
+    std::snprintf(line, sizeof line, "Too many /%s/ flags produced.", name);
+    if (ScriptExecOn) {
+      Print(wTrace, line);
+      Print(wTrace, "\r");
+    } else {
+      Alert1(line);
+    }
+  };
+  // Sums are clamped to 32 bits; only the flag already at the top is wrapped to 0,
+  // with its message.
+  auto add = [&](int32_t f, int32_t increment, bool report) {
+    int32_t& flag = (*p_Flag)[f];
+    if (report && flag == std::numeric_limits<int32_t>::max() && increment > 0) {
+      tooMany(f);
+      flag = 0;
+      return;
+    }
+    int64_t sum = static_cast<int64_t>(flag) + increment;
+    if (sum > std::numeric_limits<int32_t>::max()) sum = std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) sum = std::numeric_limits<int32_t>::min();
+    flag = static_cast<int32_t>(sum);
+  };
+  for (Hdl<FlagOp> op = p_rule->p_leftflag; op != nullptr; op = (*op)->next) {
+    const FlagOp f = **op;
+    if (f.flag <= 0) continue;
+    if (!valid(f.flag)) {
+      Internal("Err. ChangeFlagsInRule(). Flag index");
+      return ABORT;
+    }
+    add(f.flag, f.increment, false);
+  }
+  for (Hdl<FlagOp> op = p_rule->p_rightflag; op != nullptr; op = (*op)->next) {
+    const FlagOp f = **op;
+    if (f.flag <= 0) continue;
+    if (!valid(f.flag)) {
+      Internal("Err. ChangeFlagsInRule(). Flag index");
+      return ABORT;
+    }
+    if (f.operator_ == kFlagAssign) {
+      int32_t v = f.value;
+      if (f.kind == 1) {
+        if (f.value < 1 || f.value > MAXPARAMCTRL) return ABORT;
+        v = ParamValue[f.value];
+      } else if (f.kind == 2) {
+        if (!valid(f.value)) {
+          Internal("Err. ChangeFlagsInRule(). Flag index");
+          return ABORT;
+        }
+        v = (*p_Flag)[f.value];
+      }
+      (*p_Flag)[f.flag] = v;
+    } else {
+      add(f.flag, f.increment, true);
+    }
+  }
+  return OK;
+}
+
+int Destroy(TokenArray* pp_string) {
+  if (pp_string == nullptr || *pp_string == nullptr) return ABORT;
+  TokenArray flat = GiveSpaceFor<int32_t>(HandleCount(*pp_string) > 2 ? HandleCount(*pp_string) : 2);
+  if (flat == nullptr) return ABORT;
+  (*flat)[0] = (*flat)[1] = kEndMark;
+  int r = PrintArg(0, 0, 0, 0, 0, 1, stdout, wTrace, &flat, pp_string);
+  if (r == OK && CopyBuf(&flat, pp_string) < 0) r = ABORT;
+  MyDisposeHandle(&flat);
+  return r == OK ? OK : ABORT;
+}

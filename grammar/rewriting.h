@@ -1,0 +1,70 @@
+#pragma once
+// Rewriting one occurrence of a rule's argument. Production replaces the left
+// argument by the right one, analysis the right one by the left one. Outside SUB
+// the work string is rewritten in place; a SUB pass writes into a separate
+// destination string while it scans the work string.
+
+#include <cstdint>
+
+#include "grammar/compiled_grammar.h"
+#include "grammar/rule_matching.h"
+#include "grammar/tokens.h"
+
+extern int32_t NeedZouleb;     // serial-tool tokens written by rewrites since the derivation began
+extern int UseBufferLimit;     // ask before the item outgrows BufferSize
+extern int ShownBufferSize;    // the Buffer dialog was already shown during this production
+
+// The placement modes of a rewrite: the rule's derive modes and the SUB scan.
+enum PlacementMode : int { kPlaceRandom = 0, kPlaceLeft = 1, kPlaceRight = 2, kPlaceSub = 3 };
+
+// Applies rule irul of subgrammar igram of *p_gram found at posfound (a position as
+// FindArg gives it). *p_length is the work string's length in words. Under SUB the
+// target goes to *pp_dest at *p_wpos, the scan position *p_scanpos advances past
+// the source, *p_changed is set when source and target differ and *p_mastercount
+// counts the masters written in this pass. replay: recorded decisions are replayed
+// (the rule is applied where it was found, and the buffer grows without asking).
+// The position of the rewrite; ABORT; or STOP when the user refused to enlarge the
+// buffer (the work string is then unchanged).
+int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t* p_length, int igram, int irul,
+           int32_t posfound, int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos,
+           int32_t* p_mastercount, int direction);
+
+// The rewrite that Derive prepares: finds the occurrence by placement mode and
+// writes target over source. offset is the rule's leftoffset under SUB;
+// lengthdiff and masterdiff come from CountMarkers (the slaves after the rewrite are
+// renumbered by masterdiff; the tail moves by what the target really writes).
+int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, int32_t pos, int32_t offset,
+           int32_t lengthdiff, TokenArray source, TokenArray target, int32_t* p_length, int32_t* p_scanpos,
+           int placement, int32_t masterdiff, int32_t* p_wpos, int32_t* p_mastercount, int replay, int direction);
+
+// Copies the pairs at pos into the destination at *p_wpos up to the next symbol
+// (the first pair whatever it is when copyfirst), adding masteroffset to the slave
+// markers copied; the destination grows as needed and stays terminated. The
+// symbol's position, -1 at the string's end, or ABORT.
+int32_t NextPos(TokenArray* pp_string, TokenArray* pp_dest, int32_t* p_wpos, int32_t masteroffset, int32_t pos,
+                int copyfirst);
+
+// The master markers (T2, 0) of an argument; *p_length its words without the "#" pairs.
+int32_t Countmark(TokenArray arg, int32_t* p_length);
+// Masters in target minus masters in source; *p_lengthdiff their lengths' difference
+// (without "#" pairs).
+int32_t CountMarkers(int32_t* p_lengthdiff, TokenArray source, TokenArray target);
+// Renumbers by b the slave markers from start on that refer back past start. 1.
+int Cormark(TokenArray string, int32_t start, int32_t b);
+
+// After rule irul of subgrammar igram was applied: the increments of its left flag
+// list, then the assignments and increments of its right one. 1, or ABORT for a
+// flag index beyond the flag table.
+int ChangeFlagsInRule(GramRec* p_gram, int igram, int irul);
+
+// The _destru procedure: the work string flattened by the item printer (homomorphisms
+// applied, brackets and markers left out, slaves replaced by their masters). 1 or ABORT.
+int Destroy(TokenArray* pp_string);
+
+void InitRewritingGlobals();
+
+// ---------------------------------------------------------------------------
+// Rule irul of subgrammar igram, or null when either number is out of its table.
+RuleRec* RuleOf(GramRec* p_gram, int igram, int irul);
+// Makes *pp hold at least words words (growing by half); OK or ABORT.
+int EnsureWords(TokenArray* pp, int64_t words);

@@ -1,0 +1,251 @@
+#include "grammar/rule_matching.h"
+
+#include "core/memory.h"
+#include "core/messages.h"
+
+void BindingTable::Clear() {
+  for (TokenPair& p : entry) p = TokenPair{kEndMark, kEndMark};
+}
+
+bool IsSymbolToken(int32_t code) {
+  return code == T3 || code == T4 || code == T7 || code == T8 || code == T9 || code == T25;
+}
+
+namespace {
+
+// A bounded view of a token array: a word past the handle reads as the end mark.
+struct Words {
+  const int32_t* w = nullptr;
+  int32_t n = 0;
+  explicit Words(TokenArray h) {
+    if (h != nullptr) {
+      w = *h;
+      n = HandleCount(h);
+    }
+  }
+  int32_t At(int32_t i) const { return i >= 0 && i < n ? w[i] : kEndMark; }
+  bool EndAt(int32_t i) const { return i + 1 >= n || i < 0 || (w[i] == kEndMark && w[i + 1] == kEndMark); }
+};
+
+// What "?" and "?n" may take: symbols, controls and brackets.
+bool WildcardTakes(int32_t code, int32_t value) {
+  if (code == T3 || code == T4 || (code >= 7 && code <= 36)) return true;
+  return code == T0 && (value == kSignOpenBracket || value == kSignCloseBracket);
+}
+
+bool Same(const TokenPair& a, const TokenPair& b) { return a.code == b.code && a.value == b.value; }
+
+void Capture(CapturedList* c, int32_t code, int32_t value) {
+  if (c == nullptr) return;
+  if (c->count >= 0 && c->count <= kMaxCapturedPairs) c->pair[c->count] = TokenPair{code, value};
+  ++c->count;
+}
+
+// The numbers of two wildcards of the merged table that hold the same pair.
+bool TwoHoldTheSame(const BindingTable& table, const BindingTable& scratch) {
+  TokenPair merged[kBindings];
+  for (int n = 1; n < kBindings; ++n) merged[n] = scratch.entry[n].code != kEndMark ? scratch.entry[n] : table.entry[n];
+  for (int n = 1; n < kBindings; ++n) {
+    if (merged[n].code == kEndMark) continue;
+    for (int m = n + 1; m < kBindings; ++m)
+      if (Same(merged[n], merged[m])) return true;
+  }
+  return false;
+}
+
+// The leftmost occurrence of a remote context: no leading negative elements of the
+// rule, wildcards checked against the caller's table and merged into it.
+int32_t FindContext(TokenArray p_string, int type, TokenArray p_context, BindingTable* p_table, int haswildcards,
+                    int32_t* p_length) {
+  const int32_t length = LengthOf(&p_string);
+  CapturedList captured;
+  BindingTable scratch;
+  for (int32_t pos = 0; pos < length; pos += 2) {
+    int32_t neginside = 0, argstart = 0, itemstart = 0, matched = 0;
+    captured.Clear();
+    if (Found(p_string, type, p_context, 0, 0, &neginside, pos, 0, &captured, p_table, &scratch, &argstart,
+              &itemstart, &matched, haswildcards)) {
+      *p_length = matched;
+      return itemstart;
+    }
+  }
+  *p_length = 0;
+  return -1;
+}
+
+}  // namespace
+
+int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32_t negcontext,
+          int32_t* p_neginside, int32_t pos, int bind, CapturedList* p_captured, BindingTable* p_table,
+          BindingTable* p_scratch, int32_t* p_argstart, int32_t* p_itemstart, int32_t* p_length,
+          int haswildcards) {
+  if (p_length != nullptr) *p_length = 0;
+  if (p_captured != nullptr) p_captured->Clear();
+  if (p_string == nullptr || p_arg == nullptr || p_table == nullptr || p_scratch == nullptr) return 0;
+  if (offset > 0 && type != SUBtype) {
+    if (Beta) Alert1("Err. Found(). offset > 0");
+    offset = 0;
+  }
+  if (offset < 0) offset = 0;
+  if (negcontext < 0) negcontext = 0;
+  if (pos < 0) return 0;
+  p_scratch->Clear();
+  if (bind) p_table->Clear();
+
+  const Words item(p_string), arg(p_arg);
+  // The leading negative elements stand just left of the position; those that fall
+  // before the item's start count as satisfied.
+  const int64_t room = static_cast<int64_t>(negcontext) - (static_cast<int64_t>(pos) - offset) / 2;
+  int32_t i, j, neginside;
+  bool negSatisfied = false, negMet = false;
+  if (room <= 0) {
+    const int64_t start = static_cast<int64_t>(pos) - offset - 2 * static_cast<int64_t>(negcontext);
+    if (start < 0) return 0;
+    j = static_cast<int32_t>(start);
+    i = 0;
+    neginside = negcontext;
+  } else {
+    if (room > negcontext) return 0;   // a position left of the offset
+    j = 0;
+    i = static_cast<int32_t>(4 * room);
+    neginside = negcontext - static_cast<int32_t>(room);
+    negSatisfied = true;
+    for (int64_t r = 0; r < room; ++r) Capture(p_captured, kEndMark, kEndMark);
+  }
+  if (p_neginside != nullptr) *p_neginside = neginside;
+  if (p_argstart != nullptr) *p_argstart = i;
+  if (p_itemstart != nullptr) *p_itemstart = j;
+
+  int32_t count = 0;
+  for (;;) {
+    if (arg.EndAt(i)) {
+      if (negMet && !negSatisfied) return 0;
+      if (haswildcards && !bind) {
+        if (TwoHoldTheSame(*p_table, *p_scratch)) return 0;
+        for (int n = 1; n < kBindings; ++n)
+          if (p_scratch->entry[n].code != kEndMark) p_table->entry[n] = p_scratch->entry[n];
+      }
+      const int32_t taken = type == SUBtype ? count - neginside : count;
+      if (p_length != nullptr) *p_length = 2 * (taken > 0 ? taken : 0);
+      return 1;
+    }
+    const int32_t acode = arg.At(i), avalue = arg.At(i + 1);
+    const bool negative = acode == T0 && avalue == kSignNegation;
+    if (item.EndAt(j)) {
+      // Only a negative element may hang over the item's end.
+      if (!negative) return 0;
+      negSatisfied = true;
+      Capture(p_captured, kEndMark, kEndMark);
+      i += 4;
+      continue;
+    }
+    const int32_t icode = item.At(j), ivalue = item.At(j + 1);
+    if (negative) {
+      const int32_t xcode = arg.At(i + 2), xvalue = arg.At(i + 3);
+      if (xcode == T0 && xvalue == kSignWildcard) return 0;
+      negMet = true;
+      if (icode != xcode || ivalue != xvalue) negSatisfied = true;
+      Capture(p_captured, icode, ivalue);
+      i += 4;
+    } else if (acode == T0 && avalue == kSignWildcard) {
+      if (!WildcardTakes(icode, ivalue)) return 0;
+      Capture(p_captured, icode, ivalue);
+      i += 2;
+    } else if (acode == T6) {
+      if (avalue < 0 || avalue >= kBindings) return 0;
+      if (!WildcardTakes(icode, ivalue) && !(icode == T6 && ivalue == avalue)) return 0;
+      const TokenPair here{icode, ivalue};
+      TokenPair& mine = p_table->entry[avalue];
+      if (mine.code != kEndMark) {
+        if (!Same(mine, here)) return 0;
+      } else if (bind) {
+        mine = here;
+      } else {
+        TokenPair& scratch = p_scratch->entry[avalue];
+        if (scratch.code != kEndMark && !Same(scratch, here)) return 0;
+        scratch = here;
+      }
+      i += 2;
+    } else {
+      if (acode != icode || avalue != ivalue) return 0;
+      i += 2;
+    }
+    j += 2;
+    ++count;
+  }
+}
+
+int32_t FindArg(TokenArray p_string, int type, TokenArray p_arg, int checkcontexts, int32_t* p_length,
+                BindingTable* p_table, CapturedList* p_captured, RuleRec rule, int direction) {
+  int32_t dummy = 0;
+  if (p_length == nullptr) p_length = &dummy;
+  *p_length = 0;
+  if (p_string == nullptr || p_arg == nullptr || p_table == nullptr) return -1;
+  CapturedList localCaptured;
+  if (p_captured == nullptr) p_captured = &localCaptured;
+  const int32_t length = LengthOf(&p_string);
+  const int32_t offset = type == SUBtype ? rule.leftoffset : 0;
+  BindingTable scratch;
+  auto tryAt = [&](int32_t pos) {
+    ArgMatch m;
+    if (checkcontexts) {
+      if (!MatchAt(p_string, type, p_arg, rule, pos, offset, p_table, p_captured, &m, nullptr)) return false;
+    } else if (!Found(p_string, type, p_arg, offset, rule.leftnegcontext, &m.neginside, pos, 0, p_captured, p_table,
+                      &scratch, &m.argstart, &m.itemstart, &m.length, rule.metavariable)) {
+      return false;
+    }
+    *p_length = m.length;
+    return true;
+  };
+  if (direction == kAnalysis) {
+    if (length <= 0) return -1;
+    for (int32_t pos = length - 2; pos >= 0; pos -= 2)
+      if (tryAt(pos)) return pos;
+  } else {
+    for (int32_t pos = 0; pos < length; pos += 2)
+      if (tryAt(pos)) return pos;
+  }
+  return -1;
+}
+
+int OkContext(TokenArray p_string, int type, RuleRec rule, int32_t pos, int32_t length, BindingTable* p_table,
+              CapturedList* /*p_captured*/) {
+  if (p_table == nullptr) return 0;
+  // The contexts' own captures are never written: they go to a list of their own so
+  // that the argument's stay as the rewrite needs them.
+  const int32_t end = pos + length;
+  if (rule.p_leftcontext != nullptr && (*rule.p_leftcontext)->p_context != nullptr) {
+    int32_t l = 0;
+    const int32_t r = FindContext(p_string, type, (*rule.p_leftcontext)->p_context, p_table, rule.metavariable, &l);
+    const bool before = r != -1 && r + l <= pos;
+    if ((*rule.p_leftcontext)->positive ? !before : before) return 0;
+  }
+  if (rule.p_rightcontext != nullptr && (*rule.p_rightcontext)->p_context != nullptr) {
+    int32_t l = 0;
+    const int32_t r = FindContext(p_string, type, (*rule.p_rightcontext)->p_context, p_table, rule.metavariable, &l);
+    if ((*rule.p_rightcontext)->positive) {
+      if (r == -1 || r < end) return 0;
+    } else if (r >= end) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int MatchAt(TokenArray p_string, int type, TokenArray p_arg, const RuleRec& rule, int32_t pos, int32_t offset,
+            BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match, int* p_contextfailed) {
+  if (p_contextfailed != nullptr) *p_contextfailed = 0;
+  ArgMatch m;
+  BindingTable scratch;
+  if (!Found(p_string, type, p_arg, offset, rule.leftnegcontext, &m.neginside, pos, 1, p_captured, p_table, &scratch,
+             &m.argstart, &m.itemstart, &m.length, rule.metavariable))
+    return 0;
+  // Under SUB the matched length leaves out the negative elements inside the item.
+  const int32_t start = type == SUBtype ? m.itemstart + 2 * m.neginside : m.itemstart;
+  if (!OkContext(p_string, type, rule, start, m.length, p_table, p_captured)) {
+    if (p_contextfailed != nullptr) *p_contextfailed = 1;
+    return 0;
+  }
+  if (p_match != nullptr) *p_match = m;
+  return 1;
+}

@@ -1,0 +1,8 @@
+#include "midi/midi_listener.h"
+
+#include "core/return_code.h"
+
+int ListenMIDI(int /*x*/, int /*y*/, int /*z*/) {
+  // No MIDI input reaches the program until the driver exists.
+  return OK;
+}
