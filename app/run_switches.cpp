@@ -23,6 +23,12 @@ int SetButtons(int /*refresh*/) {
   return 1;
 }
 
+int GetValues(int force) {
+  // The boxes show nothing but what SetButtons wrote into them; until the panels
+  // draw the switches there is nothing to read back that the switches don't hold.
+  return SetButtons(force);
+}
+
 int InitButtons() {
   for (int* s : RunSwitch) *s = 0;
   OutMIDI = AllowRandomize = ShowMessages = DisplayItems = ResetControllers = ResetFlags = ResetWeights = 1;

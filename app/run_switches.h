@@ -16,3 +16,6 @@ int InitButtons();
 // Applies the consistency rules between the switches and shows them in their check
 // boxes (refresh 0: only when a settings window is in front). 1.
 int SetButtons(int refresh);   // every switch to its default, then shown; one turn of DoSystem
+// Reads the check boxes of the settings panels back into the switches (force 0: only
+// when one of the two panels is in front), then SetButtons(force). 1.
+int GetValues(int force);

@@ -29,12 +29,16 @@
 #include "grammar/derivation_stacks.h"
 #include "grammar/rewriting.h"
 #include "timing/item_timing.h"
+#include "timing/continuous_control.h"
+#include "timing/performance.h"
 #include "timing/play_pipeline.h"
+#include "timing/time_setting.h"
 #include "timing/ratio.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/flags.h"
+#include "grammar/production.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_text_passes.h"
 #include "grammar/homomorphisms.h"
@@ -45,6 +49,7 @@
 #include "grammar/tokens.h"
 #include "grammar/variables.h"
 #include "midi/interaction.h"
+#include "midi/midi_listener.h"
 #include "midi/midi_programs.h"
 #include "midi/note_names.h"
 #include "scripts/execution.h"
@@ -109,6 +114,11 @@ int Inits() {
   InitRewritingGlobals();
   InitItemTiming();
   InitPlayPipelineGlobals();
+  InitTimeSettingGlobals();
+  InitPerformanceGlobals();
+  if (InitContinuousControl() != OK) return ABORT;
+  InitProductionGlobals();
+  InitMidiListenerGlobals();
   if (InitKeyboardTokens() != OK) return ABORT;
   InitRandom();
   SetSeed();

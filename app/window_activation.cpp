@@ -39,6 +39,12 @@ int QMActivateWindow(int mode, int w) {
   return OK;
 }
 
+int GetDialogValues(int /*w*/) {
+  // The dialogs' Get functions join with the dialog controller; until then every
+  // dialog value lives in its global and there is nothing to read back.
+  return OK;
+}
+
 void ShowWindowBehind(int w) {
   if (!IsWindowIndex(w) || Window[w] == nullptr) return;
   plat::WindowRecord* win = Window[w];

@@ -1,7 +1,9 @@
 // The batch command line: quelmor [OPTIONS] [DOCUMENT...]
 //
-// The documents open as they do when the application is launched with them; the
-// windows named by --dump are printed at the end, as UTF-8 with LF line ends.
+// The documents open as they do when the application is launched with them; then
+// the commands given by --menu run in the order given, each as the menu choice of
+// its item text; the windows named by --dump are printed at the end, as UTF-8 with
+// LF line ends.
 
 #include <cstdio>
 #include <cstring>
@@ -10,9 +12,11 @@
 #include <strings.h>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/open_documents.h"
 #include "app/run_state.h"
 #include "app/startup.h"
+#include "app/window_activation.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
 #include "core/versions.h"
@@ -27,6 +31,7 @@ namespace {
 void Usage(std::ostream& out) {
   out << "usage: quelmor [OPTIONS] [DOCUMENT...]\n"
          "  --dump WINDOW     print the text of the window (by its name, e.g. Data) at the end\n"
+         "  --menu TEXT       run the menu command whose item text is TEXT (or Menu/Item)\n"
          "  --answer TEXT     queue an answer for the next prompt\n"
          "  --version         print the version and exit\n"
          "  --help            this text\n";
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> answers;
   std::vector<int> dumps;
   std::vector<std::string> documents;
+  std::vector<std::string> commands;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--version") {
@@ -75,13 +81,17 @@ int main(int argc, char** argv) {
       Usage(std::cout);
       return 0;
     }
-    if ((a == "--answer" || a == "--dump") && i + 1 >= argc) {
+    if ((a == "--answer" || a == "--dump" || a == "--menu") && i + 1 >= argc) {
       std::cerr << "quelmor: " << a << " needs an argument\n";
       Usage(std::cerr);
       return 2;
     }
     if (a == "--answer") {
       answers.emplace_back(argv[++i]);
+      continue;
+    }
+    if (a == "--menu") {
+      commands.emplace_back(argv[++i]);
       continue;
     }
     if (a == "--dump") {
@@ -117,6 +127,19 @@ int main(int argc, char** argv) {
   }
   InitOn = 0;
 
+  // Every command is known before anything runs.
+  std::vector<int32_t> choices;
+  for (const std::string& text : commands) {
+    const int32_t choice = MenuChoiceOf(macroman::FromUtf8(text).c_str());
+    if (choice == 0) {
+      std::cerr << "quelmor: no menu command '" << text << "'\n";
+      Shutdown();
+      plat::SetResponder(nullptr);
+      return 2;
+    }
+    choices.push_back(choice);
+  }
+
   int status = 0;
   std::vector<plat::FSSpec> files;
   for (const std::string& path : documents) {
@@ -135,6 +158,17 @@ int main(int argc, char** argv) {
     const std::string trace = WindowText(wTrace).substr(static_cast<std::size_t>(traceStart));
     std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);
     status = 1;
+  }
+  // The commands, as the menus would run them in the front window.
+  for (std::size_t k = 0; k < commands.size(); ++k) {
+    const std::string& text = commands[k];
+    const int r = DoCommand(Nw, choices[k]);
+    if (r == ABORT || r == STOP) {
+      std::cerr << "quelmor: '" << text << "' did not complete\n";
+      status = 1;
+      break;
+    }
+    if (r == QUIT) break;
   }
   for (int w : dumps) std::cout << Printable(WindowText(w));
   std::cout.flush();

@@ -2,6 +2,14 @@
 
 #include "core/return_code.h"
 
+int PedalOrigin;
+int SynchroSignal;
+
+void InitMidiListenerGlobals() {
+  PedalOrigin = -1;
+  SynchroSignal = 0;
+}
+
 int ListenMIDI(int /*x*/, int /*y*/, int /*z*/) {
   // No MIDI input reaches the program until the driver exists.
   return OK;

@@ -1,7 +1,13 @@
 #pragma once
 // The MIDI listener: what long tasks poll between their steps so that MIDI input
-// (thru, keyboard entry, interaction keys) is handled while they run.
+// (thru, keyboard entry, interaction keys) is handled while they run, and the
+// performance state that the input changes.
+
+extern int PedalOrigin;     // first tempo-pedal value since the tempo was reset, -1 none
+extern int SynchroSignal;   // 0 play now or repeat, 1 start-play received, 2 repeat forever
 
 // Drains pending MIDI input. 1 normally, or a stop or event code (ENDREPEAT, ABORT,
 // QUICK, AGAIN, RESUME, QUIT) that the task passes up.
 int ListenMIDI(int x, int y, int z);
+
+void InitMidiListenerGlobals();

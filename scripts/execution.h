@@ -15,4 +15,8 @@ extern int SizeStringList;
 // below 0). OK. A line run outside a script is wrapped in ++ScriptExecOn and this.
 int EndScript();
 
+// Ends every running script: ScriptExecOn 0, the running-script list emptied and
+// made anew for 10 names. DoSystem's result, or ABORT when memory can't be had.
+int ResetScriptQueue();
+
 void InitScriptGlobals();

@@ -4,6 +4,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/windows.h"
+#include "app/run_switches.h"
 
 int ObjectTry;
 int ObjectMode;
@@ -34,4 +35,12 @@ int ReleaseObjectPrototypes() {
   TempMemoryUsed = 0;
   if (LowOnMemory) RecoverEmergencyMemory();
   return DoSystem();
+}
+
+int CheckLoadedPrototypes() {
+  if (ObjectMode || ObjectTry || !(OutMIDI || WriteMIDIfile || OutCsound)) return 1;
+  // The prototypes document and its Csound objects join with the prototype editor;
+  // until then the terminals play as they are and the trial is made once.
+  ObjectTry = 1;
+  return 1;
 }

@@ -20,4 +20,10 @@ int ForgetCompiledCsoundScore(int j);
 // release fails, else the result of one turn of DoSystem.
 int ReleaseObjectPrototypes();
 
+// Before an item is time-set or produced with a performance output: brings the
+// prototypes up to date (tries them once for the alphabet, loads the linked
+// document when an item needs them, compiles their Csound objects). 1 (also when
+// the user declines), ABORT when cancelled, or the failing step's code.
+int CheckLoadedPrototypes();
+
 void InitPrototypeStoreGlobals();

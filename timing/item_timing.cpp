@@ -2,6 +2,10 @@
 
 double Pduration, Qduration, Prod, Ratio, Kpress;
 int32_t Maxevent;
+int OkShowExpand;
+int32_t Quantization;
+int QuantizeOK;
+int32_t SetUpTime;
 
 void InitItemTiming() {
   Pduration = 0.;
@@ -10,4 +14,8 @@ void InitItemTiming() {
   Ratio = 0.;
   Kpress = 1.;
   Maxevent = 0;
+  OkShowExpand = 0;
+  Quantization = 10;
+  QuantizeOK = 1;
+  SetUpTime = 100;
 }

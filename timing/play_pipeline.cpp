@@ -11,11 +11,18 @@
 #include "core/text_editing.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
+#include "core/window_table.h"
+#include "grammar/encoder.h"
+#include "grammar/time_patterns.h"
 #include "scripts/execution.h"
 
 int32_t Sel1, Sel2;
+int Nplay;
 
-void InitPlayPipelineGlobals() { Sel1 = Sel2 = 0; }
+void InitPlayPipelineGlobals() {
+  Sel1 = Sel2 = 0;
+  Nplay = 1;
+}
 
 namespace {
 
@@ -23,6 +30,26 @@ namespace {
 constexpr std::size_t kMaxParagraph = 1u << 30;
 
 bool IsReturn(char c) { return c == '\r' || c == '\n'; }
+
+// An encodable selection is at most this long.
+constexpr int32_t kMaxSelection = 32000;
+
+// A message of the selection commands: a Trace line (with its period) under a
+// script, else an alert.
+void Tell(const char* text) {
+  if (ScriptExecOn) {
+    Print(wTrace, text);
+    Print(wTrace, ".\r");
+  } else {
+    Alert1(text);
+  }
+}
+
+// Raises SelectOn for the life of the object.
+struct Selecting {
+  Selecting() { SelectOn = 1; }
+  ~Selecting() { SelectOn = 0; }
+};
 
 }  // namespace
 
@@ -87,6 +114,57 @@ int ReadToBuff(int stripcomments, int multiline, int w, int32_t* p_pos, int32_t 
   }
   std::memcpy(**p_buffer, text.c_str(), text.size() + 1);
   *p_pos = next;
+  return 1;
+}
+
+int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32_t* p_end) {
+  if (!CompiledPt) {
+    const int r = CompilePatterns();
+    if (r != OK) return r;
+  }
+  if (p_item == nullptr) return ABORT;
+  if (*p_item != nullptr) MyDisposeHandle(p_item);
+  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
+  const Selecting selecting;
+  int32_t start = 0, end = 0;
+  TextGetSelection(&start, &end, TEH[w]);
+  end = std::min(end, GetTextLength(w));
+  for (;;) {
+    while (start < end && MySpace(GetTextChar(w, start))) ++start;
+    if (start >= end || GetTextChar(w, start) != '[') break;
+    while (start < end && GetTextChar(w, start) != ']') ++start;
+    if (start >= end) return 0;   // a remark left open
+    ++start;
+  }
+  if (start >= end) return 0;
+  if (end - start > kMaxSelection) {
+    Tell("Selection larger than 32,000 chars.  Can't encode");
+    return 0;
+  }
+  CStringHandle text = reinterpret_cast<CStringHandle>(GiveSpace(static_cast<Size>(end - start + 4)));
+  if (text == nullptr) {
+    Tell("No data selected");
+    return ABORT;
+  }
+  int32_t pos = start;
+  const int r = ReadToBuff(1, multiline, w, &pos, end, &text);
+  if (r != 1 || (*text)[0] == '\0') {
+    MyDisposeHandle(&text);
+    if (r == ABORT) return ABORT;
+    Tell("No data selected");
+    return 0;
+  }
+  if (p_end != nullptr) *p_end = pos;
+  const char* first = *text;
+  const char* last = first + std::strlen(first) - 1;
+  int status = 1;
+  TokenArray item = Encode(loose, 0, 0, &first, &last, nullptr, nullptr, nullptr, kItemText, nullptr, 0, &status);
+  MyDisposeHandle(&text);
+  if (item == nullptr) {
+    if (EmergencyExit) return ABORT;
+    return status != 1 ? status : 0;
+  }
+  *p_item = item;
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "grammar/tokens.h"
 
 extern int32_t Sel1, Sel2;   // the selection being played, saved around the compile check
+extern int Nplay;            // times each item is performed
 
 // Copies one paragraph of window w's text from *p_pos (below end) into *p_buffer (a
 // handle of at least 3 bytes, grown by half as needed; the handle may change). With
@@ -18,6 +19,13 @@ extern int32_t Sel1, Sel2;   // the selection being played, saved around the com
 // *p_pos >= end or the paragraph is too long (told); ABORT for a missing or too small
 // buffer, or memory refused.
 int ReadToBuff(int stripcomments, int multiline, int w, int32_t* p_pos, int32_t end, CStringHandle* p_buffer);
+
+// Encodes the item at the selection of text window w (loose is handed to the
+// encoder): from the selection's start, blanks and "[...]" remarks passed over, up
+// to the first return that no continuation sign precedes. 1 with the new item in
+// *p_item (the previous one freed) and *p_end after its text; 0 when nothing usable
+// is selected (told); ABORT when memory fails; or the pattern compiler's result.
+int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32_t* p_end);
 
 // Performs the item (displayonly: draws the piano roll only). 1 performed or nothing
 // to do; 0 when a performance is already on; ABORT; QUIT; other codes of the

@@ -1,0 +1,99 @@
+#include "app/commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/action_commands.h"
+#include "app/file_commands.h"
+#include "app/help.h"
+#include "app/menu_bar.h"
+#include "app/run_state.h"
+#include "app/window_activation.h"
+#include "core/return_code.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "platform/cursors.h"
+#include "platform/menus.h"
+#include "platform/windows.h"
+
+namespace {
+
+constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kActionMenu = 132, kWindowsMenu = 136,
+                  kScriptMenu = 137;
+constexpr int kMaxItem = 25;
+
+constexpr int Slot(int16_t menu, int item) { return (menu - kFirstMenu) * kMenuItemsPerMenu + item; }
+
+// The table, filled with the handlers this version has; the other slots stay empty.
+constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
+  std::array<CommandHandler, kMenuTableSize> slots{};
+  slots[Slot(kFileMenu, 7)] = mSaveFile;
+  slots[Slot(kFileMenu, 8)] = mSaveAs;
+  slots[Slot(kFileMenu, 13)] = mSaveSettings;
+  slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
+  slots[Slot(kActionMenu, 2)] = mProduce;
+  slots[Slot(kActionMenu, 14)] = mResume;
+  return slots;
+}
+
+int16_t MenuOf(int32_t choice) { return static_cast<int16_t>(static_cast<uint32_t>(choice) >> 16); }
+int ItemOf(int32_t choice) { return static_cast<int>(choice & 0xFFFF); }
+
+// The help entry of the item: its text up to a line end.
+int ShowHelpOf(int16_t menu, int item) {
+  Help = 0;
+  std::string text = plat::GetMenuItemText(plat::GetMenuHandle(menu), item);
+  text = text.substr(0, text.find_first_of("\r\n"));
+  char selector[256];
+  std::snprintf(selector, sizeof selector, "%s", text.c_str());
+  FilterHelpSelector(selector);
+  DisplayHelp(selector);
+  return OK;
+}
+
+bool PassedUp(int r) { return r == QUIT || r == RESUME || r == STOP || r == ABORT || r == UNDO; }
+
+}  // namespace
+
+const std::array<CommandHandler, kMenuTableSize> Menu = MakeMenu();
+
+int DoCommand(int w, int32_t choice) {
+  plat::SetCursorById(plat::watchCursor);
+  plat::HiliteMenu(0);
+  const int16_t menu = MenuOf(choice);
+  const int item = ItemOf(choice);
+  if (menu < kFirstMenu || menu > kScriptMenu || item <= 0) return NO;
+  if (menu != kScriptMenu && item > kMaxItem) return NO;
+  if (Help) return ShowHelpOf(menu, item);
+  if (menu == kAppleMenu) {
+    Option = 0;
+    // Item 1 shows the About box once it exists; the others bring w back to the front.
+    if (item != 1 && IsWindowIndex(w) && Window[w] != nullptr) plat::SelectWindow(Window[w]);
+    return OK;
+  }
+  if (menu == kScriptMenu) {
+    Option = 0;
+    // Item 1 checks the script and the instruction templates follow it, once the
+    // script language has them; until then no item has a template to insert.
+    return OK;
+  }
+  if (menu == kActionMenu || menu == kWindowsMenu) {
+    const int r = GetDialogValues(w);
+    if (r != OK) return r;
+  }
+  const int slot = Slot(menu, item);
+  int r = OK;
+  if (slot >= 0 && slot < kMenuTableSize && Menu[static_cast<std::size_t>(slot)] != nullptr) r = Menu[static_cast<std::size_t>(slot)](w);
+  Panic = 0;
+  Option = 0;
+  return PassedUp(r) ? r : OK;
+}
+
+int32_t MenuChoiceOf(const char* text) { return text == nullptr ? 0 : plat::FindMenuItem(text); }
+
+void Preamble() {
+  ReadKeyBoardOn = 0;
+  Jcontrol = -1;
+  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The command table and its dispatch. A menu choice is the menu id in the high 16
+// bits and the item in the low 16 bits; the menus 129 to 136 have their handlers at
+// (id - 128) x 26 + item in Menu. A handler takes the window it acts on (the front
+// window for a menu choice) and returns a ReturnCode.
+
+#include <array>
+#include <cstdint>
+
+using CommandHandler = int (*)(int w);
+
+inline constexpr int kMenuItemsPerMenu = 26;   // slots of one menu: item 0 to 25
+inline constexpr int kMenuTableSize = 234;     // menus 128 to 136
+extern const std::array<CommandHandler, kMenuTableSize> Menu;   // null: no command at that slot
+
+// Runs the menu choice in window w: NO for an invalid choice; QUIT, RESUME, STOP,
+// ABORT or UNDO when the command passed one up; OK otherwise (also for a refusal,
+// which told the user, and for an empty slot).
+int DoCommand(int w, int32_t choice);
+
+// The menu choice whose item text is text (Mac Roman), or "Menu title/Item text";
+// 0 when no menu of the bar has it.
+int32_t MenuChoiceOf(const char* text);
+
+// The first step of most handlers: keyboard typing from MIDI and the capture of a
+// control's argument are cancelled, the Message window hidden.
+void Preamble();

@@ -1,0 +1,16 @@
+#pragma once
+// The MIDI driver as the tasks see it: whether it runs, and the reset of its
+// output before and after a production or a play command.
+
+#include <cstdint>
+
+// The driver clock now, in Time_res units since its zero.
+uint32_t GetDriverTime();
+
+// Non-zero when MIDI output or input through the driver is active.
+char IsMidiDriverOn();
+
+// 1 at once when MIDI output is off, 0 when the driver is off; otherwise (wait
+// non-zero: after the last ticks and the queued output) the driver is flushed:
+// 1, ABORT, QUIT or the code that interrupted the wait.
+int ResetMIDI(int wait);

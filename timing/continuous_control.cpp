@@ -1,0 +1,19 @@
+#include "timing/continuous_control.h"
+
+#include "core/return_code.h"
+
+Hdl<OldValue> p_Oldvalue;
+
+int ForgetOldValues() {
+  if (p_Oldvalue == nullptr || HandleCount(p_Oldvalue) < kMIDIchannels) return ABORT;
+  for (int c = 0; c < kMIDIchannels; ++c) (*p_Oldvalue)[c] = OldValue{255, 255, 255, 0, -1, -1};
+  return OK;
+}
+
+int InitContinuousControl() {
+  // Start-up may run again: the table is made anew.
+  if (p_Oldvalue != nullptr) MyDisposeHandle(&p_Oldvalue);
+  p_Oldvalue = GiveSpaceFor<OldValue>(kMIDIchannels);
+  if (p_Oldvalue == nullptr) return ABORT;
+  return ForgetOldValues();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The last controller values sent on each MIDI channel, so that a performance
+// starts from them and a reset knows what to send back.
+
+#include <cstdint>
+
+#include "core/memory.h"
+#include "midi/midi_programs.h"
+
+// One channel's last values; 255 (bytes) and -1 (ints) mean nothing was sent yet.
+struct OldValue {
+  uint8_t pressure;
+  uint8_t volume;
+  uint8_t panoramic;
+  uint8_t pad;
+  int32_t pitchbend;
+  int32_t modulation;
+};
+static_assert(sizeof(OldValue) == 12);
+
+extern Hdl<OldValue> p_Oldvalue;   // records 0..15, channel c in record c - 1
+
+// Every channel's record back to the nothing-sent marks. 1, or ABORT without a table.
+int ForgetOldValues();
+
+// Start-up: the table is made with its marks. OK or ABORT.
+int InitContinuousControl();

@@ -1,0 +1,10 @@
+#pragma once
+// The performance engine's measure of the time that computing an item takes, so
+// that an improvisation can leave the next item its share.
+
+#include <cstdint>
+
+extern uint32_t ComputeStart;     // driver time when the last computation began
+extern int32_t MaxComputeTime;    // the longest computation of an improvisation so far, ms
+
+void InitPerformanceGlobals();

@@ -1,0 +1,5 @@
+#include "timing/time_setting.h"
+
+int LimTimeSet;
+
+void InitTimeSettingGlobals() { LimTimeSet = 0; }
