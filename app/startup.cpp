@@ -25,6 +25,7 @@
 #include "core/special_files.h"
 #include "core/typing.h"
 #include "core/window_table.h"
+#include "grammar/derivation.h"
 #include "grammar/derivation_display.h"
 #include "grammar/derivation_stacks.h"
 #include "grammar/rewriting.h"
@@ -49,6 +50,7 @@
 #include "grammar/tokens.h"
 #include "grammar/variables.h"
 #include "midi/interaction.h"
+#include "midi/midi_driver.h"
 #include "midi/midi_listener.h"
 #include "midi/midi_programs.h"
 #include "midi/note_names.h"
@@ -112,6 +114,8 @@ int Inits() {
   InitDerivationDisplay();
   InitDerivationStacks();
   InitRewritingGlobals();
+  InitDerivationGlobals();
+  InitMidiDriverGlobals();
   InitItemTiming();
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();

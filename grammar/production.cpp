@@ -23,7 +23,7 @@
 #include "grammar/compiled_grammar.h"
 #include "grammar/derivation_display.h"
 #include "grammar/derivation_stacks.h"
-#include "grammar/derivation_tmp.h"
+#include "grammar/derivation.h"
 #include "grammar/flags.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/item_printer.h"

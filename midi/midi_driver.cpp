@@ -4,10 +4,15 @@
 #include "core/return_code.h"
 #include "platform/clock.h"
 
+int32_t Time_res;
+
+void InitMidiDriverGlobals() { Time_res = 10; }
+
 uint32_t GetDriverTime() {
-  // Until the driver keeps its own clock, the program's clock stands for it, in
-  // units of 10 ms.
-  return static_cast<uint32_t>(plat::Microseconds() / 10000);
+  // Until the driver keeps a zero of its own, the clock's zero stands for it.
+  const uint64_t ms = plat::Microseconds() / 1000u;
+  const uint64_t unit = Time_res > 0 ? static_cast<uint64_t>(Time_res) : 1u;
+  return static_cast<uint32_t>(ms / unit);
 }
 
 char IsMidiDriverOn() {

@@ -1,10 +1,13 @@
 #pragma once
-// The MIDI driver as the tasks see it: whether it runs, and the reset of its
-// output before and after a production or a play command.
+// The MIDI driver as the tasks see it: its clock, which the derivation and the
+// performance date things by, whether it runs, and the reset of its output before
+// and after a production or a play command.
 
 #include <cstdint>
 
-// The driver clock now, in Time_res units since its zero.
+extern int32_t Time_res;   // milliseconds per driver-clock unit
+
+// The driver clock now, in Time_res ms units since the clock's zero. Never fails.
 uint32_t GetDriverTime();
 
 // Non-zero when MIDI output or input through the driver is active.
@@ -14,3 +17,5 @@ char IsMidiDriverOn();
 // non-zero: after the last ticks and the queued output) the driver is flushed:
 // 1, ABORT, QUIT or the code that interrupted the wait.
 int ResetMIDI(int wait);
+
+void InitMidiDriverGlobals();

@@ -1,0 +1,1058 @@
+#include "grammar/derivation.h"
+
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "app/compile_check.h"
+#include "app/event_loop.h"
+#include "app/floating_dialogs.h"
+#include "app/run_state.h"
+#include "app/run_switches.h"
+#include "core/messages.h"
+#include "core/random.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "grammar/candidate_rules.h"
+#include "grammar/derivation_display.h"
+#include "grammar/derivation_stacks.h"
+#include "grammar/grammar_compiler.h"
+#include "grammar/item_printer.h"
+#include "grammar/k_parameters.h"
+#include "grammar/print_result.h"
+#include "grammar/procedures.h"
+#include "grammar/rewriting.h"
+#include "grammar/rule_matching.h"
+#include "grammar/rule_weights.h"
+#include "grammar/serial_tools.h"
+#include "grammar/time_patterns.h"
+#include "midi/midi_driver.h"
+#include "platform/macroman.h"
+#include "platform/windows.h"
+#include "scripts/execution.h"
+#include "scripts/remote_control.h"
+
+uint32_t Tstart;
+int LimCompute;
+int32_t TimeMax;
+int DeriveFurther;
+
+void InitDerivationGlobals() {
+  Tstart = 0;
+  LimCompute = 0;
+  TimeMax = kDeftTimeMax;
+  DeriveFurther = 0;
+}
+
+namespace {
+
+void Internal(const char* text) {
+  if (Beta) Alert1(text);
+}
+
+// Rules applied since start-up: a jump that applied nothing since the last one
+// makes no progress.
+uint64_t gRulesApplied = 0;
+
+SubgramRec* SubgramOf(GramRec* p_gram, int igram) {
+  if (p_gram == nullptr || p_gram->p_subgram == nullptr || igram < 1 || igram > p_gram->number_gram ||
+      igram >= HandleCount(p_gram->p_subgram))
+    return nullptr;
+  return &(*p_gram->p_subgram)[igram];
+}
+
+// The subgrammar of the decision at index i, -1 when there is none.
+int RecordedGram(int32_t i) {
+  if (p_MemGram == nullptr || i < 0 || i >= ProduceStackDepth || i >= HandleCount(p_MemGram)) return -1;
+  return (*p_MemGram)[i];
+}
+
+// Where a restart begins: the subgrammar of the next decision to replay, or of the
+// last decision kept.
+int RecordedRestart(int replay) {
+  if (replay) {
+    const int g = RecordedGram(ProduceStackIndex);
+    if (g > 0) return g;
+  }
+  return RecordedGram(ProduceStackIndex - 1);
+}
+
+void PrintLine(int w, const char* format, long a, long b = 0) {
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, format, a, b);
+  Print(w, line);
+}
+
+// The work string at the end of the Trace window.
+int PrintWorkString(TokenArray* pp_string) {
+  int isrule = 0, headratio = 0;
+  const int display = DisplayMode(pp_string, &isrule, &headratio);
+  const int r = PrintResult(display, wTrace, headratio, isrule, pp_string);
+  return r == OK || r == RESUME ? OK : r;
+}
+
+// Procedures 3 to 10, as a subgrammar or a rule calls them.
+int RunTool(int k, int igram, GramRec* p_gram, int replay, int type, int direction, TokenArray* pp_string) {
+  switch (k) {
+    case 3: return InterruptCompute(igram, p_gram, replay, type, direction);
+    case 4: return PrintWorkString(pp_string);
+    case 5: DisplayProduce = 1; break;
+    case 6: DisplayProduce = 0; break;
+    case 7: StepProduce = 1; break;
+    case 8: DisplayProduce = StepProduce = 0; break;
+    case 9: DisplayProduce = TraceProduce = 1; break;
+    case 10: DisplayProduce = StepProduce = TraceProduce = 0; break;
+    default: break;
+  }
+  return OK;
+}
+
+// The rule procedures of one side (1 before the rule is applied, 2 after).
+int RunRuleTools(const RuleRec& rule, int side, int igram, GramRec* p_gram, int replay, int type, int direction,
+                 TokenArray* pp_string) {
+  static constexpr int kOrder[] = {4, 3, 5, 6, 7, 8, 9, 10};
+  for (int k : kOrder) {
+    if (!(rule.tools[k - kFirstTool] & side)) continue;
+    const int r = RunTool(k, igram, p_gram, replay, type, direction, pp_string);
+    if (r != OK) return r;
+  }
+  return OK;
+}
+
+int Destru(int igram, GramRec* p_gram, TokenArray* pp_string, int32_t* p_length, int replay, int direction) {
+  if (Destroy(pp_string) != OK) return ABORT;
+  *p_length = LengthOf(pp_string);
+  return ShowItem(igram, p_gram, 0, pp_string, replay, direction, 0);
+}
+
+// The subgrammar's procedures before its derivation, in their fixed order.
+int RunSubgramTools(const SubgramRec& sub, int igram, GramRec* p_gram, int replay, int direction,
+                    TokenArray* pp_string, int32_t* p_length) {
+  if (sub.seed != -1) ReseedOrShuffle(sub.seed);
+  if (sub.tools[kProcDestru - kFirstTool]) {
+    const int r = Destru(igram, p_gram, pp_string, p_length, replay, direction);
+    if (r != OK) return r;
+  }
+  static constexpr int kOrder[] = {4, 3, 5, 6, 7, 8, 9, 10};
+  for (int k : kOrder) {
+    if (!sub.tools[k - kFirstTool]) continue;
+    const int r = RunTool(k, igram, p_gram, replay, sub.type, direction, pp_string);
+    if (r != OK) return r;
+  }
+  if (sub.tools[kProcRandomize - kFirstTool]) ReseedOrShuffle(-3);
+  return OK;
+}
+
+// The recorded decisions are used up before the derivation is: the replay stops,
+// and unless they were a whole derivation the user says how to go on. OK, or the
+// code given for a refusal.
+int EndOfKnownComputation(int* p_replay, const char* question, int refused) {
+  *p_replay = 0;
+  PlanProduce = 0;
+  if (CompleteDecisions) return OK;
+  if (Answer(question, 'Y') != YES) return refused;
+  const int a = Answer("Choose candidate rules", 'N');
+  if (a == ABORT) return refused;
+  PlanProduce = a == YES ? 1 : 0;
+  DisplayProduce = TraceProduce = 1;
+  SetButtons(1);
+  return OK;
+}
+
+// What the pause remembers of the compiled state.
+struct CompiledState {
+  long date = CompileDate;
+  int grammar = CompiledGr;
+  int patterns = CompiledPt;
+  bool Changed() const { return CompileDate != date || (grammar && !CompiledGr) || (patterns && !CompiledPt); }
+};
+
+// A candidate's line in the Trace window.
+struct Span {
+  int32_t start, end;
+};
+
+void SelectWholeLines() {
+  TextHandle th = TEH[wTrace];
+  if (th == nullptr) return;
+  int32_t s = 0, e = 0;
+  TextGetSelection(&s, &e, th);
+  const int32_t length = GetTextLength(wTrace);
+  int32_t a = s, b = e;
+  while (a > 0 && GetTextChar(wTrace, a - 1) != '\r') --a;
+  while (b < length && (b == a || GetTextChar(wTrace, b - 1) != '\r')) ++b;
+  if (a != s || b != e) SetSelect(a, b, th);
+}
+
+// The user picks a candidate by selecting its line and resuming. The index chosen,
+// or AGAIN (the candidates are to be found anew), FINISH, STOP or QUIT.
+int ChooseByClick(int igram, GramRec* p_gram, const std::vector<Span>& spans) {
+  ShowMessage(0, wMessage, "Click on selected derivation and resume!");
+  ShowWindowInFront(wTrace);
+  UndoFlag = 0;
+  ClickRuleOn = 1;
+  struct Lower {
+    ~Lower() { ClickRuleOn = 0; }
+  } lower;
+  const CompiledState before;
+  // The first candidate is selected: resuming at once takes it.
+  if (TEH[wTrace] != nullptr) SetSelect(spans.front().start, spans.front().end, TEH[wTrace]);
+  for (;;) {
+    ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
+    ShowFloatingDialog(FloatingDialog::ResumeStop, true);
+    ResumeStopOn = 1;
+    int r;
+    do {
+      r = MainEvent();
+      SelectWholeLines();
+    } while (r != RESUME && r != STOP && r != QUIT && r != ABORT);
+    if (r == QUIT) return QUIT;
+    if (before.Changed()) {
+      const int c = CompileCheck();
+      if (c != OK) return c < 0 ? c : ABORT;
+      if (ScriptExecOn)
+        Print(wTrace, "Grammar was recompiled.  Candidate rules changed.\r");
+      else
+        Alert1("Grammar was recompiled.  Candidate rules changed.");
+      return AGAIN;
+    }
+    if (r == ABORT) return ABORT;
+    if (r == STOP) {
+      if (p_gram == nullptr || igram >= p_gram->number_gram) return STOP;
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line, "Jump to subgrammar #%ld\rand terminate computation",
+                    static_cast<long>(igram + 1));
+      const int a = Answer(line, 'Y');
+      if (a == NO) return STOP;
+      if (a != YES) continue;
+      if (StepProduce) {
+        const int b = Answer("Terminate step by step", 'N');
+        if (b == ABORT) continue;
+        if (b == NO) TraceProduce = PlanProduce = StepProduce = 0;
+      }
+      if (DisplayProduce) {
+        const int b = Answer("Show computation", 'N');
+        if (b == ABORT) continue;
+        if (b == NO) DisplayProduce = 0;
+      }
+      SetButtons(1);
+      return FINISH;
+    }
+    // Resume: the candidate whose line holds the selection.
+    EventState = NO;
+    int32_t s = 0, e = 0;
+    if (TEH[wTrace] != nullptr) TextGetSelection(&s, &e, TEH[wTrace]);
+    for (std::size_t k = 0; k < spans.size(); ++k)
+      if (s >= spans[k].start && s < spans[k].end) return static_cast<int>(k);
+    Alert1("You must click one among the candidate rules. Reenter!");
+    if (TEH[wTrace] != nullptr) SetSelect(spans.front().start, spans.front().end, TEH[wTrace]);
+  }
+}
+
+// The candidate arrays of one subgrammar, released with it.
+struct CandidateLists {
+  Hdl<int32_t> candidate = nullptr, position = nullptr, cache = nullptr;
+  Hdl<int64_t> weight = nullptr;
+  int Make(int32_t n) {
+    if (n < 1) n = 1;
+    candidate = GiveSpaceFor<int32_t>(n);
+    position = GiveSpaceFor<int32_t>(n);
+    cache = GiveSpaceFor<int32_t>(n);
+    weight = GiveSpaceFor<int64_t>(n);
+    return candidate && position && cache && weight ? OK : ABORT;
+  }
+  ~CandidateLists() {
+    MyDisposeHandle(&candidate);
+    MyDisposeHandle(&position);
+    MyDisposeHandle(&cache);
+    MyDisposeHandle(&weight);
+  }
+};
+
+// The derivation in one subgrammar.
+class GramRun {
+ public:
+  GramRun(TokenArray* pp_string, GramRec* p_gram, int igram, int32_t* p_length, int* p_replay, int direction,
+          int learn, int* p_jumpgram, int* p_jumprule)
+      : pp_(pp_string), g_(p_gram), igram_(igram), length_(p_length), replay_(p_replay), direction_(direction),
+        learn_(learn), jumpgram_(p_jumpgram), jumprule_(p_jumprule) {}
+  ~GramRun() { MyDisposeHandle(&dest_); }
+
+  int Run(int startrule);
+
+ private:
+  // What the try of a start rule leads to.
+  enum Start { kApply, kRecorded, kSearch, kJump };
+
+  const SubgramRec& Sub() const { return *SubgramOf(g_, igram_); }
+  RuleRec* Rule(int irul) const { return RuleOf(g_, igram_, irul); }
+  bool Production() const { return direction_ == kProduction; }
+  TokenArray Argument(const RuleRec& rule) const { return direction_ == kAnalysis ? rule.p_rightarg : rule.p_leftarg; }
+  int32_t Find(const RuleRec& rule) {
+    const TokenArray arg = Argument(rule);
+    if (arg == nullptr) return -1;
+    BindingTable table;
+    table.Clear();
+    CapturedList captured;
+    captured.Clear();
+    int32_t length = 0;
+    return FindArg(*pp_, type_, arg, 1, &length, &table, &captured, rule, direction_ == kAnalysis ? kAnalysis : kProduction);
+  }
+  int Jump(int gram, int rule) {
+    if (jumpgram_ != nullptr) *jumpgram_ = gram;
+    if (jumprule_ != nullptr) *jumprule_ = rule;
+    return OK;
+  }
+
+  void Heading();
+  int TryStart(int32_t* p_start, bool fromrepeat, int* p_irul, int32_t* p_pos, int* p_code);
+  int FollowGoto(const RuleRec& rule, int32_t* p_start, int* p_code);
+  int TryShortcut(int* p_irul, int32_t* p_pos);
+  int TimeLimit();
+  int Choose(int n, int* p_k);
+  int Replayed(int* p_irul, int32_t* p_pos);
+  int Record(int irul, int32_t pos);
+  int Display(bool* p_again);
+  int StartPass();
+  int EndPass(bool* p_another);
+  int32_t RepeatCount(const RuleRec& rule) const;
+
+  TokenArray* pp_;
+  GramRec* g_;
+  int igram_;
+  int type_ = RNDtype;
+  int32_t nrules_ = 0;
+  int32_t* length_;
+  int* replay_;
+  int direction_;
+  int learn_;
+  int* jumpgram_;
+  int* jumprule_;
+  CandidateLists lists_;
+  int32_t cachecount_ = 0;
+  int equal_ = 0;      // the last search found equal weights, unchanged since
+  int firstrule_ = 1;  // SUB1: where the search starts
+  // A substitution pass.
+  TokenArray dest_ = nullptr;
+  int32_t scanpos_ = -1, wpos_ = 0, mastercount_ = 0;
+  int changed_ = 0, applied_ = 0;
+  bool replaydone_ = false;   // SUB replay: no further decision in this subgrammar
+};
+
+void GramRun::Heading() {
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "Subgrammar %ld/%ld", static_cast<long>(igram_), static_cast<long>(g_->number_gram));
+  if (StepProduce || StepGrammars || TraceProduce) {
+    Print(wTrace, "\r// ");
+    Print(wTrace, line);
+    return;
+  }
+  if (DisplayProduce || (ShowMessages && g_->number_gram > 1)) ShowMessage(0, wMessage, line);
+  if (DisplayProduce && !ScriptExecOn) {
+    Print(wTrace, "\r// ");
+    Print(wTrace, line);
+  }
+}
+
+int32_t GramRun::RepeatCount(const RuleRec& rule) const {
+  if (rule.repeatcontrol >= 1 && rule.repeatcontrol <= MAXPARAMCTRL && ParamValue[rule.repeatcontrol] != kNoParamValue)
+    return ParamValue[rule.repeatcontrol];
+  return rule.repeat;
+}
+
+// The _goto of a rule: kSearch (none), kApply-to-be (*p_start set), or kJump.
+int GramRun::FollowGoto(const RuleRec& rule, int32_t* p_start, int* p_code) {
+  if (rule.gotogram <= 0) {
+    *p_start = 0;
+    return kSearch;
+  }
+  if (rule.gotogram == igram_) {
+    *p_start = rule.gotorule;
+    return kApply;
+  }
+  *p_start = 0;
+  *p_code = Jump(rule.gotogram, rule.gotorule);
+  return kJump;
+}
+
+// Start rule *p_start: applied at once when its argument is there, else its
+// _failed target (or, after a repetition, its _goto) decides.
+int GramRun::TryStart(int32_t* p_start, bool fromrepeat, int* p_irul, int32_t* p_pos, int* p_code) {
+  // A chain of _failed targets that never finds its argument would turn for ever.
+  for (int32_t tries = 0; *p_start > 0 && tries <= nrules_; ++tries) {
+    const int32_t s = *p_start;
+    const RuleRec* p_rule = Rule(s);
+    if (p_rule == nullptr) break;
+    const RuleRec rule = *p_rule;
+    const int32_t pos = Find(rule);
+    if (pos >= 0) {
+      *p_start = 0;
+      *p_irul = s;
+      *p_pos = pos;
+      return *replay_ ? kRecorded : kApply;
+    }
+    if (rule.failedgram <= 0) {
+      if (fromrepeat) {
+        fromrepeat = false;
+        const int next = FollowGoto(rule, p_start, p_code);
+        if (next == kApply) continue;
+        return next;
+      }
+      if (type_ == ORDtype && s < nrules_) {
+        *p_start = s + 1;
+        continue;
+      }
+      break;
+    }
+    fromrepeat = false;
+    if (rule.failedgram == igram_) {
+      *p_start = rule.failedrule;
+      continue;
+    }
+    *p_start = 0;
+    *p_code = Jump(rule.failedgram, rule.failedrule);
+    return kJump;
+  }
+  *p_start = 0;
+  return kSearch;
+}
+
+// The equal-weights shortcut: a rule number drawn with equal chance among all the
+// rules, taken when it is a candidate (weight, operator, flag tests and argument).
+// 1 with the rule and its position, 0 none, ABORT.
+int GramRun::TryShortcut(int* p_irul, int32_t* p_pos) {
+  for (int32_t t = 0; t < nrules_ / 2; ++t) {
+    const double u = static_cast<double>(DrawRandom()) / (static_cast<double>(kRandMax) + 1.0);
+    int32_t r = 1 + static_cast<int32_t>(u * nrules_);
+    if (r > nrules_) r = nrules_;
+    UsedRandom = 1;
+    const RuleRec* p_rule = Rule(r);
+    if (p_rule == nullptr) continue;
+    const RuleRec rule = *p_rule;
+    if (rule.currweight <= 0 || rule.kweight > 0 || rule.operator_ == 2) continue;
+    const int pass = FlagTestsPass(rule);
+    if (pass == ABORT) return ABORT;
+    if (pass != 1) continue;
+    const int32_t pos = Find(rule);
+    if (pos < 0) continue;
+    *p_irul = r;
+    *p_pos = pos;
+    return 1;
+  }
+  return 0;
+}
+
+// 0 to go on; OK when the subgrammar is to end as done; ABORT.
+int GramRun::TimeLimit() {
+  if (!LimCompute || !OutMIDI || StepProduce || StepGrammars) return 0;
+  const int32_t unit = Time_res > 0 ? Time_res : 10;
+  const uint64_t limit = static_cast<uint64_t>(Tstart) + static_cast<uint64_t>(TimeMax > 0 ? TimeMax : 0) / unit;
+  if (GetDriverTime() <= limit) return 0;
+  if (ScriptExecOn || Improvize) {
+    if (ShowMessages) ShowMessage(1, wMessage, "Max time elapsed!");
+    return OK;
+  }
+  Alert1("Max time elapsed!");
+  return ABORT;
+}
+
+// The choice among the n candidates: *p_k, or a code (AGAIN: search again).
+int GramRun::Choose(int n, int* p_k) {
+  *p_k = 0;
+  if (!PlanProduce && !*replay_) {
+    if (n > 1) *p_k = DrawCandidate(lists_.weight, n);
+    return OK;
+  }
+  if (type_ == SUBtype && n == 1) return OK;
+  const bool first = type_ == ORDtype || type_ == SUB1type || type_ == POSLONGtype;
+  const bool pick = !first && n > 1 && !*replay_;
+  std::vector<Span> spans;
+  // The user can pick only what is listed.
+  if (TraceProduce || pick) {
+    Print(wTrace, type_ == ORDtype ? "‘ORD’ grammar: selecting first candidate rule:\r"_mr : "\rChoice:\r");
+    for (int k = 0; k < n; ++k) {
+      const int32_t start = GetTextLength(wTrace);
+      Print(wTrace, "Candidate: ");
+      if (TraceRule(g_, igram_, (*lists_.candidate)[k]) == ABORT) return ABORT;
+      spans.push_back(Span{start, GetTextLength(wTrace)});
+    }
+  }
+  if (first) return OK;
+  if (n == 1) {
+    if (!*replay_) Print(wTrace, "Only one candidate rule…\r"_mr);
+    return OK;
+  }
+  if (*replay_) return OK;
+  const int r = ChooseByClick(igram_, g_, spans);
+  if (r < 0) return r;
+  *p_k = r < n ? r : n - 1;
+  return OK;
+}
+
+// The recorded decision at the replay cursor. OK or ABORT.
+int GramRun::Replayed(int* p_irul, int32_t* p_pos) {
+  if (p_MemRul == nullptr || p_MemPos == nullptr || ProduceStackIndex < 0 || ProduceStackIndex >= ProduceStackDepth ||
+      ProduceStackIndex >= HandleCount(p_MemRul) || ProduceStackIndex >= HandleCount(p_MemPos)) {
+    Internal("Err. ComputeInGram(). Replay index");
+    return ABORT;
+  }
+  const int32_t irul = (*p_MemRul)[ProduceStackIndex];
+  const int32_t pos = (*p_MemPos)[ProduceStackIndex];
+  ++ProduceStackIndex;
+  if (irul < 1 || irul > nrules_ || pos < 0 || pos >= LengthOf(pp_) || (pos & 1)) {
+    Alert1("New grammar does not match old one. Aborting…"_mr);
+    return ABORT;
+  }
+  if (TraceProduce) {
+    Print(wTrace, "Rule selected: ");
+    if (TraceRule(g_, igram_, irul) == ABORT) return ABORT;
+  }
+  *p_irul = irul;
+  *p_pos = pos;
+  return OK;
+}
+
+int GramRun::Record(int irul, int32_t pos) {
+  if (*replay_ || !Production() || DeriveFurther || p_MemGram == nullptr || p_MemRul == nullptr ||
+      p_MemPos == nullptr || ProduceStackDepth < 0)
+    return OK;
+  const int32_t d = ProduceStackDepth;
+  if (d >= HandleCount(p_MemGram) || d >= HandleCount(p_MemRul) || d >= HandleCount(p_MemPos)) {
+    Internal("Err. ComputeInGram(). Decision stack");
+    return ABORT;
+  }
+  (*p_MemGram)[d] = igram_;
+  (*p_MemRul)[d] = irul;
+  (*p_MemPos)[d] = pos;
+  ProduceStackDepth = d + 1;
+  if (ProduceStackDepth >= MaxDeriv && IncreaseComputeSpace() == ABORT) return ABORT;
+  ProduceStackIndex = ProduceStackDepth;
+  return OK;
+}
+
+// The work string shown after a step, with the undo it may answer. OK to go on
+// (*p_again: the search starts anew after an undo), or a code.
+int GramRun::Display(bool* p_again) {
+  *p_again = false;
+  const bool shown = DisplayProduce != 0;
+  int r = ShowItem(igram_, g_, 0, pp_, *replay_, direction_, 0);
+  if (r == UNDO) {
+    if (*replay_) {
+      const int a = Answer("Forget further choices", 'N');
+      if (a == ABORT) return ABORT;
+      if (a == YES) {
+        *replay_ = 0;
+        if (!PlanProduce && Answer("Choose computations", 'Y') == YES) {
+          TraceProduce = PlanProduce = 1;
+          SetButtons(1);
+        }
+      }
+    }
+    r = Undo(pp_, replay_);
+    if (r != OK) return r;
+    *length_ = LengthOf(pp_);
+    if (RecordedRestart(*replay_) == igram_) {
+      *p_again = true;
+      return OK;
+    }
+    return kRestartCode;
+  }
+  if (r != OK) return r;
+  if (*replay_ && ProduceStackIndex >= ProduceStackDepth) {
+    *replay_ = 0;
+    PlanProduce = 0;
+    if (!CompleteDecisions) {
+      DisplayProduce = TraceProduce = 1;
+      SetButtons(1);
+      if (!shown) {
+        r = ShowItem(igram_, g_, 0, pp_, 0, direction_, 0);
+        if (r != OK) return r;
+      }
+      if (Answer("End of known computation.\rContinue", 'Y') != YES) return 0;
+      const int a = Answer("Choose candidate rules", 'N');
+      if (a == ABORT) return 0;
+      PlanProduce = a == YES ? 1 : 0;
+    }
+  }
+  return OK;
+}
+
+// A substitution pass begins: the structure before the first symbol is copied.
+int GramRun::StartPass() {
+  if (EnsureWords(&dest_, HandleCount(*pp_)) != OK) return ABORT;
+  (*dest_)[0] = (*dest_)[1] = kEndMark;
+  wpos_ = mastercount_ = 0;
+  changed_ = applied_ = 0;
+  cachecount_ = 0;
+  scanpos_ = NextPos(pp_, &dest_, &wpos_, 0, 0, 0);
+  return scanpos_ == ABORT ? ABORT : OK;
+}
+
+// The end of a substitution pass. OK with *p_another when a new pass follows;
+// otherwise OK (the subgrammar is done) or a code.
+int GramRun::EndPass(bool* p_another) {
+  *p_another = false;
+  if (applied_ > 0) {
+    if (CopyBuf(&dest_, pp_) < 0) return ABORT;
+    *length_ = LengthOf(pp_);
+  }
+  int r;
+  if (UseEachSub) {
+    if (DisplayItems && !PlaySelectionOn && IsWindowIndex(OutputWindow) && TEH[OutputWindow] != nullptr) {
+      ShowWindowInFront(OutputWindow);
+      r = PrintResult(0, OutputWindow, 0, 0, pp_);
+      if (r == ABORT || r == QUIT) return r;
+      Dirty[OutputWindow] = 1;
+    }
+    if (Improvize) {
+      if (!SkipFlag) {
+        TokenArray copy = nullptr;
+        if (EnsureWords(&copy, LengthOf(pp_) + 2) != OK || CopyBuf(pp_, &copy) < 0) {
+          MyDisposeHandle(&copy);
+          return ABORT;
+        }
+        r = ShowItem(igram_, g_, 1, &copy, *replay_, direction_, 0);
+        MyDisposeHandle(&copy);
+        if (r == ABORT || r == FINISH || r == QUIT || r == STOP) return r;
+      }
+      SkipFlag = 0;
+    }
+  }
+  if (DisplayProduce || (changed_ && !(Improvize && UseEachSub))) {
+    r = ShowItem(igram_, g_, 0, pp_, *replay_, direction_, 0);
+    if (r != OK) return r;
+  }
+  if (OutMIDI) Tstart = GetDriverTime();
+  // The weight and flag changes of the rules applied in the pass, once each.
+  bool zero = false;
+  const int32_t cached = cachecount_ < HandleCount(lists_.cache) ? cachecount_ : HandleCount(lists_.cache);
+  for (int32_t c = 0; c < cached; ++c) {
+    const int irul = (*lists_.cache)[c];
+    RuleRec* p_rule = Rule(irul);
+    if (p_rule == nullptr) continue;
+    if (Varweight && p_rule->incweight != 0) {
+      const int64_t w = static_cast<int64_t>(p_rule->currweight) + p_rule->incweight;
+      p_rule->currweight = w < 0 ? 0 : w > kInfiniteRuleWeight ? kInfiniteRuleWeight : static_cast<int32_t>(w);
+      if (p_rule->currweight == 0) zero = true;
+    }
+    if (Flagthere && ChangeFlagsInRule(g_, igram_, irul) == ABORT) return ABORT;
+  }
+  cachecount_ = 0;
+  if (zero) {
+    if (DisplayProduce) ShowMessage(1, wMessage, "A weight has decreased to 0…"_mr);
+    if (TraceProduce) Print(wTrace, "A weight has decreased to 0.\r");
+    return OK;
+  }
+  if (!changed_ || replaydone_) return OK;
+  if (StartPass() != OK) return ABORT;
+  if (scanpos_ < 0) return OK;
+  int several = 0, equal = 0;
+  const int n = FindCandidateRules(*pp_, g_, 1, igram_, type_, lists_.candidate, lists_.weight, lists_.position,
+                                   lists_.cache, scanpos_, &cachecount_, &several, *replay_, direction_, &equal,
+                                   learn_);
+  cachecount_ = 0;
+  if (n == ABORT || n == FINISH || n == QUIT) return n;
+  if (n > 0 || n == AGAIN) {
+    if (TraceProduce) Print(wTrace, "Trying same grammar, new rules…\r"_mr);
+    *p_another = true;
+  }
+  return OK;
+}
+
+int GramRun::Run(int startrule) {
+  SubgramRec* p_sub = SubgramOf(g_, igram_);
+  if (p_sub == nullptr || pp_ == nullptr || *pp_ == nullptr || length_ == nullptr || replay_ == nullptr) {
+    Internal("Err. ComputeInGram(). Subgrammar");
+    return ABORT;
+  }
+  type_ = p_sub->type;
+  nrules_ = p_sub->number_rule;
+  if (p_sub->p_rule != nullptr && nrules_ >= HandleCount(p_sub->p_rule)) nrules_ = HandleCount(p_sub->p_rule) - 1;
+  if (lists_.Make(nrules_ + 1) != OK) return ABORT;
+  Heading();
+  int r;
+  if (*replay_ && ProduceStackIndex >= ProduceStackDepth) {
+    r = EndOfKnownComputation(replay_, "End of known computation. Continue", ABORT);
+    if (r != OK) return r;
+  }
+  if (Production()) {
+    r = RunSubgramTools(*p_sub, igram_, g_, *replay_, direction_, pp_, length_);
+    if (r != OK) return r;
+  }
+  if (type_ == SUBtype && StartPass() != OK) return ABORT;
+
+  int32_t start = startrule;
+  bool fromrepeat = false;
+  int lastrule = 0;
+  int32_t inarow = 0;
+  for (;;) {
+    // a. The replay follows the recorded subgrammars.
+    if (*replay_) {
+      if (ProduceStackIndex >= ProduceStackDepth) {
+        r = EndOfKnownComputation(replay_, "End of known computation. Continue", ABORT);
+        if (r != OK) return r;
+      } else if (RecordedGram(ProduceStackIndex) != igram_) {
+        if (type_ != SUBtype) return OK;
+        replaydone_ = true;
+      }
+    }
+    int irul = 0;
+    int32_t pos = -1;
+    bool repetition = false, recorded = false, chosen = false;
+    // b. A start rule: a jump's target, a _goto, a _failed or a repetition.
+    if (start > 0) {
+      const int32_t wanted = start;
+      const bool wasrepeat = fromrepeat;
+      int code = OK;
+      const int s = TryStart(&start, fromrepeat, &irul, &pos, &code);
+      fromrepeat = false;
+      if (s == kJump) return code;
+      if (s == kApply || s == kRecorded) {
+        repetition = wasrepeat && irul == wanted;
+        chosen = s == kApply;
+        recorded = s == kRecorded;
+      }
+    }
+    // o. The equal-weights shortcut.
+    if (!chosen && !recorded && equal_ && !PlanProduce && !*replay_) {
+      r = TryShortcut(&irul, &pos);
+      if (r == ABORT) return ABORT;
+      chosen = r == 1;
+    }
+    // c. The ordinary search.
+    if (!chosen && !recorded) {
+      if (type_ == SUBtype && scanpos_ < 0) {
+        bool another = false;
+        r = EndPass(&another);
+        if (r != OK || !another) return r;
+        continue;
+      }
+      int several = 0;
+      int n = 0;
+      if (!(type_ == SUBtype && replaydone_)) {
+        const int from = type_ == SUB1type ? firstrule_ : 1;
+        n = FindCandidateRules(*pp_, g_, from, igram_, type_, lists_.candidate, lists_.weight, lists_.position,
+                               lists_.cache, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_);
+        if (n == AGAIN) continue;
+        if (n < 0) return n;
+      }
+      if (n == 0) {
+        if (type_ != SUBtype) return OK;
+        scanpos_ = NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, 1);
+        if (scanpos_ == ABORT) return ABORT;
+        continue;
+      }
+      // d. The time limit.
+      r = TimeLimit();
+      if (r != 0) return r;
+      // e. The choice.
+      int k = 0;
+      r = Choose(n, &k);
+      if (r == AGAIN) continue;
+      if (r != OK) return r;
+      irul = (*lists_.candidate)[k];
+      pos = (*lists_.position)[k];
+      recorded = *replay_ != 0;
+      if (type_ == SUBtype && several) {
+        bool there = false;
+        for (int32_t c = 0; c < cachecount_ && c < HandleCount(lists_.cache); ++c)
+          there = there || (*lists_.cache)[c] == irul;
+        if (!there && cachecount_ < HandleCount(lists_.cache)) (*lists_.cache)[cachecount_++] = irul;
+      }
+    }
+    // f. A replay takes the recorded decision.
+    if (recorded) {
+      const int wanted = irul;
+      r = Replayed(&irul, &pos);
+      if (r != OK) return r;
+      if (repetition && irul != wanted) repetition = false;
+    }
+    // g. The rule is chosen.
+    if (type_ == SUB1type) firstrule_ = irul;
+    if (type_ == SUBtype) pos = scanpos_;
+    if (TraceProduce) {
+      if (!*replay_ && Production() && !DeriveFurther && p_MemGram != nullptr)
+        PrintLine(wTrace, "\r[Step #%ld] Selected: ", static_cast<long>(ProduceStackIndex) + 1);
+      else
+        Print(wTrace, "\rSelected: ");
+      if (TraceRule(g_, igram_, irul) == ABORT) return ABORT;
+    }
+    RuleRec* p_rule = Rule(irul);
+    if (p_rule == nullptr) return ABORT;
+    const RuleRec rule = *p_rule;
+    // h. The rule's procedures before it.
+    if (Production()) {
+      r = RunRuleTools(rule, 1, igram_, g_, *replay_, type_, direction_, pp_);
+      if (r != OK) return r;
+    }
+    // i. The rewrite.
+    const int32_t at = Derive(pp_, g_, &dest_, length_, igram_, irul, pos, &scanpos_, type_, *replay_, &changed_,
+                              &wpos_, &mastercount_, direction_);
+    if (at == ABORT || at == QUIT) return at;
+    if (at == STOP) {
+      if (igram_ >= g_->number_gram) return 0;
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line, "Jump to subgrammar #%ld", static_cast<long>(igram_ + 1));
+      const int a = Answer(line, 'Y');
+      return a == YES ? OK : a == NO ? 0 : ABORT;
+    }
+    if (at < 0) return at;
+    ++gRulesApplied;
+    if (type_ == SUBtype) {
+      ++applied_;
+      scanpos_ = NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, 0);
+      if (scanpos_ == ABORT) return ABORT;
+    }
+    // j. The decision.
+    if (Record(irul, at) != OK) return ABORT;
+    // k. The display.
+    if (type_ != SUBtype && type_ != SUB1type) {
+      bool again = false;
+      r = Display(&again);
+      if (r != OK) return r;
+      if (again) {
+        start = 0;
+        lastrule = 0;
+        inarow = 0;
+        equal_ = 0;
+        continue;
+      }
+    } else if (*replay_ && ProduceStackIndex >= ProduceStackDepth) {
+      r = EndOfKnownComputation(replay_, "End of known computation.\rContinue", 0);
+      if (r != OK) return r;
+    }
+    p_rule = Rule(irul);
+    if (p_rule == nullptr) return ABORT;
+    // l. Learning.
+    if (direction_ == kAnalysis && learn_ && p_rule->currweight < kInfiniteRuleWeight) ++p_rule->currweight;
+    // m. Weight and flag changes, once for a repeated rule.
+    if (type_ != SUBtype && !repetition) {
+      if (Varweight && p_rule->incweight != 0) {
+        const int64_t w = static_cast<int64_t>(p_rule->currweight) + p_rule->incweight;
+        p_rule->currweight = w < 0 ? 0 : w > kInfiniteRuleWeight ? kInfiniteRuleWeight : static_cast<int32_t>(w);
+        // The weights are no longer all equal.
+        equal_ = 0;
+      }
+      if (Flagthere && ChangeFlagsInRule(g_, igram_, irul) == ABORT) return ABORT;
+    }
+    // n. The rule's procedures after it, then _destru.
+    if (Production()) {
+      r = RunRuleTools(rule, 2, igram_, g_, *replay_, type_, direction_, pp_);
+      if (r != OK) return r;
+      if (rule.destru) {
+        r = Destru(igram_, g_, pp_, length_, *replay_, direction_);
+        if (r != OK) return r;
+      }
+    }
+    // p. _repeat, then q. _goto.
+    inarow = repetition && irul == lastrule ? inarow + 1 : 1;
+    lastrule = irul;
+    const int32_t times = RepeatCount(rule);
+    if (times > 0 && inarow < times) {
+      start = irul;
+      fromrepeat = true;
+      continue;
+    }
+    int code = OK;
+    const int next = FollowGoto(rule, &start, &code);
+    if (next == kJump) return code;
+  }
+}
+
+}  // namespace
+
+int ComputeInGram(TokenArray* pp_string, GramRec* p_gram, int igram, int startrule, int32_t* p_length,
+                  int /*unused*/, int* p_replay, int direction, int learn, int* p_jumpgram, int* p_jumprule) {
+  if (p_gram == nullptr) {
+    Alert1("Err. in ComputeInGram(). p_gram == NULL");
+    return ABORT;
+  }
+  if (p_jumpgram != nullptr) *p_jumpgram = 0;
+  if (p_jumprule != nullptr) *p_jumprule = 0;
+  if (p_gram->p_subgram == nullptr) return OK;
+  int noreplay = 0;
+  if (p_replay == nullptr) p_replay = &noreplay;
+  int32_t length = 0;
+  if (p_length == nullptr) p_length = &length;
+  if (direction != kAnalysis) direction = kProduction;
+  GramRun run(pp_string, p_gram, igram, p_length, p_replay, direction, learn, p_jumpgram, p_jumprule);
+  return run.Run(startrule);
+}
+
+namespace {
+
+// The serial tools over the whole item, field after field.
+int ApplySerialTools(TokenArray* pp_string, int32_t* p_length, int replay, int lastgram) {
+  if (ShowMessages) ShowMessage(1, wMessage, "Applying serial tools…"_mr);
+  int level = 0;
+  int32_t pos = 0;
+  int r = OK;
+  for (int32_t guard = 0; level >= 0 && guard <= LengthOf(pp_string); ++guard) {
+    r = Zouleb(pp_string, &level, &pos, 0, 0, 0, replay, 0, -1);
+    if (r != OK) break;
+  }
+  *p_length = LengthOf(pp_string);
+  if (r != OK) return r;
+  return ShowItem(lastgram, &Gram, 0, pp_string, replay, kProduction, 0);
+}
+
+int TypeOfGram(int b) {
+  const SubgramRec* p_sub = SubgramOf(&Gram, b);
+  return p_sub == nullptr ? RNDtype : p_sub->type;
+}
+
+}  // namespace
+
+int Compute(TokenArray* pp_string, int fromgram, int togram, int32_t* p_length, int* p_replay) {
+  int noreplay = 0;
+  if (p_replay == nullptr) p_replay = &noreplay;
+  int32_t length = 0;
+  if (p_length == nullptr) p_length = &length;
+  if (pp_string == nullptr || *pp_string == nullptr) {
+    Internal("Err. Compute(). No work string");
+    return ABORT;
+  }
+  const int displaybefore = DisplayProduce;
+  int result = OK;
+  bool tools = true, complete = true;
+  if (!*p_replay) {
+    ReleaseProduceStackSpace();
+    const int m = MakeComputeSpace(kDeftMaxDeriv);
+    if (m != OK) return m < 0 ? m : ABORT;
+  }
+  if (DisplayProduce && !ScriptExecOn) ShowWindowInFront(wTrace);
+  ProduceStackIndex = 0;
+  if (!*p_replay) {
+    ProduceStackDepth = 0;
+    CompleteDecisions = 0;
+  } else if (ProduceStackDepth == -1) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "Can't repeat: more than %ld computations", static_cast<long>(kDeftMaxDeriv));
+    Alert1(line);
+    return 0;
+  } else {
+    ShowMessage(1, wMessage, "Repeating…"_mr);
+  }
+  Tstart = GetDriverTime();
+  NeedZouleb = 0;
+  if (togram > Gram.number_gram) togram = Gram.number_gram;
+  if (fromgram < 1) fromgram = 1;
+  *p_length = LengthOf(pp_string);
+
+  int b = fromgram;
+  while (b <= togram) {
+    if (*p_replay) {
+      const int g = RecordedGram(ProduceStackIndex);
+      if (g > b) {
+        b = g;
+        if (b > togram) break;
+      }
+    }
+    int jumpgram = 0, jumprule = 0;
+    int r = ComputeInGram(pp_string, &Gram, b, 0, p_length, 0, p_replay, kProduction, 0, &jumpgram, &jumprule);
+    // Jumps that apply nothing, one after the other, would never end.
+    int32_t fruitless = 0;
+    uint64_t applied = gRulesApplied;
+    while (r == OK && jumpgram > 0) {
+      if (jumpgram > Gram.number_gram) {
+        Internal("Err. Compute(). Jump");
+        break;
+      }
+      if (gRulesApplied == applied) {
+        if (++fruitless > static_cast<int64_t>(Gram.number_gram) * (MaxRul + 1)) break;
+      } else {
+        fruitless = 0;
+        applied = gRulesApplied;
+      }
+      b = jumpgram;
+      const int rule = jumprule;
+      r = ComputeInGram(pp_string, &Gram, b, rule, p_length, 0, p_replay, kProduction, 0, &jumpgram, &jumprule);
+    }
+    if (DisplayProduce) ShowSelect(1, wTrace);
+    if (r == QUIT || r == STOP || r == ABORT) {
+      result = r;
+      tools = complete = false;
+      break;
+    }
+    if (r == 0) {
+      result = 0;
+      break;
+    }
+    if (r == FINISH) {
+      ++b;
+      continue;
+    }
+    if (r == kRestartCode || r == AGAIN) {
+      const int g = RecordedRestart(*p_replay);
+      b = g > fromgram ? g : fromgram;
+      continue;
+    }
+    if (r == UNDO || r == ENDREPEAT) {
+      int a = NO;
+      if (*p_replay) {
+        a = Answer("Forget further choices", 'N');
+        if (a == YES) {
+          *p_replay = 0;
+          const int c = Answer("Choose computations", 'Y');
+          if (c == YES) {
+            TraceProduce = PlanProduce = 1;
+            SetButtons(1);
+            result = 0;
+            complete = false;
+            break;
+          }
+          if (c != NO) {
+            result = ABORT;
+            tools = complete = false;
+            break;
+          }
+        } else if (a != NO) {
+          result = ABORT;
+          tools = complete = false;
+          break;
+        }
+      }
+      const int u = Undo(pp_string, p_replay);
+      if (u == ABORT || u == QUIT) {
+        result = u;
+        tools = complete = false;
+        break;
+      }
+      *p_length = LengthOf(pp_string);
+      const int g = RecordedRestart(*p_replay);
+      b = g > fromgram ? g : fromgram;
+      continue;
+    }
+    if (r != OK) {
+      result = r;
+      tools = complete = false;
+      break;
+    }
+    if (StepGrammars && !StepProduce && b < togram) {
+      const int p = InterruptCompute(b, &Gram, *p_replay, TypeOfGram(b), kProduction);
+      if (p == ABORT || p == QUIT || p == STOP) {
+        result = p;
+        tools = complete = false;
+        break;
+      }
+      if (p == AGAIN) {
+        const int g = RecordedRestart(*p_replay);
+        b = g > fromgram ? g : fromgram;
+        continue;
+      }
+    }
+    ++b;
+  }
+  if (complete) CompleteDecisions = 1;
+  if (tools && NeedZouleb > 0) {
+    const int r = ApplySerialTools(pp_string, p_length, *p_replay, togram);
+    if (r != OK) result = r;
+  }
+  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+  if (DisplayProduce != displaybefore) {
+    DisplayProduce = displaybefore;
+    SetButtons(1);
+  }
+  return result;
+}
