@@ -11,8 +11,6 @@ int ForgetOldValues() {
 }
 
 int InitContinuousControl() {
-  // Start-up may run again: the table is made anew.
-  if (p_Oldvalue != nullptr) MyDisposeHandle(&p_Oldvalue);
   p_Oldvalue = GiveSpaceFor<OldValue>(kMIDIchannels);
   if (p_Oldvalue == nullptr) return ABORT;
   return ForgetOldValues();

@@ -77,6 +77,15 @@ class CommandLine : public ::testing::Test {
     r.err = Slurp(errPath);
     return r;
   }
+  // Writes the alphabet "-ho.t" and the grammar "g.qmgr" that names it (texts with
+  // CR line ends), then produces one item and dumps the Data window.
+  Outcome Produce(const std::string& alphabet, const std::string& grammar, std::vector<std::string> more = {}) const {
+    Put("-ho.t", alphabet);
+    Put("g.qmgr", "-ho.t\r" + grammar);
+    std::vector<std::string> args = std::move(more);
+    for (const char* a : {"--menu", "Produce items", "--dump", "Data", "g.qmgr"}) args.emplace_back(a);
+    return Quelmor(args);
+  }
   std::string dir;
 };
 
@@ -143,6 +152,88 @@ TEST_F(CommandLine, Options) {
   r = Quelmor({"--dump", "Data"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// Each grammar derives one exact item: the choices that are left to chance either
+// don't change the item or come from the generator's fixed seed.
+TEST_F(CommandLine, ProducesTheItemOfTheGrammar) {
+  const struct {
+    const char* what;
+    const char* alphabet;
+    const char* grammar;
+    const char* item;
+  } cases[] = {
+      {"an ORD subgrammar applies the first applicable rule at every step", "a b c d\r",
+       "ORD\rS --> A B\rA B --> c d\rA --> a\rB --> b\r", "c d\n"},
+      {"weights that decrease to 0, LEFT and RIGHT modes", "a b c\r",
+       "RND\rS --> X X X X X\r<2-1> LEFT X --> a\r<1-1> RIGHT X --> c\r-----\rRND\rX --> b\r", "a a b b c\n"},
+      {"a flag set, tested and decremented", "a b\r", "ORD\rS --> /n=2/ X\r/n-1/ X --> a X\rX --> b\r",
+       "a a b\n"},
+      {"_goto jumps over subgrammar 2", "x y\r",
+       "RND\rS --> A _goto(3,1)\r-----\rRND\rA --> x\r-----\rRND\rA --> y\r", "y\n"},
+      {"a rotation by one place", "a b c\r", "RND\rS --> _rotate(1) a b c\r", "b c a\n"},
+      {"subgrammars of three types in sequence", "a c\r",
+       "ORD\rS --> A A\r-----\rRND\rA --> B c\r-----\rLIN\rB --> a\r", "a c a c\n"},
+      {"weighted draws from the fixed seed", "a b\r", "RND\rS --> X X X X X X X X X X\r<3> X --> a\r<1> X --> b\r",
+       "a a a b a a a a b a\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Produce(c.alphabet, c.grammar);
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.out, c.item) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+  }
+}
+
+TEST_F(CommandLine, ProducesAgainAfterTheItemsBefore) {
+  // The second item goes after the first; the question about the random sequence
+  // takes its default (go on with the sequence), so the two differ.
+  const Outcome r = Produce("a b\r", "RND\rS --> X X X X X X X X X X\r<3> X --> a\r<1> X --> b\r",
+                            {"--menu", "Produce items"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a a a b a a a a b a\na b a a a a b a a a\n");
+  EXPECT_NE(r.err.find("question \"Reset random sequence ?\" -> No (default)"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLine, UndefinedVariables) {
+  // Going on leaves the variable in the item.
+  Outcome r = Produce("a\r", "RND\rS --> X Y\rX --> a\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a Y\n");
+  EXPECT_NE(r.err.find("question \"Found undefined variable(s). Proceed ?\" -> Yes (default)"), std::string::npos);
+  // Refusing lists them in the Trace window (after the return that opened the
+  // compilation's report) and produces nothing.
+  r = Produce("a\r", "RND\rS --> X Y Z\rX --> a\r", {"--answer", "No", "--dump", "Trace"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\n\nUndefined variables:\nY Z \n");
+}
+
+TEST_F(CommandLine, AnEmptyGrammarIsRefused) {
+  // No grammar at all: the produce command refuses it.
+  Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quelmor: alert \"Can't produce items because grammar is empty\" -> OK (default)\n");
+  // A grammar with no rule: the compiler refuses it.
+  r = Produce("a\r", "RND\r// nothing yet\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quelmor: alert \"Grammar is empty!\" -> OK (default)\n");
+}
+
+TEST_F(CommandLine, MenuCommands) {
+  // By "Menu/Item" too; an unknown text runs nothing.
+  Put("-ho.t", "a\r");
+  Put("g.qmgr", "-ho.t\rS --> a a\r");
+  Outcome r = Quelmor({"--menu", "Action/Produce items", "--dump", "Data", "g.qmgr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a a\n");
+  r = Quelmor({"--menu", "Produce items", "--menu", "Produce everything", "--dump", "Data", "g.qmgr"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything'\n");
+  r = Quelmor({"--menu"});
+  EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace
