@@ -1,0 +1,118 @@
+// The command table, its dispatch, and the produce command.
+
+#include <string>
+
+#include "app/action_commands.h"
+#include "app/commands.h"
+#include "app/file_commands.h"
+#include "app/menu_bar.h"
+#include "app/run_state.h"
+#include "app/run_switches.h"
+#include "core/random.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "platform/macroman.h"
+#include "platform/menus.h"
+#include "scripts/execution.h"
+#include "tests/support/qm_test.h"
+
+namespace {
+
+class Commands : public QmTest {
+ protected:
+  void SetUp() override {
+    QmTest::SetUp();
+    TEH[wAlphabet]->SetText("a b\r");
+  }
+  static std::string Data() { return U8(WindowText(wData)); }
+  static int32_t Choice(int menu, int item) { return menu << 16 | item; }
+};
+
+TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
+  const struct {
+    const char* text;
+    CommandHandler handler;
+  } filled[] = {{"Save", mSaveFile},
+                {"Save as...", mSaveAs},
+                {"Save settings", mSaveSettings},
+                {"Save settings as...", mSaveSettingsAs},
+                {"Produce items", mProduce},
+                {"Resume", mResume}};
+  int count = 0;
+  for (CommandHandler h : Menu) count += h != nullptr;
+  EXPECT_EQ(count, static_cast<int>(std::size(filled)));
+  for (const auto& f : filled) {
+    const int32_t choice = MenuChoiceOf(f.text);
+    ASSERT_NE(choice, 0) << f.text;
+    const int slot = ((choice >> 16) - 128) * kMenuItemsPerMenu + (choice & 0xFFFF);
+    ASSERT_GE(slot, 0);
+    ASSERT_LT(slot, kMenuTableSize);
+    EXPECT_EQ(Menu[static_cast<std::size_t>(slot)], f.handler) << f.text;
+  }
+  EXPECT_EQ(MenuChoiceOf("Action/Produce items"), Choice(132, 2));
+  EXPECT_EQ(MenuChoiceOf("Produce"), 0);
+}
+
+TEST_F(Commands, Dispatch) {
+  TEH[wGrammar]->SetText(MR("S --> a b\r"));
+  // Invalid choices do nothing.
+  for (int32_t choice : {Choice(127, 1), Choice(138, 1), Choice(132, 0), Choice(132, 26), Choice(129, -1)})
+    EXPECT_EQ(DoCommand(wData, choice), NO) << std::hex << choice;
+  // An empty slot, the Apple and Script menus, a separator.
+  for (int32_t choice : {Choice(132, 1), Choice(128, 1), Choice(128, 2), Choice(137, 40), Choice(132, 12)})
+    EXPECT_EQ(DoCommand(wData, choice), OK) << std::hex << choice;
+  EXPECT_EQ(Data(), "");
+  // Produce, then the codes a handler passes up.
+  Option = 1;
+  EXPECT_EQ(DoCommand(wData, Choice(132, 2)), OK);
+  EXPECT_EQ(Data(), "a b\r");
+  EXPECT_EQ(Option, 0);
+  EXPECT_EQ(DoCommand(wData, Choice(132, 14)), RESUME);
+}
+
+TEST_F(Commands, ProduceRefusesAnEmptyGrammar) {
+  responder.ExpectAlert("Can't produce items because grammar is empty");
+  EXPECT_EQ(mProduce(wData), NO);
+  // Refused, yet told: the command itself goes on as done.
+  responder.ExpectAlert("Can't produce items because grammar is empty");
+  EXPECT_EQ(DoCommand(wData, Choice(132, 2)), OK);
+  // Under a script the compilation decides, and tells it in the Trace window.
+  ScriptExecOn = 1;
+  EXPECT_EQ(mProduce(wData), NO);
+  EXPECT_NE(U8(WindowText(wTrace)).find("Grammar is empty!"), std::string::npos) << U8(WindowText(wTrace));
+  ScriptExecOn = 0;
+  EXPECT_EQ(Data(), "");
+  // Busy.
+  TEH[wGrammar]->SetText(MR("S --> a\r"));
+  PolyOn = 1;
+  EXPECT_EQ(mProduce(wData), NO);
+  PolyOn = 0;
+  EXPECT_EQ(mProduce(wData), OK);
+  EXPECT_EQ(Data(), "a\r");
+}
+
+TEST_F(Commands, ProduceAndTheRandomSequence) {
+  TEH[wGrammar]->SetText(MR("_randomize\rS --> X X X X X X\rX --> a\rX --> b\r"));
+  // Re-seeding asked for while it is not allowed: allowed, and the item is produced.
+  AllowRandomize = 0;
+  responder.ExpectAlert("Since ‘_randomize’ was found, button ‘Allow randomize’ has been checked");
+  EXPECT_EQ(mProduce(wData), OK);
+  EXPECT_EQ(AllowRandomize, 1);
+  const std::string first = Data();
+  EXPECT_EQ(first.size(), 12u) << first;
+  // The generator was used: the sequence goes on, or starts again from the seed.
+  TEH[wData]->SetText("");
+  TEH[wGrammar]->SetText(MR("S --> X X X X X X\rX --> a\rX --> b\r"));
+  ResetRandom();
+  ASSERT_EQ(mProduce(wData), OK);
+  const std::string fromSeed = Data();
+  responder.ExpectQuestion("Reset random sequence", 2);   // Yes
+  ASSERT_EQ(mProduce(wData), OK);
+  EXPECT_EQ(Data(), fromSeed + fromSeed);
+  responder.ExpectQuestion("Reset random sequence", 3);   // Cancel
+  EXPECT_EQ(mProduce(wData), NO);
+  EXPECT_EQ(Data(), fromSeed + fromSeed);
+}
+
+}  // namespace
