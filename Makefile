@@ -18,6 +18,8 @@ build: deps
 demo: build
 	@echo "== quelmor --version"
 	@$(BUILD)/quelmor --version
+	@echo "== quelmor --menu \"Produce items\" --dump Data examples/blues/-gr.blues"
+	@$(BUILD)/quelmor --menu "Produce items" --dump Data examples/blues/-gr.blues
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

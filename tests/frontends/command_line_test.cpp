@@ -221,6 +221,18 @@ TEST_F(CommandLine, AnEmptyGrammarIsRefused) {
   EXPECT_EQ(r.err, "quelmor: alert \"Grammar is empty!\" -> OK (default)\n");
 }
 
+TEST_F(CommandLine, TheExampleProject) {
+  // What `make demo` shows.
+  const Outcome r =
+      Quelmor({"--menu", "Produce items", "--dump", "Data", std::string(QM_SOURCE_DIR) + "/examples/blues/-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "C7 C7 C7 C7 F7 Fdim7 C7 A7 Dm7 G7 C7 G7 "
+            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 C7 "
+            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 G7 C9\n");
+}
+
 TEST_F(CommandLine, MenuCommands) {
   // By "Menu/Item" too; an unknown text runs nothing.
   Put("-ho.t", "a\r");
