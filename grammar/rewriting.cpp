@@ -199,8 +199,6 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
   (void)lengthdiff;
   if (pp_string == nullptr || *pp_string == nullptr || p_length == nullptr || source == nullptr || target == nullptr)
     return ABORT;
-  const int32_t length = LengthOf(pp_string);
-  *p_length = length;
   BindingTable table;
   table.Clear();
   CapturedList captured;
@@ -243,6 +241,11 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     *p_scanpos = scan + advance;
     return scan;
   }
+
+  // A substitution pass leaves the work string as it is, so only here is its length
+  // measured: a pass over a long item must not measure it at every symbol.
+  const int32_t length = LengthOf(pp_string);
+  *p_length = length;
 
   // Where the occurrence is rewritten.
   int32_t p = pos;
@@ -311,13 +314,20 @@ int32_t NextPos(TokenArray* pp_string, TokenArray* pp_dest, int32_t* p_wpos, int
                 int copyfirst) {
   if (pp_string == nullptr || *pp_string == nullptr || pp_dest == nullptr || p_wpos == nullptr || pos < 0)
     return ABORT;
-  const int32_t length = LengthOf(pp_string);
+  // The scan stops at the end pair; measuring the string first would cost a pass
+  // over it at every symbol of a substitution pass.
+  const int32_t words = HandleCount(*pp_string);
   int32_t w = *p_wpos < 0 ? 0 : *p_wpos;
   int32_t i = pos;
   bool first = copyfirst != 0;
-  while (i < length) {
+  bool atEnd = true;
+  while (i + 1 < words) {
     const int32_t code = (**pp_string)[i], value = (**pp_string)[i + 1];
-    if (!first && IsSymbolToken(code)) break;
+    if (code == kEndMark && value == kEndMark) break;
+    if (!first && IsSymbolToken(code)) {
+      atEnd = false;
+      break;
+    }
     first = false;
     if (EnsureWords(pp_dest, static_cast<int64_t>(w) + 4) != OK) return ABORT;
     (**pp_dest)[w] = code;
@@ -328,7 +338,7 @@ int32_t NextPos(TokenArray* pp_string, TokenArray* pp_dest, int32_t* p_wpos, int
   if (EnsureWords(pp_dest, static_cast<int64_t>(w) + 2) != OK) return ABORT;
   (**pp_dest)[w] = (**pp_dest)[w + 1] = kEndMark;
   *p_wpos = w;
-  return i < length ? i : -1;
+  return atEnd ? -1 : i;
 }
 
 int32_t Countmark(TokenArray arg, int32_t* p_length) {
