@@ -15,17 +15,8 @@
 #include "platform/files.h"
 #include "tests/support/qm_test.h"
 
-class DocumentTest : public QmTest {
+class DocumentTest : public FixedDateTest {
  protected:
-  void SetUp() override {
-    QmTest::SetUp();
-    plat::DateTime d{2024, 3, 5, 14, 7, 0, 2};
-    plat::SetFixedDateTime(&d);
-  }
-  void TearDown() override {
-    plat::SetFixedDateTime(nullptr);
-    QmTest::TearDown();
-  }
 
   // The plain-text header a save of window `window` under `name` writes.
   static std::string Header(const char* window, const std::string& name) {

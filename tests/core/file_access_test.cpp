@@ -52,17 +52,8 @@ plat::Reply Cancelled() {
   return r;
 }
 
-class FileAccess : public QmTest {
+class FileAccess : public FixedDateTest {
  protected:
-  void SetUp() override {
-    QmTest::SetUp();
-    plat::DateTime d{2024, 3, 5, 14, 7, 0, 2};
-    plat::SetFixedDateTime(&d);
-  }
-  void TearDown() override {
-    plat::SetFixedDateTime(nullptr);
-    QmTest::TearDown();
-  }
   std::string work() const { return sandbox + "/work"; }
   std::string At(const std::string& name) const { return work() + "/" + name; }
   void Put(const std::string& name, const std::string& bytes) const {

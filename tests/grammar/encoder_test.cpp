@@ -26,16 +26,8 @@ namespace {
 
 // Terminals _ - a b ab c (indexes 0 to 5), the homomorphism mirror (a <-> b, C4 to
 // D4) and the time pattern t1.
-class Encoder : public QmTest {
+class Encoder : public MirrorAlphabetTest {
  protected:
-  void SetUp() override {
-    QmTest::SetUp();
-    TEH[wAlphabet]->SetText(MR("mirror\ra --> b\rb --> a\rC4 --> D4\rab c\rTIMEPATTERNS:\rt1 = 1/2\r--\r"));
-    ASSERT_EQ(CompileAlphabet(), OK);
-    Nature_of_time = 0;
-    ASSERT_EQ(CompilePatterns(), OK);
-    ClearTrace();
-  }
   static void ClearTrace() { TEH[wTrace]->SetText(""); }
   static std::string Trace() { return U8(WindowText(wTrace)); }
 

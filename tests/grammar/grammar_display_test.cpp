@@ -20,22 +20,18 @@
 #include "grammar/name_tables.h"
 #include "grammar/k_parameters.h"
 #include "grammar/time_patterns.h"
+#include "tests/grammar/token_dump.h"
 #include "tests/support/qm_test.h"
 
 namespace {
 
 // A compiled grammar made through the tables: each rule's arguments are encoded as
 // the compiler encodes them, the other fields are set by the test.
-class GrammarDisplay : public QmTest {
+class GrammarDisplay : public MirrorAlphabetTest {
  protected:
   void SetUp() override {
-    QmTest::SetUp();
-    TEH[wAlphabet]->SetText(MR("mirror\ra --> b\rb --> a\rC4 --> D4\rab c\rTIMEPATTERNS:\rt1 = 1/2\r--\r"));
-    ASSERT_EQ(CompileAlphabet(), OK);
-    Nature_of_time = 0;
-    ASSERT_EQ(CompilePatterns(), OK);
+    MirrorAlphabetTest::SetUp();
     Nature_of_time = 1;
-    ClearTrace();
   }
   void TearDown() override {
     ReleaseGrammarSpace();

@@ -9,6 +9,13 @@
 #include "grammar/encoder.h"
 #include "tests/support/qm_test.h"
 
+// The alphabet the item tests share: terminals _ - a b ab c (indexes 0 to 5), the
+// homomorphism mirror (a <-> b, C4 to D4) and the time pattern t1.
+class MirrorAlphabetTest : public QmTest {
+ protected:
+  void SetUp() override;
+};
+
 // The pairs of a token array up to its end pair; "null" for none.
 inline std::string Dump(TokenArray a) {
   if (a == nullptr) return "null";

@@ -60,5 +60,16 @@ void BoundedHeapTest::TearDown() {
   plat::SetUnboundedHeap();
 }
 
+void FixedDateTest::SetUp() {
+  QmTest::SetUp();
+  const plat::DateTime d{2024, 3, 5, 14, 7, 0, 2};
+  plat::SetFixedDateTime(&d);
+}
+
+void FixedDateTest::TearDown() {
+  plat::SetFixedDateTime(nullptr);
+  QmTest::TearDown();
+}
+
 std::string MR(const std::string& utf8) { return macroman::FromUtf8(utf8); }
 std::string U8(const std::string& mr) { return macroman::ToUtf8(mr); }

@@ -33,6 +33,13 @@ class BoundedHeapTest : public QmTest {
   void TearDown() override;
 };
 
+// A fixture whose clock reads Tuesday 5 March 2024, 14:07, for texts that carry a date.
+class FixedDateTest : public QmTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // Mac Roman text of a UTF-8 literal, for comparing with the program's strings.
 std::string MR(const std::string& utf8);
 // UTF-8 text of the program's Mac Roman bytes.
