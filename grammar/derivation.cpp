@@ -538,17 +538,7 @@ int GramRun::Display(bool* p_again) {
   const bool shown = DisplayProduce != 0;
   int r = ShowItem(igram_, g_, 0, pp_, *replay_, direction_, 0);
   if (r == UNDO) {
-    if (*replay_) {
-      const int a = Answer("Forget further choices", 'N');
-      if (a == ABORT) return ABORT;
-      if (a == YES) {
-        *replay_ = 0;
-        if (!PlanProduce && Answer("Choose computations", 'Y') == YES) {
-          TraceProduce = PlanProduce = 1;
-          SetButtons(1);
-        }
-      }
-    }
+    if (AskToForgetChoices(replay_) == ABORT) return ABORT;
     r = Undo(pp_, replay_);
     if (r != OK) return r;
     *length_ = LengthOf(pp_);

@@ -173,6 +173,20 @@ int ShowItem(int igram, GramRec* p_gram, int play, TokenArray* pp_string, int re
   return InterruptCompute(igram, p_gram, replay, TypeOf(p_gram, igram), direction);
 }
 
+int AskToForgetChoices(int* p_replay) {
+  if (p_replay == nullptr || !*p_replay) return OK;
+  const int a = Answer("Forget further choices", 'N');
+  if (a == ABORT) return ABORT;
+  if (a == YES) {
+    *p_replay = 0;
+    if (!PlanProduce && Answer("Choose computations", 'Y') == YES) {
+      TraceProduce = PlanProduce = 1;
+      SetButtons(1);
+    }
+  }
+  return OK;
+}
+
 int Undo(TokenArray* pp_string, int* p_replay) {
   int noReplay = 0;
   if (p_replay == nullptr) p_replay = &noReplay;
@@ -241,17 +255,7 @@ int Undo(TokenArray* pp_string, int* p_replay) {
       break;
     }
     // UNDO: once more.
-    if (*p_replay) {
-      const int a = Answer("Forget further choices", 'N');
-      if (a == ABORT) return ABORT;
-      if (a == YES) {
-        *p_replay = 0;
-        if (!PlanProduce && Answer("Choose computations", 'Y') == YES) {
-          TraceProduce = PlanProduce = 1;
-          SetButtons(1);
-        }
-      }
-    }
+    if (AskToForgetChoices(p_replay) == ABORT) return ABORT;
   }
   return CompileCheck();
 }

@@ -18,6 +18,10 @@ int InterruptCompute(int igram, GramRec* p_gram, int replay, int type, int direc
 // OK, or a stop code (the pending EventState first).
 int ShowItem(int igram, GramRec* p_gram, int play, TokenArray* pp_string, int replay, int direction, int unused);
 
+// During a replay, an undo asks whether to forget the further recorded choices;
+// forgetting them clears *p_replay and may turn on planning. OK, or ABORT.
+int AskToForgetChoices(int* p_replay);
+
 // One step back: the work string becomes the one displayed before, from the copy
 // kept when it was shown, and the Trace text after it is deleted. *p_replay may be
 // cleared when the user forgets the further choices. OK, 0 (nothing to undo), ABORT,

@@ -36,13 +36,6 @@ class Derivation : public GrammarTest {
     ASSERT_EQ(CompileGrammar(1), OK) << Trace();
     ResetRuleWeights(0);
   }
-  static std::string Printed(TokenArray* s) {
-    TEH[wData]->SetText("");
-    TokenArray scratch = nullptr;
-    EXPECT_EQ(PrintArg(0, 0, 0, 0, 0, 0, stdout, wData, &scratch, s), OK);
-    MyDisposeHandle(&scratch);
-    return U8(WindowText(wData));
-  }
   // The start string derived through every subgrammar, printed.
   std::string Derive(const std::string& start, int expected = OK, int replay = 0) {
     TokenArray* s = Work(start);

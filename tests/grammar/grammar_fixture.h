@@ -16,6 +16,7 @@
 #include "grammar/encoder.h"
 #include "grammar/flags.h"
 #include "grammar/grammar_spaces.h"
+#include "grammar/item_printer.h"
 #include "grammar/rule_offsets.h"
 #include "grammar/terminals.h"
 #include "grammar/variables.h"
@@ -113,6 +114,14 @@ class GrammarTest : public QmTest {
     return out;
   }
   static std::string Trace() { return U8(WindowText(wTrace)); }
+  // An item printed as the Data window shows it (UTF-8).
+  static std::string Printed(TokenArray* s) {
+    TEH[wData]->SetText("");
+    TokenArray scratch = nullptr;
+    EXPECT_EQ(PrintArg(0, 0, 0, 0, 0, 0, stdout, wData, &scratch, s), OK);
+    MyDisposeHandle(&scratch);
+    return U8(WindowText(wData));
+  }
 
  private:
   static TokenArray EncodeText(const std::string& utf8, int kind, int igram, int irul, Hdl<RemoteContext>* p_left,

@@ -20,13 +20,6 @@ class SerialTools : public GrammarTest {
     ReleaseProduceStackSpace();
     GrammarTest::TearDown();
   }
-  static std::string Printed(TokenArray* s) {
-    TEH[wData]->SetText("");
-    TokenArray scratch = nullptr;
-    EXPECT_EQ(PrintArg(0, 0, 0, 0, 0, 0, stdout, wData, &scratch, s), OK);
-    MyDisposeHandle(&scratch);
-    return U8(WindowText(wData));
-  }
   // Every field of the item from its start, as Compute applies the tools.
   static int ApplyAll(TokenArray* s, int replay = 0) {
     int level = 0;
