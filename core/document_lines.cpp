@@ -45,6 +45,7 @@ struct RawLine {
   std::string chars;     // the line without its end; a continued line end is kept as CR
   bool ended = false;    // a line end (or NUL) was found
   bool dos = false;      // it ended with CR LF
+  bool unix = false;     // it ended with a lone LF
   int32_t next = 0;      // the offset after the line end
   int err = 0;           // the read error that stopped the line (eofErr: the file ended)
 };
@@ -92,6 +93,7 @@ RawLine ReadRawLine(int16_t refnum, int contin, int32_t pos, Handle block) {
         }
         if (c == '\n') {
           r.ended = true;
+          r.unix = true;
           return r;
         }
         afterCR = true;
@@ -134,10 +136,11 @@ int ReadOne(int contin, int html, int comments, int16_t refnum, int skipspaces, 
   if (!raw.ended && raw.err != plat::eofErr) return 0;
 
   std::string& s = raw.chars;
-  if (raw.dos) {
-    // A DOS line: UTF-8 when it reads as such, else the DOS character set.
+  // A line of another system: UTF-8 when it reads as such, else the DOS character set
+  // for a DOS line; a Unix line that isn't UTF-8 stays as it is.
+  if (raw.dos || raw.unix) {
     if (macroman::LooksLikeUtf8(s)) s = macroman::FromUtf8(s);
-    else
+    else if (raw.dos)
       for (char& c : s) DOStoMac(&c);
   }
   std::size_t first = 0;

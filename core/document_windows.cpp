@@ -23,6 +23,7 @@
 #include "core/windows.h"
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
+#include "grammar/production.h"
 #include "grammar/time_patterns.h"
 #include "midi/interaction.h"
 #include "midi/midi_programs.h"
@@ -349,6 +350,9 @@ int ClearWindow(int flag, int w) {
             TellOthersMyName(wPrototypes);
           }
         }
+        break;
+      case wData:
+        ItemNumber = 0;
         break;
       case wGlossary:
         CompiledGl = LoadedGl = 0;

@@ -55,6 +55,10 @@ TEST_F(DocumentLines, EveryLineEndGivesTheSameLinesAndExactOffsets) {
   // A DOS line is read in the DOS character set, or as UTF-8 when it is that.
   EXPECT_EQ(ReadAll("caf\x82\r\ncaf\xC3\xA9\r\n")[0].line, MR("café"));
   EXPECT_EQ(ReadAll("caf\x82\r\ncaf\xC3\xA9\r\n")[1].line, MR("café"));
+  // A Unix line is UTF-8 when it reads as such, else Mac Roman as it stands.
+  EXPECT_EQ(ReadAll("caf\xC3\xA9 \xE2\x80\xA6\nx\n")[0], (Line{1, MR("café …"), MR("café …"), 10}));
+  EXPECT_EQ(ReadAll(MR("café …\nx\n"))[0].line, MR("café …"));
+  EXPECT_EQ(ReadAll("caf\xC3\xA9\r")[0].line, "caf\xC3\xA9");   // a Mac line is Mac Roman
   // A file that ends with a line end: then the end of the file with an empty line.
   EXPECT_EQ(ReadAll("x\r\n"), (std::vector<Line>{{1, "x", "x", 3}, {STOP, "", "", 3}}));
 }

@@ -5,6 +5,7 @@
 #include "core/document_windows.h"
 #include "core/text_layer.h"
 #include "grammar/compiled_grammar.h"
+#include "grammar/production.h"
 #include "platform/dialogs.h"
 #include "platform/menus.h"
 #include "platform/windows.h"
@@ -36,6 +37,11 @@ TEST_F(DocumentWindows, DefaultContentsAndEmptiness) {
   EXPECT_EQ(TEH[wScript]->SelStart(), 11);
   EXPECT_EQ(TEH[wScript]->SelEnd(), GetTextLength(wScript));
   EXPECT_EQ(Text(wScript).substr(0, 11), "QM2 script\r");
+
+  // Clearing the data starts the count of items again.
+  ItemNumber = 12;
+  ASSERT_EQ(ClearWindow(1, wData), 1);
+  EXPECT_EQ(ItemNumber, 0);
 
   EXPECT_EQ(IsEmpty(wGraphic), 0);
   EXPECT_EQ(ClearWindow(1, WMAX), 0);
