@@ -70,6 +70,8 @@ TEST_F(Constants, NumberConstants) {
 
   responder.ExpectAlert("Missing value");
   EXPECT_EQ(InternNumber(""), ABORT);
+  responder.ExpectAlert("Incorrect numerical value\rCan't store ‘loud’\r");
+  EXPECT_EQ(InternNumber("loud"), ABORT);   // never stored as a number
   for (int i = 3; i < kMaxConstants; ++i) ASSERT_EQ(InternNumber(std::to_string(100 + i)), i);
   responder.ExpectAlert("Too many numeric constants found (max 256)\rCan't store ‘9999’\r");
   EXPECT_EQ(InternNumber("9999"), ABORT);
