@@ -60,6 +60,17 @@ TEST_F(TextLayer, SelectionAndWindowRefusals) {
   EXPECT_EQ(LineStartPos(0, 0, wData), 0);
 }
 
+TEST_F(TextLayer, LineStartPosCountsFromTheFirstVisibleLine) {
+  TEH[wData]->SetText("ab\rcd\ref");
+  EXPECT_EQ(LinesInText(wData), 3);
+  EXPECT_EQ(LineStartPos(1, 0, wData), 3);
+  EXPECT_EQ(LineStartPos(2, 0, wData), 6);
+  TextScroll(0, -LineHeight(wData), TEH[wData]);   // one line scrolled out of view
+  EXPECT_EQ(LineStartPos(2, 1, wData), 6);
+  EXPECT_EQ(LineStartPos(-3, 0, wData), 0);
+  EXPECT_EQ(LineStartPos(1, 0, wGraphic), 0);
+}
+
 TEST_F(TextLayer, ReformatSetsTheTypingStyleUnlessColourIsOff) {
   EXPECT_EQ(Reformat(wData, -1, 14, 1, 0x0000FF, 1, 0), 1);
   Print(wData, "blue");
