@@ -1,6 +1,7 @@
 #include "app/display_settings.h"
 #include "app/window_activation.h"
 #include "core/clipboard.h"
+#include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "platform/clipboard.h"
@@ -83,6 +84,12 @@ TEST_F(TextLayer, ReformatSetsTheTypingStyleUnlessColourIsOff) {
   EXPECT_EQ(TEH[wData]->StyleAt(4).size, 14);
   EXPECT_EQ(Reformat(wGraphic, -1, 24, -1, None, 0, 1), 0);
   EXPECT_EQ(Reformat(40, -1, 24, -1, None, 0, 1), 0);
+  Beta = 1;
+  responder.ExpectAlert("Err. Reformat(). ");
+  EXPECT_EQ(Reformat(wGraphic, -1, 24, -1, None, 0, 1), 0);
+  responder.ExpectAlert("Err. TextDelete(). Incorrect w");
+  EXPECT_EQ(TextDelete(wGraphic), 0);
+  Beta = 0;
 }
 
 TEST_F(TextLayer, CutAndPasteGoThroughTheClipboard) {
