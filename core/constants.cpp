@@ -94,6 +94,12 @@ int FixNumberConstant(char* text) {
     return ABORT;
   }
   const double v = Myatof(text, nullptr, nullptr);
+  // A text that is no number would be stored as the reader's error value and used as one.
+  if (v < static_cast<double>(Infneg)) {
+    const std::string message = "Incorrect numerical value\rCan't store ‘"_mr + std::string(text) + "’\r"_mr;
+    Alert1(message.c_str());
+    return ABORT;
+  }
   // A new table takes part in the scan below like any other, so that 0 keeps index 0
   // and no value is handed a slot that still reads as free.
   if (p_NumberConstant == nullptr) {

@@ -16,7 +16,7 @@ extern Hdl<double> p_NumberConstant;    // numeric values; slot 0 holds 0; a 0 a
 // table is full or memory fails.
 int FixStringConstant(char* name);
 // The index of the number written in text (stripped in place), interning it when new; ABORT
-// when empty, the table is full or memory fails.
+// when empty, not a number, the table is full or memory fails.
 int FixNumberConstant(char* text);
 // Releases both tables; OK.
 int ReleaseConstants();

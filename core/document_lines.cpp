@@ -239,7 +239,10 @@ int ReadUnsignedLong(int16_t refnum, uint32_t* p_value, int32_t* p_pos) {
   }
   const char* s = n.Text();
   errno = 0;
-  const unsigned long long v = std::strtoull(s, nullptr, 0);
+  // "0x" reads hexadecimal; anything else decimal, so that a leading zero ("010") is no octal.
+  const char* digits = s[0] == '-' || s[0] == '+' ? s + 1 : s;
+  const int base = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X') ? 16 : 10;
+  const unsigned long long v = std::strtoull(s, nullptr, base);
   const bool negative = s[0] == '-';
   // A negative number wraps as it does in 32 bits; a positive one past the range stays at its top.
   *p_value = !negative && (errno == ERANGE || v > UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(v);

@@ -29,7 +29,7 @@ int ReadInteger(int16_t refnum, int* p_value, int32_t* p_pos);
 // ReadLong: 1, also for a non-number line or a read error (value unchanged); 0 for an
 // empty or comment line.
 int ReadLong(int16_t refnum, int32_t* p_value, int32_t* p_pos);
-// ReadUnsignedLong: as ReadLong; "0x" hexadecimal and leading-zero octal are read too;
+// ReadUnsignedLong: as ReadLong; "0x" hexadecimal is read too, a leading zero stays decimal;
 // a non-number is reported in the Trace window.
 int ReadUnsignedLong(int16_t refnum, uint32_t* p_value, int32_t* p_pos);
 // ReadFloat: as ReadInteger, and 0 for a text that is no decimal number.

@@ -9,7 +9,10 @@
 
 #if __has_include("core/dialog_items.h")
 
+#include <string>
+
 #include "app/special_chars.h"
+#include "platform/dialogs.h"
 
 namespace {
 
@@ -18,12 +21,14 @@ constexpr int kReplaceField = 3;
 constexpr int kIgnoreCaseBox = 8;
 constexpr int kMatchWordsBox = 9;
 
+// The field as typed: blanks around a find or replace string are part of it, so it is
+// not read as a number field is (stripped, white space made blanks).
 void ReadString(int item, char* out) {
-  char text[kFindStringSize + 1] = {};
-  double p = 0., q = 1.;
-  ReadFieldRatio(&GetField, 0, wFindReplace, item, text, &p, &q);
-  text[kFindStringSize - 1] = '\0';
-  std::memcpy(out, text, kFindStringSize);
+  out[0] = '\0';
+  plat::WindowRecord* d = HasFields[wFindReplace] ? gpDialogs[wFindReplace] : nullptr;
+  if (d == nullptr || plat::DialogItemAt(d, item) == nullptr) return;
+  const std::string text = plat::GetDialogItemText(d, item).substr(0, kFindStringSize - 1);
+  std::memcpy(out, text.c_str(), text.size() + 1);
   ConvertSpecialChars(out);
 }
 

@@ -281,8 +281,11 @@ int Reformat(int w, int font, int size, int face, int32_t colour, int redraw, in
   (void)redraw;   // the view is redrawn on the next update anyway
   if (w < 0 || w >= WMAX) return 0;
   if (!force && (!UseTextColor || (ComputeOn && (DisplayProduce || TraceProduce)))) return 1;
-  TextHandle th = EditableText(w, "Reformat()");
-  if (!th) return 0;
+  if (!Editable[w] || TEH[w] == nullptr) {
+    if (Beta) Alert1("Err. Reformat(). ");
+    return 0;
+  }
+  TextHandle th = TEH[w];
   plat::TextStyle style = th->TypingStyle();
   int mode = 0;
   if (size > 0) {

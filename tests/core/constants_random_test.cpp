@@ -4,10 +4,14 @@
 
 #include "app/run_switches.h"
 #include "core/constants.h"
+#include "core/dialog_items.h"
 #include "core/memory.h"
 #include "core/random.h"
+#include "core/window_table.h"
+#include "core/windows.h"
 #include "grammar/variables.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "scripts/script_line.h"
 #include "tests/support/qm_test.h"
 
@@ -66,6 +70,8 @@ TEST_F(Constants, NumberConstants) {
 
   responder.ExpectAlert("Missing value");
   EXPECT_EQ(InternNumber(""), ABORT);
+  responder.ExpectAlert("Incorrect numerical value\rCan't store ‘loud’\r");
+  EXPECT_EQ(InternNumber("loud"), ABORT);   // never stored as a number
   for (int i = 3; i < kMaxConstants; ++i) ASSERT_EQ(InternNumber(std::to_string(100 + i)), i);
   responder.ExpectAlert("Too many numeric constants found (max 256)\rCan't store ‘9999’\r");
   EXPECT_EQ(InternNumber("9999"), ABORT);
@@ -168,6 +174,26 @@ TEST_F(RandomSeed, RandomizeRecordsTheSeed) {
   EXPECT_GE(Seed, 0);
   EXPECT_LE(Seed, kMaxSeed);
   EXPECT_EQ(std::string(*(*ScriptLine.argtext)[0]), std::to_string(Seed));
+}
+
+TEST_F(RandomSeed, TheSeedFieldHoldsZeroTo32767) {
+  Seed = 321;
+  EXPECT_EQ(SetSeed(), 1);
+  EXPECT_EQ(plat::GetDialogItemText(gpDialogs[wRandomSequence], 3), "321");
+  struct Case {
+    const char* field;
+    int result, seed;
+  };
+  // A refused field leaves the seed as it was.
+  const Case cases[] = {{"32767", 1, 32767}, {"32768", 0, 32767}, {"3.7", 1, 3},
+                        {"-2", 0, 3},        {"many", 0, 3},       {"0", 1, 0}};
+  Seed = 1;
+  for (const Case& c : cases) {
+    plat::SetDialogItemText(gpDialogs[wRandomSequence], 3, c.field);
+    if (c.result == 0) responder.ExpectAlert("Random seed must be in range [0..32767]");
+    EXPECT_EQ(GetSeed(), c.result) << c.field;
+    EXPECT_EQ(Seed, c.seed) << c.field;
+  }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(DocumentLines, CommentsBlanksContinuationsAndHTML) {
 }
 
 TEST_F(DocumentLines, NumberReaders) {
-  Put("n", "12\r  -7 \rabc\r// c\r0x1F\r2.5\r\r");
+  Put("n", "12\r  -7 \rabc\r// c\r0x1F\r010\r2.5\r\r");
   int16_t ref = Open("n");
   int32_t pos = 0;
   int i = 99;
@@ -105,6 +105,8 @@ TEST_F(DocumentLines, NumberReaders) {
   uint32_t u = 0;
   EXPECT_EQ(ReadUnsignedLong(ref, &u, &pos), 1);
   EXPECT_EQ(u, 31u);
+  EXPECT_EQ(ReadUnsignedLong(ref, &u, &pos), 1);
+  EXPECT_EQ(u, 10u);   // a leading zero is no octal
   double x = 0;
   EXPECT_EQ(ReadFloat(ref, &x, &pos), 1);
   EXPECT_DOUBLE_EQ(x, 2.5);

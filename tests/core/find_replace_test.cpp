@@ -2,9 +2,11 @@
 #include <string>
 
 #include "app/special_chars.h"
+#include "core/dialog_items.h"
 #include "core/find_replace.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
+#include "platform/dialogs.h"
 #include "scripts/execution.h"
 #include "tests/support/qm_test.h"
 
@@ -118,6 +120,29 @@ TEST_F(FindAndReplace, ReplaceOneByOne) {
   EXPECT_EQ(WindowText(wData), "ut re do re do");
   EXPECT_EQ(Finding, 1);
   EXPECT_EQ(U8(WindowText(wMessage)), "1 occurrence(s) found…");
+}
+
+TEST_F(FindAndReplace, TheDialogFieldsAreTakenAsTyped) {
+  plat::WindowRecord* d = gpDialogs[wFindReplace];
+  plat::SetDialogItemText(d, 2, " la^t");   // blanks around the string are searched for
+  plat::SetDialogItemText(d, 3, "si ");
+  Dirty[wFindReplace] = 1;
+  Finding = 0;
+  EXPECT_EQ(GetFindReplace(), 1);
+  EXPECT_STREQ(FindString, " la\t");
+  EXPECT_STREQ(ReplaceString, "si ");
+  EXPECT_EQ(Finding, 1);
+  EXPECT_EQ(Dirty[wFindReplace], 0);
+
+  std::strcpy(FindString, "do");
+  std::strcpy(ReplaceString, "");
+  IgnoreCase = 0;
+  MatchWords = 1;
+  EXPECT_EQ(SetFindReplace(), 1);
+  EXPECT_EQ(plat::GetDialogItemText(d, 2), "do");
+  EXPECT_EQ(plat::GetDialogItemText(d, 3), "");
+  EXPECT_EQ(GetCtrlValue(wFindReplace, 8), 0);
+  EXPECT_EQ(GetCtrlValue(wFindReplace, 9), 1);
 }
 
 TEST_F(FindAndReplace, Escapes) {

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "core/characters.h"
+#include "core/dialog_items.h"
+#include "core/file_name_length.h"
 #include "core/int_arrays.h"
 #include "core/lexical.h"
 #include "core/memory.h"
@@ -9,6 +11,7 @@
 #include "core/strings.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
+#include "platform/dialogs.h"
 #include "scripts/execution.h"
 #include "tests/support/qm_test.h"
 
@@ -220,6 +223,19 @@ TEST_F(Strings, MoveDownClosesAGap) {
   j = 4;
   k = 7;   // element 8 is past the end
   EXPECT_EQ(MoveDown(a, 2, &j, &k), ABORT);
+}
+
+TEST_F(Strings, TooLongFileNamesAreCutInTheirField) {
+  char name[64] = "short.qmgr";
+  EXPECT_EQ(TooLongFileName(name, nullptr, wFindReplace, 2), 0);
+  EXPECT_STREQ(name, "short.qmgr");
+  std::strcpy(name, std::string(40, 'n').c_str());
+  const std::string cut = std::string(30, 'n') + "…";
+  responder.ExpectAlert("File name is too long. Truncating to ‘" + cut + "’");
+  EXPECT_EQ(TooLongFileName(name, nullptr, wFindReplace, 2), 1);
+  EXPECT_EQ(U8(name), cut);
+  EXPECT_EQ(std::strlen(name), 31u);
+  EXPECT_EQ(U8(plat::GetDialogItemText(gpDialogs[wFindReplace], 2)), cut);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/display_settings.h"
 #include "app/window_activation.h"
 #include "core/clipboard.h"
+#include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "platform/clipboard.h"
@@ -60,6 +61,17 @@ TEST_F(TextLayer, SelectionAndWindowRefusals) {
   EXPECT_EQ(LineStartPos(0, 0, wData), 0);
 }
 
+TEST_F(TextLayer, LineStartPosCountsFromTheFirstVisibleLine) {
+  TEH[wData]->SetText("ab\rcd\ref");
+  EXPECT_EQ(LinesInText(wData), 3);
+  EXPECT_EQ(LineStartPos(1, 0, wData), 3);
+  EXPECT_EQ(LineStartPos(2, 0, wData), 6);
+  TextScroll(0, -LineHeight(wData), TEH[wData]);   // one line scrolled out of view
+  EXPECT_EQ(LineStartPos(2, 1, wData), 6);
+  EXPECT_EQ(LineStartPos(-3, 0, wData), 0);
+  EXPECT_EQ(LineStartPos(1, 0, wGraphic), 0);
+}
+
 TEST_F(TextLayer, ReformatSetsTheTypingStyleUnlessColourIsOff) {
   EXPECT_EQ(Reformat(wData, -1, 14, 1, 0x0000FF, 1, 0), 1);
   Print(wData, "blue");
@@ -72,6 +84,12 @@ TEST_F(TextLayer, ReformatSetsTheTypingStyleUnlessColourIsOff) {
   EXPECT_EQ(TEH[wData]->StyleAt(4).size, 14);
   EXPECT_EQ(Reformat(wGraphic, -1, 24, -1, None, 0, 1), 0);
   EXPECT_EQ(Reformat(40, -1, 24, -1, None, 0, 1), 0);
+  Beta = 1;
+  responder.ExpectAlert("Err. Reformat(). ");
+  EXPECT_EQ(Reformat(wGraphic, -1, 24, -1, None, 0, 1), 0);
+  responder.ExpectAlert("Err. TextDelete(). Incorrect w");
+  EXPECT_EQ(TextDelete(wGraphic), 0);
+  Beta = 0;
 }
 
 TEST_F(TextLayer, CutAndPasteGoThroughTheClipboard) {
