@@ -1,15 +1,14 @@
 #include "core/file_name_length.h"
 
-#if __has_include("core/dialog_items.h")
-
 #include <cstdio>
 #include <cstring>
 
+#include "core/dialog_items.h"
 #include "core/messages.h"
 #include "core/windows.h"
 #include "platform/macroman.h"
 
-int TooLongFileName(char* name, FieldDialog dialog, int w, int item) {
+int TooLongFileName(char* name, plat::WindowRecord* dialog, int w, int item) {
   if (name == nullptr || std::strlen(name) < 32) return 0;
   std::memcpy(name + 30, "…"_mr, 2);   // the ellipsis and the terminator
   char text[kMessageSize];
@@ -20,5 +19,3 @@ int TooLongFileName(char* name, FieldDialog dialog, int w, int item) {
   SelectField(dialog, w, item, 1);
   return 1;
 }
-
-#endif

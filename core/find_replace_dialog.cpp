@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "core/field_reading.h"
+#include "core/dialog_items.h"
 #include "core/find_replace.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 
-#if __has_include("core/dialog_items.h")
 
 #include <string>
 
@@ -49,16 +48,3 @@ int SetFindReplace() {
   SwitchOnOff(nullptr, wFindReplace, kMatchWordsBox, MatchWords);
   return 1;
 }
-
-#else
-
-// Until the dialog items exist there are no fields: the strings stay as they are.
-int GetFindReplace() {
-  if (FindString[0] != '\0') Finding = 1;
-  Dirty[wFindReplace] = 0;
-  return 1;
-}
-
-int SetFindReplace() { return 1; }
-
-#endif

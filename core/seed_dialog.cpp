@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/field_reading.h"
+#include "core/dialog_items.h"
 #include "core/messages.h"
 #include "core/random.h"
 #include "core/windows.h"
 
-#if __has_include("core/dialog_items.h")
 
 namespace {
 constexpr int kSeedField = 3;
@@ -23,10 +22,10 @@ int SetSeed() {
 
 int GetSeed() {
   char text[256] = {};
-  double p = 0., q = 1.;
+  long p = 0, q = 1;
   // A field that holds no number gives no seed either.
-  const int read = ReadFieldRatio(&GetField, 0, wRandomSequence, kSeedField, text, &p, &q);
-  const double seed = (read == 1 && q >= 1.) ? std::trunc(p / q) : -1.;
+  const int read = GetField(nullptr, 0, wRandomSequence, kSeedField, text, &p, &q);
+  const double seed = (read == 1 && q >= 1) ? std::trunc(static_cast<double>(p) / static_cast<double>(q)) : -1.;
   if (seed >= 0. && seed <= kMaxSeed) {
     Seed = static_cast<int>(seed);
     return 1;
@@ -36,11 +35,3 @@ int GetSeed() {
   SelectField(nullptr, wRandomSequence, kSeedField, 1);
   return 0;
 }
-
-#else
-
-// Until the dialog items exist the seed has no field: Seed stays as it is.
-int SetSeed() { return 1; }
-int GetSeed() { return 1; }
-
-#endif
