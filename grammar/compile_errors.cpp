@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
+#include "core/windows.h"
 #include "platform/macroman.h"
 
 const char* const err[kErrorCount] = {
@@ -78,16 +79,6 @@ const int fatal[kErrorCount] = {
     0, 0, 0, 0, 0, 0,  // 50..55
 };
 
-namespace {
-
-// Scrolls the Trace window so that its insertion point shows.
-void ShowTraceInsertion() {
-  int32_t start = 0, end = 0;
-  if (TextGetSelection(&start, &end, TEH[wTrace])) SetSelect(start, end, TEH[wTrace]);
-}
-
-}  // namespace
-
 int ShowError(int32_t code, int32_t igram, int32_t irul) {
   if (code < 0) return 1;
   // A number outside the table still reaches the user, and stops the compilation.
@@ -102,6 +93,6 @@ int ShowError(int32_t code, int32_t igram, int32_t irul) {
     std::snprintf(Message + n, sizeof Message - n, "\r");
   QMActivateWindow(-10, wTrace);
   Print(wTrace, Message);
-  ShowTraceInsertion();
+  ShowSelect(1, wTrace);   // the new line must be in view
   return known ? fatal[code] : 1;
 }

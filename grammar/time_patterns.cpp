@@ -185,9 +185,14 @@ int ReadPatterns(const char* line, int countonly) {
   for (;;) {
     SkipBlanks(line, &pos);
     while (line[pos] == '[') {
-      const char* close = std::strchr(line + pos, ']');
-      if (close == nullptr) return OK;   // the line ends inside the remark
-      pos = static_cast<int32_t>(close - line) + 1;
+      // A remark may hold remarks of its own: it ends at its matching "]".
+      int depth = 0;
+      do {
+        if (line[pos] == '[') ++depth;
+        else if (line[pos] == ']') --depth;
+        ++pos;
+      } while (depth > 0 && line[pos] != '\0');
+      if (depth > 0) return OK;   // the line ends inside the remark
       SkipBlanks(line, &pos);
     }
     if (line[pos] == '\0') return OK;

@@ -6,6 +6,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/compile_errors.h"
+#include "platform/controls.h"
 #include "platform/macroman.h"
 #include "tests/support/qm_test.h"
 
@@ -67,6 +68,16 @@ TEST_F(CompileErrors, LinesAppendAtTheInsertionPoint) {
   EXPECT_EQ(U8(WindowText(wTrace)),
             "compiling\r§§§ Error code 3: rule syntax in gram#1 rule 1\r"
             "§§§ Error code 2: too many rules in gram#1 rule 2\r");
+
+  // A long Trace scrolled to its top is scrolled down to the new line.
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line\r";
+  TEH[wTrace]->SetText(lines);
+  TEH[wTrace]->SetSelection(static_cast<int32_t>(lines.size()), static_cast<int32_t>(lines.size()));
+  SetVScroll(wTrace);
+  plat::SetControlValue(vScroll[wTrace], 0);
+  ShowError(3, 0, 0);
+  EXPECT_GT(plat::GetControlValue(vScroll[wTrace]), 150);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(TimePatterns, SectionsOfBothWindows) {
           "t1 = 1/2 [the next one has no '='] t2 3 / 4\r"
           "\r"
           "[alone]\r"
-          "t3 === 5/7\r"
+          "t3 === 5/7 [a remark [within] a remark] t5 = 1/3\r"
           "-----\r"
           "TIMEPATTERNS:\r"
           "ignored = 1/1\r");
@@ -53,7 +53,7 @@ TEST_F(TimePatterns, SectionsOfBothWindows) {
   const int32_t start = MemoryUsed;
   responder.ExpectAlert("Since time-patterns are used you might want to use smooth time");
   ASSERT_EQ(CompilePatterns(), OK);
-  EXPECT_EQ(Patterns(), (std::vector<Pattern>{{"t1", 1, 2}, {"t2", 3, 4}, {"t3", 5, 7}, {"t4", 2, 3}}));
+  EXPECT_EQ(Patterns(), (std::vector<Pattern>{{"t1", 1, 2}, {"t2", 3, 4}, {"t3", 5, 7}, {"t5", 1, 3}, {"t4", 2, 3}}));
   EXPECT_EQ(CompiledPt, 1);
   EXPECT_EQ(CompileOn, 0);
   EXPECT_EQ(Nw, wMetronom);
