@@ -193,6 +193,27 @@ TEST_F(BoundedHeapTest, GrowingThroughNoVariableMovesNothing) {
   EXPECT_EQ(TempMemory, 1);
 }
 
+TEST_F(BoundedHeapTest, AFailedCopyIntoAdditionalMemoryKeepsTheBlock) {
+  Handle small = GiveSpace(1000);
+  std::memcpy(*small, "bytes", 5);
+  ASSERT_NE(GiveSpace(plat::HeapFreeSpace() - 500), nullptr);
+  plat::SetBoundedHeap(kHeap, 500);   // additional memory can hold no copy of the block
+  Beta = 1;
+  responder.ExpectQuestion("Memory is low. Use additional memory (otherwise task will be abandoned) ?", 1);
+  responder.ExpectAlert("You should size up the memory allocation for QM2, or increase the quantization");
+  responder.ExpectAlert("HandAndHand() returned error in MySetHandleSize()");
+  const int32_t used = MemoryUsed;
+  EXPECT_EQ(MySetHandleSize(&small, 300000), ABORT);
+  EXPECT_EQ(TempMemory, 0);
+  EXPECT_EQ(TempMemoryUsed, 0);
+  ASSERT_TRUE(plat::IsLiveBlock(small));
+  EXPECT_FALSE(plat::IsTempBlock(small));
+  EXPECT_EQ(MyGetHandleSize(small), 1000);
+  EXPECT_EQ(std::memcmp(*small, "bytes", 5), 0);
+  EXPECT_EQ(MemoryUsed, used);
+  EXPECT_NE(U8(WindowText(wMessage)).find("‘memory full’"), std::string::npos) << U8(WindowText(wMessage));
+}
+
 TEST_F(BoundedHeapTest, QuittingAdvisesMoreMemoryOnlyWhenSomeoneCanRead) {
   struct Case {
     int script, remote, emergency;
