@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstdio>
+
 #include "app/colors.h"
 #include "app/display_settings.h"
 #include "app/event_loop.h"
@@ -136,6 +138,14 @@ int Inits() {
 }
 
 int Shutdown() {
+  // Nobody is there to read the advice under a script, a remote event or after a fatal shortage.
+  if (!ScriptExecOn && !AEventOn && !EmergencyExit && MaxTempMemoryUsed > 0) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line,
+                  "Additional memory was required during this session. You should give QM2 at least %ld more Mbyte(s)",
+                  static_cast<long>(MaxTempMemoryUsed / 1000000 + 1));
+    Alert1(line);
+  }
   CloseMe(&HelpRefnum);
   CloseFileAndUpdateVolume(&TraceRefnum);
   CloseFileAndUpdateVolume(&TempRefnum);

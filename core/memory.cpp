@@ -281,6 +281,7 @@ int CheckGrowingHandle(Handle* p_h, Size oldsize, Size newsize) {
   if (GetMoreSpace(d) == 0) return ABORT;
   if (!TempMemory) return 1;  // the released reserve suffices
   // Additional memory was just granted: move the block there.
+  if (p_h == nullptr || *p_h == nullptr) return ABORT;   // nothing to move
   Handle moved = plat::NewTempBlock(0);
   if (moved == nullptr) {
     NotEnoughAdditionalMemory();
@@ -293,6 +294,7 @@ int CheckGrowingHandle(Handle* p_h, Size oldsize, Size newsize) {
   if (!copied) {
     plat::DisposeBlock(moved);
     TellError(28, err);
+    if (Beta) Alert1("HandAndHand() returned error in MySetHandleSize()");
     TempMemory = 0;
     TempMemoryUsed = 0;
     return ABORT;

@@ -58,7 +58,7 @@ int MakeEmergencyReserve();               // OK, or ABORT when the block can't b
 // Typed conveniences over the same calls.
 template <class T>
 Hdl<T> GiveSpaceFor(int64_t count) {
-  if (count < 0 || count * static_cast<int64_t>(sizeof(T)) > std::numeric_limits<Size>::max()) return nullptr;
+  if (count < 0 || count > std::numeric_limits<Size>::max() / static_cast<int64_t>(sizeof(T))) return nullptr;
   return reinterpret_cast<Hdl<T>>(GiveSpace(static_cast<Size>(count * sizeof(T))));
 }
 template <class T>

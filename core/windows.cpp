@@ -135,6 +135,11 @@ int SetUpWindow(int w) {
   Nw = w;
 
   plat::Rect text = plat::PortRect(win);
+  // Setting a window up again replaces its bars rather than adding a second pair.
+  for (plat::Control** bar : {&vScroll[w], &hScroll[w]}) {
+    if (*bar != nullptr) plat::DisposeControl(*bar);
+    *bar = nullptr;
+  }
   if (OKvScroll[w]) {
     vScroll[w] = plat::NewControl(win, plat::Rect{}, "", true, 0, 0, 0, plat::scrollBarProc, 0);
     text.right = static_cast<int16_t>(text.right - 15);

@@ -54,9 +54,12 @@ ControlHandle NewControl(WindowPtr owner, const Rect& r, const std::string& titl
 }
 
 bool IsLiveControl(ControlHandle c) {
-  if (c == nullptr || !IsLiveWindow(c->owner)) return false;
-  for (const auto& k : c->owner->controls)
-    if (k.get() == c) return true;
+  if (c == nullptr) return false;
+  // A control kept after it or its window was disposed is no longer there to read:
+  // it is looked for among the live windows' controls, never read through.
+  for (WindowPtr w : WindowList())
+    for (const auto& k : w->controls)
+      if (k.get() == c) return true;
   return false;
 }
 

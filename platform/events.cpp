@@ -18,7 +18,11 @@ EventState& ev() {
   return s;
 }
 
-bool Matches(const Event& e, uint32_t mask) { return (mask & MaskOf(static_cast<EventKind>(e.what))) != 0; }
+// A kind beyond the mask's 32 bits matches only the mask of every event.
+bool Matches(const Event& e, uint32_t mask) {
+  if (e.what >= 32) return mask == everyEvent;
+  return (mask & MaskOf(static_cast<EventKind>(e.what))) != 0;
+}
 
 uint16_t ButtonBit() { return ev().buttonDown ? btnState : 0; }
 

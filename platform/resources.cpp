@@ -399,6 +399,11 @@ bool ReadWindowHead(const std::vector<Token>& t, LineReader& in, WindowResource*
         in.Problem("a panel's string list is 300 to 363");
         return true;
       }
+      // Each field has its bits in the reference constant: a larger value would be cut.
+      if (v[1] < 0 || v[1] > 511 || v[2] < 0 || v[2] > 511 || v[3] < 0 || v[3] > 7 || v[4] < 0 || v[4] > 3) {
+        in.Problem("a panel's limits are 0 to 511 pixels, its left slot 0 to 7 and its top slot 0 to 3");
+        return true;
+      }
       w->refCon = PanelRefCon(k, static_cast<int>(v[0] - 300), static_cast<int>(v[1]), static_cast<int>(v[2]),
                               static_cast<int>(v[3]), static_cast<int>(v[4]));
       i += 6;

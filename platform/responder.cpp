@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <iostream>
 
 #include "platform/macroman.h"
@@ -131,7 +132,9 @@ bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out) {
           return true;
         }
       }
-      if (!a.empty() && std::all_of(a.begin(), a.end(), ::isdigit)) {
+      // A button number; anything longer than any button count is no answer.
+      if (!a.empty() && a.size() <= 4 &&
+          std::all_of(a.begin(), a.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
         const int item = std::stoi(a);
         if (item >= 1 && item <= static_cast<int>(p.buttons.size())) {
           r.item = item;
@@ -154,10 +157,16 @@ bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out) {
       r.path = answer;
       r.cancelled = answer.empty();
       break;
-    case PromptKind::Color:
-      r.color = static_cast<uint32_t>(std::stoul(answer, nullptr, 16));
+    case PromptKind::Color: {
+      // Six hexadecimal digits RRGGBB; other text fits no colour.
+      uint32_t rgb = 0;
+      const char* end = answer.data() + answer.size();
+      const auto [ptr, ec] = std::from_chars(answer.data(), end, rgb, 16);
+      if (answer.empty() || ec != std::errc() || ptr != end || rgb > 0xFFFFFF) return false;
+      r.color = rgb;
       r.item = 1;
       break;
+    }
   }
   *out = r;
   return true;

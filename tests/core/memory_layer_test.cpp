@@ -1,13 +1,16 @@
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
 
 #include "app/run_state.h"
+#include "app/startup.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 #include "scripts/execution.h"
+#include "scripts/remote_control.h"
 #include "tests/support/qm_test.h"
 
 namespace {
@@ -97,6 +100,9 @@ TEST_F(MemoryLayer, NullAndEmptyBlocks) {
   EXPECT_EQ(MyUnlock(nullptr), ABORT);
   EXPECT_EQ(MyLock(1, none), OK);
   EXPECT_EQ(MyUnlock(none), OK);
+  // A count whose size passes the largest block is refused without overflowing.
+  EXPECT_EQ(GiveSpaceFor<int64_t>(INT64_MAX / 4), nullptr);
+  EXPECT_EQ(GiveSpaceFor<int32_t>(-1), nullptr);
 }
 
 TEST_F(MemoryLayer, OnDemandHostOnlyReportsFailures) {
@@ -177,6 +183,57 @@ TEST_F(BoundedHeapTest, QuestionNamesTheLastRunningTaskAndMovesToAdditionalMemor
   EXPECT_EQ(MemoryUsed, used + 699000);
   EXPECT_EQ(TempMemoryUsed, 700000);
   EXPECT_GE(MaxTempMemoryUsed, TempMemoryUsed);
+}
+
+TEST_F(BoundedHeapTest, GrowingThroughNoVariableMovesNothing) {
+  // Agreed to additional memory, but there is no block to move there.
+  responder.ExpectQuestion("Memory is low. Use additional memory (otherwise task will be abandoned) ?", 1);
+  responder.ExpectAlert("You should size up the memory allocation for QM2, or increase the quantization");
+  EXPECT_EQ(CheckGrowingHandle(nullptr, 10, 2 * kHeap), ABORT);
+  EXPECT_EQ(TempMemory, 1);
+}
+
+TEST_F(BoundedHeapTest, AFailedCopyIntoAdditionalMemoryKeepsTheBlock) {
+  Handle small = GiveSpace(1000);
+  std::memcpy(*small, "bytes", 5);
+  ASSERT_NE(GiveSpace(plat::HeapFreeSpace() - 500), nullptr);
+  plat::SetBoundedHeap(kHeap, 500);   // additional memory can hold no copy of the block
+  Beta = 1;
+  responder.ExpectQuestion("Memory is low. Use additional memory (otherwise task will be abandoned) ?", 1);
+  responder.ExpectAlert("You should size up the memory allocation for QM2, or increase the quantization");
+  responder.ExpectAlert("HandAndHand() returned error in MySetHandleSize()");
+  const int32_t used = MemoryUsed;
+  EXPECT_EQ(MySetHandleSize(&small, 300000), ABORT);
+  EXPECT_EQ(TempMemory, 0);
+  EXPECT_EQ(TempMemoryUsed, 0);
+  ASSERT_TRUE(plat::IsLiveBlock(small));
+  EXPECT_FALSE(plat::IsTempBlock(small));
+  EXPECT_EQ(MyGetHandleSize(small), 1000);
+  EXPECT_EQ(std::memcmp(*small, "bytes", 5), 0);
+  EXPECT_EQ(MemoryUsed, used);
+  EXPECT_NE(U8(WindowText(wMessage)).find("‘memory full’"), std::string::npos) << U8(WindowText(wMessage));
+}
+
+TEST_F(BoundedHeapTest, QuittingAdvisesMoreMemoryOnlyWhenSomeoneCanRead) {
+  struct Case {
+    int script, remote, emergency;
+    bool advised;
+  };
+  const Case cases[] = {{0, 0, 0, true}, {1, 0, 0, false}, {0, 1, 0, false}, {0, 0, 1, false}};
+  for (const Case& c : cases) {
+    MaxTempMemoryUsed = 2500000;
+    ScriptExecOn = c.script;
+    AEventOn = c.remote;
+    EmergencyExit = c.emergency;
+    if (c.advised)
+      responder.ExpectAlert(
+          "Additional memory was required during this session. You should give QM2 at least 3 more Mbyte(s)");
+    Shutdown();
+    EXPECT_TRUE(responder.Problems().empty()) << c.script << c.remote << c.emergency;
+    Restart();
+  }
+  EXPECT_EQ(MaxTempMemoryUsed, 0);
+  Shutdown();   // nothing was needed: no advice
 }
 
 TEST_F(BoundedHeapTest, RefusingTwiceAsksAgainThenAbandons) {

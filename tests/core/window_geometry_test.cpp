@@ -200,4 +200,14 @@ TEST_F(WindowGeometry, SetUpWindowRefusesAnIndexBeyondTheTable) {
   EXPECT_EQ(SetUpWindow(39), ABORT);
 }
 
+TEST_F(WindowGeometry, SettingUpAgainKeepsOnePairOfScrollBars) {
+  for (int w : {wData, wGraphic}) {
+    const std::size_t controls = Window[w]->controls.size();
+    ASSERT_EQ(SetUpWindow(w), OK);
+    EXPECT_EQ(Window[w]->controls.size(), controls) << w;
+    EXPECT_TRUE(plat::IsLiveControl(vScroll[w])) << w;
+    EXPECT_EQ(hScroll[w] != nullptr, OKhScroll[w] == 1) << w;
+  }
+}
+
 }  // namespace

@@ -28,6 +28,15 @@ TEST_F(PlatformEvents, QueueTakesByMaskInOrder) {
   plat::FlushEvents(plat::MaskOf(plat::keyDown));
   EXPECT_FALSE(plat::GetNextEvent(plat::everyEvent, &e));
   EXPECT_EQ(e.what, plat::nullEvent);
+
+  // An event of a kind no mask bit stands for is taken only by the mask of every event.
+  plat::Event odd;
+  odd.what = 40;
+  plat::PostEvent(odd);
+  EXPECT_FALSE(plat::EventAvail(plat::MaskOf(plat::keyDown) | plat::MaskOf(plat::mouseDown), nullptr));
+  plat::FlushEvents(plat::MaskOf(plat::keyDown));
+  ASSERT_TRUE(plat::GetNextEvent(plat::everyEvent, &e));
+  EXPECT_EQ(e.what, 40);
 }
 
 TEST_F(PlatformEvents, MouseButtonFollowsClicks) {

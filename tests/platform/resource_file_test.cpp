@@ -221,6 +221,17 @@ TEST(ResourceFile, MenuTextsAreOneVocabularyWithTheScripts) {
     EXPECT_EQ(it->second, choice) << text;
   }
   EXPECT_EQ(plat::GetMenuResource(137)->items[0].text, "Check script");
+
+  // Enter and find, find again and type tokens answer option-command keys.
+  const struct {
+    int menu, item;
+    char key;
+  } optionKeys[] = {{131, 2, 'E'}, {131, 3, 'A'}, {130, 11, 'T'}};
+  for (const auto& k : optionKeys) {
+    const plat::MenuItemResource& it = plat::GetMenuResource(static_cast<int16_t>(k.menu))->items[k.item - 1];
+    EXPECT_EQ(it.key, k.key) << k.menu << "/" << k.item;
+    EXPECT_TRUE(it.option) << k.menu << "/" << k.item;
+  }
 }
 
 }  // namespace

@@ -139,6 +139,10 @@ TEST_F(Resources, MistakesAreReportedWithTheirLineAndSkipped) {
       "end\n"
       "gizmo 905\n"
       "cursor 906 \"c\" hotspot 3 4\n"
+      "dialog 908 \"P\" 0 0 50 50 panel check 310 600 0 0 0\n"
+      "end\n"
+      "dialog 909 \"Q\" 0 0 50 50 panel check 310 0 0 0 4\n"
+      "end\n"
       "strings 907\n"
       "  \"never ended\"\n");
   const auto& problems = plat::ResourceProblems();
@@ -153,6 +157,9 @@ TEST_F(Resources, MistakesAreReportedWithTheirLineAndSkipped) {
   EXPECT_TRUE(reported("line 12: cannot read 'item'"));
   EXPECT_TRUE(reported("line 14: unknown declaration 'gizmo'"));
   EXPECT_TRUE(reported("missing 'end'"));
+  EXPECT_TRUE(reported("line 16: a panel's limits are 0 to 511 pixels"));
+  EXPECT_TRUE(reported("line 18: a panel's limits are 0 to 511 pixels"));
+  EXPECT_EQ(plat::GetDialogResource(908)->refCon, 0);   // no panel rather than a cut one
   // What could be read is kept.
   const plat::MenuResource* m = plat::GetMenuResource(904);
   ASSERT_NE(m, nullptr);

@@ -54,6 +54,14 @@ TEST(Responder, AnswersWrittenAsText) {
   ASSERT_TRUE(plat::ReplyFromText(q, "2", &r));
   EXPECT_EQ(r.item, 2);
   EXPECT_FALSE(plat::ReplyFromText(q, "maybe", &r));
+  // Answers typed on the command line that fit no button or colour are refused, never a crash.
+  for (const char* bad : {"99999999999999999999", "4", "0", "é"}) EXPECT_FALSE(plat::ReplyFromText(q, bad, &r)) << bad;
+  plat::Prompt colour;
+  colour.kind = plat::PromptKind::Color;
+  ASSERT_TRUE(plat::ReplyFromText(colour, "ff8000", &r));
+  EXPECT_EQ(r.color, 0xFF8000u);
+  for (const char* bad : {"red", "", "ff8000zz", "1000000", "99999999999999999999"})
+    EXPECT_FALSE(plat::ReplyFromText(colour, bad, &r)) << bad;
 
   plat::Prompt save;
   save.kind = plat::PromptKind::SaveFile;

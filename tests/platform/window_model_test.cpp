@@ -196,6 +196,17 @@ TEST_F(WindowModel, ScrollBarPartsAndInactiveControls) {
   plat::HiliteControl(bar, plat::kControlInactivePart);
   EXPECT_EQ(plat::FindControl({5, 190}, doc, &hit), plat::kControlNoPart);
   EXPECT_EQ(hit, nullptr);
+
+  // A control kept after it or its window went away is dead, and reading it is harmless.
+  plat::ControlHandle box = plat::NewControl(doc, {0, 0, 16, 80}, "Box", true, 1, 0, 1, plat::checkBoxProc, 0);
+  plat::DisposeControl(bar);
+  EXPECT_FALSE(plat::IsLiveControl(bar));
+  EXPECT_EQ(plat::GetControlValue(bar), 0);
+  ASSERT_TRUE(plat::IsLiveControl(box));
+  plat::DisposeWindow(doc);
+  EXPECT_FALSE(plat::IsLiveControl(box));
+  plat::SetControlValue(box, 0);
+  EXPECT_EQ(plat::GetControlTitle(box), "");
 }
 
 TEST_F(WindowModel, AModalWaitTakesClicksOrAsksTheResponder) {
