@@ -122,6 +122,11 @@ TEST_F(Derivation, FailedFollowsItsTargetWhenTheRuleDoesNotApply) {
   // A _failed chain that never finds its argument ends in the ordinary search.
   Grammar("S --> A _goto(2,1)\r-----\rB --> b _failed(2,2)\rC --> b _failed(2,1)\rA --> a\r");
   EXPECT_EQ(Derive("S"), "a");
+  // Two subgrammars whose _failed targets send each other back and forth, applying
+  // nothing: the jumping stops and the derivation ends with the item as it stands.
+  Grammar("S --> A _goto(2,1)\r-----\rB --> b _failed(3,1)\rA --> a\r-----\rC --> c _failed(2,1)\r");
+  EXPECT_EQ(Derive("S"), "A");
+  EXPECT_EQ(Decisions(), "1:1:0");
 }
 
 TEST_F(Derivation, RepeatAppliesTheRuleAgainWithoutANewChoice) {
