@@ -70,6 +70,9 @@ TEST_F(Derivation, EverySubgrammarTypeGivesItsItem) {
       {"POSLONG\ra --> x\ra b --> y\r", "a b", "y"},
       // SUB: one pass of substitutions at every position.
       {"SUB\ra --> c d\rb --> y\r", "a b a x", "c d y c d x"},
+      // SUB rules whose target keeps their source (a shared start, or all of it).
+      {"SUB\ra b --> a c b\r", "a b a b", "a c b a c b"},
+      {"SUB\ra --> a\rb --> b\r", "a b a", "a b a"},
       // SUB1: goes on from the rule last applied, never back.
       {"SUB1\ra --> b\rb --> c\rc --> a\r", "a", "a"},
       // TEM derives as RND does.
