@@ -230,6 +230,12 @@ TEST_F(Derivation, TheTimeLimitEndsTheDerivation) {
   Tstart = GetDriverTime();
   EXPECT_EQ(ComputeInGram(s, &Gram, 1, 0, &length, 0, &replay, 1, 0, &jumpgram, &jumprule), OK);
   EXPECT_EQ(Printed(s), "A");
+  // The limit is counted in the driver clock's own units: half of it has passed.
+  Time_res = 1;
+  Tstart = GetDriverTime();
+  plat::AdvanceClock(500000);
+  EXPECT_EQ(ComputeInGram(s, &Gram, 2, 0, &length, 0, &replay, 1, 0, &jumpgram, &jumprule), OK);
+  EXPECT_EQ(Printed(s), "a");
 }
 
 TEST_F(Derivation, EqualWeightsDrawEveryApplicableRuleWithEqualChance) {
