@@ -791,7 +791,10 @@ int GramRun::Run(int startrule) {
     ++gRulesApplied;
     if (type_ == SUBtype) {
       ++applied_;
-      scanpos_ = NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, 0);
+      // A rule whose target keeps all of its source (the part after the scan
+      // position is shared) leaves the scan where it was, and the same rule would
+      // match there for ever: the symbol there is copied and the scan moves on.
+      scanpos_ = NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, scanpos_ <= pos ? 1 : 0);
       if (scanpos_ == ABORT) return ABORT;
     }
     // j. The decision.

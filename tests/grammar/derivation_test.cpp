@@ -70,6 +70,9 @@ TEST_F(Derivation, EverySubgrammarTypeGivesItsItem) {
       {"POSLONG\ra --> x\ra b --> y\r", "a b", "y"},
       // SUB: one pass of substitutions at every position.
       {"SUB\ra --> c d\rb --> y\r", "a b a x", "c d y c d x"},
+      // SUB rules whose target keeps their source (a shared start, or all of it).
+      {"SUB\ra b --> a c b\r", "a b a b", "a c b a c b"},
+      {"SUB\ra --> a\rb --> b\r", "a b a", "a b a"},
       // SUB1: goes on from the rule last applied, never back.
       {"SUB1\ra --> b\rb --> c\rc --> a\r", "a", "a"},
       // TEM derives as RND does.
@@ -122,6 +125,11 @@ TEST_F(Derivation, FailedFollowsItsTargetWhenTheRuleDoesNotApply) {
   // A _failed chain that never finds its argument ends in the ordinary search.
   Grammar("S --> A _goto(2,1)\r-----\rB --> b _failed(2,2)\rC --> b _failed(2,1)\rA --> a\r");
   EXPECT_EQ(Derive("S"), "a");
+  // Two subgrammars whose _failed targets send each other back and forth, applying
+  // nothing: the jumping stops and the derivation ends with the item as it stands.
+  Grammar("S --> A _goto(2,1)\r-----\rB --> b _failed(3,1)\rA --> a\r-----\rC --> c _failed(2,1)\r");
+  EXPECT_EQ(Derive("S"), "A");
+  EXPECT_EQ(Decisions(), "1:1:0");
 }
 
 TEST_F(Derivation, RepeatAppliesTheRuleAgainWithoutANewChoice) {
@@ -222,6 +230,12 @@ TEST_F(Derivation, TheTimeLimitEndsTheDerivation) {
   Tstart = GetDriverTime();
   EXPECT_EQ(ComputeInGram(s, &Gram, 1, 0, &length, 0, &replay, 1, 0, &jumpgram, &jumprule), OK);
   EXPECT_EQ(Printed(s), "A");
+  // The limit is counted in the driver clock's own units: half of it has passed.
+  Time_res = 1;
+  Tstart = GetDriverTime();
+  plat::AdvanceClock(500000);
+  EXPECT_EQ(ComputeInGram(s, &Gram, 2, 0, &length, 0, &replay, 1, 0, &jumpgram, &jumprule), OK);
+  EXPECT_EQ(Printed(s), "a");
 }
 
 TEST_F(Derivation, EqualWeightsDrawEveryApplicableRuleWithEqualChance) {
