@@ -42,10 +42,12 @@ int MakeComputeSpace(int32_t n) {
     if (Beta) Alert1("Err. MakeComputeSpace()");
     n = 10;
   }
-  MaxDeriv = n;
+  // Stacks kept from before are grown to n too: MaxDeriv must never promise room
+  // that one of them lacks.
   for (Hdl<int32_t>* s : kIntStacks)
-    if (*s == nullptr && Resize<int32_t>(s, n, 0) != OK) return ABORT;
-  if (p_ItemCopy == nullptr && Resize<TokenArray>(&p_ItemCopy, n, nullptr) != OK) return ABORT;
+    if (Resize<int32_t>(s, n, 0) != OK) return ABORT;
+  if (Resize<TokenArray>(&p_ItemCopy, n, nullptr) != OK) return ABORT;
+  MaxDeriv = n;
   return DoSystem();
 }
 

@@ -23,7 +23,7 @@ extern Hdl<int32_t> p_LastStackIndex;   // ProduceStackIndex at that display
 extern Hdl<TokenArray> p_ItemCopy;      // the work string shown, kept so that undo need not read the text back
 extern int32_t DisplayStackIndex;       // displays on the stack
 
-// Makes each stack that does not exist for n entries (n at most 1 is taken as 10);
+// Makes each stack, or grows one kept from before, to n entries (n at most 1 is taken as 10);
 // MaxDeriv = n. DoSystem's result, or ABORT.
 int MakeComputeSpace(int32_t n);
 // MaxDeriv x 3 / 2, every stack grown to it. DoSystem's result, or ABORT.

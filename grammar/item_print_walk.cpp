@@ -7,6 +7,7 @@
 #include "app/display_settings.h"
 #include "app/event_loop.h"
 #include "app/run_state.h"
+#include "app/run_switches.h"
 #include "core/messages.h"
 #include "core/window_table.h"
 #include "grammar/compile_errors.h"
@@ -18,6 +19,7 @@
 #include "grammar/token_text.h"
 #include "grammar/variables.h"
 #include "midi/note_names.h"
+#include "scripts/recording.h"
 #include "platform/macroman.h"
 
 namespace item_print {
@@ -118,9 +120,11 @@ int ItemPrinter::Poll() {
     PleaseWait();
     return OK;
   }
+  StopCount(0);
   int32_t selStart = 0, selEnd = 0;
   if (th_ != nullptr) TextGetSelection(&selStart, &selEnd, th_);
   Interrupted = 1;
+  SetButtons(1);
   const int compiled = CompiledGr;
   int r = r0;
   if (r == 1) {

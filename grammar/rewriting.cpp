@@ -289,6 +289,14 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     }
   }
 
+  // The occurrence lies inside the string, whose tail is moved below.
+  const int32_t start = m.itemstart;
+  const int32_t tail = start + m.length;   // first word after the occurrence
+  if (start < 0 || tail > length) {
+    Internal("Err Insert().  Not found");
+    return ABORT;
+  }
+
   std::vector<int32_t> out;
   if (WriteTarget(target, 0, LengthOf(&target), captured, table, &out) != OK) return ABORT;
   const int64_t written = static_cast<int64_t>(out.size());
@@ -298,8 +306,6 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
   if (r != OK) return r;
   if (EnsureWords(pp_string, newlength + 2) != OK) return ABORT;
   int32_t* s = **pp_string;
-  const int32_t start = m.itemstart;
-  const int32_t tail = start + m.length;   // first word after the occurrence
   // The tail moves once, its end pair with it.
   std::memmove(s + tail + d, s + tail, static_cast<std::size_t>(length + 2 - tail) * sizeof(int32_t));
   for (int64_t k = 0; k < written; ++k) s[start + k] = out[static_cast<std::size_t>(k)];

@@ -88,7 +88,8 @@ int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32
   }
   if (offset < 0) offset = 0;
   if (negcontext < 0) negcontext = 0;
-  if (pos < 0) return 0;
+  // A position names a pair: an odd one would read a value as a code.
+  if (pos < 0 || (pos & 1) != 0) return 0;
   p_scratch->Clear();
   if (bind) p_table->Clear();
 

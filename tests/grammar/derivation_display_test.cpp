@@ -132,6 +132,19 @@ TEST_F(DerivationDisplay, ShowItemKeepsEachWorkStringShown) {
   EXPECT_EQ(DisplayStackIndex, 201);
 }
 
+// Stacks kept from a smaller start are grown when the space is made again, so that
+// every display up to the new bound is kept.
+TEST_F(DerivationDisplay, StacksMadeAgainHoldTheirNewSize) {
+  ASSERT_EQ(MakeComputeSpace(10), OK);
+  ASSERT_EQ(MakeComputeSpace(50), OK);
+  EXPECT_EQ(MaxDeriv, 50);
+  DisplayProduce = 1;
+  TokenArray* s = Work("a");
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(ShowItem(1, &Gram, 0, s, 0, kProduction, 0), OK) << i;
+  EXPECT_EQ(DisplayStackIndex, 50);
+  EXPECT_EQ(MaxDeriv, 50);
+}
+
 TEST_F(DerivationDisplay, UndoRestoresTheExactPreviousWorkString) {
   ASSERT_EQ(MakeComputeSpace(200), OK);
   DisplayProduce = PlanProduce = 1;

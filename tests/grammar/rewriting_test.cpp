@@ -123,6 +123,22 @@ TEST_F(Rewriting, TheBufferGrowsOrTheUserStops) {
   EXPECT_EQ(Text(*s), "a b c d");
 }
 
+// A position that names no pair of the string (a decision replayed against another
+// item) rewrites nothing.
+TEST_F(Rewriting, APositionThatNamesNoPairIsRefused) {
+  MakeGrammar({RNDtype});
+  // Read from word 1, "b a" holds the value of b and the code of a: b again.
+  const int irul = AddRule(1, "b", "c");
+  for (const int32_t pos : {1, 3, -2, 4, 100}) {
+    TokenArray* s = Work("b a");
+    int32_t size = LengthOf(s);
+    EXPECT_EQ(Derive(s, &Gram, nullptr, &size, 1, irul, pos, nullptr, RNDtype, 0, nullptr, nullptr, nullptr, 1),
+              ABORT)
+        << pos;
+    EXPECT_EQ(Text(*s), "b a") << pos;
+  }
+}
+
 TEST_F(Rewriting, AtMost99WildcardsAreCopied) {
   MakeGrammar({RNDtype});
   std::string ninetyNine, hundred, item;
