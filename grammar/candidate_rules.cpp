@@ -14,12 +14,21 @@
 #include "grammar/k_parameters.h"
 #include "grammar/rewriting.h"
 #include "grammar/rule_matching.h"
+#include "grammar/rule_offsets.h"
 #include "midi/midi_listener.h"
 #include "platform/macroman.h"
 #include "platform/memory.h"
 #include "scripts/remote_control.h"
 
 namespace {
+
+// The offset a match at the scan position is tried with: a substitution pass
+// matches the shared start already copied, behind the scan.
+int32_t SubOffset(int type, const RuleRec& rule, TokenArray arg) {
+  int32_t left = 0;
+  if (type == SUBtype) SubstitutionOffsets(rule, arg, &left, nullptr);
+  return left;
+}
 
 void Internal(const char* text) {
   if (Beta) Alert1(text);
@@ -174,7 +183,8 @@ int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int 
       if (arg == nullptr) continue;
       table.Clear();
       ArgMatch m;
-      if (!MatchAt(p_string, type, arg, rule, scanpos, rule.leftoffset, &table, &captured, &m, nullptr)) continue;
+      if (!MatchAt(p_string, type, arg, rule, scanpos, SubOffset(type, rule, arg), &table, &captured, &m, nullptr))
+        continue;
       if (TraceProduce) {
         Print(wTrace, "\rRule already selected: ");
         TraceRule(p_gram, igram, irul);
@@ -217,7 +227,7 @@ int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int 
     int32_t pos = -1, length = 0;
     if (type == SUBtype) {
       ArgMatch m;
-      if (MatchAt(p_string, type, arg, rule, scanpos, rule.leftoffset, &table, &captured, &m, nullptr)) {
+      if (MatchAt(p_string, type, arg, rule, scanpos, SubOffset(type, rule, arg), &table, &captured, &m, nullptr)) {
         pos = scanpos;
         length = m.length;
       }

@@ -315,6 +315,7 @@ class GramRun {
   int Record(int irul, int32_t pos);
   int Display(bool* p_again);
   int StartPass();
+  int NextSymbol(int copyfirst);
   int EndPass(bool* p_another);
   int32_t RepeatCount(const RuleRec& rule) const;
 
@@ -336,6 +337,7 @@ class GramRun {
   // A substitution pass.
   TokenArray dest_ = nullptr;
   int32_t scanpos_ = -1, wpos_ = 0, mastercount_ = 0;
+  bool endtried_ = false;   // the scan has stopped at the string's end in this pass
   int changed_ = 0, applied_ = 0;
   bool replaydone_ = false;   // SUB replay: no further decision in this subgrammar
 };
@@ -575,8 +577,22 @@ int GramRun::StartPass() {
   wpos_ = mastercount_ = 0;
   changed_ = applied_ = 0;
   cachecount_ = 0;
+  endtried_ = false;
   scanpos_ = NextPos(pp_, &dest_, &wpos_, 0, 0, 0);
   return scanpos_ == ABORT ? ABORT : OK;
+}
+
+// The scan moves on to the next symbol. Past the last one it stops once more, at
+// the string's end: a rule whose source is all shared with the start of its
+// target matches behind the scan, and may still apply to the last symbol there.
+int GramRun::NextSymbol(int copyfirst) {
+  scanpos_ = NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, copyfirst);
+  if (scanpos_ == ABORT) return ABORT;
+  if (scanpos_ < 0 && !endtried_) {
+    endtried_ = true;
+    scanpos_ = LengthOf(pp_);
+  }
+  return OK;
 }
 
 // The end of a substitution pass. OK with *p_another when a new pass follows;
@@ -729,8 +745,7 @@ int GramRun::Run(int startrule) {
       }
       if (n == 0) {
         if (type_ != SUBtype) return OK;
-        scanpos_ = NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, 1);
-        if (scanpos_ == ABORT) return ABORT;
+        if (NextSymbol(1) != OK) return ABORT;
         continue;
       }
       // d. The time limit.
@@ -794,8 +809,7 @@ int GramRun::Run(int startrule) {
       // A rule whose target keeps all of its source (the part after the scan
       // position is shared) leaves the scan where it was, and the same rule would
       // match there for ever: the symbol there is copied and the scan moves on.
-      scanpos_ = NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, scanpos_ <= pos ? 1 : 0);
-      if (scanpos_ == ABORT) return ABORT;
+      if (NextSymbol(scanpos_ <= pos ? 1 : 0) != OK) return ABORT;
     }
     // j. The decision.
     if (Record(irul, at) != OK) return ABORT;

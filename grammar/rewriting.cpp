@@ -14,6 +14,7 @@
 #include "grammar/flags.h"
 #include "grammar/item_printer.h"
 #include "grammar/k_parameters.h"
+#include "grammar/rule_offsets.h"
 #include "platform/macroman.h"
 #include "platform/memory.h"
 #include "scripts/execution.h"
@@ -185,7 +186,8 @@ int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t*
   if (type == SUBtype && p_changed != nullptr && *p_changed == 0 && !SameArray(source, target)) *p_changed = 1;
   int32_t lengthdiff = 0;
   const int32_t masterdiff = CountMarkers(&lengthdiff, source, target);
-  const int32_t offset = type == SUBtype ? rule.leftoffset : 0;
+  int32_t offset = 0;
+  if (type == SUBtype) SubstitutionOffsets(rule, source, &offset, nullptr);
   return Insert(type, pp_string, pp_dest, rule, posfound, offset, lengthdiff, source, target, p_length, p_scanpos,
                 placement, masterdiff, p_wpos, p_mastercount, replay, direction);
 }
@@ -217,8 +219,10 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     int32_t srclen = 0;
     Countmark(source, &srclen);
     const int32_t tgtwords = LengthOf(&target);
-    const int32_t tstart = 4 * rule.leftnegcontext + rule.leftoffset;
-    const int32_t tend = tgtwords - rule.rightoffset;
+    int32_t leftoffset = 0, rightoffset = 0;
+    SubstitutionOffsets(rule, source, &leftoffset, &rightoffset);
+    const int32_t tstart = 4 * rule.leftnegcontext + leftoffset;
+    const int32_t tend = tgtwords - rightoffset;
     std::vector<int32_t> out;
     if (WriteTarget(target, tstart, tend, captured, table, &out) != OK) return ABORT;
     const int32_t before = *p_mastercount;
@@ -236,7 +240,7 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     }
     d[w] = d[w + 1] = kEndMark;
     *p_wpos = w;
-    int32_t advance = srclen - 2 * rule.leftnegcontext - rule.leftoffset - rule.rightoffset;
+    int32_t advance = srclen - 2 * rule.leftnegcontext - leftoffset - rightoffset;
     if (advance < 0) advance = 0;
     *p_scanpos = scan + advance;
     return scan;

@@ -1,4 +1,5 @@
 #include "grammar/rule_matching.h"
+#include "grammar/rule_offsets.h"
 
 #include "core/memory.h"
 #include "core/messages.h"
@@ -185,7 +186,8 @@ int32_t FindArg(TokenArray p_string, int type, TokenArray p_arg, int checkcontex
   CapturedList localCaptured;
   if (p_captured == nullptr) p_captured = &localCaptured;
   const int32_t length = LengthOf(&p_string);
-  const int32_t offset = type == SUBtype ? rule.leftoffset : 0;
+  int32_t offset = 0;
+  if (type == SUBtype) SubstitutionOffsets(rule, p_arg, &offset, nullptr);
   BindingTable scratch;
   auto tryAt = [&](int32_t pos) {
     ArgMatch m;

@@ -18,7 +18,36 @@ bool IsNegativeContext(const int32_t* a, int32_t i, int32_t length) {
   return IsNegation(a, i, length) && i + 3 < length;
 }
 
+// Words of an argument before its end pair; with bare, the "#" pairs left out.
+int32_t ArgumentWords(TokenArray a, bool bare) {
+  if (a == nullptr) return 0;
+  const int32_t n = HandleCount(a);
+  int32_t words = 0;
+  for (int32_t i = 0; i + 1 < n; i += 2) {
+    const int32_t code = (*a)[i], value = (*a)[i + 1];
+    if (code == kEndMark && value == kEndMark) break;
+    if (!(bare && code == T0 && value == kSignNegation)) words += 2;
+  }
+  return words;
+}
+
 }  // namespace
+
+void SubstitutionOffsets(const RuleRec& rule, TokenArray source, int32_t* p_left, int32_t* p_right) {
+  int32_t left = rule.leftoffset > 0 ? rule.leftoffset : 0;
+  int32_t right = rule.rightoffset > 0 ? rule.rightoffset : 0;
+  const TokenArray target = source == rule.p_leftarg ? rule.p_rightarg : rule.p_leftarg;
+  const int32_t own = ArgumentWords(source, true) - 2 * rule.leftnegcontext;
+  const int32_t room = ArgumentWords(target, false) - 4 * rule.leftnegcontext;
+  int32_t limit = own < room ? own : room;
+  if (limit < 0) limit = 0;
+  if (left + right > limit) {
+    right = limit - left > 0 ? limit - left : 0;
+    left = limit - right;
+  }
+  if (p_left != nullptr) *p_left = left;
+  if (p_right != nullptr) *p_right = right;
+}
 
 int FindLeftoffset(TokenArray left, TokenArray right, int32_t* p_leftoffset, int32_t* p_leftnegcontext) {
   *p_leftoffset = *p_leftnegcontext = 0;

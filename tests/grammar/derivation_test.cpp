@@ -73,6 +73,13 @@ TEST_F(Derivation, EverySubgrammarTypeGivesItsItem) {
       // SUB rules whose target keeps their source (a shared start, or all of it).
       {"SUB\ra b --> a c b\r", "a b a b", "a c b a c b"},
       {"SUB\ra --> a\rb --> b\r", "a b a", "a b a"},
+      // The shared start and end may not overlap, and a shared start still
+      // applies to the last symbol.
+      {"SUB\ra --> a a\r", "a a", "a a a a"},
+      {"SUB\ra --> a b\r", "a a", "a b a b"},
+      {"SUB\ra --> b a\r", "a a", "b a b a"},
+      {"SUB\ra b a --> a\r", "a b a", "a"},
+      {"SUB\ra a --> a\r", "a a b", "a b"},
       // SUB1: goes on from the rule last applied, never back.
       {"SUB1\ra --> b\rb --> c\rc --> a\r", "a", "a"},
       // TEM derives as RND does.
