@@ -36,6 +36,11 @@ int32_t ArgumentWords(TokenArray a, bool bare) {
 void SubstitutionOffsets(const RuleRec& rule, TokenArray source, int32_t* p_left, int32_t* p_right) {
   int32_t left = rule.leftoffset > 0 ? rule.leftoffset : 0;
   int32_t right = rule.rightoffset > 0 ? rule.rightoffset : 0;
+  if (left == 0 && right == 0) {
+    if (p_left != nullptr) *p_left = 0;
+    if (p_right != nullptr) *p_right = 0;
+    return;
+  }
   const TokenArray target = source == rule.p_leftarg ? rule.p_rightarg : rule.p_leftarg;
   const int32_t own = ArgumentWords(source, true) - 2 * rule.leftnegcontext;
   const int32_t room = ArgumentWords(target, false) - 4 * rule.leftnegcontext;
