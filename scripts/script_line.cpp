@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/commands.h"
 #include "core/characters.h"
 #include "core/memory.h"
 #include "core/text_layer.h"
@@ -95,11 +96,17 @@ int ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStringHand
   if (text.empty()) return OK;
   if (window == wGlossary && text.find("-->") != std::string::npos) return OK;
   int result = 0;
-  // A line equal to a menu item's text names that command; a check accepts it. Running
-  // commands and the script instructions join when the command table and the
-  // instruction list are part of this build: until then such lines name nothing.
-  if (window != wGlossary && window != wInteraction && mode != 0 && IsMenuItemText(text)) result = OK;
-  if (result == OK || result == QUIT) return result;
+  // A line equal to a menu item's text names that command: a check accepts it, a run
+  // chooses it from the menu in the line's window. The script instructions join when
+  // their list is part of this build: until then other lines name nothing.
+  if (window != wGlossary && window != wInteraction && IsMenuItemText(text)) {
+    if (mode != 0) return OK;
+    result = DoCommand(window, MenuChoiceOf(text.c_str()));
+    if (result == OK || result == RESUME) return OK;
+    if (result == QUIT) return QUIT;
+    if (result != NO) return result;   // a stop code of the command is passed up
+    result = 0;
+  }
   if (quiet) return result;
   const std::string message = std::string(">>> Script aborted on: ") + *line + "\r";
   Print(wTrace, message.c_str());

@@ -69,6 +69,20 @@ TEST_F(Production, FromTheStartStringIntoTheDataWindow) {
   EXPECT_EQ(DataOrigin, 6);
 }
 
+TEST_F(Production, TheInitLineRunsBeforeProducing) {
+  // A menu command, with or without a handler in this version, then the item.
+  for (const char* init : {"INIT: Resume\r", "INIT: New project\r"}) {
+    TEH[wData]->SetText("");
+    CompiledGr = 0;
+    PauseOn = 1;
+    Grammar(std::string(init) + "S --> a b\r");
+    EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK) << init;
+    EXPECT_EQ(Text(wData), "a b\n") << init;
+    EXPECT_EQ(InitThere, 2);
+    EXPECT_EQ(PauseOn, init[6] == 'R' ? 0 : 1) << init;   // Resume ran
+  }
+}
+
 TEST_F(Production, NothingToProduce) {
   Grammar("S --> a\r");
   // Another empty window produces nothing.
