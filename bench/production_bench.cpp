@@ -15,6 +15,7 @@
 #include "core/windows.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
+#include "grammar/grammar_display.h"
 #include "grammar/production.h"
 #include "platform/clock.h"
 #include "platform/responder.h"
@@ -96,6 +97,30 @@ void BM_CompileGrammar(benchmark::State& state) {
   state.counters["rules/s"] = benchmark::Counter(static_cast<double>(rules), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CompileGrammar)->Unit(benchmark::kMillisecond);
+
+// The listing of the compiled grammar in the Trace window, as the grammar
+// window's listing command writes it.
+void BM_ListGrammar(benchmark::State& state) {
+  if (!TheSession().ok()) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  TEH[wAlphabet]->SetText(Alphabet());
+  TEH[wGrammar]->SetText(LargeGrammar());
+  CompiledGr = 0;
+  if (CompileGrammar(1) != 1) {
+    state.SkipWithError("the grammar did not compile");
+    return;
+  }
+  for (auto _ : state) {
+    TEH[wTrace]->SetText("");
+    if (DisplayGrammar(&Gram, wTrace, 0, 1, 1) != 1) {
+      state.SkipWithError("the grammar was not listed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ListGrammar)->Unit(benchmark::kMillisecond);
 
 // Seventeen SUB passes, each doubling the symbols, then the terminals: 131,072
 // symbols from the start symbol.

@@ -46,9 +46,23 @@ void TextEngine::SetSelection(int32_t start, int32_t end) {
 // ---------------------------------------------------------------------------
 // Style runs: runs_[0] starts at 0, starts increase, neighbours differ.
 
-void TextEngine::NormalizeRuns() {
+void TextEngine::NormalizeRuns(int32_t from, int32_t to) {
+  if (runs_.empty()) {
+    runs_.push_back(StyleRun{0, TextStyle{}});
+    return;
+  }
+  const TextStyle frontStyle = runs_.front().style;
+  // From the run before the one that starts at from (the style to compare with)
+  // to the first run after to (which may now repeat the style before it).
+  auto first = std::lower_bound(runs_.begin(), runs_.end(), from,
+                                [](const StyleRun& r, int32_t x) { return r.start < x; });
+  for (int back = 0; back < 2 && first != runs_.begin(); ++back) --first;
+  auto last = std::upper_bound(runs_.begin(), runs_.end(), to,
+                               [](int32_t x, const StyleRun& r) { return x < r.start; });
+  if (last != runs_.end()) ++last;
   std::vector<StyleRun> out;
-  for (const StyleRun& r : runs_) {
+  for (auto it = first; it != last; ++it) {
+    const StyleRun& r = *it;
     if (!out.empty() && r.start < Length() && out.back().start == r.start) {
       out.back() = r;
       continue;
@@ -56,9 +70,10 @@ void TextEngine::NormalizeRuns() {
     if (!out.empty() && (r.start >= Length() || out.back().style == r.style)) continue;
     out.push_back(r);
   }
-  if (out.empty()) out.push_back(StyleRun{0, runs_.empty() ? TextStyle{} : runs_.front().style});
-  out.front().start = 0;
-  runs_ = std::move(out);
+  const auto at = runs_.erase(first, last);
+  runs_.insert(at, out.begin(), out.end());
+  if (runs_.empty()) runs_.push_back(StyleRun{0, frontStyle});
+  runs_.front().start = 0;
 }
 
 TextStyle TextEngine::StyleAt(int32_t offset) const {
@@ -77,11 +92,16 @@ TextStyle TextEngine::TypingStyle() const {
 
 std::vector<StyleRun> TextEngine::RunsOf(int32_t start, int32_t end) const {
   std::vector<StyleRun> out;
-  for (int32_t i = 0; i < static_cast<int32_t>(runs_.size()); ++i) {
-    const int32_t a = runs_[i].start;
-    const int32_t b = i + 1 < static_cast<int32_t>(runs_.size()) ? runs_[i + 1].start : Length();
-    if (b <= start || a >= end) continue;
-    out.push_back(StyleRun{std::max(a, start) - start, runs_[i].style});
+  // From the run that holds start on.
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
+                             [](int32_t x, const StyleRun& r) { return x < r.start; });
+  if (it != runs_.begin()) --it;
+  for (; it != runs_.end(); ++it) {
+    const int32_t a = it->start;
+    if (a >= end) break;
+    const int32_t b = it + 1 != runs_.end() ? (it + 1)->start : Length();
+    if (b <= start) continue;
+    out.push_back(StyleRun{std::max(a, start) - start, it->style});
   }
   return out;
 }
@@ -125,8 +145,8 @@ void TextEngine::SetStyle(int mode, const TextStyle& style) {
     return;
   }
   ApplyRange(runs_, selStart_, selEnd_, [&](const TextStyle& t) { return Merge(t, mode, style); });
-  NormalizeRuns();
-  layoutValid_ = false;
+  NormalizeRuns(selStart_, selEnd_);
+  InvalidateLayout(selStart_);
 }
 
 // ---------------------------------------------------------------------------
@@ -181,11 +201,14 @@ void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
       }
     }
   }
-  if (runs_.empty() || runs_.front().start != 0) runs_.insert(runs_.begin(), StyleRun{0, insertStyle});
-  NormalizeRuns();
+  if (runs_.empty() || runs_.front().start != 0) {
+    runs_.insert(runs_.begin(), StyleRun{0, insertStyle});
+    NormalizeRuns(0, 0);
+  }
+  NormalizeRuns(start, start + n);
   selStart_ = selEnd_ = anchor_ = start + n;
   ++modCount_;
-  layoutValid_ = false;
+  InvalidateLayout(start);
 }
 
 void TextEngine::Insert(const char* bytes, int32_t n) {
@@ -206,7 +229,7 @@ void TextEngine::SetText(const std::string& text) {
   hasTypingStyle_ = false;
   undo_ = UndoRecord{};
   ++modCount_;
-  layoutValid_ = false;
+  InvalidateLayout(0);
 }
 
 bool TextEngine::Undo() {
@@ -319,7 +342,7 @@ void TextEngine::Paste() {
 
 void TextEngine::SetFeature(TextFeature f, bool on) {
   features_[static_cast<int>(f)] = on;
-  if (f == TextFeature::InhibitRecal && !on) layoutValid_ = false;
+  if (f == TextFeature::InhibitRecal && !on) InvalidateLayout(0);
 }
 
 bool TextEngine::Feature(TextFeature f) const { return features_[static_cast<int>(f)]; }
@@ -330,13 +353,26 @@ bool TextEngine::Feature(TextFeature f) const { return features_[static_cast<int
 
 void TextEngine::EnsureLayout() const {
   if (layoutValid_) return;
-  lineStarts_.assign(1, 0);
+  // Start again at the line before the one that holds the first change: that line
+  // may have wrapped at the changed character.
+  int32_t from = 0;
+  if (layoutFrom_ > 0 && !lineStarts_.empty()) {
+    const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), layoutFrom_);
+    std::size_t line = static_cast<std::size_t>(it - lineStarts_.begin());
+    line = line >= 2 ? line - 2 : 0;
+    lineStarts_.resize(line + 1);
+    from = std::min(lineStarts_.back(), Length());
+  } else {
+    lineStarts_.assign(1, 0);
+  }
   const int32_t width = std::max<int32_t>(dest_.Width(), 1);
   int32_t x = 0;
   int32_t lastBlank = -1;
-  int32_t lineStart = 0;
-  std::size_t run = 0;
-  for (int32_t i = 0; i < Length(); ++i) {
+  int32_t lineStart = from;
+  const auto holder = std::upper_bound(runs_.begin(), runs_.end(), from,
+                                       [](int32_t v, const StyleRun& r) { return v < r.start; });
+  std::size_t run = holder == runs_.begin() ? 0 : static_cast<std::size_t>(holder - runs_.begin()) - 1;
+  for (int32_t i = from; i < Length(); ++i) {
     while (run + 1 < runs_.size() && runs_[run + 1].start <= i) ++run;
     const char c = text_[static_cast<std::size_t>(i)];
     if (c == kCR) {
@@ -424,7 +460,7 @@ LongPoint TextEngine::PointAtOffset(int32_t offset, int16_t* lineHeight) const {
 }
 
 void TextEngine::SetDestRect(const LongRect& r) {
-  if (r.Width() != dest_.Width()) layoutValid_ = false;
+  if (r.Width() != dest_.Width()) InvalidateLayout(0);
   dest_ = r;
 }
 

@@ -5,6 +5,7 @@
 // metrics (line starts, offset/point mapping, view and destination rectangles).
 // Text is Mac Roman with CR line ends; a line also wraps at the destination width.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,7 +93,9 @@ class TextEngine {
   int16_t LineHeight(int32_t line) const;
   int32_t OffsetAtPoint(LongPoint p) const;       // p in window coordinates
   LongPoint PointAtOffset(int32_t offset, int16_t* lineHeight) const;  // top-left of the character
-  void Recalculate() { layoutValid_ = false; }
+  // The line breaks follow every change of the text, its styles and its width as it
+  // is made (from the first line it touches), so there is nothing to redo here.
+  void Recalculate() {}
   const LongRect& ViewRect() const { return view_; }
   const LongRect& DestRect() const { return dest_; }
   void SetViewRect(const LongRect& r) { view_ = r; }
@@ -123,7 +126,10 @@ class TextEngine {
 
   void Replace(int32_t start, int32_t end, const std::string& with, const std::vector<StyleRun>* styles,
                bool typing);
-  void NormalizeRuns();
+  // Drops repeated starts, runs past the end and runs that repeat the style before
+  // them, among the runs around [from, to]: the others were in order before an edit
+  // there, so an edit costs no pass over every run of a long styled text.
+  void NormalizeRuns(int32_t from, int32_t to);
   std::vector<StyleRun> RunsOf(int32_t start, int32_t end) const;
   void EnsureLayout() const;
   int32_t WordStart(int32_t offset) const;
@@ -145,7 +151,14 @@ class TextEngine {
   uint32_t lastClickTime_ = 0;
   int32_t lastClickOffset_ = -1;
 
+  // The lines before the one that holds from keep their starts: only the text from
+  // there on is laid out again, so appending to a long text costs its last lines.
+  void InvalidateLayout(int32_t from) {
+    layoutFrom_ = layoutValid_ ? from : std::min(layoutFrom_, from);
+    layoutValid_ = false;
+  }
   mutable bool layoutValid_ = false;
+  mutable int32_t layoutFrom_ = 0;   // first offset changed since the last layout
   mutable std::vector<int32_t> lineStarts_;
 };
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/text_engine.h"
 
 namespace {
@@ -125,6 +129,52 @@ TEST(TextEngine, StyleRunsFollowEdits) {
   te.Delete();
   EXPECT_EQ(te.Runs().size(), 1u);
   EXPECT_EQ(te.LineCount(), 1);
+}
+
+// Edits keep the runs in order and lay out only from the line they touch: after
+// every one of many random edits, the runs are ordered and minimal and the lines
+// are those of a layout made afresh.
+TEST(TextEngine, EditsKeepTheRunsAndLinesOfAFreshLayout) {
+  auto te = Engine(90);
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+  const char pieces[][8] = {"ab ", "c", "\r", "de fgh ", "  ", "xyzzy"};
+  for (int step = 0; step < 400; ++step) {
+    const int32_t a = pick(te.Length() + 1), b = a + pick(4);
+    te.SetSelection(a, b);
+    switch (pick(4)) {
+      case 0:
+        te.Delete();
+        break;
+      case 1: {
+        plat::TextStyle s;
+        s.size = static_cast<int16_t>(9 + pick(3) * 3);
+        s.face = static_cast<uint8_t>(pick(2));
+        te.SetStyle(plat::styleSize | plat::styleFace, s);
+        break;
+      }
+      default: {
+        const char* p = pieces[pick(6)];
+        te.Insert(p, static_cast<int32_t>(std::char_traits<char>::length(p)));
+      }
+    }
+    std::vector<int32_t> lines;
+    for (int32_t l = 0; l < te.LineCount(); ++l) lines.push_back(te.LineStart(l));
+    const auto& runs = te.Runs();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front().start, 0);
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+      EXPECT_LT(runs[i - 1].start, runs[i].start) << "step " << step;
+      EXPECT_LT(runs[i].start, te.Length()) << "step " << step;
+      EXPECT_FALSE(runs[i - 1].style == runs[i].style) << "step " << step;
+    }
+    // A change of width lays the whole text out again.
+    te.SetDestRect(plat::LongRect{0, 0, 200, 91});
+    te.SetDestRect(plat::LongRect{0, 0, 200, 90});
+    std::vector<int32_t> fresh;
+    for (int32_t l = 0; l < te.LineCount(); ++l) fresh.push_back(te.LineStart(l));
+    ASSERT_EQ(lines, fresh) << "step " << step;
+  }
 }
 
 TEST(TextEngine, DoubleClickSelectsAWord) {
