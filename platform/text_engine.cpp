@@ -77,12 +77,9 @@ void TextEngine::NormalizeRuns(int32_t from, int32_t to) {
 }
 
 TextStyle TextEngine::StyleAt(int32_t offset) const {
-  const StyleRun* found = &runs_.front();
-  for (const StyleRun& r : runs_) {
-    if (r.start > offset) break;
-    found = &r;
-  }
-  return found->style;
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), offset,
+                             [](int32_t x, const StyleRun& r) { return x < r.start; });
+  return it == runs_.begin() ? runs_.front().style : (it - 1)->style;
 }
 
 TextStyle TextEngine::TypingStyle() const {
@@ -419,8 +416,11 @@ int16_t TextEngine::LineHeight(int32_t line) const {
   const int32_t a = LineStart(line);
   const int32_t b = std::max(a + 1, LineStart(line + 1));
   int16_t h = LineHeightFor(StyleAt(a).size);
-  for (const StyleRun& r : runs_)
-    if (r.start > a && r.start < b) h = std::max(h, LineHeightFor(r.style.size));
+  // Only the runs that begin inside the line.
+  for (auto it = std::upper_bound(runs_.begin(), runs_.end(), a,
+                                  [](int32_t x, const StyleRun& r) { return x < r.start; });
+       it != runs_.end() && it->start < b; ++it)
+    h = std::max(h, LineHeightFor(it->style.size));
   return h;
 }
 
