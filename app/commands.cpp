@@ -90,6 +90,14 @@ int DoCommand(int w, int32_t choice) {
   return PassedUp(r) ? r : OK;
 }
 
+bool HasCommand(int32_t choice) {
+  const int16_t menu = MenuOf(choice);
+  const int item = ItemOf(choice);
+  if (menu < kFirstMenu || menu >= kScriptMenu || item <= 0 || item > kMaxItem) return false;
+  const int slot = Slot(menu, item);
+  return slot >= 0 && slot < kMenuTableSize && Menu[static_cast<std::size_t>(slot)] != nullptr;
+}
+
 int32_t MenuChoiceOf(const char* text) { return text == nullptr ? 0 : plat::FindMenuItem(text); }
 
 void Preamble() {

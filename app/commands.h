@@ -22,6 +22,9 @@ int DoCommand(int w, int32_t choice);
 // 0 when no menu of the bar has it.
 int32_t MenuChoiceOf(const char* text);
 
+// True when this version has a handler for the menu choice.
+bool HasCommand(int32_t choice);
+
 // The first step of most handlers: keyboard typing from MIDI and the capture of a
 // control's argument are cancelled, the Message window hidden.
 void Preamble();

@@ -137,6 +137,12 @@ int main(int argc, char** argv) {
       plat::SetResponder(nullptr);
       return 2;
     }
+    if (!HasCommand(choice)) {
+      std::cerr << "quelmor: the menu command '" << text << "' is not available in this version\n";
+      Shutdown();
+      plat::SetResponder(nullptr);
+      return 2;
+    }
     choices.push_back(choice);
   }
 
