@@ -57,8 +57,14 @@ void SubstitutionOffsets(const RuleRec& rule, TokenArray source, int32_t* p_left
 int FindLeftoffset(TokenArray left, TokenArray right, int32_t* p_leftoffset, int32_t* p_leftnegcontext) {
   *p_leftoffset = *p_leftnegcontext = 0;
   const int32_t lenL = LengthOf(&left), lenR = LengthOf(&right);
-  if (lenR == 0 || lenL == 0) return OK;
+  if (lenL == 0) return OK;
   const int32_t* L = *left;
+  // Negative contexts alone exclude pairs but place nothing: such an argument
+  // matches almost anywhere, over and over, whatever the other side holds.
+  int32_t k = 0;
+  while (IsNegativeContext(L, k, lenL)) k += 4;
+  if (k > 0 && k == lenL) return NO;
+  if (lenR == 0) return OK;
   const int32_t* R = *right;
   // Leading negative contexts that both arguments share, pair for pair: they lie
   // inside the common prefix, so that the offset below never falls short of them.
@@ -66,7 +72,6 @@ int FindLeftoffset(TokenArray left, TokenArray right, int32_t* p_leftoffset, int
   while (IsNegativeContext(L, 4 * n, lenL) && IsNegativeContext(R, 4 * n, lenR) &&
          SameToken(L, 4 * n + 2, R, 4 * n + 2))
     ++n;
-  if (n > 0 && 4 * n == lenL) return NO;   // only negative contexts
   int32_t j = 0;
   while (j < lenL && j < lenR && SameToken(L, j, R, j)) j += 2;
   int32_t p = j, q = j;

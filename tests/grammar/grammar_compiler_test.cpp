@@ -255,6 +255,19 @@ TEST_F(GrammarCompiler, ErrorCodesOfTheLineParser) {
        "Can't have only negative contexts in argument!\n\n§§§ Error code 15: argument syntax in gram#1 rule 1\n"
        "??? #a --> #a b\n",
        1, false},
+      // Whether or not the right argument repeats them.
+      {"#a --> b\r",
+       "Can't have only negative contexts in argument!\n\n§§§ Error code 15: argument syntax in gram#1 rule 1\n"
+       "??? #a --> b\n",
+       1, false},
+      {"#a #b --> #a c\r",
+       "Can't have only negative contexts in argument!\n\n§§§ Error code 15: argument syntax in gram#1 rule 1\n"
+       "??? #a #b --> #a c\n",
+       1, false},
+      {"#a -->\r",
+       "Can't have only negative contexts in argument!\n\n§§§ Error code 15: argument syntax in gram#1 rule 1\n"
+       "??? #a -->\n",
+       1, false},
       {"<K0> A --> a\r",
        "‘<K0>’ not accepted.  Range [1,127]\n\n§§§ Error code 20: incorrect weight in gram#1 rule 1\n??? <K0> A --> a\n",
        1, false},
