@@ -176,6 +176,8 @@ TEST_F(CommandLine, ProducesTheItemOfTheGrammar) {
        "ORD\rS --> A A\r-----\rRND\rA --> B c\r-----\rLIN\rB --> a\r", "a c a c\n"},
       {"weighted draws from the fixed seed", "a b\r", "RND\rS --> X X X X X X X X X X\r<3> X --> a\r<1> X --> b\r",
        "a a a b a a a a b a\n"},
+      {"an item with tab sections at its head is printed as it stands", "a b\r", "RND\rS --> 3/2 X b\rX --> a\r",
+       "3/2 a b\n"},
   };
   for (const auto& c : cases) {
     const Outcome r = Produce(c.alphabet, c.grammar);
