@@ -117,11 +117,13 @@ int WriteTarget(TokenArray target, int32_t tstart, int32_t tend, const CapturedL
         return ABORT;
       }
     } else if (code == T6) {
-      if (value < 0 || value >= kBindings || table.entry[value].code == kEndMark) {
+      if (value < 0 || value >= kBindings) {
         Internal("Err. Insert(). Unbound wild card");
         return ABORT;
       }
-      pair = table.entry[value];
+      // A wildcard the source did not bind is written as it stands: items may
+      // hold numbered wildcards, and the matching accepts them.
+      if (table.entry[value].code != kEndMark) pair = table.entry[value];
     }
     if (write) p_out->insert(p_out->end(), {pair.code, pair.value});
     i += 2;

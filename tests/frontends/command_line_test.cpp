@@ -178,6 +178,8 @@ TEST_F(CommandLine, ProducesTheItemOfTheGrammar) {
        "a a a b a a a a b a\n"},
       {"an item with tab sections at its head is printed as it stands", "a b\r", "RND\rS --> 3/2 X b\rX --> a\r",
        "3/2 a b\n"},
+      {"a numbered wildcard that the source leaves unbound is written as it stands", "a b\r",
+       "ORD\rS --> b X\r?2 X --> ?1 ?2 a\r", "?1 b a\n"},
   };
   for (const auto& c : cases) {
     const Outcome r = Produce(c.alphabet, c.grammar);
