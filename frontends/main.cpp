@@ -5,6 +5,7 @@
 // its item text; the windows named by --dump are printed at the end, as UTF-8 with
 // LF line ends.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,6 +22,7 @@
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"
+#include "grammar/compiled_grammar.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
@@ -168,7 +170,17 @@ int main(int argc, char** argv) {
   // The commands, as the menus would run them in the front window.
   for (std::size_t k = 0; k < commands.size(); ++k) {
     const std::string& text = commands[k];
+    // A compilation's errors go to the Trace window only: they are told here too.
+    N_err = 0;
+    const int32_t before = GetTextLength(wTrace);
     const int r = DoCommand(Nw, choices[k]);
+    if (N_err > 0) {
+      const int32_t from = std::min(before, GetTextLength(wTrace));
+      std::cerr << "quelmor: '" << text << "': the compilation found errors:\n"
+                << Printable(WindowText(wTrace).substr(static_cast<std::size_t>(from)));
+      status = 1;
+      break;
+    }
     if (r == ABORT || r == STOP) {
       std::cerr << "quelmor: '" << text << "' did not complete\n";
       status = 1;

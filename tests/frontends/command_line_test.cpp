@@ -225,6 +225,14 @@ TEST_F(CommandLine, AnEmptyGrammarIsRefused) {
   EXPECT_EQ(r.err, "quelmor: alert \"Grammar is empty!\" -> OK (default)\n");
 }
 
+TEST_F(CommandLine, CompilationErrorsAreToldAndFailTheRun) {
+  const Outcome r = Produce("a b\r", "ORD\rS --> a b\rX --> <<< a\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("quelmor: 'Produce items': the compilation found errors:\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("Error code 15: argument syntax in gram#1 rule 2"), std::string::npos) << r.err;
+}
+
 TEST_F(CommandLine, TheExampleProject) {
   // What `make demo` shows.
   const Outcome r =
