@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +29,8 @@ struct Heap {
   Block* first = nullptr;
   Block* spare = nullptr;  // dead records, reused so that a stale handle never points at freed memory
   long live = 0;
-  Size appUsed = 0;
-  Size tempUsed = 0;
+  int64_t appUsed = 0;  // wider than a block size: many blocks may add up past 2 GiB
+  int64_t tempUsed = 0;
   bool bounded = false;
   Size appLimit = std::numeric_limits<Size>::max();
   Size tempLimit = std::numeric_limits<Size>::max();
@@ -46,6 +47,10 @@ Block* BlockOf(Handle h) {
   if (h == nullptr) return nullptr;
   auto* b = reinterpret_cast<Block*>(h);
   return b->magic == kLiveMagic ? b : nullptr;
+}
+
+Size ClampToSize(int64_t n) {
+  return static_cast<Size>(std::clamp<int64_t>(n, std::numeric_limits<Size>::min(), std::numeric_limits<Size>::max()));
 }
 
 bool ForcedFailure() {
@@ -66,7 +71,7 @@ bool Fits(bool temp, int64_t extra) {
 
 void Charge(bool temp, int64_t delta) {
   Heap& hp = heap();
-  (temp ? hp.tempUsed : hp.appUsed) += static_cast<Size>(delta);
+  (temp ? hp.tempUsed : hp.appUsed) += delta;
 }
 
 Handle Make(Size n, bool temp) {
@@ -209,7 +214,7 @@ int MemError() { return heap().lastError; }
 
 Size HeapFreeSpace() {
   const Heap& hp = heap();
-  return hp.bounded ? hp.appLimit - hp.appUsed : std::numeric_limits<Size>::max();
+  return hp.bounded ? ClampToSize(hp.appLimit - hp.appUsed) : std::numeric_limits<Size>::max();
 }
 
 Size HeapLargestBlock(Size* growth) {
@@ -219,7 +224,7 @@ Size HeapLargestBlock(Size* growth) {
 
 Size TempFreeSpace() {
   const Heap& hp = heap();
-  return hp.bounded ? hp.tempLimit - hp.tempUsed : std::numeric_limits<Size>::max();
+  return hp.bounded ? ClampToSize(hp.tempLimit - hp.tempUsed) : std::numeric_limits<Size>::max();
 }
 
 Size TempLargestBlock(Size* growth) {
@@ -252,7 +257,7 @@ void ReleaseAllBlocks() {
 }
 
 long LiveBlockCount() { return heap().live; }
-Size HeapBytesInUse() { return heap().appUsed; }
-Size TempBytesInUse() { return heap().tempUsed; }
+Size HeapBytesInUse() { return ClampToSize(heap().appUsed); }
+Size TempBytesInUse() { return ClampToSize(heap().tempUsed); }
 
 }  // namespace plat

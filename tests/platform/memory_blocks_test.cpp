@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "platform/memory.h"
 
@@ -69,6 +70,20 @@ TEST_F(PlatformMemory, ReleaseAllFreesEverything) {
   plat::ReleaseAllBlocks();
   EXPECT_EQ(plat::LiveBlockCount(), 0);
   EXPECT_EQ(plat::HeapBytesInUse(), 0);
+}
+
+// Blocks that add up past what one block size can hold are still counted right.
+TEST_F(PlatformMemory, UseCountedPastTwoGigabytes) {
+  constexpr plat::Size kBig = 900 * 1000 * 1000;  // never touched, so never backed by pages
+  plat::Handle h[3] = {};
+  for (plat::Handle& b : h) {
+    b = plat::NewBlock(kBig);
+    ASSERT_NE(b, nullptr);
+  }
+  EXPECT_EQ(plat::HeapBytesInUse(), std::numeric_limits<plat::Size>::max());
+  plat::DisposeBlock(h[0]);
+  plat::DisposeBlock(h[1]);
+  EXPECT_EQ(plat::HeapBytesInUse(), kBig);
 }
 
 }  // namespace
