@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
       dumps.push_back(w);
       continue;
     }
-    if (a.size() > 1 && a[0] == '-' && a != "--") {
+    // Document names begin with their kind's prefix ("-gr.blues"), so only "--" begins
+    // an option.
+    if (a.size() > 2 && a[0] == '-' && a[1] == '-') {
       std::cerr << "quelmor: unknown option '" << a << "'\n";
       Usage(std::cerr);
       return 2;

@@ -145,6 +145,12 @@ TEST_F(CommandLine, Options) {
   EXPECT_EQ(r.status, 2);
   r = Quelmor({"--bogus"});
   EXPECT_EQ(r.status, 2);
+  // A document named by its prefix, as they are, is no option.
+  Put("-ho.t", "a\r");
+  Put("-gr.t", "-ho.t\rS --> a a\r");
+  r = Quelmor({"--menu", "Produce items", "--dump", "Data", "-gr.t"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a a\n");
   r = Quelmor({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--dump WINDOW"), std::string::npos);
