@@ -91,7 +91,19 @@ std::string DocumentText(int w, std::string raw, int* p_html) {
   } else {
     utf8 = macroman::LooksLikeUtf8(raw);
   }
-  if (utf8) raw = macroman::FromUtf8(raw);
+  if (utf8) {
+    std::size_t replaced = 0;
+    raw = macroman::FromUtf8(raw, &replaced);
+    // The text can't hold them: the user must know before saving over the file.
+    if (replaced > 0) {
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line,
+                    "%lu character(s) of the %s document have no form in this program's character set and "
+                    "were read as ‘?’: saving it over its file would lose them"_mr,
+                    static_cast<unsigned long>(replaced), IsWindowIndex(w) ? WindowName[w] : "");
+      Alert1(line);
+    }
+  }
   *p_html = 0;
   if (BeginsWithHTMLHead(raw.data(), static_cast<int32_t>(raw.size())) &&
       (w != wScrap || Answer("Interpret HTML", 'Y') == YES)) {

@@ -2,14 +2,16 @@
 
 namespace macroman {
 
-std::string FromUtf8(std::string_view utf8) {
+std::string FromUtf8(std::string_view utf8, std::size_t* p_replaced) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
+  std::size_t i = 0, replaced = 0;
   while (i < utf8.size()) {
     const int b = FromCodePoint(DecodeUtf8(utf8, i));
+    if (b < 0) ++replaced;
     out.push_back(b < 0 ? '?' : static_cast<char>(b));
   }
+  if (p_replaced != nullptr) *p_replaced = replaced;
   return out;
 }
 

@@ -54,8 +54,9 @@ constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
   return c;
 }
 
-// UTF-8 text to Mac Roman; characters without a Mac Roman form become '?'.
-std::string FromUtf8(std::string_view utf8);
+// UTF-8 text to Mac Roman; characters without a Mac Roman form become '?', and are
+// counted in *p_replaced when it is given.
+std::string FromUtf8(std::string_view utf8, std::size_t* p_replaced = nullptr);
 // Mac Roman text to UTF-8.
 std::string ToUtf8(std::string_view macroman);
 // True when the bytes are well-formed UTF-8 with at least one non-ASCII sequence.

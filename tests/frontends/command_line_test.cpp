@@ -117,6 +117,16 @@ TEST_F(CommandLine, ReadsHTMLAndDOSDocuments) {
   EXPECT_EQ(r.out, "S --> a é\n\nA --> b\ncafé\nnaïve\n");
 }
 
+TEST_F(CommandLine, CharactersTheTextCantHoldAreToldOf) {
+  Put("n.qmda", "a \xE4\xB8\xAD b \xC3\xA9\n");   // one CJK character and an e acute
+  const Outcome r = Quelmor({"--dump", "Data", "n.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a ? b \xC3\xA9\n");
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"1 character(s) of the Data document have no form in this program's character set "
+            "and were read as \xE2\x80\x98?\xE2\x80\x99: saving it over its file would lose them\" -> OK (default)\n");
+}
+
 TEST_F(CommandLine, ADocumentThatCantBeReadFails) {
   Put("-ho.abc", "a\r");
   Outcome r = Quelmor({"--dump", "Data", "missing.qmda"});
