@@ -183,8 +183,11 @@ void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
   text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(removed), with);
   if (n > 0) {
     SplitAt(runs_, start);
-    for (StyleRun& r : runs_)
-      if (r.start >= start) r.start += n;
+    // Runs are in order: only those from start on move.
+    for (auto it = std::lower_bound(runs_.begin(), runs_.end(), start,
+                                    [](const StyleRun& r, int32_t x) { return r.start < x; });
+         it != runs_.end(); ++it)
+      it->start += n;
     // The run that now begins after the new text keeps its style; the new text gets its own.
     auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
                                [](int32_t x, const StyleRun& r) { return x < r.start; });
