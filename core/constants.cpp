@@ -32,17 +32,6 @@ int MakeStringConstants() {
   return OK;
 }
 
-// Grows a table by half; the slots from `old` on are set by `clear`. OK or ABORT.
-template <class T, class Clear>
-int GrowTable(Hdl<T>* p_table, Clear clear) {
-  const int32_t old = HandleCount(*p_table);
-  Hdl<T> grown = IncreaseSpace(*p_table);
-  if (grown == nullptr) return ABORT;
-  *p_table = grown;
-  for (int32_t i = old; i < HandleCount(grown); ++i) clear((*grown)[i]);
-  return OK;
-}
-
 void AlertTooMany(const char* format, const char* what) {
   // The text names the refused entry, which may be long: format it whole.
   const int n = std::snprintf(nullptr, 0, format, static_cast<long>(kMaxConstants), what);
@@ -78,7 +67,7 @@ int FixStringConstant(char* name) {
     return ABORT;
   }
   if (i >= HandleCount(p_StringConstant) &&
-      GrowTable(&p_StringConstant, [](CStringHandle& slot) { slot = nullptr; }) != OK)
+      IncreaseTable(&p_StringConstant) != OK)
     return ABORT;
   CStringHandle copy = nullptr;
   if (MystrcpyStringToHandle(&copy, name) != OK) return ABORT;
@@ -122,7 +111,7 @@ int FixNumberConstant(char* text) {
     AlertTooMany("Too many numeric constants found (max %ld)\rCan't store ‘%s’\r"_mr, text);
     return ABORT;
   }
-  if (GrowTable(&p_NumberConstant, [](double& slot) { slot = 0.; }) != OK) return ABORT;
+  if (IncreaseTable(&p_NumberConstant) != OK) return ABORT;
   (*p_NumberConstant)[i] = v;
   return i;
 }

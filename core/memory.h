@@ -82,3 +82,15 @@ template <class T>
 int32_t HandleCount(Hdl<T> h) {
   return static_cast<int32_t>(MyGetHandleSize(reinterpret_cast<Handle>(h)) / static_cast<Size>(sizeof(T)));
 }
+// IncreaseSpace for a table: *p_table is replaced by the grown handle and the new
+// slots are value-initialised (null handles, zeros). OK, or ABORT with the table
+// as it was.
+template <class T>
+int IncreaseTable(Hdl<T>* p_table) {
+  const int32_t old = HandleCount(*p_table);
+  Hdl<T> grown = IncreaseSpace(*p_table);
+  if (grown == nullptr) return ABORT;
+  *p_table = grown;
+  for (int32_t i = old; i < HandleCount(grown); ++i) (*grown)[i] = T{};
+  return OK;
+}

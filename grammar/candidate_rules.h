@@ -8,10 +8,36 @@
 
 #include <cstdint>
 
+#include "core/memory.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/tokens.h"
 
 inline constexpr int32_t kInfiniteRuleWeight = 2147483647;   // <∞>
+
+// The four arrays FindCandidateRules fills, n entries each (rule count + 1),
+// released with their owner.
+struct CandidateLists {
+  Hdl<int32_t> candidate = nullptr, position = nullptr, cache = nullptr;
+  Hdl<int64_t> weight = nullptr;
+  CandidateLists() = default;
+  CandidateLists(const CandidateLists&) = delete;
+  CandidateLists& operator=(const CandidateLists&) = delete;
+  int Make(int32_t n) {
+    if (n < 1) n = 1;
+    candidate = GiveSpaceFor<int32_t>(n);
+    position = GiveSpaceFor<int32_t>(n);
+    cache = GiveSpaceFor<int32_t>(n);
+    weight = GiveSpaceFor<int64_t>(n);
+    return candidate && position && cache && weight ? OK : ABORT;
+  }
+  void Release() {
+    MyDisposeHandle(&candidate);
+    MyDisposeHandle(&position);
+    MyDisposeHandle(&cache);
+    MyDisposeHandle(&weight);
+  }
+  ~CandidateLists() { Release(); }
+};
 
 // Lists the candidates of subgrammar igram of *p_gram, scanning from rule firstrule
 // (in analysis from the last rule down). The arrays are the caller's, rule count + 1

@@ -250,26 +250,6 @@ int ChooseByClick(int igram, GramRec* p_gram, const std::vector<Span>& spans) {
   }
 }
 
-// The candidate arrays of one subgrammar, released with it.
-struct CandidateLists {
-  Hdl<int32_t> candidate = nullptr, position = nullptr, cache = nullptr;
-  Hdl<int64_t> weight = nullptr;
-  int Make(int32_t n) {
-    if (n < 1) n = 1;
-    candidate = GiveSpaceFor<int32_t>(n);
-    position = GiveSpaceFor<int32_t>(n);
-    cache = GiveSpaceFor<int32_t>(n);
-    weight = GiveSpaceFor<int64_t>(n);
-    return candidate && position && cache && weight ? OK : ABORT;
-  }
-  ~CandidateLists() {
-    MyDisposeHandle(&candidate);
-    MyDisposeHandle(&position);
-    MyDisposeHandle(&cache);
-    MyDisposeHandle(&weight);
-  }
-};
-
 // The derivation in one subgrammar.
 class GramRun {
  public:

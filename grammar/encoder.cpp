@@ -580,15 +580,7 @@ bool Encoder::Variable() {
     }
     index = Jvar + 1;
     while (index >= HandleCount(p_Var) || index >= HandleCount(p_VarStatus)) {
-      const int32_t oldNames = HandleCount(p_Var), oldStatus = HandleCount(p_VarStatus);
-      CStringTable names = IncreaseSpace(p_Var);
-      if (names == nullptr) return false;
-      p_Var = names;
-      Hdl<int32_t> status = IncreaseSpace(p_VarStatus);
-      if (status == nullptr) return false;
-      p_VarStatus = status;
-      for (int32_t i = oldNames; i < HandleCount(p_Var); ++i) (*p_Var)[i] = nullptr;
-      for (int32_t i = oldStatus; i < HandleCount(p_VarStatus); ++i) (*p_VarStatus)[i] = 0;
+      if (IncreaseTable(&p_Var) != OK || IncreaseTable(&p_VarStatus) != OK) return false;
       MaxVar = HandleCount(p_Var) < HandleCount(p_VarStatus) ? HandleCount(p_Var) : HandleCount(p_VarStatus);
     }
     CStringHandle copy = CopyName(name.c_str());

@@ -58,15 +58,7 @@ int CreateFlag(const char* name) {
       Print(wTrace, "Too many flags in the grammar\r");
       return ABORT;
     }
-    const int32_t oldNames = HandleCount(p_Flagname), oldValues = HandleCount(p_Flag);
-    CStringTable names = IncreaseSpace(p_Flagname);
-    if (names == nullptr) return ABORT;
-    p_Flagname = names;
-    Hdl<int32_t> values = IncreaseSpace(p_Flag);
-    if (values == nullptr) return ABORT;
-    p_Flag = values;
-    for (int32_t i = oldNames; i < HandleCount(p_Flagname); ++i) (*p_Flagname)[i] = nullptr;
-    for (int32_t i = oldValues; i < HandleCount(p_Flag); ++i) (*p_Flag)[i] = 0;
+    if (IncreaseTable(&p_Flagname) != OK || IncreaseTable(&p_Flag) != OK) return ABORT;
     int32_t size = HandleCount(p_Flagname) < HandleCount(p_Flag) ? HandleCount(p_Flagname) : HandleCount(p_Flag);
     if (size > std::numeric_limits<int16_t>::max()) size = std::numeric_limits<int16_t>::max();
     MaxFlag = static_cast<int16_t>(size);

@@ -64,11 +64,8 @@ int CreateEventScript(const char* text, int alwaysnew) {
       Print(wTrace, "Too many script lines in items and grammar\r");
       return ABORT;
     }
-    CStringTable grown = IncreaseSpace(p_Script);
-    if (grown == nullptr) return ABORT;
-    p_Script = grown;
+    if (IncreaseTable(&p_Script) != OK) return ABORT;
     const int32_t now = HandleCount(p_Script);
-    for (int32_t i = slots; i < now; ++i) (*p_Script)[i] = nullptr;
     MaxScript = static_cast<int16_t>(now < std::numeric_limits<int16_t>::max() ? now : std::numeric_limits<int16_t>::max());
   }
   CStringHandle& slot = (*p_Script)[Jscriptline];

@@ -12,10 +12,7 @@ namespace {
 class CandidateRules : public GrammarTest {
  protected:
   void TearDown() override {
-    MyDisposeHandle(&candidates_);
-    MyDisposeHandle(&weights_);
-    MyDisposeHandle(&positions_);
-    MyDisposeHandle(&cache_);
+    lists_.Release();
     GrammarTest::TearDown();
   }
 
@@ -28,29 +25,22 @@ class CandidateRules : public GrammarTest {
   };
   // The candidates of subgrammar 1 on the item.
   Result Find(const std::string& item, int direction = 1, int firstrule = 1, int32_t scanpos = 0, int learn = 0) {
-    const int32_t n = kRules + 1;
-    if (candidates_ == nullptr) {
-      candidates_ = GiveSpaceFor<int32_t>(n);
-      weights_ = GiveSpaceFor<int64_t>(n);
-      positions_ = GiveSpaceFor<int32_t>(n);
-      cache_ = GiveSpaceFor<int32_t>(n);
+    if (lists_.candidate == nullptr) {
+      EXPECT_EQ(lists_.Make(kRules + 1), OK);
     }
     Result r;
     const int type = (*Gram.p_subgram)[1].type;
-    r.count = FindCandidateRules(Item(item), &Gram, firstrule, 1, type, candidates_, weights_, positions_, cache_,
+    r.count = FindCandidateRules(Item(item), &Gram, firstrule, 1, type, lists_.candidate, lists_.weight, lists_.position, lists_.cache,
                                  scanpos, &cacheCount, &r.several, 0, direction, &r.equal, learn);
     for (int k = 0; k < r.count; ++k) {
-      r.rules.push_back((*candidates_)[k]);
-      r.weights.push_back((*weights_)[k]);
-      r.positions.push_back((*positions_)[k]);
+      r.rules.push_back((*lists_.candidate)[k]);
+      r.weights.push_back((*lists_.weight)[k]);
+      r.positions.push_back((*lists_.position)[k]);
     }
     return r;
   }
   int32_t cacheCount = 0;
-  Hdl<int64_t> weights_ = nullptr;
-
- private:
-  Hdl<int32_t> candidates_ = nullptr, positions_ = nullptr, cache_ = nullptr;
+  CandidateLists lists_;
 };
 
 using Rules = std::vector<int32_t>;
@@ -110,7 +100,7 @@ TEST_F(CandidateRules, LargeWeightsNeverWrap) {
   EXPECT_EQ(r.weights, (Weights{2000000000, 4000000000, 6000000000}));
   // Each rule is drawn about a third of the time, not always the first.
   int drawn[3] = {0, 0, 0};
-  for (int i = 0; i < 3000; ++i) ++drawn[DrawCandidate(weights_, r.count)];
+  for (int i = 0; i < 3000; ++i) ++drawn[DrawCandidate(lists_.weight, r.count)];
   for (int n : drawn) EXPECT_GT(n, 800);
   EXPECT_EQ(UsedRandom, 1);
 }

@@ -25,16 +25,10 @@ class CompiledDerivation : public GrammarTest {
     ASSERT_EQ(CompileGrammar(1), OK);
     ResetRuleWeights(0);
     ASSERT_EQ(Gram.number_gram, 7);
-    candidates_ = GiveSpaceFor<int32_t>(kRules + 1);
-    weights_ = GiveSpaceFor<int64_t>(kRules + 1);
-    positions_ = GiveSpaceFor<int32_t>(kRules + 1);
-    cache_ = GiveSpaceFor<int32_t>(kRules + 1);
+    ASSERT_EQ(lists_.Make(kRules + 1), OK);
   }
   void TearDown() override {
-    MyDisposeHandle(&candidates_);
-    MyDisposeHandle(&weights_);
-    MyDisposeHandle(&positions_);
-    MyDisposeHandle(&cache_);
+    lists_.Release();
     GrammarTest::TearDown();
   }
 
@@ -42,13 +36,13 @@ class CompiledDerivation : public GrammarTest {
   std::string Candidates(int igram, TokenArray s, int firstrule = 1, int32_t scanpos = 0) {
     int several = 0, equal = 0;
     cacheCount_ = 0;
-    const int n = FindCandidateRules(s, &Gram, firstrule, igram, (*Gram.p_subgram)[igram].type, candidates_,
-                                     weights_, positions_, cache_, scanpos, &cacheCount_, &several, 0, 1, &equal, 0);
+    const int n = FindCandidateRules(s, &Gram, firstrule, igram, (*Gram.p_subgram)[igram].type, lists_.candidate,
+                                     lists_.weight, lists_.position, lists_.cache, scanpos, &cacheCount_, &several, 0, 1, &equal, 0);
     std::string out;
     for (int k = 0; k < n; ++k) {
       if (!out.empty()) out += ' ';
-      out += std::to_string((*candidates_)[k]) + ":" + std::to_string((*positions_)[k]) + ":" +
-             std::to_string((*weights_)[k]);
+      out += std::to_string((*lists_.candidate)[k]) + ":" + std::to_string((*lists_.position)[k]) + ":" +
+             std::to_string((*lists_.weight)[k]);
     }
     return n < 0 ? "code " + std::to_string(n) : out;
   }
@@ -58,13 +52,13 @@ class CompiledDerivation : public GrammarTest {
   void DeriveAll(int igram, TokenArray* s) {
     for (int steps = 0; steps < 20; ++steps) {
       int several = 0, equal = 0;
-      const int n = FindCandidateRules(*s, &Gram, 1, igram, (*Gram.p_subgram)[igram].type, candidates_, weights_,
-                                       positions_, cache_, 0, &cacheCount_, &several, 0, 1, &equal, 0);
+      const int n = FindCandidateRules(*s, &Gram, 1, igram, (*Gram.p_subgram)[igram].type, lists_.candidate, lists_.weight,
+                                       lists_.position, lists_.cache, 0, &cacheCount_, &several, 0, 1, &equal, 0);
       ASSERT_GE(n, 0);
       if (n == 0) return;
-      const int k = several ? DrawCandidate(weights_, n) : 0;
+      const int k = several ? DrawCandidate(lists_.weight, n) : 0;
       int32_t length = LengthOf(s);
-      ASSERT_GE(Derive(s, &Gram, nullptr, &length, igram, (*candidates_)[k], (*positions_)[k], nullptr,
+      ASSERT_GE(Derive(s, &Gram, nullptr, &length, igram, (*lists_.candidate)[k], (*lists_.position)[k], nullptr,
                        (*Gram.p_subgram)[igram].type, 0, nullptr, nullptr, nullptr, 1),
                 0);
     }
@@ -72,8 +66,7 @@ class CompiledDerivation : public GrammarTest {
   }
 
   int32_t cacheCount_ = 0;
-  Hdl<int32_t> candidates_ = nullptr, positions_ = nullptr, cache_ = nullptr;
-  Hdl<int64_t> weights_ = nullptr;
+  CandidateLists lists_;
 };
 
 TEST_F(CompiledDerivation, CandidatesOfEachSubgrammarType) {
@@ -109,14 +102,14 @@ TEST_F(CompiledDerivation, ASubstitutionPass) {
   int32_t scan = NextPos(s, dest, &wpos, 0, 0, 0);
   while (scan >= 0) {
     int several = 0, equal = 0;
-    const int n = FindCandidateRules(*s, &Gram, 1, 4, SUBtype, candidates_, weights_, positions_, cache_, scan,
+    const int n = FindCandidateRules(*s, &Gram, 1, 4, SUBtype, lists_.candidate, lists_.weight, lists_.position, lists_.cache, scan,
                                      &cacheCount_, &several, 0, 1, &equal, 0);
     ASSERT_GE(n, 0);
     if (n == 0) {
       scan = NextPos(s, dest, &wpos, masters, scan, 1);
       continue;
     }
-    ASSERT_GE(Derive(s, &Gram, dest, &length, 4, (*candidates_)[0], scan, &scan, SUBtype, 0, &changed, &wpos,
+    ASSERT_GE(Derive(s, &Gram, dest, &length, 4, (*lists_.candidate)[0], scan, &scan, SUBtype, 0, &changed, &wpos,
                      &masters, 1),
               0);
     scan = NextPos(s, dest, &wpos, masters, scan, 0);
