@@ -776,6 +776,18 @@ bool Encoder::Flag() {
     case kNotEqual: comparison = kFlagNotEqual; break;
     default: break;
   }
+  // A flag value or increment: a number that fits 32 bits.
+  auto readNumber = [&](int32_t* p_n) {
+    int32_t pos = 0;
+    const int32_t n = GetInteger(1, s_, &pos);
+    if (n == Infpos) {
+      ShowError(kIncorrectFlagInteger, igram_, irul_);
+      return false;
+    }
+    s_ += pos;
+    *p_n = n;
+    return true;
+  };
   if (c == '=' || comparison != kFlagNoOperator) {
     if (comparison != kFlagNoOperator && right) {
       ShowError(kFlagInRightArgument, igram_, irul_);
@@ -798,14 +810,7 @@ bool Encoder::Flag() {
       op.value = k;
       op.kind = 1;
     } else if (IsDigit(*s_)) {
-      int32_t pos = 0;
-      const int32_t n = GetInteger(1, s_, &pos);
-      if (n == Infpos) {
-        ShowError(kIncorrectFlagInteger, igram_, irul_);
-        return false;
-      }
-      s_ += pos;
-      op.value = n;
+      if (!readNumber(&op.value)) return false;
       op.kind = 0;
     } else {
       std::string other;
@@ -835,13 +840,8 @@ bool Encoder::Flag() {
     }
   } else if (c == '+' || c == '-') {
     ++s_;
-    int32_t pos = 0;
-    const int32_t n = GetInteger(1, s_, &pos);
-    if (n == Infpos) {
-      ShowError(kIncorrectFlagInteger, igram_, irul_);
-      return false;
-    }
-    s_ += pos;
+    int32_t n = 0;
+    if (!readNumber(&n)) return false;
     op.increment = c == '+' ? n : -n;
   }
   NextChar(&s_);
