@@ -58,6 +58,19 @@ bool PassedUp(int r) { return r == QUIT || r == RESUME || r == STOP || r == ABOR
 
 const std::array<CommandHandler, kMenuTableSize> Menu = MakeMenu();
 
+namespace {
+
+// The handler at the choice's slot (menus 128 to 136), or null.
+CommandHandler HandlerOf(int32_t choice) {
+  const int16_t menu = MenuOf(choice);
+  const int item = ItemOf(choice);
+  if (menu < kFirstMenu || menu >= kScriptMenu || item <= 0 || item > kMaxItem) return nullptr;
+  const int slot = Slot(menu, item);
+  return slot >= 0 && slot < kMenuTableSize ? Menu[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+}  // namespace
+
 int DoCommand(int w, int32_t choice) {
   plat::SetCursorById(plat::watchCursor);
   plat::HiliteMenu(0);
@@ -82,21 +95,14 @@ int DoCommand(int w, int32_t choice) {
     const int r = GetDialogValues(w);
     if (r != OK) return r;
   }
-  const int slot = Slot(menu, item);
-  int r = OK;
-  if (slot >= 0 && slot < kMenuTableSize && Menu[static_cast<std::size_t>(slot)] != nullptr) r = Menu[static_cast<std::size_t>(slot)](w);
+  const CommandHandler handler = HandlerOf(choice);
+  const int r = handler != nullptr ? handler(w) : OK;
   Panic = 0;
   Option = 0;
   return PassedUp(r) ? r : OK;
 }
 
-bool HasCommand(int32_t choice) {
-  const int16_t menu = MenuOf(choice);
-  const int item = ItemOf(choice);
-  if (menu < kFirstMenu || menu >= kScriptMenu || item <= 0 || item > kMaxItem) return false;
-  const int slot = Slot(menu, item);
-  return slot >= 0 && slot < kMenuTableSize && Menu[static_cast<std::size_t>(slot)] != nullptr;
-}
+bool HasCommand(int32_t choice) { return HandlerOf(choice) != nullptr; }
 
 int32_t MenuChoiceOf(const char* text) { return text == nullptr ? 0 : plat::FindMenuItem(text); }
 
