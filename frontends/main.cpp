@@ -124,9 +124,16 @@ int main(int argc, char** argv) {
   plat::BatchResponder responder(&std::cerr);
   for (const std::string& a : answers) responder.QueueAnswer(a);
   plat::SetResponder(&responder);
+  // Every way out after start-up ends the session before the responder goes.
+  auto finish = [](int status) {
+    Shutdown();
+    plat::SetResponder(nullptr);
+    return status;
+  };
 
   if (Inits() != OK) {
     std::cerr << "quelmor: start-up failed\n";
+    plat::SetResponder(nullptr);
     return 1;
   }
   InitOn = 0;
@@ -137,15 +144,11 @@ int main(int argc, char** argv) {
     const int32_t choice = MenuChoiceOf(macroman::FromUtf8(text).c_str());
     if (choice == 0) {
       std::cerr << "quelmor: no menu command '" << text << "'\n";
-      Shutdown();
-      plat::SetResponder(nullptr);
-      return 2;
+      return finish(2);
     }
     if (!HasCommand(choice)) {
       std::cerr << "quelmor: the menu command '" << text << "' is not available in this version\n";
-      Shutdown();
-      plat::SetResponder(nullptr);
-      return 2;
+      return finish(2);
     }
     choices.push_back(choice);
   }
@@ -193,7 +196,5 @@ int main(int argc, char** argv) {
   for (int w : dumps) std::cout << Printable(WindowText(w));
   std::cout.flush();
 
-  Shutdown();
-  plat::SetResponder(nullptr);
-  return status;
+  return finish(status);
 }
