@@ -48,6 +48,13 @@ Session& TheSession() {
   return session;
 }
 
+// The session is up, or the benchmark is skipped.
+bool Started(benchmark::State& state) {
+  if (TheSession().ok()) return true;
+  state.SkipWithError("start-up failed");
+  return false;
+}
+
 // 600 rules in 6 subgrammars of 100: weighted rules with flags, contexts of two
 // symbols, and a few procedures, over an alphabet of 26 terminals.
 std::string LargeGrammar() {
@@ -76,10 +83,7 @@ std::string Alphabet() {
 }
 
 void BM_CompileGrammar(benchmark::State& state) {
-  if (!TheSession().ok()) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
+  if (!Started(state)) return;
   TEH[wAlphabet]->SetText(Alphabet());
   TEH[wGrammar]->SetText(LargeGrammar());
   int32_t rules = 0;
@@ -101,10 +105,7 @@ BENCHMARK(BM_CompileGrammar)->Unit(benchmark::kMillisecond);
 // The listing of the compiled grammar in the Trace window, as the grammar
 // window's listing command writes it.
 void BM_ListGrammar(benchmark::State& state) {
-  if (!TheSession().ok()) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
+  if (!Started(state)) return;
   TEH[wAlphabet]->SetText(Alphabet());
   TEH[wGrammar]->SetText(LargeGrammar());
   CompiledGr = 0;
@@ -148,10 +149,7 @@ int64_t Symbols() {
 }
 
 void Produce(benchmark::State& state, int print) {
-  if (!TheSession().ok()) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
+  if (!Started(state)) return;
   TEH[wAlphabet]->SetText("a b c\r");
   TEH[wGrammar]->SetText(DoublingGrammar());
   TEH[wStartString]->SetText("S\r");
