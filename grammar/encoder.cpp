@@ -38,6 +38,16 @@
 
 namespace {
 
+// The MIDI key of note number k (as NoteAt reads it) under the current tuning; false,
+// having told the user, when the key lies outside 0..127.
+bool KeyOfNote(int k, int* p_key) {
+  *p_key = k + C4key - 60;
+  if (*p_key >= 0 && *p_key <= 127) return true;
+  Alert1("Simple note is out of range. (May be check “Tuning”)"_mr);
+  ShowFloatingDialog(FloatingDialog::Tuning, true);
+  return false;
+}
+
 constexpr int kNoMatch = -8;
 constexpr int32_t kMaxWildcard = 32;
 constexpr int32_t kMaxTag = 64;
@@ -439,12 +449,8 @@ bool Encoder::Note() {
   int32_t n = 0;
   const int k = NoteAt(s_, &n);
   if (k >= 0) {
-    const int key = k + C4key - 60;
-    if (key < 0 || key > 127) {
-      Alert1("Simple note is out of range. (May be check “Tuning”)"_mr);
-      ShowFloatingDialog(FloatingDialog::Tuning, true);
-      return false;
-    }
+    int key = 0;
+    if (!KeyOfNote(k, &key)) return false;
     s_ += n;
     if (!Put(T25, key)) return false;
     TieAfterSymbol();
@@ -968,12 +974,8 @@ bool Encoder::AngleBrackets() {
   const int k = NoteAt(name.c_str(), &n);
   int32_t value;
   if (k >= 0) {
-    const int key = k + C4key - 60;
-    if (key < 0 || key > 127) {
-      Alert1("Simple note is out of range. (May be check “Tuning”)"_mr);
-      ShowFloatingDialog(FloatingDialog::Tuning, true);
-      return false;
-    }
+    int key = 0;
+    if (!KeyOfNote(k, &key)) return false;
     value = kSimpleNoteBase + key;
   } else {
     CStringHandle h = CopyName(name.c_str());
