@@ -1,11 +1,13 @@
 #include "core/html.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/messages.h"
 #include "core/window_table.h"
+#include "platform/macroman.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 
@@ -104,6 +106,34 @@ int DecimalEntityOf(unsigned char c) {
   return 0;
 }
 
+bool IsWhiteCode(char32_t u) { return u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r'; }
+
+// A character that neither entity table holds (the dagger, the en dash, the ligatures,
+// control characters...) is written as a hexadecimal reference to its Unicode code
+// point: a browser shows it, and the reader gives back the same byte. The decimal
+// numbers keep the meaning the decimal table gives them, which is not Unicode's.
+std::string HexReference(unsigned char c) {
+  const char32_t u = c < 0x80 ? c : macroman::kHigh[c - 0x80];
+  char s[16];
+  std::snprintf(s, sizeof s, "&#x%lX;", static_cast<unsigned long>(u));
+  return s;
+}
+
+// The character of a hexadecimal reference (the digits after "&#x"), 0 when it has
+// none in Mac Roman or stands for white space or NUL, which HTML writes otherwise.
+char CharOfHexReference(const std::string& digits) {
+  if (digits.empty() || digits.size() > 6) return 0;
+  char32_t u = 0;
+  for (const char d : digits) {
+    const auto x = static_cast<unsigned char>(d);
+    if (!std::isxdigit(x)) return 0;
+    u = u * 16 + static_cast<char32_t>(std::isdigit(x) ? x - '0' : std::toupper(x) - 'A' + 10);
+  }
+  if (u == 0 || IsWhiteCode(u)) return 0;
+  const int b = macroman::FromCodePoint(u);
+  return b > 0 ? static_cast<char>(b) : 0;
+}
+
 int EntityCount() {
   if (p_Diacritical == nullptr || p_HTMLchar1 == nullptr) return 0;
   const int names = HandleCount(p_Diacritical);
@@ -172,9 +202,9 @@ int MacToHTML(int mode, CStringHandle* p_text, int wrap) {
       // The ellipsis too is written as its entity, so that it comes back as itself.
       const char* name = NamedEntityOf(static_cast<unsigned char>(c));
       const int n = name ? 0 : DecimalEntityOf(static_cast<unsigned char>(c));
-      // A character that no entity holds (a control character) is left out.
       if (name) piece = std::string("&") + name + ";";
       else if (n) piece = "&#" + std::to_string(n) + ";";
+      else piece = HexReference(static_cast<unsigned char>(c));
     } else {
       piece = (c == ' ' || c == '\t') ? " " : "<BR>";
     }
@@ -295,7 +325,9 @@ int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml) {
       previous = ';';
       i = j + 1;
       char ch = 0;
-      if (!body.empty() && body[0] == '#') {
+      if (body.size() > 1 && body[0] == '#' && (body[1] == 'x' || body[1] == 'X')) {
+        ch = CharOfHexReference(body.substr(2));
+      } else if (!body.empty() && body[0] == '#') {
         bool digits = body.size() > 1;
         int number = 0;
         for (std::size_t k = 1; digits && k < body.size(); ++k) {

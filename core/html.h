@@ -22,12 +22,15 @@ void InitHTMLGlobals();
 int MakeHTMLTables();
 
 // Rewrites the string in *p_text as HTML: mode 1 breaks long lines with CR LF, 0 with
-// CR; wrap encloses it in "<HTML>" and "</HTML>" without line breaks. 1; ABORT when
-// memory fails (the text unchanged).
+// CR; wrap encloses it in "<HTML>" and "</HTML>" without line breaks. A character of
+// neither entity table is written "&#xH;" with its Unicode code point, so that every
+// character but NUL and white space reads back as itself. 1; ABORT when memory fails
+// (the text unchanged).
 int MacToHTML(int mode, CStringHandle* p_text, int wrap);
 
 // Reads HTML back in place: block holds *p_length characters and is rewritten as
-// Mac Roman text with CR line ends, *p_length updated. With *p_ishtml 0 the text is
+// Mac Roman text with CR line ends, *p_length updated. "&#xH;" stands for the Unicode
+// character H (dropped when Mac Roman lacks it, or when it is NUL or white space). With *p_ishtml 0 the text is
 // taken as HTML only when it begins (after blank space) with an HTML head; for the
 // Scrap window (w = 9) the user is asked first. *p_ishtml becomes 1 when it is HTML;
 // 1 on entry forces the conversion. Returns 1.

@@ -211,6 +211,48 @@ void InsertTempo(int32_t at, int32_t* p_pos, int32_t* p_end) {
   if (!text.empty()) InsertLineText(at, text, p_pos, p_end);
 }
 
+// The "(" after procedure name on the rule labelled gram#igram[irul]: its offset and
+// the end of the rule's line. Lines are read as the compiler reads them, so that a
+// rule continued with '¬' or following a remark of several lines is found whole.
+bool FindProcedureBracket(const char* name, int32_t igram, int32_t irul, int32_t* p_open, int32_t* p_lineEnd) {
+  const std::size_t nameLength = std::strlen(name);
+  const int32_t length = GetTextLength(wGrammar);
+  int32_t pos = 0, skipped = 0;
+  CStringHandle line = nullptr;
+  bool found = false;
+  for (;;) {
+    const int32_t before = pos;
+    if (ReadLine(YES, wGrammar, &pos, length, &line, &skipped) != 1) break;
+    const int32_t lineEnd = pos < length ? pos : length;
+    const GrammarText t;
+    RuleLabel label;
+    if (!ReadLabel(t, before + skipped, &label) || label.ruleStart < 0 || label.end > lineEnd ||
+        NumberIn(t, label.numStart, label.numEnd) != igram || NumberIn(t, label.ruleStart, label.ruleEnd) != irul)
+      continue;
+    // The first rule of that label decides; its remarks are not its procedures.
+    for (int32_t i = label.end; i + static_cast<int32_t>(nameLength) <= lineEnd; ++i) {
+      if (t.At(i) == '/' && t.At(i + 1) == '*') {
+        int32_t k = i + 2;
+        while (k < lineEnd && !(t.At(k) == '*' && t.At(k + 1) == '/')) ++k;
+        i = k + 1;   // past the "*/" (or the line's end, when the remark does not close)
+        continue;
+      }
+      if (!BeginsWithNoCase(t.text + i, name)) continue;
+      int32_t j = i + static_cast<int32_t>(nameLength);
+      while (j < lineEnd && t.At(j) != '(') ++j;
+      if (j < lineEnd) {
+        *p_open = j;
+        *p_lineEnd = lineEnd;
+        found = true;
+      }
+      break;
+    }
+    break;
+  }
+  MyDisposeHandle(&line);
+  return found;
+}
+
 }  // namespace
 
 int32_t AddVoksInGrammar() {
@@ -414,34 +456,15 @@ int UpdateProcedureIndex(int proc, int32_t igram, int32_t irul, int32_t g, int32
   const char* name = ProcedureName(proc);
   const std::size_t nameLength = std::strlen(name);
   if (nameLength == 0) return 1;
-  // The rule's line, and its procedure's opening bracket on it.
-  int32_t open = -1;
-  {
-    const GrammarText t;
-    for (int32_t start = 0; start < t.length && open < 0;) {
-      int32_t lineEnd = start;
-      while (lineEnd < t.length && !AtLineEnd(t.At(lineEnd))) ++lineEnd;
-      RuleLabel label;
-      if (ReadLabel(t, start, &label) && label.ruleStart >= 0 &&
-          NumberIn(t, label.numStart, label.numEnd) == igram && NumberIn(t, label.ruleStart, label.ruleEnd) == irul) {
-        for (int32_t i = label.ruleEnd; i + static_cast<int32_t>(nameLength) <= lineEnd; ++i) {
-          if (!BeginsWithNoCase(t.text + i, name)) continue;
-          int32_t j = i + static_cast<int32_t>(nameLength);
-          while (j < lineEnd && t.At(j) != '(') ++j;
-          if (j < lineEnd) open = j;
-          break;
-        }
-        if (open < 0) return 1;
-      }
-      start = lineEnd + 1;
-    }
-  }
-  if (open < 0) return 1;
+  // The rule's line as the compiler read it (joined where '¬' continues it, remarks
+  // across lines included), and the procedure's opening bracket on it.
+  int32_t open = -1, lineEnd = -1;
+  if (!FindProcedureBracket(name, igram, irul, &open, &lineEnd)) return 1;
   // Between "(" and ",": the subgrammar; between "," and ")": the rule.
   int32_t comma = -1;
   {
     const GrammarText t;
-    for (int32_t i = open + 1; i < t.length && !AtLineEnd(t.At(i)) && t.At(i) != ')'; ++i)
+    for (int32_t i = open + 1; i < lineEnd && t.At(i) != ')'; ++i)
       if (t.At(i) == ',') {
         comma = i;
         break;
@@ -451,10 +474,12 @@ int UpdateProcedureIndex(int proc, int32_t igram, int32_t irul, int32_t g, int32
   const int32_t oldLength = comma - open - 1;
   const std::string gText = Number(g, mark == 1);
   EditGrammar(open + 1, oldLength, gText, nullptr, nullptr);
-  comma += static_cast<int32_t>(gText.size()) - oldLength;
+  const int32_t delta = static_cast<int32_t>(gText.size()) - oldLength;
+  comma += delta;
+  lineEnd += delta;
   const GrammarText t;
   int32_t close = comma + 1;
-  while (close < t.length && !AtLineEnd(t.At(close)) && t.At(close) != ')') ++close;
+  while (close < lineEnd && t.At(close) != ')') ++close;
   if (t.At(close) != ')') return 1;
   EditGrammar(comma + 1, close - comma - 1, Number(r, mark == 2), nullptr, nullptr);
   return 1;

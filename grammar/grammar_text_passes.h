@@ -39,7 +39,8 @@ int NewIndex(int32_t* p_g, int32_t* p_r);
 
 // Rewrites the argument of procedure proc (0 _goto, 1 _failed) in the text of the rule
 // labelled "gram#igram[irul]" as "(g,r)", with "?" after g when mark is 1 and after r
-// when mark is 2. 1.
+// when mark is 2. The rule is its line as the compiler reads it: continued with '¬',
+// after a remark of several lines; a procedure named inside a remark is not it. 1.
 int UpdateProcedureIndex(int proc, int32_t igram, int32_t irul, int32_t g, int32_t r, int mark);
 
 // Adds delta to GramSelStart and GramSelEnd when they are at or after at. 1.

@@ -171,6 +171,7 @@ class ItemPrinter {
   bool periodPending_ = false, linePending_ = false;
 
   int s_ = kNothingOwed;
+  bool digitsLast_ = false;   // the text ends with a number's digits
   int face_ = -1;
   int32_t colour_ = -2;
 

@@ -19,6 +19,7 @@ namespace item_print {
 
 bool ItemPrinter::Write(const std::string& s) {
   if (s.empty()) return true;
+  digitsLast_ = false;
   if (file_ != stdout) return std::fwrite(s.data(), 1, s.size(), file_) == s.size();
   if (th_ == nullptr) return false;
   TextInsert(s.data(), static_cast<int32_t>(s.size()), th_);

@@ -500,8 +500,11 @@ int ItemPrinter::Number(TokenArray a, int32_t* p_i, int32_t words) {
     tabs_[ntabs_++] = n > 2147483647. ? 2147483647 : static_cast<int32_t>(n);
   }
   if (s_ >= kBlankOwed && !Blank()) return ABORT;
+  // At the head nothing is owed after a number, but two numbers must not merge.
+  if (digitsLast_ && !Blank()) return ABORT;
   PaintColor(Black);
   if (!Write(Long(static_cast<long long>(n)))) return ABORT;
+  digitsLast_ = true;
   if (s_ == kBlankAfterwards) {
     if (!Blank()) return ABORT;
     s_ = kNothingOwed;

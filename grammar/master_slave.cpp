@@ -29,6 +29,10 @@ bool PairFits(int32_t mcode, int32_t mvalue, int32_t scode, int32_t svalue,
               const std::vector<StackedHomomorphism>& stack, int slaveDepth) {
   const bool msym = mcode == T3 || mcode == T25;
   const bool ssym = scode == T3 || scode == T25;
+  // A slave inside a master faces a slave inside the slave: their own contents, which
+  // follow them, are compared next. Their numbers may differ: the master's may already
+  // be bound, and each names a master of its own copy.
+  if (mcode == T2 && scode == T2 && mvalue >= 1 && svalue >= 1) return true;
   if (!(msym && ssym)) return mcode == scode && mvalue == svalue;
   int32_t x = mcode == T25 ? kSimpleNoteBase + mvalue : mvalue;
   // A prolongation or a silence stays what it is in front of a terminal.
@@ -41,12 +45,15 @@ bool PairFits(int32_t mcode, int32_t mvalue, int32_t scode, int32_t svalue,
 }
 
 // The number (1, 2 ...) of the first master opened before the slave at word j whose
-// content the slave repeats, or 0.
+// content the slave repeats, or 0. A master inside the content of a slave (erased) is
+// only a copy, which the array will not hold.
 int Reference(const std::vector<int32_t>& a, int32_t length, int32_t j, int slaveDepth,
-              const std::vector<Master>& masters, const std::vector<StackedHomomorphism>& stack) {
+              const std::vector<Master>& masters, const std::vector<StackedHomomorphism>& stack,
+              const std::vector<char>& erased) {
   for (std::size_t m = 0; m < masters.size(); ++m) {
     const Master& master = masters[m];
     if (master.first >= j) break;
+    if (erased[static_cast<std::size_t>(master.first - 4)]) continue;
     bool fits = true;
     for (int32_t k = 0; k < master.length && fits; ++k) {
       const int32_t mi = master.first + 2 * k;
@@ -120,7 +127,10 @@ int Recode(int32_t* p_length, TokenArray* p_array) {
     int32_t at;
     int master;
   };
+  // A slave's content goes, with the masters and slaves it holds: those are bound
+  // already in the master it repeats.
   std::vector<Slave> slaves;
+  std::vector<char> erased(static_cast<std::size_t>(length), 0);
   std::vector<StackedHomomorphism> stack;
   int depth = 0;
   for (int32_t j = 0; j + 1 < length; j += 2) {
@@ -129,12 +139,15 @@ int Recode(int32_t* p_length, TokenArray* p_array) {
       stack.push_back({copy[j + 1], depth});
     } else if (IsSign(copy, j, kSignOpenBracket)) {
       ++depth;
-      if (j + 3 < length && isSlaveAt(j)) {
-        const int m = Reference(copy, length, j, depth, masters, stack);
+      if (j + 3 < length && isSlaveAt(j) && !erased[static_cast<std::size_t>(j)]) {
+        const int m = Reference(copy, length, j, depth, masters, stack, erased);
         if (m == 0) return kNoReference;
         if (static_cast<int>(slaves.size()) >= kMaxSlaves) return kTooMany;
         copy[j + 3] = m;
         slaves.push_back({j, m});
+        const Master& master = masters[static_cast<std::size_t>(m - 1)];
+        for (int32_t k = 0; k < 2 * master.length && j + 4 + k < length; ++k)
+          erased[static_cast<std::size_t>(j + 4 + k)] = 1;
       }
     } else if (IsSign(copy, j, kSignCloseBracket)) {
       --depth;
@@ -142,16 +155,14 @@ int Recode(int32_t* p_length, TokenArray* p_array) {
     }
   }
 
-  // Each slave keeps its marker, which counts back to its master; its content goes.
-  std::vector<char> erased(static_cast<std::size_t>(length), 0);
+  // Each slave keeps its marker, which counts back to its master among the master
+  // markers that stay.
   for (const Slave& s : slaves) {
     const Master& master = masters[static_cast<std::size_t>(s.master - 1)];
     int between = 0;
     for (int32_t i = master.first; i < s.at; i += 2)
-      if (arr[i] == T2 && arr[i + 1] == 0) ++between;
+      if (arr[i] == T2 && arr[i + 1] == 0 && !erased[static_cast<std::size_t>(i)]) ++between;
     arr[s.at + 3] = 1 + between;
-    for (int32_t k = 0; k < 2 * master.length && s.at + 4 + k < length; ++k)
-      erased[static_cast<std::size_t>(s.at + 4 + k)] = 1;
   }
   int32_t w = 0;
   for (int32_t i = 0; i < length; ++i)

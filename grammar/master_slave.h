@@ -9,7 +9,8 @@
 #include "grammar/tokens.h"
 
 // Recodes the markers of the array (its content is *p_length words) in place and
-// squeezes out the slaves' contents; *p_length is updated. 0, or an error code:
+// squeezes out the slaves' contents, with the masters and slaves inside them (a slave
+// repeats those of its master); *p_length is updated. 0, or an error code:
 // 18 a bracket without "=" or ":", 17 a slave that no master fits, 40 too many
 // masters, slaves or stacked homomorphisms.
 int Recode(int32_t* p_length, TokenArray* p_array);

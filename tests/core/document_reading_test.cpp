@@ -92,6 +92,37 @@ TEST_F(DocumentReading, EachFormatComesBackAsItWasSaved) {
   EXPECT_EQ(WindowText(wGrammar), longLine + longLine);
 }
 
+TEST_F(DocumentReading, EveryCharacterComesBackThroughEachFormat) {
+  // One line per character, between two letters so that white space is inside a line.
+  std::string text;
+  for (int c = 1; c < 256; ++c) text += std::string("a") + static_cast<char>(c) + "b\r";
+  struct Format {
+    const char* name;
+    int html, plain;
+  } formats[] = {{"own", 0, 0}, {"HTML", 1, 0}, {"text", 0, 1}, {"standard HTML", 1, 1}};
+  for (const Format& f : formats) {
+    SetText(wGrammar, text);
+    IsHTML[wGrammar] = f.html;
+    IsText[wGrammar] = f.plain;
+    Save(wGrammar, "g.qmgr");
+    IsHTML[wGrammar] = 0;
+    ASSERT_EQ(Load(wGrammar, "g.qmgr"), OK) << f.name;
+    const std::string back = WindowText(wGrammar);
+    // Only line ends and white space take the form the format gives them: a line feed
+    // is a line end in any text; HTML has no tab, and its line breaks are returns.
+    std::string expected;
+    for (int c = 1; c < 256; ++c) {
+      char k = static_cast<char>(c);
+      if (k == '\n' || (f.html && (k == '\v' || k == '\f'))) k = '\r';
+      if (f.html && k == '\t') k = ' ';
+      expected += std::string("a") + k + "b\r";
+    }
+    ASSERT_EQ(back.size(), expected.size()) << f.name << ": " << U8(back);
+    for (std::size_t i = 0; i < back.size(); i += 4)
+      EXPECT_EQ(U8(back.substr(i, 4)), U8(expected.substr(i, 4))) << f.name << ", character " << i / 4 + 1;
+  }
+}
+
 TEST_F(DocumentReading, AFailedReadKeepsWhatWasRead) {
   SetText(wData, "before\r");
   EXPECT_EQ(ReadFile(wGraphic, 1), NO);   // not a text window

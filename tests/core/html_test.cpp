@@ -57,6 +57,49 @@ TEST_F(Html, WrittenAndReadBack) {
   EXPECT_EQ(GoodHTMLchar(' '), 0);
 }
 
+// What a character becomes when written as HTML and read back: itself, but white
+// space, which HTML writes as a blank or a line break.
+char ThroughHTML(unsigned char c) {
+  if (c == '\t') return ' ';
+  if (c == '\n' || c == '\v' || c == '\f') return '\r';
+  return static_cast<char>(c);
+}
+
+TEST_F(Html, EveryCharacterReadsBackAsItself) {
+  // Each character between two letters, so that white space is not taken for a
+  // line's end; as a one-line fragment (wrap) and as a document's line.
+  std::string text, expected;
+  for (int c = 1; c < 256; ++c) {
+    text += std::string("a") + static_cast<char>(c) + "b";
+    expected += std::string("a") + ThroughHTML(static_cast<unsigned char>(c)) + "b";
+  }
+  for (const int wrap : {1, 0}) {
+    const std::string html = ToHTML(text, 0, wrap);
+    for (const char c : html) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "wrap " << wrap;
+    std::string back = Forced(html);
+    // Without wrap the writer broke the long text at white space, with CR, which HTML
+    // reads as a blank: the breaks are where blanks or line ends were.
+    if (!wrap) {
+      ASSERT_EQ(back.size(), expected.size());
+      for (std::size_t i = 0; i < back.size(); ++i)
+        if (back[i] != expected[i] && back[i] == ' ' && (expected[i] == ' ' || expected[i] == '\r')) back[i] = expected[i];
+    }
+    EXPECT_EQ(U8(back), U8(expected)) << "wrap " << wrap;
+  }
+  // The characters that neither table holds go by their Unicode code points.
+  EXPECT_EQ(ToHTML(MR("†¶´œ–‹›ﬁﬂ‡¯¸˝"), 0, 0),
+            "&#x2020;&#xB6;&#xB4;&#x153;&#x2013;&#x2039;&#x203A;&#xFB01;&#xFB02;&#x2021;&#xAF;&#xB8;&#x2DD;");
+  EXPECT_EQ(ToHTML("a\x01\x7F", 0, 0), "a&#x1;&#x7F;");
+}
+
+TEST_F(Html, HexadecimalReferencesAreUnicode) {
+  EXPECT_EQ(Forced("&#x2020;&#X2021;&#xfb01;&#x00E9;&#xB8;"), MR("†‡ﬁé¸"));
+  // No Mac Roman form, white space, NUL, too many or wrong digits: dropped.
+  EXPECT_EQ(Forced("a&#x2603;&#x9;&#xA;&#x0;&#x0000041;&#xG1;&#x;b"), "ab");
+  // The decimal numbers keep the decimal table's meaning: 184 is the ogonek there.
+  EXPECT_EQ(Forced("&#184;&#8224;"), MR("˛"));
+}
+
 TEST_F(Html, LongTextsAreBrokenAtWhiteSpaceAfterEightyCharacters) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "abcd ";   // 200 characters

@@ -117,6 +117,28 @@ TEST_F(CommandLine, ReadsHTMLAndDOSDocuments) {
   EXPECT_EQ(r.out, "S --> a é\n\nA --> b\ncafé\nnaïve\n");
 }
 
+TEST_F(CommandLine, AnHTMLPageSavedKeepsEveryCharacter) {
+  // A UTF-8 page whose rule arrow holds an en dash, which the compiler reads as "-",
+  // and whose remark holds characters that no named entity has.
+  Put("-ho.t", "a\rb\r");
+  Put("page.qmgr", "<HTML><BODY>\n-ho.t<BR>\nS -–> a b [cœur †¶‹›¸]<BR>\n</BODY></HTML>\n");
+  const std::vector<std::string> produce = {"--menu", "Produce items", "--dump", "Data", "--dump", "Grammar",
+                                            "page.qmgr"};
+  const std::string expected =
+      "a b\n-ho.t\nRND\n_mm(60.0000) _striated\ngram#1[1] S -–> a b [cœur †¶‹›¸]\n";
+  Outcome r = Quelmor(produce);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  r = Quelmor({"--menu", "Save", "page.qmgr"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Slurp(dir + "/page.qmgr").find("S -&#x2013;&gt; a b [c&#x153;ur &#x2020;&#xB6;&#x2039;&#x203A;&#xB8;]"),
+            std::string::npos);
+  // Read back, it is the same grammar.
+  r = Quelmor(produce);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(CommandLine, CharactersTheTextCantHoldAreToldOf) {
   Put("n.qmda", "a \xE4\xB8\xAD b \xC3\xA9\n");   // one CJK character and an e acute
   const Outcome r = Quelmor({"--dump", "Data", "n.qmda"});

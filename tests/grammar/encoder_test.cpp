@@ -237,9 +237,20 @@ TEST_F(Encoder, MastersAndSlaves) {
       {"(= C4 a) mirror (: D4 b)", "T0:8 T2:0 T25:60 T3:2 T0:9 T5:0 T0:8 T2:1 T0:9"},
       // An empty master fits any slave, which keeps its content.
       {"(=) (: a b)", "T0:8 T2:0 T0:9 T0:8 T2:1 T3:2 T3:3 T0:9"},
+      // A slave repeats the masters and slaves inside its master; its copy of them goes,
+      // and the masters that stay are counted.
+      {"(= a (= b) (: b)) (: a (= b) (: b))",
+       "T0:8 T2:0 T3:2 T0:8 T2:0 T3:3 T0:9 T0:8 T2:1 T0:9 T0:9 T0:8 T2:2 T0:9"},
+      {"(= a (= b) (: b)) (: a (= b) (: b)) (: a (= b) (: b)) (: b)",
+       "T0:8 T2:0 T3:2 T0:8 T2:0 T3:3 T0:9 T0:8 T2:1 T0:9 T0:9 T0:8 T2:2 T0:9 T0:8 T2:2 T0:9 T0:8 T2:1 T0:9"},
   };
   for (const Case& c : cases) EXPECT_EQ(e.Run(c.text), c.tokens) << c.text;
   EXPECT_EQ(Trace(), "");
+
+  // A master inside a slave's copy is not one: no slave may name it.
+  EXPECT_EQ(e.Run("(= a (= b)) mirror (: b (= a)) (: a)"), "null");
+  EXPECT_EQ(Trace(), "§§§ Error code 17: slave has no reference (may be incorrect homomorphism in alphabet)\r");
+  ClearTrace();
 
   // A bracket without its marker, straight into Recode.
   TokenArray a = GiveSpaceFor<int32_t>(8);

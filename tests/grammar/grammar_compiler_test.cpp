@@ -444,6 +444,46 @@ TEST_F(GrammarCompiler, GotoTargetsFollowTheRenumbering) {
   EXPECT_EQ(WindowText(wGrammar), stale);
 }
 
+TEST_F(GrammarCompiler, GotoTargetsFollowOnContinuedLinesAndAfterRemarks) {
+  // The subgrammars labelled 3 and 4 become 2 and 3. Each target is rewritten where the
+  // compiler read it, and a second compilation of the new text jumps to the same place.
+  const std::string tail = "-----\rgram#3[1] A --> a\r-----\rgram#4[1] A --> b\r";
+  const std::string newTail = "-----\nRND\ngram#2[1] A --> a\n-----\nRND\ngram#3[1] A --> b\n";
+  const std::string head = "RND\n_mm(60.0000) _striated\n";
+  struct Case {
+    const char* text;
+    const char* rewritten;
+  } cases[] = {
+      {"gram#1[1] S --> A ¬\r _goto(3,1)\r", "gram#1[1] S --> A ¬\n _goto(2,1)\n"},
+      {"/* a remark\rover two lines */ S --> A _goto(3,1)\r",
+       "/* a remark\nover two lines */ gram#1[1] S --> A _goto(2,1)\n"},
+      {"gram#1[1] S --> A /* not _goto(3,1) */ _goto(3,1)\r", "gram#1[1] S --> A /* not _goto(3,1) */ _goto(2,1)\n"},
+      {"gram#1[1] S --> A ¬\r_failed(3,0)\r", "gram#1[1] S --> A ¬\n_failed(2,0)\n"},
+  };
+  for (const Case& c : cases) {
+    SetGrammar(c.text + tail);
+    ASSERT_EQ(CompileGrammar(1), OK) << c.text;
+    const std::string first = Text(wGrammar);
+    EXPECT_EQ(first, head + c.rewritten + newTail) << c.text;
+    const RuleRec rule = Rule(1, 1);
+    EXPECT_EQ(rule.gotogram + rule.failedgram, 2) << c.text;
+    CompiledGr = 0;
+    ASSERT_EQ(CompileGrammar(1), OK) << c.text;
+    EXPECT_EQ(Text(wGrammar), first) << c.text;
+    EXPECT_EQ(Rule(1, 1).gotogram + Rule(1, 1).failedgram, 2) << c.text;
+  }
+
+  // A wrong target is marked there too.
+  for (const char* text : {"S --> A ¬\r _goto(9,1)\r-----\rA --> a\r",
+                           "/* a remark\rover two lines */ S --> A _goto(9,1)\r-----\rA --> a\r"}) {
+    SetGrammar(text);
+    TEH[wTrace]->SetText("");
+    EXPECT_EQ(CompileGrammar(1), 0) << text;
+    EXPECT_EQ(Text(wTrace), "\ngram#1[1] has incorrect grammar index in ‘_goto’\n") << text;
+    EXPECT_NE(Text(wGrammar).find("_goto(9?,1)"), std::string::npos) << Text(wGrammar);
+  }
+}
+
 TEST_F(GrammarCompiler, LabelsMissingOrWrong) {
   // Missing, wrong, without rule number, without digits: each gets its true position.
   SetGrammar("S --> A\rgram#1 A --> a\rgram#2[7] A --> b\r   gram#4[1]A --> c\r");

@@ -95,6 +95,11 @@ TEST_F(ItemPrinter, PrintedItemsReadBackToTheSameTokens) {
       {"a 5 b 4294967295", "a 5 b 4294967295"},
       {"a 3/4 b", "a 3/4 b"},
       {"3/4 a", "3/4 a"},
+      // Two numbers in a row at the head stay two.
+      {"3 4 a", "3 4a"},
+      {"2 3/4 a", "2 3/4 a"},
+      {"/2 3 4 a", "/2 3 4a"},
+      {"3 4 5", "3 4 5"},
       // Tempo signs as the printer writes them: scale, then speed.
       {"/3 a b", "/3 a b"},
       {"**2/3 a", "**2/3 a"},
@@ -115,6 +120,11 @@ TEST_F(ItemPrinter, PrintedItemsReadBackToTheSameTokens) {
       {"(= a b) (: a b)", "(= a b)(: a b)"},
       {"(= a b) mirror (: b a) c", "(= a b) mirror(: b a) c"},
       {"mirror (= a b) (: a b)", "mirror(= a b)(: a b)"},
+      // Masters and slaves inside masters and slaves, three deep, and under a homomorphism.
+      {"(= a (= b) (: b)) (: a (= b) (: b)) (: a (= b) (: b))", "(= a(= b)(: b))(: a(= b)(: b))(: a(= b)(: b))"},
+      {"(= a (= b (= c) (: c)) (: b (= c) (: c))) (: a (= b (= c) (: c)) (: b (= c) (: c)))",
+       "(= a(= b(= c)(: c))(: b(= c)(: c)))(: a(= b(= c)(: c))(: b(= c)(: c)))"},
+      {"(= a (= b) (: b)) mirror (: b (= a) (: a)) mirror (: a)", "(= a(= b)(: b)) mirror(: b(= a)(: a)) mirror(: a)"},
       // Performance controls, K parameters included.
       {"_vel(64) _chan(2) _mod(300) _pitchbend(-200) _press(K3) _volume(K4)",
        "_vel(64) _chan(2) _mod(300) _pitchbend(-200) _press(K3=64) _volume(K4)"},

@@ -83,6 +83,27 @@ TEST_F(Production, TheInitLineRunsBeforeProducing) {
   }
 }
 
+TEST_F(Production, NestedMastersAndSlavesReadBack) {
+  // The item printed, written as a rule, produces the same item.
+  struct Case {
+    const char* grammar;
+    const char* item;
+  } cases[] = {
+      {"S --> (= X) (: X)\rX --> a (= b) (: b)\r", "(= a(= b)(: b))(: a(= b)(: b))"},
+      {"S --> (= X) (: X) (: X)\rX --> a (= Y) (: Y)\rY --> b (= c) (: c)\r",
+       "(= a(= b(= c)(: c))(: b(= c)(: c)))(: a(= b(= c)(: c))(: b(= c)(: c)))(: a(= b(= c)(: c))(: b(= c)(: c)))"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& grammar : {std::string(c.grammar), "S --> " + std::string(c.item) + "\r"}) {
+      TEH[wData]->SetText("");
+      CompiledGr = 0;
+      Grammar(grammar);
+      EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK) << grammar << Text(wTrace);
+      EXPECT_EQ(Text(wData), std::string(c.item) + "\n") << grammar;
+    }
+  }
+}
+
 TEST_F(Production, NothingToProduce) {
   Grammar("S --> a\r");
   // Another empty window produces nothing.
