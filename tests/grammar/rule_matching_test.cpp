@@ -68,9 +68,11 @@ TEST_F(RuleMatching, ArgumentsContextsAndWildcards) {
       // A wildcard of the context must agree with the argument's binding.
       {"(?1) ?1 b", "d", "a c b c", -1, 0},
       {"(?1) ?1 b", "d", "c a c b", 4, 4},
-      // Under SUB the argument begins after its leading negative elements, and its
-      // contexts are judged from there.
+      // Under SUB the contexts are judged from where the argument stands in the item:
+      // after its leading negative elements...
       {"(c) #x a", "#x b", "c a", 2, 2, SUBtype},
+      // ... and its shared start, which the scan has passed already.
+      {"a b (c)", "a d", "a b c", 2, 4, SUBtype},
   };
   int irul = 0;
   for (const MatchCase& c : cases) {
