@@ -39,20 +39,38 @@ TEST_F(DocumentHeader, PlainDataDocumentBytes) {
             "// Quelmor version QM2.9.8\r// File saved as 'a-document-name-longer-than-31-'. Date: Tue, Mar 5, 2024 -- 14:07\r");
 
   // The windows without header lines.
-  SetText(wScrap, "just text\r");
-  Save(wScrap, "s.txt");
-  EXPECT_EQ(Slurp("s.txt"), "just text\r");
+  for (const int w : {wScrap, wHelp, wNotice}) {
+    SetText(w, "just text\r");
+    Save(w, "s.txt");
+    EXPECT_EQ(Slurp("s.txt"), "just text\r") << WindowName[w];
+  }
 }
 
 TEST_F(DocumentHeader, HTMLDataDocumentBytes) {
+  const std::string a40(40, 'a'), b40(40, 'b'), e80(80, 'e'), g161(161, 'g');
+  struct Case {
+    std::string text, body;
+  };
+  const std::vector<Case> cases = {
+      {"a < b\rc\r\rd\r", "a &lt; b<BR>c<P>d"},
+      // A line end of two characters is one line end; a line of one blank is an empty line.
+      {"a\r\nb\r", "a<BR>b"},
+      {"a\r \rb\r", "a<P>b"},
+      // A line end follows the tag once more than 80 columns are out; a line of 80 or
+      // more leaves the column at its length modulo 80.
+      {a40 + "\r" + b40 + "\rc\rd\r" + e80 + "\rf\r" + g161 + "\rh\r",
+       a40 + "<BR>" + b40 + "<BR>c<BR>\r\nd<BR>" + e80 + "<BR>f<BR>" + g161 + "<BR>h"},
+  };
   IsHTML[wData] = 1;
-  SetText(wData, "a < b\rc\r\rd\r");
-  Save(wData, "d.qmda");
-  EXPECT_EQ(Slurp("d.qmda"), kHead +
-                                 "// Quelmor version QM2.9.8<BR>\r\n"
-                                 "// Data file saved as 'd.qmda'. Date: Tue, Mar 5, 2024 -- 14:07<BR>\r\n"
-                                 "a &lt; b<BR>c<P>d" +
-                                 kEnd);
+  for (const Case& c : cases) {
+    SetText(wData, c.text);
+    Save(wData, "d.qmda");
+    EXPECT_EQ(Slurp("d.qmda"), kHead +
+                                   "// Quelmor version QM2.9.8<BR>\r\n"
+                                   "// Data file saved as 'd.qmda'. Date: Tue, Mar 5, 2024 -- 14:07<BR>\r\n" +
+                                   c.body + kEnd)
+        << c.text;
+  }
 }
 
 TEST_F(DocumentHeader, RefusedReference) {

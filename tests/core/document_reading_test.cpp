@@ -39,6 +39,7 @@ TEST_F(DocumentReading, CharacterSetsOfOtherSystems) {
   // UTF-8, with or without its mark, whatever the line ends.
   EXPECT_EQ(ReadBack("caf\xC3\xA9 \xE2\x80\xA6\r\n"), MR("café …\r"));
   EXPECT_EQ(ReadBack("\xEF\xBB\xBFnote \xC3\xA0\n"), MR("note à\r"));
+  EXPECT_EQ(ReadBack("\xEF\xBB\xBF"), "");
   // Mac Roman stays Mac Roman, with its own line ends or Unix ones.
   EXPECT_EQ(ReadBack(MR("“été” …\r")), MR("“été” …\r"));
   EXPECT_EQ(ReadBack(MR("“été” …\n")), MR("“été” …\r"));

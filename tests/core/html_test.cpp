@@ -51,6 +51,8 @@ TEST_F(Html, WrittenAndReadBack) {
   // Characters without a name go by number; the decimal table gives them back.
   EXPECT_EQ(ToHTML(MR("©"), 0, 0), "&#169;");
   EXPECT_EQ(Forced("&#169;&#65;&#8230;&#10;&bogus;"), MR("©A"));
+  // The last entry of the table is read; a number past it is dropped whole, not by its first digits.
+  EXPECT_EQ(Forced("&#255;&#1234;&#256;"), MR("ÿ"));
   EXPECT_EQ(GoodHTMLchar('a'), 1);
   EXPECT_EQ(GoodHTMLchar('`'), 1);
   EXPECT_EQ(GoodHTMLchar('&'), 0);
@@ -121,7 +123,8 @@ TEST_F(Html, DetectionNeedsAnHTMLHead) {
       {"x <HTML><BR>", false},          {"<BR>a", false},
       {"\r\n  <html>a<br>b</html>", true}, {"<HTML><HEAD><TITLE>t</TITLE>", true},
       {"<!DOCTYPE html>\r<p>a", true},  {"<head>a", true},
-      {"<HTMLX>a", false},
+      {"<HTMLX>a", false},              {"<html lang=\"en\">a", true},
+      {"<HEAD\r\nprofile=\"x\">a", true},  {std::string("\0\0<html>a", 9), true},
   };
   for (const Case& c : cases) {
     int html = 0;

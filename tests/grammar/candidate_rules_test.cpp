@@ -130,6 +130,36 @@ TEST_F(CandidateRules, KWeightsAndFlagTests) {
   EXPECT_EQ(Find("a").rules, (Rules{k, f, g}));
   ParamValue[3] = 3;
   EXPECT_EQ(Find("a").rules, (Rules{k, g}));
+  // A K weight or a passed flag test keeps the draw off the equal-weights shortcut,
+  // even when every weight is the same.
+  ParamValue[4] = 127;
+  (*p_Flag)[flagG] = 0;
+  r = Find("a");
+  EXPECT_EQ(r.rules, Rules{k});
+  EXPECT_EQ(r.equal, 0);
+  Rule(1, k).kweight = 0;
+  (*p_Flag)[flagG] = 1;
+  r = Find("a");
+  EXPECT_EQ(r.rules, (Rules{k, g}));
+  EXPECT_EQ(r.equal, 0);
+  // The last K parameter weighs as any other.
+  Rule(1, k).kweight = 127;
+  ParamValue[127] = 9;
+  EXPECT_EQ(Find("a").weights, (Weights{9, 136}));
+}
+
+TEST_F(CandidateRules, FlagComparisonsAtTheirBound) {
+  MakeGrammar({RNDtype});
+  const int less = AddRule(1, "/f<2/ a", "b");
+  const int lessOrEqual = AddRule(1, "/f≤2/ a", "b");
+  const int greater = AddRule(1, "/f>2/ a", "b");
+  const int greaterOrEqual = AddRule(1, "/f≥2/ a", "b");
+  (*p_Flag)[1] = 2;
+  EXPECT_EQ(Find("a").rules, (Rules{lessOrEqual, greaterOrEqual}));
+  (*p_Flag)[1] = 1;
+  EXPECT_EQ(Find("a").rules, (Rules{less, lessOrEqual}));
+  (*p_Flag)[1] = 3;
+  EXPECT_EQ(Find("a").rules, (Rules{greater, greaterOrEqual}));
 }
 
 TEST_F(CandidateRules, LINTakesTheLeftmostOccurrence) {
@@ -181,6 +211,12 @@ TEST_F(CandidateRules, SUBMatchesAtTheScanPositionAndCachesTheRule) {
   EXPECT_EQ(Find("b", 1, 1, 0).rules, Rules{2});
   EXPECT_EQ(Trace(), "\rRule already selected: gram#1[2] <127:127> LEFT b --> y\r");
   TraceProduce = 0;
+  // A rule whose weight fell to 0 still serves templates and analysis.
+  Rule(1, 3).currweight = 0;
+  EXPECT_EQ(Find("c", 2, 1, 0).rules, Rules{3});
+  Rule(1, 3).operator_ = 0;
+  EXPECT_EQ(Find("d", 0, 1, 0).rules, Rules{3});
+  EXPECT_EQ(Find("c", 1, 1, 0).count, 0);
   AllItems = 1;
   responder.ExpectAlert("You cannot produce all items in a ‘SUB’ subgrammar");
   EXPECT_EQ(Find("a b", 1, 1, 0).count, ABORT);

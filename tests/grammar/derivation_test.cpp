@@ -86,6 +86,9 @@ TEST_F(Derivation, EverySubgrammarTypeGivesItsItem) {
       {"TEM\rS --> a b\r", "S", "a b"},
       // Several subgrammars in sequence.
       {"S --> A B\r-----\rA --> B c\r-----\rB --> d\r", "S", "d c d"},
+      // A substitution pass stops at every symbol, notes included, and passes the
+      // controls by (one pass: the weight is down to 0 after it).
+      {"SUB\r<1-1> ? --> x\r", "b _transpose(1) C4", "x _transpose(1) x"},
   };
   for (const Case& c : cases) {
     Grammar(c.grammar);

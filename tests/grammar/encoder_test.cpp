@@ -65,6 +65,9 @@ TEST_F(Encoder, TokensOfTheItemSyntax) {
       {"4294967295 4294967296", "T1:1 T1:2147483647 T1:0 T1:0"},
       // Ties: "&" right after a symbol, and any other "&".
       {"C4& &C4", "T25:60 T0:18 T0:19 T25:60"},
+      // Notes from key 0 to key 127; a note name followed by a digit is no note.
+      {"C00 G9 <<G9>>", "T25:0 T25:127 T7:16511"},
+      {"C45 <<C45>>", "T4:1 T7:6"},
       {"a&b", "T3:2 T0:18 T3:3"},
       // Wildcards: ?0 to ?32, and the bare "?".
       {"?0 ? ?32", "T6:0 T0:1 T6:32"},
@@ -197,6 +200,10 @@ TEST_F(Encoder, RemoteContextsOfALeftArgument) {
   EXPECT_EQ(Dump((*e.left)->p_context), "T3:2");
   EXPECT_EQ((*e.right)->positive, 1);
   EXPECT_EQ(Dump((*e.right)->p_context), "T3:5");
+  // A line continuation between them parts the hash from the bracket.
+  EXPECT_EQ(e.Run("# ¬\r(a) b"), "T0:2 T3:3");
+  ASSERT_NE(e.left, nullptr);
+  EXPECT_EQ((*e.left)->positive, 1);
 
   // Signs and numbers before the symbol keep the first bracket a left context.
   EXPECT_EQ(e.Run("/f/ (a ?1) b"), "T3:3");

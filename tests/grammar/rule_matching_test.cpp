@@ -19,6 +19,7 @@ struct MatchCase {
   const char* item;
   int32_t position;   // FindArg in production, contexts checked
   int32_t length;
+  int type = RNDtype;
 };
 
 TEST_F(RuleMatching, ArgumentsContextsAndWildcards) {
@@ -41,6 +42,14 @@ TEST_F(RuleMatching, ArgumentsContextsAndWildcards) {
       {"? b", "c", "a b", 0, 4},
       {"?1 ?1", "?1", "a b b c", 2, 4},
       {"?1 ?1", "?1", "a b c", -1, 0},
+      // "?" also takes a bracket and the controls up to the value controls, not a key map.
+      {"?", "c", "(= a) b", 0, 2},
+      {"? b", "c", "(= a) b", 6, 4},
+      {"? b", "c", "_valuefixed(volume) b", 0, 4},
+      {"? b", "c", "_keymap(C4,0,D4,127) b", -1, 0},
+      // A negated wildcard never matches a pair.
+      {"a #? b", "d", "a c b", -1, 0},
+      {"#? a", "#? b", "c a", -1, 0},
       // ?1 ?2 take two equal pairs when the rule has no remote context...
       {"?1 ?2", "?2 ?1", "a a", 0, 4},
       // ... but then every occurrence of a positive context is rejected (two numbers
@@ -59,9 +68,17 @@ TEST_F(RuleMatching, ArgumentsContextsAndWildcards) {
       // A wildcard of the context must agree with the argument's binding.
       {"(?1) ?1 b", "d", "a c b c", -1, 0},
       {"(?1) ?1 b", "d", "c a c b", 4, 4},
+      // Under SUB the contexts are judged from where the argument stands in the item:
+      // after its leading negative elements...
+      {"(c) #x a", "#x b", "c a", 2, 2, SUBtype},
+      // ... and its shared start, which the scan has passed already.
+      {"a b (c)", "a d", "a b c", 2, 4, SUBtype},
   };
   int irul = 0;
   for (const MatchCase& c : cases) {
+    // A fresh grammar of the case's type for each case keeps the rule table small.
+    ReleaseGrammarSpace();
+    MakeGrammar({c.type});
     irul = AddRule(1, c.left, c.right);
     ASSERT_LE(irul, kRules);
     const RuleRec rule = Rule(1, irul);
@@ -69,14 +86,11 @@ TEST_F(RuleMatching, ArgumentsContextsAndWildcards) {
     table.Clear();
     CapturedList captured;
     int32_t length = -1;
-    const int32_t pos = FindArg(Item(c.item), RNDtype, rule.p_leftarg, 1, &length, &table, &captured, rule, 1);
+    const int32_t pos = FindArg(Item(c.item), c.type, rule.p_leftarg, 1, &length, &table, &captured, rule, 1);
     EXPECT_EQ(pos, c.position) << c.left << " in " << c.item;
     if (pos >= 0) {
       EXPECT_EQ(length, c.length) << c.left << " in " << c.item;
     }
-    // A fresh grammar for each case keeps the rule table small.
-    ReleaseGrammarSpace();
-    MakeGrammar({RNDtype});
   }
 }
 

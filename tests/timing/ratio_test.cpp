@@ -54,6 +54,9 @@ TEST_F(Ratio, Simplify) {
       {L, -3, 0, 0, -3, 0},
       {1000000, 2.5, 1, 1, 5, 2},
       {1000000, 0.5, 3, 1, 1, 6},
+      {1000000, 1, 0.3333, 1, 3, 1},    // 3000.3/1000 keeps three decimals: 3000/1000
+      {L, 1.005, 1, 1, 201, 200},       // a fraction above 0.001 is scaled
+      {L, 1, 1.005, 1, 200, 201},
       {1000000, 6, -4, 1, -3, 2},   // the sign moves onto p
       {10, 1, 1000, 1, 0, 1},       // the numerator is rounded away: 0
       {10, 1000, 1, 0, 10, 0},      // the denominator is rounded away
@@ -85,16 +88,24 @@ TEST_F(Ratio, LCMAndItsTable) {
   EXPECT_EQ(LCM(5e9, 3, &overflow), 5e9);
   EXPECT_EQ(overflow, 1);
   EXPECT_EQ(U8(WindowText(wInfo)), kNotice);
+  // Equal terms are their own multiple, whatever their size.
+  EXPECT_EQ(LCM(5e9, 5e9, &overflow), 5e9);
+  EXPECT_EQ(overflow, 0);
+  EXPECT_EQ(LCM(0.5, 0.5, &overflow), 0.5);
+  EXPECT_EQ(overflow, 0);
 
   const uint32_t a[] = {2, 3, 4};
   const uint32_t b[] = {3, 0, 5};
   const uint32_t c[] = {65536, 65537, 3};   // the product passes the bound: stops, flag clear
+  const uint32_t d[] = {65535, 65537};      // a multiple of exactly 2^32 - 1 is too large
   EXPECT_EQ(LCMofTable(a, 3, &overflow), 12u);
   EXPECT_EQ(overflow, 0);
   EXPECT_EQ(LCMofTable(a, 0, &overflow), 1u);
   EXPECT_EQ(LCMofTable(b, 3, &overflow), 3u);
   EXPECT_EQ(overflow, 1);
   EXPECT_EQ(LCMofTable(c, 3, &overflow), 65536u * 65537u);
+  EXPECT_EQ(overflow, 0);
+  EXPECT_EQ(LCMofTable(d, 2, &overflow), 65535u);
   EXPECT_EQ(overflow, 0);
 }
 
@@ -110,6 +121,7 @@ TEST_F(Ratio, MakeRatio) {
       {50, 0.75, 1, 4, 5},
       {L, 0.0000000001, 1, 0, 1},
       {L, 12.5, 1, 25, 2},
+      {50, 0.1, 1, 1, 10},    // at the threshold of a small limit: kept
       {1000000, 2000. / 3., 1, 666667, 1000},
       {L, 1e300, 0, 1e9, 0},  // no denominator of at least 1 fits
       {L, kInf, 0, 0, 1},     // would never get below 10
@@ -155,8 +167,16 @@ TEST_F(Ratio, AddAndSubstract) {
   EXPECT_EQ(Add(1, 5e9, 1, 3, &p, &q, &approx), 1);
   EXPECT_EQ(approx, 1);
   EXPECT_NEAR(p / q, 1. / 3. + 1. / 5e9, 1e-9);
-
+  // 65535 * 65537 is exactly 2^32 - 1: no exact common denominator.
+  EXPECT_EQ(Add(1, 65535, 1, 65537, &p, &q, &approx), 1);
+  EXPECT_EQ(approx, 1);
+  EXPECT_NEAR(p / q, 1. / 65535. + 1. / 65537., 1e-9);
   int sign = 0;
+  EXPECT_EQ(Substract(1, 65535, 1, 65537, &p, &q, &sign, &approx), 1);
+  EXPECT_EQ(approx, 1);
+  EXPECT_EQ(sign, 1);
+  EXPECT_NEAR(p / q, 1. / 65535. - 1. / 65537., 1e-9);
+
   EXPECT_EQ(Substract(1, 3, 1, 2, &p, &q, &sign, &approx), 1);
   EXPECT_EQ(p, 1.);
   EXPECT_EQ(q, 6.);
@@ -182,6 +202,11 @@ TEST_F(Ratio, Equal) {
       {0.01, 1, 0, 1, 2, ABORT, 1},
       {0.01, 1, 5e9, 1.0000001, 5e9, 1, 1},   // compared within the tolerance
       {0.01, 0, 5e9, 1, 5e9, 0, 1},           // relative to 0: no division
+      {0.01, 1, 65535, 1, 65537, 1, 1},       // common denominator 2^32 - 1: compared within the tolerance
+      // Equal only when the relative difference is below the tolerance (0.75 against 0.5 is 0.5).
+      {0.5, 4294967296., 8589934592., 6442450944., 8589934592., 0, 1},
+      {0.5000001, 4294967296., 8589934592., 6442450944., 8589934592., 1, 1},
+      {0, 1, 8589934592., 1, 8589934592., 0, 1},
       {0.01, kNaN, 3, 1, 3, ABORT, 1},
       {0.01, 1, kInf, 1, 3, ABORT, 1},
   };
@@ -246,7 +271,7 @@ TEST_F(Ratio, FloatToNiceRatio) {
     uint32_t p, q;
   };
   const Case cases[] = {
-      {"0.25", 1, 1, 4}, {"1,5", 1, 3, 2}, {"-2", 1, 0, 1}, {"0.00001", 1, 0, 1},
+      {"0.25", 1, 1, 4}, {"1,5", 1, 3, 2}, {"-2", 1, 0, 1}, {"0.00001", 1, 0, 1}, {"0.0001", 1, 1, 10000},
       {"72", 1, 72, 1},  {"x", 0, 77, 77},   // not a number: p and q untouched
   };
   for (const Case& c : cases) {
