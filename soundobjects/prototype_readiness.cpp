@@ -96,7 +96,12 @@ int CheckPrototypes() {
 
 int CheckiProto() {
   if (Jvok <= 2) {
-    if (CompileCheck() != OK) return 1;
+    // Without a compiled alphabet there is no prototype to act on: the compile check
+    // has told the user why.
+    if (CompileCheck() != OK) {
+      iProto = 0;
+      return 0;
+    }
     if (!ObjectMode && !ObjectTry && Jvok > 2 && LoadObjectPrototypes(1, 0) != OK) {
       const int r = Answer("Load a ‘-mi’ sound-object prototype file"_mr, 'N');
       if (r == YES) {
