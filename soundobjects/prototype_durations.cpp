@@ -155,7 +155,8 @@ int SetPrototypeDuration(int32_t j, int* lengthening) {
       if (hasMIDI) *lengthening = ms(longer);
       else duration = static_cast<int64_t>(std::min(end, static_cast<double>(kMaxDate)));
     }
-    if (static_cast<double>(duration) - end > Time_res && hasMIDI) *lengthening = ms(end - static_cast<double>(duration));
+    if (static_cast<double>(duration) - end > Time_res && hasMIDI)
+      *lengthening = ms(end - static_cast<double>(duration));
     if (!ToScoreDelays(j)) {
       ToMIDIDelays(j);
       (*p_Dur)[j] = before;

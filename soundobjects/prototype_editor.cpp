@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/event_loop.h"
@@ -28,8 +29,12 @@ int SetPrototypePage1(int32_t j) {
   const char* name = p_Vok != nullptr && j < HandleCount(p_Vok) && (*p_Vok)[j] != nullptr ? *(*p_Vok)[j] : "";
   SetField(nullptr, wPrototypes, 2, ("<<" + std::string(name) + ">>").substr(0, kFieldSize - 1).c_str());
   const CStringHandle comment = (*pp_Comment)[j];
-  SetField(nullptr, wPrototypes, 32,
-           comment != nullptr ? std::string(*comment).substr(0, kFieldSize - 1).c_str() : "[Comment on this prototype]");
+  const std::string shown =
+      comment != nullptr
+          ? std::string(*comment, strnlen(*comment, static_cast<std::size_t>(MyGetHandleSize(comment))))
+                .substr(0, kFieldSize - 1)
+          : std::string("[Comment on this prototype]");
+  SetField(nullptr, wPrototypes, 32, shown.c_str());
   SetField(nullptr, wPrototypes, 39, Number((*p_Dur)[j]).c_str());
   SetField(nullptr, wPrototypes, 44, FileName[wCsoundInstruments][0] ? FileName[wCsoundInstruments] : "[no file]");
   const int8_t kind = (*p_Type)[j];

@@ -165,6 +165,16 @@ int ReleaseCsoundScore(int32_t j);
 // Marks prototype j's Csound score uncompiled (nothing outside the store); 1.
 int ForgetCompiledCsoundScore(int32_t j);
 
+// The stored form of p_AlphaCtrlNr: documents write none (-1) as 255, and older
+// ones may hold -1. Reading gives -1 for either and for anything outside 0..254.
+int16_t AlphaCtrlNrFromStored(long stored);
+long StoredAlphaCtrlNr(int16_t nr);   // -1 is written 255
+
+void InitPrototypeStoreGlobals();
+
+// ---------------------------------------------------------------------------
+// Bounds of the store, which every reader checks before indexing a slot.
+
 // Number of slots of the store (2 before prototypes are in use).
 int32_t PrototypeSlots();
 // 1 when j is a slot of the store.
@@ -175,10 +185,3 @@ bool IsTerminalPrototype(int32_t j);
 int32_t UsableMIDIsize(int32_t j);
 // Score lines of slot j that can be read (p_CsoundSize bounded by both handles).
 int32_t UsableCsoundSize(int32_t j);
-
-// The stored form of p_AlphaCtrlNr: documents write none (-1) as 255, and older
-// ones may hold -1. Reading gives -1 for either and for anything outside 0..254.
-int16_t AlphaCtrlNrFromStored(long stored);
-long StoredAlphaCtrlNr(int16_t nr);   // -1 is written 255
-
-void InitPrototypeStoreGlobals();

@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "soundobjects/prototype_consistency.h"
@@ -97,7 +98,8 @@ TEST_F(PrototypeConsistency, PivotsFromTheNotes) {
   EXPECT_EQ(Trace(), "Found inconsistencies in sound-object prototype 'b'. These have been corrected.\r");
 
   // The fixed pivots.
-  for (const auto& [type, pos, mode] : std::vector<std::tuple<int, float, int>>{{1, 0.f, -1}, {2, 100.f, 0}, {5, 50.f, 0}}) {
+  const std::vector<std::tuple<int, float, int>> fixed = {{1, 0.f, -1}, {2, 100.f, 0}, {5, 50.f, 0}};
+  for (const auto& [type, pos, mode] : fixed) {
     (*p_PivType)[a] = static_cast<int8_t>(type);
     ASSERT_EQ(CheckConsistency(a, 0), 1);
     EXPECT_EQ((*p_PivPos)[a], pos);
