@@ -113,6 +113,7 @@ int Inits() {
   InitFloatingDialogs();
   if (MakeWindows() != OK) return ABORT;
   InitWindowActivation();
+  if (MakeSoundObjectSpace() != OK) return ABORT;
   InitDerivationDisplay();
   InitDerivationStacks();
   InitRewritingGlobals();

@@ -42,7 +42,7 @@
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
 #include "soundobjects/midi_file_writer.h"
-#include "soundobjects/prototype_store.h"
+#include "soundobjects/prototype_readiness.h"
 #include "timing/continuous_control.h"
 #include "timing/item_timing.h"
 #include "timing/performance.h"

@@ -24,6 +24,10 @@ void InitCsoundInstrumentGlobals() {
   for (int& i : WhichCsoundInstrument) i = kNoInstrument;
 }
 
+int ChannelInstrumentFromStored(long stored) {
+  return stored < 0 || stored == 255 || stored > Infpos ? kNoInstrument : static_cast<int>(stored);
+}
+
 // The instrument records join with the Csound instruments editor; until then the
 // table is its count of slots only.
 int ResizeCsoundInstrumentsSpace(int n) {

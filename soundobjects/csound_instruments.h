@@ -4,13 +4,17 @@
 
 #include <cstdint>
 
-inline constexpr int kNoInstrument = 255;   // a channel without default instrument
+inline constexpr int kNoInstrument = -1;   // a channel without default instrument
 
 extern int Jinstr;                     // instrument slots (1 after start-up)
 extern int iCsoundInstrument;          // the slot shown in the Csound instruments window
 extern int CompiledRegressions;        // the parameter mappings are fitted
 extern int LoadedCsoundInstruments;    // an instruments document is loaded
-extern int WhichCsoundInstrument[17];  // channels 1 to 16: the default instrument, 255 none
+extern int WhichCsoundInstrument[17];  // channels 1 to 16: the default instrument, -1 none
+
+// A channel's default instrument as documents store it: none is -1, or 255 in the
+// older one-byte form; both read as kNoInstrument, as does any other negative value.
+int ChannelInstrumentFromStored(long stored);
 
 // Resizes the table to n slots (new slots reset); 1, ABORT when memory fails.
 int ResizeCsoundInstrumentsSpace(int n);

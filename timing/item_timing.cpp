@@ -5,6 +5,7 @@ int32_t Maxevent;
 int OkShowExpand;
 int32_t Quantization;
 int QuantizeOK;
+int FixedMaxQuantization;
 int32_t SetUpTime;
 
 void InitItemTiming() {
@@ -17,5 +18,6 @@ void InitItemTiming() {
   OkShowExpand = 0;
   Quantization = 10;
   QuantizeOK = 1;
+  FixedMaxQuantization = 0;
   SetUpTime = 100;
 }

@@ -14,6 +14,7 @@ extern int OkShowExpand;              // the expansion is small enough to be pri
 // Time accuracy (stored in the settings document).
 extern int32_t Quantization;          // ms
 extern int QuantizeOK;                // quantize the dates
+extern int FixedMaxQuantization;      // the user fixed the largest quantization an item may need
 extern int32_t SetUpTime;             // ms before a performance starts
 
 void InitItemTiming();
