@@ -99,6 +99,7 @@ TEST_F(FileAccess, SaveDialogOffersTheGrammarFormats) {
 
   // The HTML variant of the grammar's own format.
   responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("song.qmgr"), 1));
+  responder.ExpectQuestion("“song.qmgr” already exists. Do you want to replace it?", 2);
   ASSERT_EQ(SaveAs(name, &spec, wGrammar), OK);
   EXPECT_EQ(IsHTML[wGrammar], 1);
   EXPECT_EQ(IsText[wGrammar], 0);
@@ -131,6 +132,7 @@ TEST_F(FileAccess, SafeSaveLeavesNoTemporaryFile) {
 
   // Saving over an existing file chosen in the save dialog.
   responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("-da.piece")));
+  responder.ExpectQuestion("“-da.piece” already exists", 2);
   ASSERT_EQ(SaveAs(name, &spec, wData), OK);
   EXPECT_EQ(Entries(work()), std::vector<std::string>{"-da.piece"});
   EXPECT_STREQ((*p_TempFSspec)[wData].name, "");
@@ -159,6 +161,7 @@ TEST_F(FileAccess, FailedWriteLeavesTheOldFileIntact) {
   // The same through the save dialog, replacing the file.
   plat::FailWritesAfter(5);
   responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("-gr.song")));
+  responder.ExpectQuestion("“-gr.song” already exists", 2);
   responder.ExpectAlert("Error saving ‘-gr.song’");
   EXPECT_EQ(SaveAs(name, &spec, wGrammar), NO);
   EXPECT_EQ(Slurp(At("-gr.song")), "S --> old\r");
