@@ -246,7 +246,9 @@ int main(int argc, char** argv) {
     std::cerr << "quelmor: interrupted\n";
     status = 1;
   }
-  // The windows as they stand, also after a stop. A dump that can't be written fails the run.
+  // The windows as they stand, also after a stop (not after a wrong answer: the run
+  // was misused). A dump that can't be written fails the run.
+  if (!responder.Mistake().empty()) dumps.clear();
   for (int w : dumps) {
     const std::string text = Printable(WindowText(w));
     std::fwrite(text.data(), 1, text.size(), stdout);

@@ -296,7 +296,10 @@ int CompileGrammar(int mode) {
     if (BeginsWith(s, "INIT:")) {
       if (!InitLine(s, linestart, end)) {
         MyDisposeHandle(&line);
+        // Releasing the space forgets the count; the line's error must stay told.
+        const auto errors = N_err;
         ReleaseGrammarSpace();
+        N_err = errors;
         return 0;
       }
       continue;
