@@ -174,6 +174,46 @@ TEST_F(FileAccess, FailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(Slurp(At("-gr.song")), Header("Grammar", "-gr.song") + "S --> new new new new new\r");
 }
 
+TEST_F(FileAccess, FailedSavesAreToldWithTheirReasons) {
+  Put("-gr.song", "S --> old\r");
+  SetText(wGrammar, "S --> new\r");
+  FileNameBuffer name = "-gr.song";
+  plat::FSSpec spec = Spec("-gr.song");
+  const std::string path = fs::canonical(work()).string();
+  TakeFailures();
+  plat::FailWritesAfter(20);
+  responder.ExpectAlert("Error saving ‘-gr.song’");
+  EXPECT_EQ(SaveFile(name, &spec, wGrammar), NO);
+  plat::FailWritesAfter(-1);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't save " + path + "/-gr.song: No space left on device"});
+
+  // A read-only document: refused, told, untouched.
+  ::chmod(At("-gr.song").c_str(), 0444);
+  EXPECT_EQ(SaveFile(name, &spec, wGrammar), NO);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't save " + path + "/-gr.song: Permission denied"});
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("-gr.song")));
+  responder.ExpectQuestion("“-gr.song” already exists", 2);
+  responder.ExpectAlert("Can't create file ‘-gr.song’");
+  EXPECT_EQ(SaveAs(name, &spec, wGrammar), NO);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't save " + path + "/-gr.song: Permission denied"});
+  EXPECT_EQ(Slurp(At("-gr.song")), "S --> old\r");
+  ::chmod(At("-gr.song").c_str(), 0644);
+
+  // A path the dialog can't save to.
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("nowhere/-gr.song")));
+  EXPECT_EQ(SaveAs(name, &spec, wGrammar), NO);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't save " + At("nowhere/-gr.song") + ": No such file or directory"});
+
+  // Declining to replace a file shows the dialog again; cancelling it is no failure.
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("-gr.song")));
+  responder.ExpectQuestion("“-gr.song” already exists", 1);
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Cancelled());
+  EXPECT_EQ(SaveAs(name, &spec, wGrammar), NO);
+  EXPECT_TRUE(TakeFailures().empty());
+  EXPECT_EQ(Slurp(At("-gr.song")), "S --> old\r");
+  EXPECT_EQ(Entries(work()), std::vector<std::string>{"-gr.song"});
+}
+
 TEST_F(FileAccess, LinkedAlphabetIsSavedOnlyByLeafNameAndOnlyThenClean) {
   Put("-gr.song", "");
   Put("-ho.set", "old alphabet\r");
