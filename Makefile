@@ -18,7 +18,7 @@ build: deps
 # The demo builds the program alone, quietly; the build's output is shown only when it fails.
 demo: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE) >/dev/null
-	@echo "== building quelmor (the first build takes a few minutes)"
+	@echo "== building quelmor (the first build takes about 2.5 minutes of processor time)"
 	@cmake --build $(BUILD) -j $(JOBS) --target quelmor >$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
 	@echo "== quelmor --version"
 	@$(BUILD)/quelmor --version
