@@ -15,7 +15,11 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# The demo builds the program alone, quietly; the build's output is shown only when it fails.
+demo: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE) >/dev/null
+	@echo "== building quelmor (the first build takes about 2.5 minutes of processor time)"
+	@cmake --build $(BUILD) -j $(JOBS) --target quelmor >$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
 	@echo "== quelmor --version"
 	@$(BUILD)/quelmor --version
 	@echo "== quelmor --menu \"Produce items\" --dump Data examples/blues/-gr.blues"

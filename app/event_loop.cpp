@@ -14,6 +14,8 @@ int DoSystem() {
 
 int MyButton(int mode) {
   if (LoadOn) return 0;
+  // The terminal's interrupt key reaches the task as the Stop command does.
+  if (plat::TakeInterrupt()) return STOP;
   if (mode >= 2 && !plat::Button()) return 0;
   // The poll takes what is queued and does not sleep.
   plat::Event e;

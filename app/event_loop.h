@@ -6,7 +6,8 @@ int DoSystem();   // 1 to go on, or the stop code of a metronome tick that stopp
 
 // The interrupt poll of long tasks. Mode 2 and above look only while the mouse
 // button is down; nothing is polled while a document is read. 0 to go on, 1 for a
-// click in the front window (a pause was asked: PauseOn is set), or a stop code.
+// click in the front window (a pause was asked: PauseOn is set), or a stop code
+// (STOP for an interrupt request of the terminal, plat::PostInterrupt).
 int MyButton(int mode);
 
 // One turn of the event loop: the code of what it dispatched (OK, STOP, RESUME,

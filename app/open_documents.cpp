@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/run_switches.h"
 #include "app/window_activation.h"
@@ -17,6 +18,7 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "platform/files.h"
 #include "platform/macroman.h"
 
 namespace {
@@ -63,8 +65,64 @@ int ReadIntoWindow(int w, plat::FSSpec* file) {
   return r == ABORT ? plat::memFullErr : plat::ioErr;
 }
 
+// A document that a header line names, and the folder it is looked for in.
+struct NamedDocument {
+  int kind = 0;
+  std::string name;
+  int16_t vref = 0;
+  int32_t dir = 0;
+};
+
+// The kinds of the documents that w's header lines may name.
+std::vector<int> LinkedKinds(int w) {
+  switch (w) {
+    case wGrammar:
+      return {wAlphabet, wInteraction, wSettings, wGlossary, wTimeBase, wBuffer, wCsoundInstruments, wMIDIorchestra};
+    case wData:
+      return {wAlphabet, wInteraction, wSettings, wGlossary, wTimeBase, wBuffer, wKeyboard, wCsoundInstruments,
+              wMIDIorchestra};
+    case wAlphabet:
+      return {wPrototypes, wKeyboard, wCsoundInstruments, wMIDIorchestra};
+    default:
+      return {};
+  }
+}
+
+// The documents that w's header lines name and that are not in the folder of the
+// document just read, where they are looked for.
+std::vector<NamedDocument> MissingLinkedDocuments(int w, const plat::FSSpec& file) {
+  std::vector<NamedDocument> missing;
+  for (const int kind : LinkedKinds(w)) {
+    char name[kFileNameSize];
+    if (!GetLinkedFileName(w, kind, name)) continue;
+    plat::FSSpec spec;
+    // A name that is no plain file name is refused where it is used.
+    if (plat::FSMakeFSSpec(file.vRefNum, file.parID, name, &spec) == plat::fnfErr)
+      missing.push_back(NamedDocument{kind, name, file.vRefNum, file.parID});
+  }
+  return missing;
+}
+
+// Whether the kind's document was found after all (the user located it).
+bool Located(const NamedDocument& d) {
+  if (FileName[d.kind][0] == '\0') return false;
+  plat::FSSpec spec;
+  return plat::FSMakeFSSpec(TheVRefNum[d.kind], WindowParID[d.kind], FileName[d.kind], &spec) == 0;
+}
+
+// Tells, with the folder where it was looked for, a named document that is not there.
+void TellMissing(const NamedDocument& d, const char* namedIn) {
+  std::string folder;
+  const bool known = plat::FolderPath(d.vref, d.dir, &folder);
+  const std::string shown = macroman::FromUtf8(folder);
+  char line[kMessageSize + 256];
+  std::snprintf(line, sizeof line, "Can't open ‘%s’ (the %s named in ‘%s’): no such file in %s"_mr, d.name.c_str(),
+                DocumentTypeName[d.kind], namedIn, known ? shown.c_str() : "?");
+  Println(wTrace, line);
+}
+
 // The documents that the text just read into w names.
-int TakeUpLinkedDocuments(int w, const plat::FSSpec& file, const bool (&opened)[WMAX]) {
+int TakeUpLinkedDocuments(int w, const plat::FSSpec& file, const bool (&opened)[WMAX], bool alphabetTold) {
   int result = OK;
   if (w == wAlphabet) {
     TakeFolder(kAlphabetGroup, std::size(kAlphabetGroup), file);
@@ -91,7 +149,7 @@ int TakeUpLinkedDocuments(int w, const plat::FSSpec& file, const bool (&opened)[
   const bool named = GetLinkedFileName(w, wAlphabet, alphabet);
   const int r = LoadAlphabet(w, &file);
   if (r != OK) {
-    if (named) TraceLine("Can't open ‘%s’"_mr, alphabet);
+    if (named && !alphabetTold) TraceLine("Can't open ‘%s’"_mr, alphabet);
     result = ABORT;
   }
   return result;
@@ -159,7 +217,28 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     Dirty[w] = 0;
     if (TEH[w] != nullptr) TEH[w]->ResetModificationCount();
     GetHeader(w);
-    if (TakeUpLinkedDocuments(w, file, opened) != OK) error = true;
+    const std::vector<NamedDocument> missing = MissingLinkedDocuments(w, file);
+    bool alphabetMissing = false;
+    for (const NamedDocument& d : missing) alphabetMissing = alphabetMissing || d.kind == wAlphabet;
+    const std::string alphabetBefore = FileName[wAlphabet];
+    if (TakeUpLinkedDocuments(w, file, opened, alphabetMissing) != OK) error = true;
+    // A missing document fails the opening whatever its kind, unless it was located meanwhile.
+    for (const NamedDocument& d : missing) {
+      if (Located(d)) continue;
+      TellMissing(d, name.c_str());
+      error = true;
+    }
+    // An alphabet loaded with a grammar or data names documents of its own.
+    if (w != wAlphabet && Created[wAlphabet] && FileName[wAlphabet][0] != '\0' &&
+        alphabetBefore != FileName[wAlphabet]) {
+      plat::FSSpec folder;
+      folder.vRefNum = TheVRefNum[wAlphabet];
+      folder.parID = WindowParID[wAlphabet];
+      for (const NamedDocument& d : MissingLinkedDocuments(wAlphabet, folder)) {
+        TellMissing(d, FileName[wAlphabet]);
+        error = true;
+      }
+    }
     QMActivateWindow(-10, w);
     Dirty[w] = 0;
   }

@@ -56,7 +56,10 @@ int Alert1(const char* text) {
   return 1;
 }
 
-int Answer(const char* question, char d) {
+namespace {
+
+// The question of Answer; writes: its Yes writes a document.
+int Ask(const char* question, char d, bool writes) {
   const bool yesDefault = d == 'Y';
   if (Unattended()) {
     char line[kPromptLimit + 8];
@@ -74,6 +77,8 @@ int Answer(const char* question, char d) {
                          : std::vector<std::string>{"No", "Yes", "Cancel"};
   p.defaultItem = 1;
   p.cancelItem = 3;
+  // Nobody answers a batch run: it writes nothing it was not asked to.
+  if (writes) p.safeItem = yesDefault ? 2 : 1;
   ++AlertOn;
   const plat::Reply r = plat::Ask(p);
   --AlertOn;
@@ -82,6 +87,12 @@ int Answer(const char* question, char d) {
   if (r.item == 2) return yesDefault ? NO : YES;
   return yesDefault ? YES : NO;
 }
+
+}  // namespace
+
+int Answer(const char* question, char d) { return Ask(question, d, false); }
+
+int AnswerSave(const char* question, char d) { return Ask(question, d, true); }
 
 int AnswerWith(const char* prompt, const char* initial, char* out) {
   // The entry prompt is modal also under scripts.

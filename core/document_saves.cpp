@@ -27,6 +27,13 @@ void AlertWithName(const char* format, const char* name) {
   Alert1(line);
 }
 
+// A save that failed, told with the file's place and the reason.
+void TellSaveFailure(const plat::FSSpec& spec, const char* name, int32_t err) {
+  std::string path = plat::SpecPath(spec);
+  if (path.empty()) path = macroman::ToUtf8(name ? name : "");
+  TellFileFailure("Can't save", path, err);
+}
+
 // Writes w's whole document: header, text and end, the file cut after them and
 // flushed. OK, or the failing step's result.
 int WriteDocument(int w, int16_t refnum, const plat::FSSpec& spec) {
@@ -56,14 +63,20 @@ int SaveInPlace(const char* name, const plat::FSSpec& spec, int w) {
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Error opening ‘%s’"_mr, Cut31(name).c_str());
     ShowMessage(1, wMessage, line);
+    TellSaveFailure(spec, name, err);
     --SaveOn;
     return NO;
   }
+  LastOSError = 0;
   int r = WriteDocument(w, refnum, spec);
+  int closeErr = 0;
   if (r != OK) AbandonSave(w, &refnum);
-  else if (MyFSClose(w, refnum, &spec) != 0) r = ABORT;
+  else if ((closeErr = MyFSClose(w, refnum, &spec)) != 0) r = ABORT;
   --SaveOn;
-  if (r != OK) return ABORT;
+  if (r != OK) {
+    TellSaveFailure(spec, name, closeErr != 0 ? closeErr : LastOSError);
+    return ABORT;
+  }
   Dirty[w] = 0;
   ShowLengthType(w);
   return OK;
@@ -80,12 +93,18 @@ int SaveFile(FileNameBuffer& name, plat::FSSpec* spec, int w) {
   std::snprintf(name, sizeof name, "%s", FileName[wAlphabet]);
   if (!Dirty[wAlphabet] || !(GetAlphaName(wGrammar) || GetAlphaName(wData))) return OK;
   std::snprintf(name, sizeof name, "%s", FileName[wAlphabet]);
-  if (Answer("Also save alphabet", 'Y') != YES) return OK;   // the alphabet stays changed
+  if (AnswerSave("Also save alphabet", 'Y') != YES) return OK;   // the alphabet stays changed
   // The name comes from a header line: it may only name a file in the grammar's folder.
   plat::FSSpec alphabet;
   const int err = MakeNamedFileSpec(spec->vRefNum, spec->parID, name, &alphabet);
-  if (err == plat::bdNamErr) return OK;
-  if ((err == 0 || err == plat::fnfErr) && SaveInPlace(name, alphabet, wAlphabet) == OK) {
+  if (err == plat::bdNamErr) {
+    TellSaveFailure(alphabet, name, err);
+    return OK;
+  }
+  if (err != 0 && err != plat::fnfErr) {
+    TellSaveFailure(alphabet, name, err);
+    AlertWithName("Error saving ‘%s’"_mr, name);
+  } else if (SaveInPlace(name, alphabet, wAlphabet) == OK) {
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Also saved ‘%s’"_mr, Cut31(name).c_str());
     ShowMessage(1, wMessage, line);
@@ -101,20 +120,24 @@ int SaveAs(FileNameBuffer& name, plat::FSSpec* spec, int w) {
   FileDialogReply reply;
   if (NewFile(w, gFileType[w], name, &reply) != 1) return NO;
   int16_t refnum = -1;
+  LastOSError = 0;
   const int r = CreateFile(w, w, gFileType[w], name, &reply, &refnum);
   *spec = reply.spec;
   if (r != OK) {
     if (r != ABORT) AlertWithName("Can't create file ‘%s’"_mr, name);
+    TellSaveFailure(*spec, name, LastOSError);
     NSWCleanupReply(&reply);
     return NO;
   }
   ++SaveOn;
   int result = WriteDocument(w, refnum, *spec);
+  int closeErr = 0;
   if (result != OK) AbandonSave(w, &refnum);
-  else if (MyFSClose(w, refnum, spec) != 0) result = ABORT;
+  else if ((closeErr = MyFSClose(w, refnum, spec)) != 0) result = ABORT;
   --SaveOn;
   if (result != OK) {
     AlertWithName("Error saving ‘%s’"_mr, name);
+    TellSaveFailure(*spec, name, closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);
     return NO;
   }

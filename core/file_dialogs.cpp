@@ -192,7 +192,10 @@ int NewFile(int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* rep
   --AlertOn;
   MyDisposeHandle(&options.popupExtension);
   if (err != 0 || !reply->good) {
-    if (err != 0) TellError(87, err);
+    if (err != 0) {
+      TellError(87, err);
+      TellFileFailure("Can't save", reply->navReply.path, err);
+    }
     NSWCleanupReply(reply);
     return 0;
   }

@@ -56,6 +56,8 @@ int InitMessageGlobals() {
   LineBuff[0] = '\0';
   Beta = TraceMemory = 0;
   Jmessage = 0;
+  LastOSError = 0;
+  TakeFailures();
   p_MessageMem = GiveSpaceFor<CStringHandle>(kMessageHistory);
   if (p_MessageMem == nullptr) return ABORT;
   for (int i = 0; i < kMessageHistory; ++i) (*p_MessageMem)[i] = nullptr;

@@ -4,6 +4,8 @@
 // their defaults without asking, and the question is logged instead.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/strings.h"
 
@@ -30,13 +32,25 @@ int ShowLengthType(int w);                             // length and file format
 // Modal prompts.
 int Alert1(const char* text);                          // note alert; 1
 int Answer(const char* question, char d);              // YES, NO or ABORT (cancel); d is 'Y' or 'N'
+int AnswerSave(const char* question, char d);          // the same for a question whose Yes writes a document:
+                                                       // a batch run says No unless an answer was queued
 int AnswerWith(const char* prompt, const char* initial, char* out);  // one-line entry: OK or ABORT; out holds 256 bytes
 int SaveCheck(int w);                                  // offers to save w's changed document
 int CheckSettings();                                   // offers to save changed settings
 
 // Platform error codes.
+extern int32_t LastOSError;                            // the code TellError reported last (0: none)
 int TellError(int32_t caseNumber, int32_t code);       // 1 for 0, ABORT for a known code, 0 otherwise
 const char* TellErrorText(int32_t code);               // the text of a known code, or null
+
+// Failures of the running command, each with what failed and why ("Can't save
+// /home/a/g.qmgr: Permission denied"). The user was told already by an alert or in
+// the Message window; a front end that nobody watches (the batch command line)
+// takes them to report them and fail the run.
+void TellFailure(const char* text);                    // Mac Roman
+// The failure of an operation on a file: what, the file's path (UTF-8), the host's reason for err.
+void TellFileFailure(const char* what, const std::string& utf8Path, int32_t err);
+std::vector<std::string> TakeFailures();               // oldest first (Mac Roman); the list is emptied
 
 // Busy cursors.
 extern int NoCursor;                                   // the cursors are not loaded yet

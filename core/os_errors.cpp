@@ -78,8 +78,11 @@ void WriteToOpenFiles(const char* text) {
 
 }  // namespace
 
+int32_t LastOSError = 0;
+
 int TellError(int32_t caseNumber, int32_t code) {
   if (code == 0) return 1;
+  LastOSError = code;
   char text[kMessageSize];
   if (!InitOn) {
     std::snprintf(text, sizeof text, "\nMemory error %ld (case %ld)", static_cast<long>(code),

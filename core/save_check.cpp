@@ -49,7 +49,7 @@ int SaveCheck(int w) {
   if (!Dirty[d] || Unattended() || !NeedSave[d] || (Editable[d] && IsEmpty(d))) return 1;
   char question[kMessageSize];
   std::snprintf(question, sizeof question, "Save changes for “%s”"_mr, FileName[d][0] ? FileName[d] : DeftName[d]);
-  const int r = Answer(question, 'Y');
+  const int r = AnswerSave(question, 'Y');
   if (r == ABORT) return ABORT;
   if (r == NO) {
     Dirty[d] = 0;
@@ -62,7 +62,7 @@ int SaveCheck(int w) {
 
 int CheckSettings() {
   if (ScriptExecOn || !Dirty[wSettings]) return 1;
-  const int r = Answer("Save settings", 'Y');
+  const int r = AnswerSave("Save settings", 'Y');
   if (r == ABORT) return ABORT;
   if (r == NO) return 0;
   return mSaveSettingsAs(wSettings);

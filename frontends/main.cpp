@@ -6,6 +6,8 @@
 // LF line ends.
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -18,12 +20,14 @@
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "app/window_activation.h"
+#include "core/messages.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"
 #include "grammar/compiled_grammar.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
 #include "platform/responder.h"
@@ -64,6 +68,26 @@ std::string Printable(const std::string& macroman) {
   }
   if (!out.empty() && out.back() != '\n') out += '\n';
   return out;
+}
+
+// Ctrl-C stops the running task as the Stop command does. The handler only posts
+// the request; it is reset as it runs, so that a second Ctrl-C ends the program.
+void OnInterrupt(int) { plat::PostInterrupt(); }
+
+void CatchInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// Tells the failures that the last steps left, with their reasons: true when there were any.
+bool TellFailures(const std::string& step) {
+  const std::vector<std::string> failures = TakeFailures();
+  for (const std::string& f : failures)
+    std::cerr << "quelmor: " << (step.empty() ? "" : "'" + step + "': ") << macroman::ToUtf8(f) << "\n";
+  return !failures.empty();
 }
 
 }  // namespace
@@ -121,13 +145,19 @@ int main(int argc, char** argv) {
   }
 
   plat::UseVirtualClock();
+  CatchInterrupts();
   plat::BatchResponder responder(&std::cerr);
   for (const std::string& a : answers) responder.QueueAnswer(a);
   plat::SetResponder(&responder);
-  // Every way out after start-up ends the session before the responder goes.
-  auto finish = [](int status) {
+  // Every way out after start-up ends the session before the responder goes. An
+  // answer that fitted no prompt is a wrong use of the options.
+  auto finish = [&responder](int status) {
     Shutdown();
     plat::SetResponder(nullptr);
+    if (!responder.Mistake().empty()) {
+      std::cerr << "quelmor: " << responder.Mistake() << "\n";
+      return 2;
+    }
     return status;
   };
 
@@ -172,17 +202,36 @@ int main(int argc, char** argv) {
     std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);
     status = 1;
   }
+  if (TellFailures("")) status = 1;
   // The commands, as the menus would run them in the front window.
-  for (std::size_t k = 0; k < commands.size(); ++k) {
+  bool interrupted = false;
+  for (std::size_t k = 0; k < commands.size() && responder.Mistake().empty(); ++k) {
     const std::string& text = commands[k];
+    if (plat::InterruptCount() > 0) {
+      std::cerr << "quelmor: interrupted: '" << text << "' was not run\n";
+      interrupted = true;
+      status = 1;
+      break;
+    }
     // A compilation's errors go to the Trace window only: they are told here too.
     N_err = 0;
     const int32_t before = GetTextLength(wTrace);
     const int r = DoCommand(Nw, choices[k]);
+    if (!responder.Mistake().empty()) break;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));
       std::cerr << "quelmor: '" << text << "': the compilation found errors:\n"
                 << Printable(WindowText(wTrace).substr(static_cast<std::size_t>(from)));
+      status = 1;
+      break;
+    }
+    if (TellFailures(text)) {
+      status = 1;
+      break;
+    }
+    if (r == STOP && plat::InterruptCount() > 0) {
+      std::cerr << "quelmor: '" << text << "' was stopped by an interrupt\n";
+      interrupted = true;
       status = 1;
       break;
     }
@@ -193,8 +242,21 @@ int main(int argc, char** argv) {
     }
     if (r == QUIT) break;
   }
-  for (int w : dumps) std::cout << Printable(WindowText(w));
-  std::cout.flush();
+  if (!interrupted && plat::InterruptCount() > 0) {
+    std::cerr << "quelmor: interrupted\n";
+    status = 1;
+  }
+  // The windows as they stand, also after a stop (not after a wrong answer: the run
+  // was misused). A dump that can't be written fails the run.
+  if (!responder.Mistake().empty()) dumps.clear();
+  for (int w : dumps) {
+    const std::string text = Printable(WindowText(w));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::cerr << "quelmor: can't write the standard output: " << std::strerror(errno) << "\n";
+    status = 1;
+  }
 
   return finish(status);
 }

@@ -190,6 +190,7 @@ int ReadAlphabet(int countonly) {
       if (HasArrow(line)) {
         const std::string s = std::string("??? ") + line + "  This line is expected to contain a homomorphism label only.\r";
         Print(wTrace, s.c_str());
+        ++N_err;
         return ABORT;
       }
       const int code = GetHomomorph(line, countonly);
@@ -218,6 +219,7 @@ int ReadAlphabet(int countonly) {
     if (homomorphisms) {
       if (!sectionMaps) {
         Print(wTrace, "Error in alphabet: section should contain the definition of an homomorphism.\r");
+        ++N_err;
         return ABORT;
       }
       labelled = false;

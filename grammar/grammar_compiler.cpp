@@ -118,13 +118,15 @@ class CompilationScope {
 };
 
 // The "INIT:" line: checked as a script line; the first one is kept for the production.
-// 1 to go on, 0 after its message.
+// 1 to go on, 0 after its message; a line that can't be run counts as an error of the
+// text, as a rule's does.
 int InitLine(const char* line, int32_t linestart, int32_t end) {
   const char* text = line + 5;
   while (MySpace(*text)) ++text;
   if (*text == '\0') return 1;
   if (std::strlen(text) > static_cast<std::size_t>(kMaxInitText)) {
     PrintTrace("Too long argument for ‘INIT:’\r"_mr);
+    ++N_err;
     return 0;
   }
   // Where the instruction begins in the window: after "INIT:" and its separators.
@@ -145,6 +147,7 @@ int InitLine(const char* line, int32_t linestart, int32_t end) {
   EndScript();
   if (r != OK) {
     PrintTrace("Unable to make sense of ‘INIT:’\r"_mr);
+    ++N_err;
     MyDisposeHandle(&buffer);
     return 0;
   }
@@ -293,7 +296,10 @@ int CompileGrammar(int mode) {
     if (BeginsWith(s, "INIT:")) {
       if (!InitLine(s, linestart, end)) {
         MyDisposeHandle(&line);
+        // Releasing the space forgets the count; the line's error must stay told.
+        const auto errors = N_err;
         ReleaseGrammarSpace();
+        N_err = errors;
         return 0;
       }
       continue;

@@ -163,6 +163,15 @@ int RuleWeight(const char** s, int32_t* p_weight, int32_t* p_kweight, int32_t* p
 // The status of an encoding that failed, as the line parser returns it.
 int EncodingFailure(int status) { return status < 0 ? status : kArgumentSyntax; }
 
+// The item pairs an argument's "?" and "#" elements capture (left) or copy back (right).
+int32_t CapturingElements(TokenArray a) {
+  const int32_t length = LengthOf(&a);
+  int32_t count = 0;
+  for (int32_t i = 0; i + 1 < length; i += 2)
+    if ((*a)[i] == T0 && ((*a)[i + 1] == kSignWildcard || (*a)[i + 1] == kSignNegation)) ++count;
+  return count;
+}
+
 }  // namespace
 
 int MakeSubgram(int32_t igram) {
@@ -326,6 +335,12 @@ int ParseGrammarLine(CStringHandle line, int* p_ruleseen, int display, int32_t* 
     ShowError(kMoreWildcardsOnTheRight, igram, j);
     PrintTrace("(left side %ld, right side %ld)\r", static_cast<long>(leftWildcards), static_cast<long>(rightCount));
     ++N_err;
+  } else if (const int32_t taken = CapturingElements(left), copied = CapturingElements(right); copied > taken) {
+    // Each "#" or "?" of the target writes back a pair its source captured: with
+    // none left to write, the rule could never be applied.
+    PrintTrace("More ‘#’ and ‘?’ in right argument than in left argument (left side %ld, right side %ld)\r"_mr,
+               static_cast<long>(taken), static_cast<long>(copied));
+    return kArgumentSyntax;
   }
 
   *p_isseparator = 0;

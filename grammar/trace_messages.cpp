@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text_layer.h"
+#include "core/window_table.h"
 #include "core/windows.h"
 
 int PrintTrace(const char* format, ...) {
@@ -17,6 +18,11 @@ int PrintTrace(const char* format, ...) {
   std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
   if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
+  // Messages written without a line end of their own still begin on a line of their own.
+  int32_t start = 0, end = 0;
+  if (!text.empty() && text[0] != '\r' && TEH[wTrace] != nullptr && TextGetSelection(&start, &end, TEH[wTrace]) &&
+      start > 0 && GetTextChar(wTrace, start - 1) != '\r')
+    text.insert(0, 1, '\r');
   Print(wTrace, text.c_str());
   return 1;
 }

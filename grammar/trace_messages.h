@@ -3,5 +3,6 @@
 // messages carry names and numbers.
 
 // Formats the message (Mac Roman, printf style) and prints it at the end of the
-// Trace window. 1.
+// Trace window, on a line of its own: after text that does not end with a return,
+// one is written first. 1.
 int PrintTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,6 @@
 #include "platform/events.h"
 
+#include <atomic>
 #include <deque>
 
 #include "platform/clock.h"
@@ -25,6 +26,11 @@ bool Matches(const Event& e, uint32_t mask) {
 }
 
 uint16_t ButtonBit() { return ev().buttonDown ? btnState : 0; }
+
+// Posted from a signal handler: only a lock-free atomic may be touched there.
+std::atomic<int> interruptsPosted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+int interruptsTaken = 0;   // main thread only
 
 }  // namespace
 
@@ -142,5 +148,16 @@ void WaitMouseUp() {
 }
 Point MousePosition() { return ev().mouse; }
 void SetMousePosition(Point p) { ev().mouse = p; }
+
+void PostInterrupt() { interruptsPosted.fetch_add(1, std::memory_order_relaxed); }
+
+bool TakeInterrupt() {
+  const int posted = interruptsPosted.load(std::memory_order_relaxed);
+  if (posted <= interruptsTaken) return false;
+  interruptsTaken = posted;
+  return true;
+}
+
+int InterruptCount() { return interruptsPosted.load(std::memory_order_relaxed); }
 
 }  // namespace plat

@@ -80,4 +80,10 @@ void WaitMouseUp();              // returns at once unless the button is held
 Point MousePosition();
 void SetMousePosition(Point p);
 
+// The interrupt request of a terminal (Ctrl-C): a signal handler posts it with one
+// atomic step and nothing else; the interrupt poll of long tasks takes each posting once.
+void PostInterrupt();
+bool TakeInterrupt();            // a posting not taken yet: it is taken
+int InterruptCount();            // the postings since start, taken or not
+
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "platform/file_dialogs.h"
 
+#include "platform/macroman.h"
 #include "platform/responder.h"
 
 namespace plat {
@@ -58,24 +59,35 @@ int NavPutFile(const std::string& prompt, const std::string& defaultName,
   p.initialText = defaultName;
   p.choices = formats;
   p.defaultChoice = defaultFormat;
-  const Reply r = Ask(p);
-  if (r.cancelled || r.path.empty()) return 0;
-  const std::vector<std::string> paths = Lines(r.path);
-  if (paths.size() != 1) return paramErr;
-  FSSpec spec;
-  const int err = MakeSpecFromPath(paths[0], &spec);
-  if (err != 0 && err != fnfErr) return err;
-  if (err == 0) {
-    bool folder = false;
-    FSSpec target = spec;
-    if (ResolveAliasFile(&target, &folder) == 0 && folder) return paramErr;
+  for (;;) {
+    const Reply r = Ask(p);
+    if (r.cancelled || r.path.empty()) return 0;
+    reply->path = r.path;
+    const std::vector<std::string> paths = Lines(r.path);
+    if (paths.size() != 1) return paramErr;
+    FSSpec spec;
+    const int err = MakeSpecFromPath(paths[0], &spec);
+    if (err != 0 && err != fnfErr) return err;
+    if (err == 0) {
+      bool folder = false;
+      FSSpec target = spec;
+      if (ResolveAliasFile(&target, &folder) == 0 && folder) return paramErr;
+      // A file of that name is there: replacing it is the user's choice, and No
+      // goes back to the dialog.
+      Prompt replace;
+      replace.kind = PromptKind::Question;
+      replace.text = "“"_mr + std::string(spec.name) + "” already exists. Do you want to replace it?"_mr;
+      replace.buttons = {"No", "Yes"};
+      replace.defaultItem = 1;
+      if (Ask(replace).item != 2) continue;
+    }
+    reply->replacing = err == 0;
+    reply->selection.push_back(spec);
+    reply->formatChoice =
+        (r.choice >= 0 && r.choice < static_cast<int>(formats.size())) ? r.choice : defaultFormat;
+    reply->validRecord = true;
+    return 0;
   }
-  reply->replacing = err == 0;
-  reply->selection.push_back(spec);
-  reply->formatChoice =
-      (r.choice >= 0 && r.choice < static_cast<int>(formats.size())) ? r.choice : defaultFormat;
-  reply->validRecord = true;
-  return 0;
 }
 
 }  // namespace plat

@@ -4,8 +4,9 @@
 // (none: all files); its reply's `path` is the chosen file, or several files, one
 // path a line. The save dialog (PromptKind::SaveFile) proposes a name in
 // `initialText` and offers its format menu in `choices`; its reply gives the path
-// and the index of the format chosen. Paths are the host's (UTF-8); a cancelled
-// reply or an empty path chooses nothing.
+// and the index of the format chosen; a path naming a file that exists is taken
+// only after a question whose default is No (the dialog is shown again). Paths are
+// the host's (UTF-8); a cancelled reply or an empty path chooses nothing.
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct NavReply {
   bool replacing = false;        // save dialog: the file exists and will be replaced
   std::vector<FSSpec> selection; // the files chosen
   int formatChoice = 0;          // save dialog: index into its format menu
+  std::string path;              // the path chosen, also when it names no usable file
 };
 
 // Text arguments are Mac Roman. Both give 0 (also when cancelled: no valid record) or

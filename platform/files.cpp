@@ -82,28 +82,58 @@ int32_t Register(const std::string& canonical) {
   return id;
 }
 
+// The last failure this layer returned, with the host's error number behind it
+// (0: a failure of this layer's own, told by its text).
+struct LastFailure {
+  int err = 0;
+  int hostErrno = 0;
+  const char* text = nullptr;
+};
+
+LastFailure& Last() {
+  static LastFailure f;
+  return f;
+}
+
+constexpr const char* kNotALeafName = "not a plain file name";
+constexpr const char* kNameWithoutForm = "the name has characters that no document name can hold";
+constexpr const char* kNotAFile = "not a regular file";
+constexpr const char* kOpenForWriting = "the file is being written by this program";
+
+int Failed(int err, int hostErrno) {
+  if (err != 0) Last() = LastFailure{err, hostErrno, nullptr};
+  return err;
+}
+
+int FailedWith(int err, const char* text) {
+  Last() = LastFailure{err, 0, text};
+  return err;
+}
+
 int ErrnoToErr(int e, bool writing) {
+  int err = 0;
   switch (e) {
     case 0: return 0;
-    case ENOENT: return fnfErr;
-    case ENOTDIR: return dirNFErr;
-    case EEXIST: return dupFNErr;
+    case ENOENT: err = fnfErr; break;
+    case ENOTDIR: err = dirNFErr; break;
+    case EEXIST: err = dupFNErr; break;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return dskFulErr;
-    case EROFS: return wPrErr;
+    case EFBIG: err = dskFulErr; break;
+    case EROFS: err = wPrErr; break;
     case EACCES:
-    case EPERM: return writing ? wrPermErr : permErr;
+    case EPERM: err = writing ? wrPermErr : permErr; break;
     case EMFILE:
-    case ENFILE: return tmfoErr;
-    case ENAMETOOLONG: return bdNamErr;
+    case ENFILE: err = tmfoErr; break;
+    case ENAMETOOLONG: err = bdNamErr; break;
     case EISDIR:
     case ELOOP:
-    case ENXIO: return paramErr;
+    case ENXIO: err = paramErr; break;
     case EBUSY:
-    case ENOTEMPTY: return fBsyErr;
-    default: return ioErr;
+    case ENOTEMPTY: err = fBsyErr; break;
+    default: err = ioErr; break;
   }
+  return Failed(err, e);
 }
 
 std::string HomeFolder() {
@@ -271,9 +301,9 @@ int FinishReplace(OpenFile& f) {
     return f.abandoned && f.writeError == 0 ? 0 : f.writeError;
   }
   int err = 0;
-  if (::fsync(f.fd) != 0) err = ioErr;
-  if (err == 0 && ::fchmod(f.fd, f.targetMode) != 0) err = ioErr;
-  if (::close(f.fd) != 0 && err == 0) err = ioErr;
+  if (::fsync(f.fd) != 0) err = ErrnoToErr(errno, true);
+  if (err == 0 && ::fchmod(f.fd, f.targetMode) != 0) err = ErrnoToErr(errno, true);
+  if (::close(f.fd) != 0 && err == 0) err = ErrnoToErr(errno, true);
   // A failure from here on keeps the complete new file where it is, beside the
   // untouched document.
   if (err == 0 && ::rename(temp.c_str(), f.targetPath.c_str()) != 0) err = ErrnoToErr(errno, true);
@@ -282,6 +312,29 @@ int FinishReplace(OpenFile& f) {
 }
 
 }  // namespace
+
+std::string ErrorText(int err) {
+  if (err == 0) return "";
+  const LastFailure& last = Last();
+  if (last.err == err) return last.text ? last.text : std::strerror(last.hostErrno);
+  // A code this layer did not just return: the host's usual text for it.
+  struct Usual {
+    int err;
+    int hostErrno;
+    const char* text;
+  };
+  static const Usual kUsual[] = {
+      {dskFulErr, ENOSPC, nullptr}, {nsvErr, ENODEV, nullptr},     {ioErr, EIO, nullptr},
+      {bdNamErr, 0, kNotALeafName}, {eofErr, 0, "end of file"},    {posErr, EINVAL, nullptr},
+      {tmfoErr, EMFILE, nullptr},   {fnfErr, ENOENT, nullptr},     {wPrErr, EROFS, nullptr},
+      {fBsyErr, EBUSY, nullptr},    {dupFNErr, EEXIST, nullptr},   {opWrErr, 0, kOpenForWriting},
+      {paramErr, 0, kNotAFile},     {rfNumErr, EBADF, nullptr},    {permErr, EACCES, nullptr},
+      {wrPermErr, EACCES, nullptr}, {dirNFErr, ENOENT, nullptr},
+  };
+  for (const Usual& u : kUsual)
+    if (u.err == err) return u.text ? u.text : std::strerror(u.hostErrno);
+  return "error " + std::to_string(err);
+}
 
 std::string FourCCText(OSType code) {
   std::string s(4, ' ');
@@ -399,20 +452,22 @@ int FSMakeFSSpec(int16_t vRefNum, int32_t dirID, const char* name, FSSpec* spec)
   std::string folder;
   if (!FolderPath(vRefNum, dirID, &folder)) return dirNFErr;
   struct stat st;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dirNFErr;
+  if (::stat(folder.c_str(), &st) != 0) return Failed(dirNFErr, errno);
+  if (!S_ISDIR(st.st_mode)) return Failed(dirNFErr, ENOTDIR);
   if (name == nullptr || name[0] == '\0') {
     // The folder itself, named in its parent.
     if (folder == "/") return paramErr;
     return MakeSpecFromPath(folder, spec);
   }
   const std::size_t n = std::strlen(name);
-  if (n >= kSpecNameSize || !IsLeafName(std::string_view(name, n))) return bdNamErr;
+  if (n >= kSpecNameSize) return Failed(bdNamErr, ENAMETOOLONG);
+  if (!IsLeafName(std::string_view(name, n))) return FailedWith(bdNamErr, kNotALeafName);
   spec->vRefNum = kVolume;
   spec->parID = Register(folder);
   std::memcpy(spec->name, name, n + 1);
   const std::string path = Join(folder, macroman::ToUtf8(name));
   if (::lstat(path.c_str(), &st) == 0) return 0;
-  return errno == ENOENT ? fnfErr : ErrnoToErr(errno, false);
+  return ErrnoToErr(errno, false);
 }
 
 int MakeSpecFromPath(const std::string& utf8Path, FSSpec* spec) {
@@ -437,19 +492,22 @@ int MakeSpecFromPath(const std::string& utf8Path, FSSpec* spec) {
     folder = Parent(real);
   }
   if (leaf.empty()) return paramErr;
+  errno = 0;
   const std::string realFolder = RealPath(folder);
+  if (realFolder.empty()) return Failed(dirNFErr, errno != 0 ? errno : ENOENT);
   struct stat st;
-  if (realFolder.empty() || ::stat(realFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return dirNFErr;
+  if (::stat(realFolder.c_str(), &st) != 0) return Failed(dirNFErr, errno);
+  if (!S_ISDIR(st.st_mode)) return Failed(dirNFErr, ENOTDIR);
   const std::string name = macroman::FromUtf8(leaf);
   // A name without a Mac Roman form would come back as another name.
-  if (macroman::ToUtf8(name) != leaf || name.size() >= kSpecNameSize || !IsLeafName(name))
-    return bdNamErr;
+  if (macroman::ToUtf8(name) != leaf) return FailedWith(bdNamErr, kNameWithoutForm);
+  if (name.size() >= kSpecNameSize) return Failed(bdNamErr, ENAMETOOLONG);
+  if (!IsLeafName(name)) return FailedWith(bdNamErr, kNotALeafName);
   spec->vRefNum = kVolume;
   spec->parID = Register(realFolder);
   std::memcpy(spec->name, name.c_str(), name.size() + 1);
   if (::lstat(Join(realFolder, leaf).c_str(), &st) == 0) return 0;
-  return errno == ENOENT ? fnfErr : ErrnoToErr(errno, false);
+  return ErrnoToErr(errno, false);
 }
 
 std::string SpecPath(const FSSpec& spec) {
@@ -580,7 +638,7 @@ int FSpOpenDF(const FSSpec& spec, int permission, int16_t* refNum) {
   if (spec.name[0] == '\0') return paramErr;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return ErrnoToErr(errno, false);
-  if (!S_ISREG(st.st_mode)) return paramErr;   // a folder, a device or a pipe
+  if (!S_ISREG(st.st_mode)) return FailedWith(paramErr, kNotAFile);   // a folder, a device or a pipe
   bool writing = permission != fsRdPerm;
   if (writing && OpenForWriting(st.st_dev, st.st_ino)) {
     if (permission != fsCurPerm) return opWrErr;
@@ -651,7 +709,7 @@ int FSWrite(int16_t refNum, int32_t* count, const void* buffer) {
     done += static_cast<int32_t>(n);
   }
   if (s.writeBudget >= 0) s.writeBudget -= done;
-  if (err == 0 && done < wanted) err = s.writeErr;
+  if (err == 0 && done < wanted) err = Failed(s.writeErr, s.writeErr == dskFulErr ? ENOSPC : EIO);
   *count = done;
   if (err != 0 && f->writeError == 0) f->writeError = err;
   return err;
@@ -763,14 +821,19 @@ int BeginReplace(const FSSpec& target, int16_t* refNum, FSSpec* tempSpec) {
   }
   mode_t mode = 0666 & ~CurrentUmask();
   if (::stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return paramErr;
-    if (OpenForWriting(st.st_dev, st.st_ino)) return opWrErr;
+    if (!S_ISREG(st.st_mode)) return FailedWith(paramErr, kNotAFile);
+    if (OpenForWriting(st.st_dev, st.st_ino)) return FailedWith(opWrErr, kOpenForWriting);
+    // A file its owner made read-only, or one this user may not write, is not
+    // replaced behind its back, whatever the folder allows.
+    if ((st.st_mode & 0222) == 0) return Failed(wrPermErr, EACCES);
+    if (::access(path.c_str(), W_OK) != 0) return ErrnoToErr(errno, true);
     mode = st.st_mode & 07777;
   } else if (errno != ENOENT) {
     return ErrnoToErr(errno, true);
   }
   const std::string folder = Parent(path);
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dirNFErr;
+  if (::stat(folder.c_str(), &st) != 0) return Failed(dirNFErr, errno);
+  if (!S_ISDIR(st.st_mode)) return Failed(dirNFErr, ENOTDIR);
   const std::string stamp = std::to_string(static_cast<long long>(std::time(nullptr)));
   for (int n = 0; n < 1000; ++n) {
     const std::string leaf = ".QM2." + stamp + "." + std::to_string(n) + ".tmp";

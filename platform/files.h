@@ -12,7 +12,8 @@
 // Saving goes through BeginReplace: the new content is written into a fresh file
 // in the document's folder, and closing it flushes it and renames it over the
 // document. A write that failed on that path, or AbandonReplace, deletes the new
-// file instead and leaves the document untouched.
+// file instead and leaves the document untouched. A document that is read-only
+// (no write permission at all) or that this user may not write is refused.
 
 #include <cstdint>
 #include <string>
@@ -78,6 +79,10 @@ struct FInfo {
   OSType fdCreator = 0;
   uint16_t fdFlags = 0;
 };
+
+// The reason of a failure, as the host tells it ("No space left on device"): the
+// host's text of the failure that last gave err here, else the usual text of err.
+std::string ErrorText(int err);
 
 // Folders.
 int DefaultFolder(int16_t* vRefNum, int32_t* dirID);        // the folder the program started in

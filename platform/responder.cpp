@@ -35,8 +35,15 @@ std::string PlainTitle(const std::string& title) {
   return Lower(t);
 }
 
+// A prompt as one line of the log: the line ends of its text become blanks.
 std::string Describe(const Prompt& p) {
-  return std::string(KindName(p.kind)) + " \"" + macroman::ToUtf8(p.text) + "\"";
+  std::string text = macroman::ToUtf8(p.text);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    const std::size_t n = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+    text.replace(i, n, " ");
+  }
+  return std::string(KindName(p.kind)) + " \"" + text + "\"";
 }
 
 std::string DescribeReply(const Prompt& p, const Reply& r) {
@@ -229,18 +236,40 @@ BatchResponder::BatchResponder(std::ostream* log) : log_(log) {}
 void BatchResponder::QueueAnswer(const std::string& answerUtf8) { answers_.push_back(answerUtf8); }
 
 Reply BatchResponder::Respond(const Prompt& p) {
+  // What a prompt gets when nobody chose: its default, or the button that writes
+  // nothing; after a mistaken answer, nothing goes on unasked either.
+  auto unasked = [&p](bool cancel) {
+    Reply r = DefaultReply(p);
+    if (cancel && p.cancelItem != 0) {
+      r.item = p.cancelItem;
+      r.cancelled = true;
+    } else if (p.safeItem != 0) {
+      r.item = p.safeItem;
+      r.cancelled = p.safeItem == p.cancelItem;
+    }
+    return r;
+  };
   Reply r;
-  bool queued = false;
-  if (!answers_.empty() && ReplyFromText(p, answers_.front(), &r)) {
+  std::string how = "(default)";
+  if (!mistake_.empty()) {
+    r = unasked(true);
+    how = "(not asked after the answer that fitted nothing)";
+  } else if (!answers_.empty() && ReplyFromText(p, answers_.front(), &r)) {
     answers_.pop_front();
-    queued = true;
+    how = "(answered)";
+  } else if (!answers_.empty() && !(p.kind == PromptKind::Alert && p.buttons.size() <= 1)) {
+    std::string offered;
+    for (const std::string& b : p.buttons) offered += (offered.empty() ? "" : ", ") + macroman::ToUtf8(b);
+    mistake_ = "--answer '" + answers_.front() + "' fits no answer of the " + Describe(p) +
+               (offered.empty() ? "" : " (" + offered + ")");
+    answers_.pop_front();
+    r = unasked(true);
+    how = "(the queued answer fits none)";
   } else {
-    r = DefaultReply(p);
+    r = unasked(false);
+    if (p.safeItem != 0 && p.safeItem != p.defaultItem) how = "(a batch run writes nothing unasked)";
   }
-  if (log_) {
-    *log_ << "quelmor: " << Describe(p) << " -> " << DescribeReply(p, r)
-          << (queued ? " (answered)" : " (default)") << '\n';
-  }
+  if (log_) *log_ << "quelmor: " << Describe(p) << " -> " << DescribeReply(p, r) << ' ' << how << '\n';
   return r;
 }
 

@@ -21,6 +21,9 @@ struct Prompt {
   std::vector<std::string> buttons;  // item 1 first
   int defaultItem = 1;               // 1-based; 0: none
   int cancelItem = 0;                // 1-based; 0: none
+  // The button that writes nothing, for a prompt whose default button writes a
+  // document: batch mode takes it when no answer was queued (0: the default writes nothing).
+  int safeItem = 0;
   std::string initialText;           // text entry: the field; save dialog: the proposed name
   std::vector<std::string> choices;  // save dialog: the format menu; open dialog: file kinds
   int defaultChoice = 0;
@@ -76,17 +79,26 @@ class TestResponder : public Responder {
   std::vector<std::string> problems_;
 };
 
-// Batch mode: queued answers first, then defaults; each prompt is logged.
+// Batch mode: queued answers first, then defaults (or the safe item of a prompt
+// that would write); each prompt is logged. A queued answer meets the next prompt
+// that asks for a choice; an alert with its one button takes only an answer that
+// fits it, and leaves any other for the prompt after it. An answer that fits no
+// answer of the prompt it meets is a mistake of the run: that prompt and every
+// later one are cancelled (or take their safe or default button) and Mistake()
+// tells which prompt it was.
 class BatchResponder : public Responder {
  public:
   explicit BatchResponder(std::ostream* log);
   void QueueAnswer(const std::string& answerUtf8);
   Reply Respond(const Prompt& p) override;
   std::size_t Unused() const { return answers_.size(); }
+  // Empty, or the answer that fitted no answer and the prompt it met (UTF-8).
+  const std::string& Mistake() const { return mistake_; }
 
  private:
   std::ostream* log_;
   std::deque<std::string> answers_;
+  std::string mistake_;
 };
 
 }  // namespace plat

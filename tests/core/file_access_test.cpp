@@ -99,6 +99,7 @@ TEST_F(FileAccess, SaveDialogOffersTheGrammarFormats) {
 
   // The HTML variant of the grammar's own format.
   responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("song.qmgr"), 1));
+  responder.ExpectQuestion("“song.qmgr” already exists. Do you want to replace it?", 2);
   ASSERT_EQ(SaveAs(name, &spec, wGrammar), OK);
   EXPECT_EQ(IsHTML[wGrammar], 1);
   EXPECT_EQ(IsText[wGrammar], 0);
@@ -131,6 +132,7 @@ TEST_F(FileAccess, SafeSaveLeavesNoTemporaryFile) {
 
   // Saving over an existing file chosen in the save dialog.
   responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("-da.piece")));
+  responder.ExpectQuestion("“-da.piece” already exists", 2);
   ASSERT_EQ(SaveAs(name, &spec, wData), OK);
   EXPECT_EQ(Entries(work()), std::vector<std::string>{"-da.piece"});
   EXPECT_STREQ((*p_TempFSspec)[wData].name, "");
@@ -159,6 +161,7 @@ TEST_F(FileAccess, FailedWriteLeavesTheOldFileIntact) {
   // The same through the save dialog, replacing the file.
   plat::FailWritesAfter(5);
   responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("-gr.song")));
+  responder.ExpectQuestion("“-gr.song” already exists", 2);
   responder.ExpectAlert("Error saving ‘-gr.song’");
   EXPECT_EQ(SaveAs(name, &spec, wGrammar), NO);
   EXPECT_EQ(Slurp(At("-gr.song")), "S --> old\r");
@@ -169,6 +172,46 @@ TEST_F(FileAccess, FailedWriteLeavesTheOldFileIntact) {
   plat::FailWritesAfter(-1);
   EXPECT_EQ(SaveFile(name, &spec, wGrammar), OK);
   EXPECT_EQ(Slurp(At("-gr.song")), Header("Grammar", "-gr.song") + "S --> new new new new new\r");
+}
+
+TEST_F(FileAccess, FailedSavesAreToldWithTheirReasons) {
+  Put("-gr.song", "S --> old\r");
+  SetText(wGrammar, "S --> new\r");
+  FileNameBuffer name = "-gr.song";
+  plat::FSSpec spec = Spec("-gr.song");
+  const std::string path = fs::canonical(work()).string();
+  TakeFailures();
+  plat::FailWritesAfter(20);
+  responder.ExpectAlert("Error saving ‘-gr.song’");
+  EXPECT_EQ(SaveFile(name, &spec, wGrammar), NO);
+  plat::FailWritesAfter(-1);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't save " + path + "/-gr.song: No space left on device"});
+
+  // A read-only document: refused, told, untouched.
+  ::chmod(At("-gr.song").c_str(), 0444);
+  EXPECT_EQ(SaveFile(name, &spec, wGrammar), NO);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't save " + path + "/-gr.song: Permission denied"});
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("-gr.song")));
+  responder.ExpectQuestion("“-gr.song” already exists", 2);
+  responder.ExpectAlert("Can't create file ‘-gr.song’");
+  EXPECT_EQ(SaveAs(name, &spec, wGrammar), NO);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't save " + path + "/-gr.song: Permission denied"});
+  EXPECT_EQ(Slurp(At("-gr.song")), "S --> old\r");
+  ::chmod(At("-gr.song").c_str(), 0644);
+
+  // A path the dialog can't save to.
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("nowhere/-gr.song")));
+  EXPECT_EQ(SaveAs(name, &spec, wGrammar), NO);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't save " + At("nowhere/-gr.song") + ": No such file or directory"});
+
+  // Declining to replace a file shows the dialog again; cancelling it is no failure.
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Chosen(At("-gr.song")));
+  responder.ExpectQuestion("“-gr.song” already exists", 1);
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", Cancelled());
+  EXPECT_EQ(SaveAs(name, &spec, wGrammar), NO);
+  EXPECT_TRUE(TakeFailures().empty());
+  EXPECT_EQ(Slurp(At("-gr.song")), "S --> old\r");
+  EXPECT_EQ(Entries(work()), std::vector<std::string>{"-gr.song"});
 }
 
 TEST_F(FileAccess, LinkedAlphabetIsSavedOnlyByLeafNameAndOnlyThenClean) {

@@ -1,3 +1,4 @@
+#include <sstream>
 #include <string>
 
 #include "app/floating_dialogs.h"
@@ -225,6 +226,24 @@ TEST_F(Messages, SaveCheckOfPrototypePagesNeedsAPrototype) {
   EXPECT_EQ(SaveCheck(wPrototypes3), 1);   // no prototype shown: nothing to save
   EXPECT_EQ(Dirty[wPrototypes3], 0);
   EXPECT_EQ(Dirty[wPrototypes], 0);
+}
+
+TEST_F(Messages, ABatchRunThatNobodyAnswersSavesNothing) {
+  std::ostringstream log;
+  plat::BatchResponder batch(&log);
+  plat::SetResponder(&batch);
+  Print(wData, "a b c");
+  Dirty[wData] = 1;
+  EXPECT_EQ(SaveCheck(wData), 1);   // No: nothing saved, the change given up
+  EXPECT_EQ(Dirty[wData], 0);
+  Dirty[wSettings] = 1;
+  EXPECT_EQ(CheckSettings(), 0);
+  EXPECT_EQ(Answer("Proceed", 'Y'), YES);   // a question that writes nothing keeps its default
+  plat::SetResponder(&responder);
+  EXPECT_EQ(log.str(),
+            "quelmor: question \"Save changes for “New Data” ?\" -> No (a batch run writes nothing unasked)\n"
+            "quelmor: question \"Save settings ?\" -> No (a batch run writes nothing unasked)\n"
+            "quelmor: question \"Proceed ?\" -> Yes (default)\n");
 }
 
 TEST_F(Messages, CheckSettingsOffersToSaveChangedSettings) {

@@ -1,15 +1,22 @@
 // The batch command line, run as the built program.
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,9 +28,41 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Outcome {
-  int status = -1;
+  int status = -1;   // the exit status; -1 when a signal ended the program
+  int signal = 0;    // that signal
   std::string out, err;
 };
+
+// How a run is set up beyond its arguments.
+struct RunOptions {
+  long fileSizeLimit = -1;   // bytes a file may grow to (-1: no limit): a larger write fails as on a full disk
+  bool noOverride = false;   // the run may not write where permissions forbid it, even as root
+  std::string stdoutPath;    // standard output goes there instead of the test's file
+  bool stdoutPipe = false;   // standard output goes into a pipe the test reads (or doesn't)
+};
+
+struct Child {
+  pid_t pid = -1;
+  int outPipe = -1;          // the read end, with stdoutPipe
+};
+
+struct RunCase {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  std::string err;   // the whole standard error, "{dir}" for the folder
+  const char* out;
+  const char* readOnly = nullptr;   // a file made read-only (0444) for the run
+  RunOptions options = {};
+  std::vector<std::pair<std::string, std::string>> more = {};   // files put beside the project
+};
+
+// "{dir}" in an expected text stands for the test folder's real path.
+std::string InDir(std::string text, const std::string& dir) {
+  for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at + dir.size()))
+    text.replace(at, 5, dir);
+  return text;
+}
 
 class CommandLine : public ::testing::Test {
  protected:
@@ -47,9 +86,9 @@ class CommandLine : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // Runs the program in the test's folder, its own configuration and temporary folders.
-  Outcome Quelmor(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {QM_BINARY};
+  // Starts a program in the test's folder, with its own configuration and temporary folders.
+  Child Start(const std::string& program, const std::vector<std::string>& args, const RunOptions& o = {}) const {
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (std::string& a : argv) cargs.push_back(a.data());
@@ -59,23 +98,95 @@ class CommandLine : public ::testing::Test {
     std::vector<char*> cenv;
     for (std::string& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
-    const std::string outPath = dir + "/tmp/out", errPath = dir + "/tmp/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = 0;
-    Outcome r;
-    if (posix_spawn(&pid, QM_BINARY, &actions, nullptr, cargs.data(), cenv.data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string outPath = o.stdoutPath.empty() ? dir + "/tmp/out" : o.stdoutPath;
+    const std::string errPath = dir + "/tmp/err";
+    int pipeEnds[2] = {-1, -1};
+    if (o.stdoutPipe && ::pipe(pipeEnds) != 0) return {};
+    Child c;
+    c.pid = ::fork();
+    if (c.pid == 0) {
+      // Only async-signal-safe calls until the program runs.
+      if (o.fileSizeLimit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, nullptr);   // a write too large then fails with EFBIG
+      }
+      if (o.noOverride)
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+      const int out = o.stdoutPipe ? pipeEnds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+      if (o.stdoutPipe) ::close(pipeEnds[0]);
+      ::execve(program.c_str(), cargs.data(), cenv.data());
+      ::_exit(127);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
+    if (o.stdoutPipe) {
+      ::close(pipeEnds[1]);
+      c.outPipe = pipeEnds[0];
+    }
+    return c;
+  }
+  // Waits for the end of a started program.
+  Outcome Finish(const Child& c, const RunOptions& o = {}) const {
+    Outcome r;
+    if (c.outPipe >= 0) {
+      char block[4096];
+      ssize_t n;
+      while ((n = ::read(c.outPipe, block, sizeof block)) > 0) r.out.append(block, static_cast<std::size_t>(n));
+      ::close(c.outPipe);
+    }
+    int status = 0;
+    if (c.pid > 0 && ::waitpid(c.pid, &status, 0) == c.pid) {
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    if (c.outPipe < 0 && o.stdoutPath.empty()) r.out = Slurp(dir + "/tmp/out");
+    r.err = Slurp(dir + "/tmp/err");
     return r;
+  }
+  Outcome Quelmor(const std::vector<std::string>& args, const RunOptions& o = {}) const {
+    return Finish(Start(QM_BINARY, args, o), o);
+  }
+  // Every file of the test's folder and of its folders but the run's own, with its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+      const std::string name = fs::relative(it->path(), dir).string();
+      if (name == "config" || name == "tmp") {
+        it.disable_recursion_pending();
+        continue;
+      }
+      files[name] = it->is_directory() ? "(folder)" : Slurp(it->path().string());
+    }
+    return files;
+  }
+  // The folder's real path, as the program names it in its messages.
+  std::string RealDir() const { return fs::canonical(dir).string(); }
+  // A small project: a grammar that names its alphabet, the alphabet, a glossary and an
+  // interaction document that the grammar does not name, and a file of another kind.
+  void PutProject() const {
+    Put("g.qmgr", "-ho.t\rS --> a b\r");
+    Put("-ho.t", "a b\r");
+    Put("-gl.t", "X = a\r");
+    Put("-in.t", "QM2 script\rIN something\r");
+    Put("README.txt", "Read me.\n");
+  }
+  // Runs each case on a fresh project; none asked to save, so the folder must be as it was.
+  void ExpectNothingWritten(const std::vector<RunCase>& cases) const {
+    for (const RunCase& c : cases) {
+      PutProject();
+      for (const auto& [name, bytes] : c.more) Put(name, bytes);
+      if (c.readOnly) ::chmod((dir + "/" + c.readOnly).c_str(), 0444);
+      const auto before = Files();
+      const Outcome r = Quelmor(c.args, c.options);
+      EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+      EXPECT_EQ(r.err, InDir(c.err, RealDir())) << c.what;
+      EXPECT_EQ(r.out, c.out) << c.what;
+      EXPECT_EQ(Files(), before) << c.what;
+      if (c.readOnly) ::chmod((dir + "/" + c.readOnly).c_str(), 0644);
+    }
   }
   // Writes the alphabet "-ho.t" and the grammar "g.qmgr" that names it (texts with
   // CR line ends), then produces one item and dumps the Data window.
@@ -301,6 +412,256 @@ TEST_F(CommandLine, MenuCommands) {
   EXPECT_EQ(r.err, "quelmor: the menu command 'New project' is not available in this version\n");
   r = Quelmor({"--menu"});
   EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
+  const std::string longName(70, 'x');
+  ExpectNothingWritten({
+      {"opening a glossary writes its name into the grammar; the save question then says No",
+       {"--menu", "Produce items", "--dump", "Data", "g.qmgr", "-gl.t"}, 0,
+       "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (a batch run writes nothing unasked)\n",
+       "-gl.t\na b\n"},
+      {"an interaction document the same",
+       {"--menu", "Produce items", "--dump", "Data", "g.qmgr", "-in.t"}, 0,
+       "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (a batch run writes nothing unasked)\n",
+       "-in.t\na b\n"},
+      {"a queued No", {"--answer", "No", "--menu", "Produce items", "--dump", "Data", "g.qmgr", "-gl.t"}, 0,
+       "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (answered)\n", "-gl.t\na b\n"},
+      {"Save as onto an existing document asks first; No goes back to the dialog, which nobody answers",
+       {"--answer", "-ho.t", "--menu", "Save as...", "g.qmgr"}, 0,
+       "quelmor: save dialog \"Save file as:\" -> -ho.t (answered)\n"
+       "quelmor: question \"“-ho.t” already exists. Do you want to replace it?\" -> No (default)\n"
+       "quelmor: save dialog \"Save file as:\" -> cancel (default)\n",
+       ""},
+      {"onto a file of another kind, answered No",
+       {"--answer", "README.txt", "--answer", "No", "--menu", "Save as...", "g.qmgr"}, 0,
+       "quelmor: save dialog \"Save file as:\" -> README.txt (answered)\n"
+       "quelmor: question \"“README.txt” already exists. Do you want to replace it?\" -> No (answered)\n"
+       "quelmor: save dialog \"Save file as:\" -> cancel (default)\n",
+       ""},
+      {"a read-only file is not replaced, even when the user says Yes",
+       {"--answer", "README.txt", "--answer", "Yes", "--menu", "Save as...", "g.qmgr"}, 1,
+       "quelmor: save dialog \"Save file as:\" -> README.txt (answered)\n"
+       "quelmor: question \"“README.txt” already exists. Do you want to replace it?\" -> Yes (answered)\n"
+       "quelmor: alert \"Can't create file ‘README.txt’\" -> OK (default)\n"
+       "quelmor: 'Save as...': Can't save {dir}/README.txt: Permission denied\n",
+       "", "README.txt"},
+      {"nor is a read-only document saved in place", {"--menu", "Save", "g.qmgr"}, 1,
+       "quelmor: 'Save': Can't save {dir}/g.qmgr: Permission denied\n", "", "g.qmgr"},
+      {"a folder that is not there", {"--answer", "nowhere/x.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
+       "quelmor: save dialog \"Save file as:\" -> nowhere/x.qmgr (answered)\n"
+       "quelmor: 'Save as...': Can't save nowhere/x.qmgr: No such file or directory\n",
+       ""},
+      {"a name too long for a document", {"--answer", longName + ".qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
+       "quelmor: save dialog \"Save file as:\" -> " + longName + ".qmgr (answered)\n"
+       "quelmor: 'Save as...': Can't save " + longName + ".qmgr: File name too long\n",
+       ""},
+      {"an answer that fits no button of the question it meets is a wrong use of the options",
+       {"--answer", "Maybe", "--menu", "Produce items", "--dump", "Data", "g.qmgr", "-gl.t"}, 2,
+       "quelmor: question \"Save changes for “g.qmgr” ?\" -> cancel (the queued answer fits none)\n"
+       "quelmor: --answer 'Maybe' fits no answer of the question \"Save changes for “g.qmgr” ?\" (Yes, No, Cancel)\n",
+       ""},
+  });
+}
+
+TEST_F(CommandLine, AFullDiskLeavesTheDocumentAsItWas) {
+  // Writes beyond 2000 bytes fail as they do on a full disk (the host says "File too large").
+  RunOptions full;
+  full.fileSizeLimit = 2000;
+  std::string rules;
+  for (int i = 0; i < 200; ++i) rules += "S --> a b a b a b\r";
+  ExpectNothingWritten({
+      {"a save in place", {"--menu", "Produce items", "--menu", "Save", "--dump", "Data", "big.qmgr"}, 1,
+       "quelmor: alert \"Error saving ‘big.qmgr’\" -> OK (default)\n"
+       "quelmor: 'Save': Can't save {dir}/big.qmgr: File too large\n",
+       "a b a b a b\n", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
+      {"a save under a new name", {"--answer", "new.qmgr", "--menu", "Save as...", "big.qmgr"}, 1,
+       "quelmor: save dialog \"Save file as:\" -> new.qmgr (answered)\n"
+       "quelmor: alert \"Error saving ‘new.qmgr’\" -> OK (default)\n"
+       "quelmor: 'Save as...': Can't save {dir}/new.qmgr: File too large\n",
+       "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
+  });
+}
+
+TEST_F(CommandLine, ADocumentIsWrittenWhenTheRunAsks) {
+  PutProject();
+  const std::string saved = "// Quelmor version QM2.9.8\r// Grammar file saved as 'g.qmgr'.";
+  Outcome r = Quelmor({"--answer", "Yes", "--menu", "Produce items", "g.qmgr", "-gl.t"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "quelmor: question \"Save changes for “g.qmgr” ?\" -> Yes (answered)\n");
+  EXPECT_EQ(Slurp(dir + "/g.qmgr").rfind(saved, 0), 0u);
+  PutProject();
+  r = Quelmor({"--menu", "Save", "g.qmgr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Slurp(dir + "/g.qmgr").rfind(saved, 0), 0u);
+  // Replacing a file the user agreed to replace.
+  PutProject();
+  r = Quelmor({"--answer", "README.txt", "--answer", "Yes", "--menu", "Save as...", "g.qmgr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir + "/README.txt").rfind("// Quelmor version QM2.9.8\r// Grammar file saved as 'README.txt'.", 0),
+            0u);
+}
+
+TEST_F(CommandLine, AFolderThatCantBeWrittenLeavesTheDocumentAsItWas) {
+  RunOptions plain;
+  plain.noOverride = true;
+  fs::create_directory(dir + "/ro");
+  ::chmod((dir + "/ro").c_str(), 0555);
+  // Root may write anywhere unless its override is dropped: without that, nothing to test.
+  const Outcome probe = Finish(Start("/bin/sh", {"-c", ": > ro/probe"}, plain));
+  if (probe.status == 0) {
+    ::chmod((dir + "/ro").c_str(), 0755);
+    GTEST_SKIP() << "this user writes into a read-only folder";
+  }
+  ::chmod((dir + "/ro").c_str(), 0755);
+  Put("ro/g.qmgr", "-ho.t\rS --> a b\r");
+  Put("ro/-ho.t", "a b\r");
+  ::chmod((dir + "/ro").c_str(), 0555);
+  ExpectNothingWritten({
+      {"a save in place", {"--menu", "Save", "ro/g.qmgr"}, 1,
+       "quelmor: 'Save': Can't save {dir}/ro/g.qmgr: Permission denied\n", "", nullptr, plain},
+      {"a save under a new name", {"--answer", "ro/new.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
+       "quelmor: save dialog \"Save file as:\" -> ro/new.qmgr (answered)\n"
+       "quelmor: alert \"Can't create file ‘new.qmgr’\" -> OK (default)\n"
+       "quelmor: 'Save as...': Can't save {dir}/ro/new.qmgr: Permission denied\n",
+       "", nullptr, plain},
+  });
+  ::chmod((dir + "/ro").c_str(), 0755);
+}
+
+TEST_F(CommandLine, EveryFailureIsToldWithItsReason) {
+  const struct {
+    const char* what;
+    const char* alphabet;
+    std::string grammar;
+    const char* err;
+  } cases[] = {
+      {"an alphabet that does not compile", "a --> b c\r", "S --> a b\r",
+       "quelmor: 'Produce items': the compilation found errors:\n\n"
+       "??? a --> b c  This line is expected to contain a homomorphism label only.\n"},
+      {"a target that writes back a negative context its source never matched", "a b\r", "S --> #a\r",
+       "quelmor: 'Produce items': the compilation found errors:\n\n"
+       "More ‘#’ and ‘?’ in right argument than in left argument (left side 0, right side 1)\n\n"
+       "§§§ Error code 15: argument syntax in gram#1 rule 1\n??? S --> #a\n"},
+      {"an INIT line that can't be run", "a b\r", "INIT: nonsense\rS --> a b\r",
+       "quelmor: 'Produce items': the compilation found errors:\n\n"
+       ">>> Script aborted on: nonsense\nUnable to make sense of ‘INIT:’\n"},
+      {"an INIT line too long", "a b\r", "INIT: " + std::string(200, 'x') + "\rS --> a b\r",
+       "quelmor: 'Produce items': the compilation found errors:\n\nToo long argument for ‘INIT:’\n"},
+      {"messages of the encoder, each on its own line", "a b\r", "S --> a b\r(x) b --> a\r",
+       "quelmor: 'Produce items': the compilation found errors:\n\n\n"
+       "Variable must start with uppercase character or ‘|’. Can't make sense of “x”\n"
+       "May be unknown terminal symbol, time-pattern or incorrect note convention?\n"
+       "Can't encode remote context!\nError in left context!\n\n"
+       "§§§ Error code 15: argument syntax in gram#1 rule 2\n??? (x) b --> a\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Produce(c.alphabet, c.grammar);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+  }
+  // A dump that can't be written.
+  Put("g.qmgr", "S --> a b\r");
+  RunOptions full;
+  full.stdoutPath = "/dev/full";
+  const Outcome r = Quelmor({"--dump", "Grammar", "g.qmgr"}, full);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: can't write the standard output: No space left on device\n");
+}
+
+TEST_F(CommandLine, AMissingDocumentIsToldForEveryKind) {
+  const char* const dialog = "quelmor: open dialog \"Select a file:\" -> cancel (default)\n";
+  const struct {
+    const char* line;
+    const char* kind;
+    bool locate;   // its loader asks the user to locate it first
+  } kinds[] = {
+      {"-ho.gone", "alphabet", false},   {"-gl.gone", "glossary", false},  {"-in.gone", "interaction", false},
+      {"-se.gone", "settings", false},   {"-tb.gone", "time-base", true},  {"-md.gone", "MIDI driver settings", false},
+      {"-cs.gone", "csound instruments", true}, {"-or.gone", "MIDI orchestra", true},
+  };
+  for (const auto& k : kinds) {
+    Put("-ho.t", "a b\r");
+    Put("g.qmgr", std::string(k.line) + "\r-ho.t\rS --> a b\r");
+    const Outcome r = Quelmor({"g.qmgr"});
+    EXPECT_EQ(r.status, 1) << k.line;
+    EXPECT_EQ(r.err, std::string(k.locate ? dialog : "") + "quelmor: some documents could not be opened\n" +
+                         "Can't open ‘" + k.line + "’ (the " + k.kind + " named in ‘g.qmgr’): no such file in " +
+                         RealDir() + "\n")
+        << k.line;
+  }
+  // The documents an alphabet names, when it comes with its grammar.
+  Put("-ho.t", "-mi.gone\r-kb.gone\ra b\r");
+  Put("g.qmgr", "-ho.t\rS --> a b\r");
+  const Outcome r = Quelmor({"g.qmgr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, InDir("quelmor: some documents could not be opened\n"
+                         "Can't open ‘-mi.gone’ (the sound-objects named in ‘-ho.t’): no such file in {dir}\n"
+                         "Can't open ‘-kb.gone’ (the keyboard named in ‘-ho.t’): no such file in {dir}\n",
+                         RealDir()));
+}
+
+// Whether the running program has its handler for the signal in place.
+bool Catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
+// Waits until the program catches the signal (or no longer does); false after ten seconds.
+bool AwaitCatching(pid_t pid, int signal, bool catching) {
+  for (int i = 0; i < 1000; ++i) {
+    if (Catches(pid, signal) == catching) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(CommandLine, CtrlCStopsTheTaskAndASecondOneQuits) {
+  // Waits until the program has written this on its standard error; false after ten seconds.
+  auto awaitErr = [this](const std::string& text) {
+    for (int i = 0; i < 1000; ++i) {
+      if (Slurp(dir + "/tmp/err").find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  // A derivation that never ends; the save question is asked just before it starts.
+  PutProject();
+  Put("endless.qmgr", "-ho.t\rS --> a S\r");
+  const std::string question =
+      "quelmor: question \"Save changes for “endless.qmgr” ?\" -> No (a batch run writes nothing unasked)\n";
+  const auto before = Files();
+  Child c = Start(QM_BINARY, {"--menu", "Produce items", "--menu", "Save", "--dump", "Data", "endless.qmgr", "-gl.t"});
+  ASSERT_TRUE(AwaitCatching(c.pid, SIGINT, true) && awaitErr(question));
+  ::kill(c.pid, SIGINT);
+  Outcome r = Finish(c);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, question + "quelmor: 'Produce items' was stopped by an interrupt\n");
+  EXPECT_EQ(r.out, "-gl.t\n");   // the Data window as it stands; the Save that followed did not run
+  EXPECT_EQ(Files(), before);
+
+  // A program held up after the first (here writing a dump larger than the pipe that
+  // nobody reads) ends at the second.
+  std::string data;
+  for (int i = 0; i < 2000; ++i) data += "a b a b a b a b a b a b a b a b a b a b a b a b a b a b a b a b\r";
+  Put("big.qmda", data);
+  RunOptions piped;
+  piped.stdoutPipe = true;
+  c = Start(QM_BINARY, {"--menu", "Produce items", "--dump", "Data", "endless.qmgr", "big.qmda", "-gl.t"}, piped);
+  ASSERT_TRUE(AwaitCatching(c.pid, SIGINT, true) && awaitErr(question));
+  ::kill(c.pid, SIGINT);
+  ASSERT_TRUE(awaitErr("stopped by an interrupt"));
+  EXPECT_FALSE(Catches(c.pid, SIGINT));
+  ::kill(c.pid, SIGINT);
+  r = Finish(c, piped);
+  EXPECT_EQ(r.signal, SIGINT);
+  EXPECT_EQ(r.err, question + "quelmor: 'Produce items' was stopped by an interrupt\n");
+  EXPECT_LT(r.out.size(), data.size());
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ TEST_F(Alphabet, ErrorsOfLines) {
     if (c.result == 0) responder.ExpectAlert("Alphabet is incorrect…");
     EXPECT_EQ(CompileAlphabet(), c.result) << c.text;
     EXPECT_EQ(Trace(), c.trace) << c.text;
+    EXPECT_GE(N_err, 1) << c.text << ": every error of the text is counted, also one that ends the reading";
     EXPECT_EQ(MessageText(), "Can't compile alphabet");
     EXPECT_EQ(Nw, wTrace);
     EXPECT_EQ(CompiledAl, 0);

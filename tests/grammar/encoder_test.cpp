@@ -229,7 +229,8 @@ TEST_F(Encoder, RemoteContextsOfALeftArgument) {
   EXPECT_EQ(Trace(), "Incorrect bracketting.\rError in left context!\r");
   ClearTrace();
   EXPECT_EQ(e.Run("(a >) b"), "null");
-  EXPECT_EQ(Trace(), "Found illegal character ‘>’…\rCan't encode remote context!Error in left context!\r");
+  // Each message on a line of its own, also after one written without its line end.
+  EXPECT_EQ(Trace(), "Found illegal character ‘>’…\rCan't encode remote context!\rError in left context!\r");
 }
 
 TEST_F(Encoder, MastersAndSlaves) {

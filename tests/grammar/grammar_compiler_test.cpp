@@ -276,6 +276,15 @@ TEST_F(GrammarCompiler, ErrorCodesOfTheLineParser) {
        "??? <K128> A --> a\n",
        1, false},
       {"<5 A --> a\r", "\n§§§ Error code 20: incorrect weight in gram#1 rule 1\n??? <5 A --> a\n", 1, false},
+      // A target that writes back more captured pairs than its source captures could never be applied.
+      {"A --> #a b\r",
+       "More ‘#’ and ‘?’ in right argument than in left argument (left side 0, right side 1)\n\n"
+       "§§§ Error code 15: argument syntax in gram#1 rule 1\n??? A --> #a b\n",
+       1, false},
+      {"#a A --> #a #b c\r",
+       "More ‘#’ and ‘?’ in right argument than in left argument (left side 1, right side 2)\n\n"
+       "§§§ Error code 15: argument syntax in gram#1 rule 1\n??? #a A --> #a #b c\n",
+       1, false},
       // 29 is counted and the rule stays.
       {"? A --> ? ? A\r", "§§§ Error code 29: more '?' in right argument in gram#1 rule 1\n(left side 1, right side 2)\n",
        1, false},
@@ -310,6 +319,17 @@ TEST_F(GrammarCompiler, ErrorCodesOfTheLineParser) {
   ScriptExecOn = 0;
   EXPECT_EQ(Text(wTrace), "\n§§§ Error code 1: too many grammars in gram#1 rule 0\n??? -mi.-\n"
                           "Fatal error found.  Compilation aborted…\n");
+}
+
+TEST_F(GrammarCompiler, TargetsWriteBackWhatTheirSourceCaptured) {
+  // Negative contexts and wildcards written back, one for one or fewer.
+  for (const char* rule : {"#a A --> #a b\r", "? A --> ? b\r", "#a ? A --> #a ? b\r", "#a ? A --> ? b\r",
+                           "#a A --> b\r"}) {
+    SetGrammar(std::string("S --> A\r") + rule);
+    TEH[wTrace]->SetText("");
+    EXPECT_EQ(CompileGrammar(1), OK) << rule << Text(wTrace);
+    EXPECT_EQ(N_err, 0) << rule;
+  }
 }
 
 TEST_F(GrammarCompiler, KParameterInitialValues) {
@@ -363,11 +383,13 @@ TEST_F(GrammarCompiler, InitLine) {
   EXPECT_EQ(Gram.p_subgram, nullptr);
   EXPECT_EQ(CompiledGr, 0);
   EXPECT_EQ(CompileOn, 0);
+  EXPECT_EQ(N_err, 1);   // an error of the text, as a rule's is, though the space is released
 
   SetGrammar("INIT: " + std::string(200, 'x') + "\rS --> a\r");
   TEH[wTrace]->SetText("");
   EXPECT_EQ(CompileGrammar(1), 0);
   EXPECT_EQ(Text(wTrace), "\nToo long argument for ‘INIT:’\n");
+  EXPECT_EQ(N_err, 1);
 }
 
 TEST_F(GrammarCompiler, EmptyGrammarIsRefused) {

@@ -194,6 +194,46 @@ TEST_F(Files, ReplacementIsWholeOrNothing) {
   EXPECT_EQ(Slurp(work() + "/real/doc"), "linked new");
 }
 
+TEST_F(Files, AReadOnlyDocumentIsNotReplaced) {
+  const std::string path = work() + "/-gr.song";
+  Spit(path, "old content");
+  ::chmod(path.c_str(), 0444);
+  int16_t ref = -1;
+  plat::FSSpec temp;
+  // Whoever runs it, root included, and whatever the folder allows.
+  EXPECT_EQ(plat::BeginReplace(Spec("-gr.song"), &ref, &temp), plat::wrPermErr);
+  EXPECT_EQ(ref, -1);
+  EXPECT_EQ(plat::ErrorText(plat::wrPermErr), "Permission denied");
+  EXPECT_EQ(Slurp(path), "old content");
+  EXPECT_EQ(EntryCount(work()), 1);
+  ::chmod(path.c_str(), 0644);
+}
+
+TEST_F(Files, FailuresCarryTheHostsReason) {
+  plat::FSSpec s;
+  // The reason of the failure just returned, as the host tells it.
+  EXPECT_EQ(plat::MakeSpecFromPath(work() + "/nowhere/x", &s), plat::dirNFErr);
+  EXPECT_EQ(plat::ErrorText(plat::dirNFErr), "No such file or directory");
+  EXPECT_EQ(plat::MakeSpecFromPath(work() + "/" + std::string(70, 'x'), &s), plat::bdNamErr);
+  EXPECT_EQ(plat::ErrorText(plat::bdNamErr), "File name too long");
+  EXPECT_EQ(plat::MakeSpecFromPath(work() + "/\xE4\xB8\xAD", &s), plat::bdNamErr);
+  EXPECT_EQ(plat::ErrorText(plat::bdNamErr), "the name has characters that no document name can hold");
+  // A forced failure tells what it stands for.
+  int16_t ref = -1;
+  plat::FSSpec temp;
+  ASSERT_EQ(plat::BeginReplace(Spec("doc"), &ref, &temp), 0);
+  plat::FailWritesAfter(2);
+  int32_t n = 5;
+  EXPECT_EQ(plat::FSWrite(ref, &n, "bytes"), plat::dskFulErr);
+  plat::FailWritesAfter(-1);
+  EXPECT_EQ(plat::ErrorText(plat::dskFulErr), "No space left on device");
+  EXPECT_EQ(plat::FSClose(ref), plat::dskFulErr);
+  // Another code: its usual text.
+  EXPECT_EQ(plat::ErrorText(plat::fnfErr), "No such file or directory");
+  EXPECT_EQ(plat::ErrorText(plat::paramErr), "not a regular file");
+  EXPECT_EQ(plat::ErrorText(0), "");
+}
+
 TEST_F(Files, PrivateTemporaryFolder) {
   int16_t v;
   int32_t d;

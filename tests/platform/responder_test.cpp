@@ -46,6 +46,50 @@ TEST(Responder, BatchModeTakesQueuedAnswersThenDefaultsAndLogs) {
             "quelmor: question \"Quit\" -> Yes (default)\n");
 }
 
+TEST(Responder, BatchModeWritesNothingUnasked) {
+  std::ostringstream log;
+  plat::BatchResponder b(&log);
+  plat::Prompt save = Question("Save changes for “g”");
+  save.safeItem = 2;   // Yes, the default, would write
+  EXPECT_EQ(b.Respond(save).item, 2);
+  b.QueueAnswer("yes");
+  EXPECT_EQ(b.Respond(save).item, 1);
+  plat::Prompt keep = Question("Keep");
+  keep.safeItem = 1;   // the default writes nothing already
+  EXPECT_EQ(b.Respond(keep).item, 1);
+  EXPECT_EQ(log.str(),
+            "quelmor: question \"Save changes for “g”\" -> No (a batch run writes nothing unasked)\n"
+            "quelmor: question \"Save changes for “g”\" -> Yes (answered)\n"
+            "quelmor: question \"Keep\" -> Yes (default)\n");
+  EXPECT_EQ(b.Mistake(), "");
+}
+
+TEST(Responder, BatchAnswersMeetTheNextPromptThatAsks) {
+  std::ostringstream log;
+  plat::BatchResponder b(&log);
+  plat::Prompt alert;
+  alert.text = "Note\rthis";
+  alert.buttons = {"OK"};
+  b.QueueAnswer("no");
+  b.QueueAnswer("maybe");
+  b.QueueAnswer("yes");
+  // An alert has nothing to choose: the answer waits for the question.
+  EXPECT_EQ(b.Respond(alert).item, 1);
+  EXPECT_EQ(b.Respond(Question("Go")).item, 2);
+  // An answer that fits nothing: the prompt is cancelled, and so is every later one.
+  const plat::Reply r = b.Respond(Question("Save changes for “g”"));
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(r.item, 3);
+  EXPECT_TRUE(b.Respond(Question("Again")).cancelled);
+  EXPECT_EQ(b.Unused(), 1u);
+  EXPECT_EQ(b.Mistake(), "--answer 'maybe' fits no answer of the question \"Save changes for “g”\" (Yes, No, Cancel)");
+  EXPECT_EQ(log.str(),
+            "quelmor: alert \"Note this\" -> OK (default)\n"   // one line whatever the text
+            "quelmor: question \"Go\" -> No (answered)\n"
+            "quelmor: question \"Save changes for “g”\" -> cancel (the queued answer fits none)\n"
+            "quelmor: question \"Again\" -> cancel (not asked after the answer that fitted nothing)\n");
+}
+
 TEST(Responder, AnswersWrittenAsText) {
   const plat::Prompt q = Question("Go");
   plat::Reply r;
