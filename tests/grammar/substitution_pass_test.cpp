@@ -262,7 +262,7 @@ TEST_F(SubstitutionPass, TheFibonacciLSystem) {
     word = next;
   }
   ASSERT_EQ(word.size(), 196418u);
-  EXPECT_EQ(item.size(), Join(word).size());
+  EXPECT_EQ(Split(item).size(), 196418u);
   EXPECT_TRUE(item == Join(word)) << item.substr(0, 40);
   EXPECT_EQ(item.substr(0, 15), "A B A A B A B A");
   // One pass in each subgrammar: the word begins with A, which no rule rewrites.
