@@ -22,12 +22,17 @@
 
 namespace {
 
-// The offset a match at the scan position is tried with: a substitution pass
-// matches the shared start already copied, behind the scan.
-int32_t SubOffset(int type, const RuleRec& rule, TokenArray arg) {
-  int32_t left = 0;
-  if (type == SUBtype) SubstitutionOffsets(rule, arg, &left, nullptr);
-  return left;
+// Whether the rule matches at the scan position of a substitution pass, as a rule of
+// the kind looked for: its shared start, already handled, lies behind the scan.
+bool SubMatch(TokenArray p_string, TokenArray arg, const RuleRec& rule, int32_t scanpos, int subsearch,
+              BindingTable* p_table, CapturedList* p_captured, int32_t* p_length) {
+  bool insertion = false;
+  const int32_t offset = SubstitutionOffset(rule, arg, &insertion);
+  if (insertion != (subsearch == kSubInsertions)) return false;
+  ArgMatch m;
+  if (!MatchAt(p_string, SUBtype, arg, rule, scanpos, offset, p_table, p_captured, &m, nullptr)) return false;
+  if (p_length != nullptr) *p_length = m.length;
+  return true;
 }
 
 void Internal(const char* text) {
@@ -121,7 +126,7 @@ int FlagTestsPass(const RuleRec& rule) {
 int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int igram, int type,
                        Hdl<int32_t> p_candidate, Hdl<int64_t> p_weight, Hdl<int32_t> p_pos, Hdl<int32_t> p_subcache,
                        int32_t scanpos, int32_t* p_cachecount, int* p_several, int replay, int direction,
-                       int* p_equalweights, int learn) {
+                       int* p_equalweights, int learn, int subsearch) {
   if (const int err = plat::MemError(); err != plat::noErr) {
     TellError(99, err);
     return ABORT;
@@ -180,11 +185,7 @@ int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int 
         if (t != 1) continue;
       }
       const TokenArray arg = argumentOf(rule);
-      if (arg == nullptr) continue;
-      table.Clear();
-      ArgMatch m;
-      if (!MatchAt(p_string, type, arg, rule, scanpos, SubOffset(type, rule, arg), &table, &captured, &m, nullptr))
-        continue;
+      if (arg == nullptr || !SubMatch(p_string, arg, rule, scanpos, subsearch, &table, &captured, nullptr)) continue;
       if (TraceProduce) {
         Print(wTrace, "\rRule already selected: ");
         TraceRule(p_gram, igram, irul);
@@ -226,11 +227,7 @@ int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int 
     table.Clear();
     int32_t pos = -1, length = 0;
     if (type == SUBtype) {
-      ArgMatch m;
-      if (MatchAt(p_string, type, arg, rule, scanpos, SubOffset(type, rule, arg), &table, &captured, &m, nullptr)) {
-        pos = scanpos;
-        length = m.length;
-      }
+      if (SubMatch(p_string, arg, rule, scanpos, subsearch, &table, &captured, &length)) pos = scanpos;
     } else {
       pos = FindArg(p_string, type, arg, 1, &length, &table, &captured, rule, direction);
     }

@@ -39,6 +39,11 @@ struct CandidateLists {
   ~CandidateLists() { Release(); }
 };
 
+// What a substitution pass looks for at its scan position: first the rules that only
+// insert there (their source is all context), then the rules that rewrite the pairs
+// from there on. An insertion never competes with a rewrite of the symbol it precedes.
+enum SubSearch : int { kSubRewrites = 0, kSubInsertions = 1 };
+
 // Lists the candidates of subgrammar igram of *p_gram, scanning from rule firstrule
 // (in analysis from the last rule down). The arrays are the caller's, rule count + 1
 // entries each, filled from index 0: candidate rule numbers, cumulative weights
@@ -47,12 +52,13 @@ struct CandidateLists {
 // Out: *p_several (more than one candidate remained), *p_equalweights (every rule
 // considered had the same weight, so that the derivation may draw a rule number at
 // once). direction: 1 production, 2 templates, 0 analysis; learn: analysis that
-// learns weights. The number of candidates (0 none), ABORT, or a stop code of the
-// user or of MIDI input (AGAIN: search again).
+// learns weights; subsearch: which rules a SUB pass looks for. The number of
+// candidates (0 none), ABORT, or a stop code of the user or of MIDI input (AGAIN:
+// search again).
 int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int igram, int type,
                        Hdl<int32_t> p_candidate, Hdl<int64_t> p_weight, Hdl<int32_t> p_pos, Hdl<int32_t> p_subcache,
                        int32_t scanpos, int32_t* p_cachecount, int* p_several, int replay, int direction,
-                       int* p_equalweights, int learn);
+                       int* p_equalweights, int learn, int subsearch = kSubRewrites);
 
 // The weighted draw among count candidates: x = trunc(total x rand / 2147483647)
 // with total the last cumulative weight; the first candidate whose cumulative

@@ -24,6 +24,7 @@
 #include "grammar/procedures.h"
 #include "grammar/rewriting.h"
 #include "grammar/rule_matching.h"
+#include "grammar/rule_offsets.h"
 #include "grammar/rule_weights.h"
 #include "grammar/serial_tools.h"
 #include "grammar/time_patterns.h"
@@ -295,7 +296,13 @@ class GramRun {
   int Record(int irul, int32_t pos);
   int Display(bool* p_again);
   int StartPass();
-  int NextSymbol(int copyfirst);
+  bool AnyInsertion() const;
+  bool AtSymbol(int32_t q) const;
+  bool AtEnd(int32_t q) const;
+  int SubSearchHere() const;
+  int MoveTo(int32_t next);
+  int MoveOn();
+  int Rewritten(int32_t from);
   int EndPass(bool* p_another);
   int32_t RepeatCount(const RuleRec& rule) const;
 
@@ -317,7 +324,8 @@ class GramRun {
   // A substitution pass.
   TokenArray dest_ = nullptr;
   int32_t scanpos_ = -1, wpos_ = 0, mastercount_ = 0;
-  bool endtried_ = false;   // the scan has stopped at the string's end in this pass
+  bool insertions_ = false;   // some rule only inserts: the scan stops between symbols too
+  bool inserted_ = false;     // the insertions at the scan position were looked for
   int changed_ = 0, applied_ = 0;
   bool replaydone_ = false;   // SUB replay: no further decision in this subgrammar
 };
@@ -482,7 +490,9 @@ int GramRun::Replayed(int* p_irul, int32_t* p_pos) {
   const int32_t irul = (*p_MemRul)[ProduceStackIndex];
   const int32_t pos = (*p_MemPos)[ProduceStackIndex];
   ++ProduceStackIndex;
-  if (irul < 1 || irul > nrules_ || pos < 0 || pos >= LengthOf(pp_) || (pos & 1)) {
+  // A substitution pass may also insert at the string's end.
+  const int32_t last = LengthOf(pp_) - (type_ == SUBtype ? 0 : 1);
+  if (irul < 1 || irul > nrules_ || pos < 0 || pos > last || (pos & 1)) {
     Alert1("New grammar does not match old one. Aborting…"_mr);
     return ABORT;
   }
@@ -557,22 +567,79 @@ int GramRun::StartPass() {
   wpos_ = mastercount_ = 0;
   changed_ = applied_ = 0;
   cachecount_ = 0;
-  endtried_ = false;
-  scanpos_ = NextPos(pp_, &dest_, &wpos_, 0, 0, 0);
-  return scanpos_ == ABORT ? ABORT : OK;
+  return MoveTo(NextPos(pp_, &dest_, &wpos_, 0, 0, 0));
 }
 
-// The scan moves on to the next symbol. Past the last one it stops once more, at
-// the string's end: a rule whose source is all shared with the start of its
-// target matches behind the scan, and may still apply to the last symbol there.
-int GramRun::NextSymbol(int copyfirst) {
-  scanpos_ = NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, copyfirst);
-  if (scanpos_ == ABORT) return ABORT;
-  if (scanpos_ < 0 && !endtried_) {
-    endtried_ = true;
-    scanpos_ = LengthOf(pp_);
+// Some rule of the subgrammar only inserts between its contexts.
+bool GramRun::AnyInsertion() const {
+  for (int irul = 1; irul <= nrules_; ++irul) {
+    const RuleRec* p_rule = Rule(irul);
+    if (p_rule == nullptr || Argument(*p_rule) == nullptr) continue;
+    bool insertion = false;
+    SubstitutionOffset(*p_rule, Argument(*p_rule), &insertion);
+    if (insertion) return true;
   }
+  return false;
+}
+
+bool GramRun::AtSymbol(int32_t q) const {
+  return q >= 0 && q + 1 < HandleCount(*pp_) && IsSymbolToken((**pp_)[q]);
+}
+
+bool GramRun::AtEnd(int32_t q) const {
+  return q < 0 || q + 1 >= HandleCount(*pp_) || ((**pp_)[q] == kEndMark && (**pp_)[q + 1] == kEndMark);
+}
+
+// What the pass looks for at its scan position: the rules that insert there, then,
+// at a symbol, the rules that rewrite it; -1 when nothing is left to look for.
+int GramRun::SubSearchHere() const {
+  if (insertions_ && !inserted_) return kSubInsertions;
+  return AtSymbol(scanpos_) ? kSubRewrites : -1;
+}
+
+// The scan stops at next, as NextPos gave it. Past the last symbol, when rules
+// insert, it stops once more at the string's end, where one may insert after it.
+int GramRun::MoveTo(int32_t next) {
+  if (next == ABORT) return ABORT;
+  inserted_ = false;
+  scanpos_ = next >= 0 || !insertions_ ? next : LengthOf(pp_);
   return OK;
+}
+
+// Nothing more is written at the scan position: its symbol is copied and the scan
+// moves on. When rules insert, it stops right after the symbol, before the structure
+// that may follow it, since an insertion goes there.
+int GramRun::MoveOn() {
+  if (!insertions_) return MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, 1));
+  if (AtEnd(scanpos_)) {
+    scanpos_ = -1;
+    return OK;
+  }
+  if (!AtSymbol(scanpos_)) return MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, 0));
+  if (EnsureWords(&dest_, static_cast<int64_t>(wpos_) + 4) != OK) return ABORT;
+  (*dest_)[wpos_] = (**pp_)[scanpos_];
+  (*dest_)[wpos_ + 1] = (**pp_)[scanpos_ + 1];
+  wpos_ += 2;
+  (*dest_)[wpos_] = (*dest_)[wpos_ + 1] = kEndMark;
+  scanpos_ += 2;
+  inserted_ = false;
+  return OK;
+}
+
+// After a rule was applied at from: an insertion leaves the scan there, for the rules
+// that rewrite the symbol; a rewrite has moved it past what it replaced.
+int GramRun::Rewritten(int32_t from) {
+  if (scanpos_ == from) {
+    if (insertions_ && !inserted_) {
+      inserted_ = true;
+      return OK;
+    }
+    // A rewrite that took nothing would apply there for ever.
+    return MoveOn();
+  }
+  inserted_ = false;
+  if (insertions_ || AtSymbol(scanpos_)) return OK;
+  return MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, 0));
 }
 
 // The end of a substitution pass. OK with *p_another when a new pass follows;
@@ -632,16 +699,23 @@ int GramRun::EndPass(bool* p_another) {
   }
   if (!changed_ || replaydone_) return OK;
   if (StartPass() != OK) return ABORT;
-  if (scanpos_ < 0) return OK;
-  int several = 0, equal = 0;
-  const int n = FindCandidateRules(*pp_, g_, 1, igram_, type_, lists_.candidate, lists_.weight, lists_.position,
-                                   lists_.cache, scanpos_, &cachecount_, &several, *replay_, direction_, &equal,
-                                   learn_);
-  cachecount_ = 0;
-  if (n == ABORT || n == FINISH || n == QUIT) return n;
-  if (n > 0 || n == AGAIN) {
-    if (TraceProduce) Print(wTrace, "Trying same grammar, new rules…\r"_mr);
-    *p_another = true;
+  // The first stop of the new pass, looked at as the pass will: the insertions there,
+  // then the rules that rewrite its symbol.
+  for (int search = SubSearchHere(); search >= 0; search = SubSearchHere()) {
+    int several = 0, equal = 0;
+    const int n = FindCandidateRules(*pp_, g_, 1, igram_, type_, lists_.candidate, lists_.weight, lists_.position,
+                                     lists_.cache, scanpos_, &cachecount_, &several, *replay_, direction_, &equal,
+                                     learn_, search);
+    cachecount_ = 0;
+    if (n == ABORT || n == FINISH || n == QUIT) return n;
+    if (n > 0 || n == AGAIN) {
+      if (TraceProduce) Print(wTrace, "Trying same grammar, new rules…\r"_mr);
+      inserted_ = false;
+      *p_another = true;
+      return OK;
+    }
+    if (search == kSubRewrites) break;
+    inserted_ = true;
   }
   return OK;
 }
@@ -656,6 +730,7 @@ int GramRun::Run(int startrule) {
   nrules_ = p_sub->number_rule;
   if (p_sub->p_rule != nullptr && nrules_ >= HandleCount(p_sub->p_rule)) nrules_ = HandleCount(p_sub->p_rule) - 1;
   if (lists_.Make(nrules_ + 1) != OK) return ABORT;
+  if (type_ == SUBtype) insertions_ = AnyInsertion();
   Heading();
   int r;
   if (*replay_ && ProduceStackIndex >= ProduceStackDepth) {
@@ -708,24 +783,36 @@ int GramRun::Run(int startrule) {
     }
     // c. The ordinary search.
     if (!chosen && !recorded) {
-      if (type_ == SUBtype && scanpos_ < 0) {
-        bool another = false;
-        r = EndPass(&another);
-        if (r != OK || !another) return r;
-        continue;
+      int search = kSubRewrites;
+      if (type_ == SUBtype) {
+        if (scanpos_ < 0) {
+          bool another = false;
+          r = EndPass(&another);
+          if (r != OK || !another) return r;
+          continue;
+        }
+        search = SubSearchHere();
+        if (search < 0) {
+          if (MoveOn() != OK) return ABORT;
+          continue;
+        }
       }
       int several = 0;
       int n = 0;
       if (!(type_ == SUBtype && replaydone_)) {
         const int from = type_ == SUB1type ? firstrule_ : 1;
         n = FindCandidateRules(*pp_, g_, from, igram_, type_, lists_.candidate, lists_.weight, lists_.position,
-                               lists_.cache, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_);
+                               lists_.cache, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_,
+                               search);
         if (n == AGAIN) continue;
         if (n < 0) return n;
       }
       if (n == 0) {
         if (type_ != SUBtype) return OK;
-        if (NextSymbol(1) != OK) return ABORT;
+        if (search == kSubInsertions)
+          inserted_ = true;
+        else if (MoveOn() != OK)
+          return ABORT;
         continue;
       }
       // d. The time limit.
@@ -786,10 +873,7 @@ int GramRun::Run(int startrule) {
     ++gRulesApplied;
     if (type_ == SUBtype) {
       ++applied_;
-      // A rule whose target keeps all of its source (the part after the scan
-      // position is shared) leaves the scan where it was, and the same rule would
-      // match there for ever: the symbol there is copied and the scan moves on.
-      if (NextSymbol(scanpos_ <= pos ? 1 : 0) != OK) return ABORT;
+      if (Rewritten(pos) != OK) return ABORT;
     }
     // j. The decision.
     if (Record(irul, at) != OK) return ABORT;

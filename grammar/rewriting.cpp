@@ -188,8 +188,7 @@ int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t*
   if (type == SUBtype && p_changed != nullptr && *p_changed == 0 && !SameArray(source, target)) *p_changed = 1;
   int32_t lengthdiff = 0;
   const int32_t masterdiff = CountMarkers(&lengthdiff, source, target);
-  int32_t offset = 0;
-  if (type == SUBtype) SubstitutionOffsets(rule, source, &offset, nullptr);
+  const int32_t offset = type == SUBtype ? SubstitutionOffset(rule, source, nullptr) : 0;
   return Insert(type, pp_string, pp_dest, rule, posfound, offset, lengthdiff, source, target, p_length, p_scanpos,
                 placement, masterdiff, p_wpos, p_mastercount, replay, direction);
 }
@@ -217,14 +216,10 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
       Internal(contextfailed ? "Err Insert().  Not OkContext" : "Err Insert().  Not found");
       return ABORT;
     }
-    // The parts that both arguments share at their ends are copied by the scan.
-    int32_t srclen = 0;
-    Countmark(source, &srclen);
-    const int32_t tgtwords = LengthOf(&target);
-    int32_t leftoffset = 0, rightoffset = 0;
-    SubstitutionOffsets(rule, source, &leftoffset, &rightoffset);
-    const int32_t tstart = 4 * rule.leftnegcontext + leftoffset;
-    const int32_t tend = tgtwords - rightoffset;
+    // Only the core is rewritten: the shared start was handled before the scan came
+    // here, the shared end is left for it.
+    const SubstitutionParts parts = SubstitutionSplit(rule, source);
+    const int32_t tstart = parts.tstart, tend = parts.tend;
     std::vector<int32_t> out;
     if (WriteTarget(target, tstart, tend, captured, table, &out) != OK) return ABORT;
     const int32_t before = *p_mastercount;
@@ -242,9 +237,7 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     }
     d[w] = d[w + 1] = kEndMark;
     *p_wpos = w;
-    int32_t advance = srclen - 2 * rule.leftnegcontext - leftoffset - rightoffset;
-    if (advance < 0) advance = 0;
-    *p_scanpos = scan + advance;
+    *p_scanpos = scan + parts.core;
     return scan;
   }
 

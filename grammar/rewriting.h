@@ -30,7 +30,8 @@ int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t*
            int32_t* p_mastercount, int direction);
 
 // The rewrite that Derive prepares: finds the occurrence by placement mode and
-// writes target over source. offset is the rule's leftoffset under SUB;
+// writes target over source. offset: under SUB, the item words of the source's
+// shared start, which lies behind the scan (SubstitutionOffset);
 // lengthdiff and masterdiff come from CountMarkers (the slaves after the rewrite are
 // renumbered by masterdiff; the tail moves by what the target really writes).
 int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, int32_t pos, int32_t offset,

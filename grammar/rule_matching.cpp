@@ -187,7 +187,7 @@ int32_t FindArg(TokenArray p_string, int type, TokenArray p_arg, int checkcontex
   if (p_captured == nullptr) p_captured = &localCaptured;
   const int32_t length = LengthOf(&p_string);
   int32_t offset = 0;
-  if (type == SUBtype) SubstitutionOffsets(rule, p_arg, &offset, nullptr);
+  if (type == SUBtype) offset = SubstitutionOffset(rule, p_arg, nullptr);
   BindingTable scratch;
   auto tryAt = [&](int32_t pos) {
     ArgMatch m;

@@ -45,8 +45,9 @@ struct CapturedList {
 // The derivation directions.
 enum DeriveDirection : int { kAnalysis = 0, kProduction = 1, kTemplates = 2 };
 
-// Matches arg against the work string at pos. offset is the rule's leftoffset under
-// SUB (anything else is taken as 0), negcontext its leftnegcontext. bind: the
+// Matches arg against the work string at pos. offset: under SUB, the item words of
+// the argument's shared start, which lies behind pos (SubstitutionOffset); anything
+// else is taken as 0. negcontext is the rule's leftnegcontext. bind: the
 // wildcards bind straight into *p_table (emptied first); otherwise they bind into
 // *p_scratch and, on success, are merged into *p_table, the match failing when two
 // wildcard numbers would then hold the same pair. Out: the negative elements that

@@ -68,6 +68,60 @@ TEST_F(RuleOffsets, SharedStartsAndEnds) {
   }
 }
 
+TEST_F(RuleOffsets, WhatASubstitutionPassRewrites) {
+  struct Case {
+    const char* left;
+    const char* right;
+    int32_t left_, core, tstart, tend;   // item words behind and replaced; target words written
+  } cases[] = {
+      {"X", "Y", 0, 2, 0, 2},
+      {"A X B", "A B", 2, 2, 2, 2},
+      {"X #a", "Y #a", 0, 2, 0, 2},
+      {"#a X", "#a Y", 0, 2, 4, 6},
+      // A negative element inside the shared start, or the shared end, is one pair
+      // of the item (the compiler's offsets count its four words).
+      {"A #b C", "A #b D", 4, 2, 6, 8},
+      {"A #x B", "C #x B", 0, 2, 0, 2},
+      // The compiler's shared start ends inside "#a": nothing is shared.
+      {"#a X", "#b X", 0, 4, 0, 6},
+      // All the source shared with the target's start, or with both its ends: an
+      // insertion between them; the start and the end never overlap.
+      {"X", "X Y", 2, 0, 2, 4},
+      {"A A", "A X A", 2, 0, 2, 4},
+      {"A B A", "A B C B A", 4, 0, 4, 8},
+      // The same two arguments rewrite the source into itself.
+      {"X", "X", 0, 2, 0, 2},
+      {"X #a", "X #a", 0, 2, 0, 2},
+      // A target all shared end, and an empty one, share nothing.
+      {"A X", "X", 0, 4, 0, 2},
+      {"X", "", 0, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    RuleRec rule{};
+    rule.p_leftarg = Arg(c.left);
+    rule.p_rightarg = Arg(c.right);
+    ASSERT_EQ(FindLeftoffset(rule.p_leftarg, rule.p_rightarg, &rule.leftoffset, &rule.leftnegcontext), OK);
+    rule.rightoffset = FindRightoffset(rule.p_leftarg, rule.p_rightarg);
+    const SubstitutionParts parts = SubstitutionSplit(rule, rule.p_leftarg);
+    const std::string what = std::string(c.left) + " --> " + c.right;
+    EXPECT_EQ(parts.left, c.left_) << what;
+    EXPECT_EQ(parts.core, c.core) << what;
+    EXPECT_EQ(parts.tstart, c.tstart) << what;
+    EXPECT_EQ(parts.tend, c.tend) << what;
+    bool insertion = true;
+    EXPECT_EQ(SubstitutionOffset(rule, rule.p_leftarg, &insertion), c.left_) << what;
+    EXPECT_EQ(insertion, c.core == 0) << what;
+    // In analysis the right argument is matched: A --> A B then deletes B after A.
+    if (std::string(c.left) == "X" && std::string(c.right) == "X Y") {
+      const SubstitutionParts back = SubstitutionSplit(rule, rule.p_rightarg);
+      EXPECT_EQ(back.left, 2);
+      EXPECT_EQ(back.core, 2);
+      EXPECT_EQ(back.tstart, 2);
+      EXPECT_EQ(back.tend, 2);
+    }
+  }
+}
+
 TEST_F(RuleOffsets, WildcardsAreCountedToTheEnd) {
   EXPECT_EQ(NumberWildCards(Arg("? X ?")), 2);
   EXPECT_EQ(NumberWildCards(Arg("X #a")), 0);
