@@ -1,16 +1,11 @@
 #include "soundobjects/prototype_store.h"
 
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/run_switches.h"
 #include "core/windows.h"
-#include "app/run_switches.h"
 
-int ObjectTry;
-int ObjectMode;
-int NeedAlphabet;
-int iProto;
-int CompiledCsObjects;
 Hdl<char> p_CompiledCsoundScore;
 
 void InitPrototypeStoreGlobals() {

@@ -2,13 +2,9 @@
 // The sound-object prototype store: the state of the prototypes of the current
 // alphabet, and their release when the terminal list is about to change.
 
+#include "core/engine_state.h"   // ObjectTry, ObjectMode, NeedAlphabet, iProto, CompiledCsObjects
 #include "core/memory.h"
 
-extern int ObjectTry;      // prototypes were tried for the current alphabet
-extern int ObjectMode;     // prototypes are loaded and in use
-extern int NeedAlphabet;   // prototypes exist without an alphabet, or an item needs them
-extern int iProto;         // the prototype shown in the prototype editor
-extern int CompiledCsObjects;          // the prototypes' Csound scores are compiled
 extern Hdl<char> p_CompiledCsoundScore;   // per prototype: its Csound score is compiled (null: none yet)
 
 // Marks prototype j's Csound score uncompiled (nothing outside the table); 1.

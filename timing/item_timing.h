@@ -16,4 +16,8 @@ extern int32_t Quantization;          // ms
 extern int QuantizeOK;                // quantize the dates
 extern int32_t SetUpTime;             // ms before a performance starts
 
+// Shows the duration line of the last expanded item in the Message window (store 1:
+// also kept in the message history); 1.
+int ShowDuration(int store);
+
 void InitItemTiming();
