@@ -8,9 +8,9 @@
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/menu_bar.h"
-#include "app/run_state.h"
 #include "app/window_activation.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/cursors.h"
@@ -71,7 +71,7 @@ CommandHandler HandlerOf(int32_t choice) {
 
 }  // namespace
 
-int DoCommand(int w, int32_t choice) {
+int app::DoCommand(int w, int32_t choice) {
   plat::SetCursorById(plat::watchCursor);
   plat::HiliteMenu(0);
   const int16_t menu = MenuOf(choice);
@@ -104,7 +104,7 @@ int DoCommand(int w, int32_t choice) {
 
 bool HasCommand(int32_t choice) { return HandlerOf(choice) != nullptr; }
 
-int32_t MenuChoiceOf(const char* text) { return text == nullptr ? 0 : plat::FindMenuItem(text); }
+int32_t app::MenuChoiceOf(const char* text) { return text == nullptr ? 0 : plat::FindMenuItem(text); }
 
 void Preamble() {
   ReadKeyBoardOn = 0;

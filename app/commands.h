@@ -7,11 +7,17 @@
 #include <array>
 #include <cstdint>
 
+#include "core/app_hooks.h"
+
 using CommandHandler = int (*)(int w);
 
 inline constexpr int kMenuItemsPerMenu = 26;   // slots of one menu: item 0 to 25
 inline constexpr int kMenuTableSize = 234;     // menus 128 to 136
 extern const std::array<CommandHandler, kMenuTableSize> Menu;   // null: no command at that slot
+
+// The lower layers (a script line that names a command) reach these two through
+// core's hook table (core/app_hooks.h), whose functions of the same names forward here.
+namespace app {
 
 // Runs the menu choice in window w: NO for an invalid choice; QUIT, RESUME, STOP,
 // ABORT or UNDO when the command passed one up; OK otherwise (also for a refusal,
@@ -21,6 +27,8 @@ int DoCommand(int w, int32_t choice);
 // The menu choice whose item text is text (Mac Roman), or "Menu title/Item text";
 // 0 when no menu of the bar has it.
 int32_t MenuChoiceOf(const char* text);
+
+}  // namespace app
 
 // True when this version has a handler for the menu choice.
 bool HasCommand(int32_t choice);

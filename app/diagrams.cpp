@@ -4,7 +4,7 @@
 
 #include "core/window_table.h"
 
-int KillDiagrams(int w) {
+int app::KillDiagrams(int w) {
   if (!IsWindowIndex(w)) return 1;
   // No diagram or picture is kept yet: the drawing joins with the graphics; the
   // extents go back to nothing drawn.

@@ -1,11 +1,13 @@
 #include "app/event_loop.h"
 
-#include "app/floating_dialogs.h"
-#include "app/run_state.h"
+#include "core/floating_dialogs.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/typing.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
+
+namespace app {
 
 int DoSystem() {
   // The metronome ticks and the port restore join here when the time base exists.
@@ -94,3 +96,5 @@ int MainEvent() {
       return OK;
   }
 }
+
+}  // namespace app

@@ -42,7 +42,7 @@ bool HasOwnSaver(int d) {
 
 }  // namespace
 
-int mSaveFile(int w) {
+int app::mSaveFile(int w) {
   if (!IsWindowIndex(w)) return NO;
   int d = FindGoodIndex(w);
   if (w == wPrototypes7) d = wPrototypes;
@@ -89,7 +89,7 @@ int mSaveSettings(int w) {
   return OwnSaver(wSettings, 0);
 }
 
-int mSaveSettingsAs(int w) {
+int app::mSaveSettingsAs(int w) {
   (void)w;
   return OwnSaver(wSettings, 1);
 }

@@ -1,8 +1,14 @@
 #pragma once
 // The commands of the File menu that save documents. Each takes the window it
-// acts on (normally the front window) and returns a ReturnCode.
+// acts on (normally the front window) and returns a ReturnCode. The lower layers
+// reach mSaveFile and mSaveSettingsAs through core's hook table (core/app_hooks.h).
 
+#include "core/app_hooks.h"
+
+namespace app {
 int mSaveFile(int w);         // saves w's document in place, or asks for a name when it has none
+int mSaveSettingsAs(int w);   // the settings document under a new name
+}  // namespace app
+
 int mSaveAs(int w);           // asks for a name and a format, then saves
 int mSaveSettings(int w);     // the settings document, in place
-int mSaveSettingsAs(int w);   // the settings document under a new name

@@ -1,11 +1,11 @@
 #include "app/help.h"
 
-int FilterHelpSelector(char* selector) {
+int app::FilterHelpSelector(char* selector) {
   (void)selector;
   return 1;
 }
 
-int DisplayHelp(char* selector) {
+int app::DisplayHelp(char* selector) {
   (void)selector;   // the help file's entries are looked up here once it is read
   return 1;
 }

@@ -1,7 +1,7 @@
 #include "app/menu_bar.h"
 
-#include "app/run_state.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 
 plat::MenuHandle myMenus[kMenuCount];
 
@@ -17,7 +17,7 @@ int SetUpMenus() {
   return OK;
 }
 
-int MaintainMenus() {
+int app::MaintainMenus() {
   // The enabling rules of the items join with the command handlers; until then every
   // item keeps the state its resource gives it.
   return 1;

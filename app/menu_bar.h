@@ -1,10 +1,16 @@
 #pragma once
 // The menu bar: the menus 128 to 137 made from the resource file.
 
+#include "core/app_hooks.h"
 #include "platform/menus.h"
 
 inline constexpr int kMenuCount = 10;
 extern plat::MenuHandle myMenus[kMenuCount];   // the menus 128 to 137, in the bar in that order
 
 int SetUpMenus();      // makes the menus and puts them in the bar; OK, ABORT when one is missing
-int MaintainMenus();   // brings the items' states up to date with the front window; 1
+
+// Brings the items' states up to date with the front window; 1. The lower layers
+// reach it through core's hook table (core/app_hooks.h).
+namespace app {
+int MaintainMenus();
+}

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/run_switches.h"
 #include "app/window_activation.h"
 #include "core/document_header.h"
 #include "core/document_io.h"
@@ -15,6 +14,7 @@
 #include "core/file_types.h"
 #include "core/messages.h"
 #include "core/orchestra_document.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"

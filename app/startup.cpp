@@ -2,50 +2,46 @@
 
 #include <cstdio>
 
-#include "app/colors.h"
-#include "app/display_settings.h"
 #include "app/event_loop.h"
-#include "app/floating_dialogs.h"
-#include "app/keyboard_tokens.h"
+#include "app/hook_setup.h"
 #include "app/menu_bar.h"
-#include "app/metronome_settings.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
-#include "app/string_lists.h"
-#include "app/tuning.h"
 #include "app/window_activation.h"
+#include "core/colors.h"
 #include "core/constants.h"
 #include "core/dialog_items.h"
+#include "core/display_settings.h"
 #include "core/document_header.h"
 #include "core/document_loaders.h"
 #include "core/file_access.h"
 #include "core/find_replace.h"
+#include "core/floating_dialogs.h"
 #include "core/html.h"
+#include "core/keyboard_tokens.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "core/random.h"
+#include "core/ratio.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/special_files.h"
+#include "core/string_lists.h"
+#include "core/tuning.h"
 #include "core/typing.h"
 #include "core/window_table.h"
-#include "grammar/derivation.h"
-#include "grammar/derivation_display.h"
-#include "grammar/derivation_stacks.h"
-#include "grammar/rewriting.h"
-#include "timing/item_timing.h"
-#include "timing/continuous_control.h"
-#include "timing/performance.h"
-#include "timing/play_pipeline.h"
-#include "timing/time_setting.h"
-#include "timing/ratio.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
+#include "grammar/derivation.h"
+#include "grammar/derivation_display.h"
+#include "grammar/derivation_stacks.h"
 #include "grammar/flags.h"
-#include "grammar/production.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_text_passes.h"
 #include "grammar/homomorphisms.h"
 #include "grammar/k_parameters.h"
+#include "grammar/production.h"
+#include "grammar/rewriting.h"
 #include "grammar/rule_weights.h"
 #include "grammar/terminals.h"
 #include "grammar/time_patterns.h"
@@ -62,9 +58,16 @@
 #include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
 #include "soundobjects/prototype_store.h"
+#include "timing/continuous_control.h"
+#include "timing/item_timing.h"
+#include "timing/performance.h"
+#include "timing/play_pipeline.h"
+#include "timing/time_setting.h"
 
 // The order matters: later steps use what earlier ones set.
 int Inits() {
+  // The lower layers reach the application and the engine through the hook table.
+  InstallHooks();
   // Diagnostics, run state and memory accounting first: everything after allocates.
   InitRunState();
   InitMemoryGlobals();
@@ -152,10 +155,4 @@ int Shutdown() {
   CloseFileAndUpdateVolume(&TempRefnum);
   ClearLockedSpace();
   return OK;
-}
-
-int ResetPannel() {
-  for (int item : {2, 4, 6, 11}) HidePannel(wControlPannel, item);
-  ShowPannel(wControlPannel, 10);
-  return DoSystem();
 }

@@ -7,8 +7,6 @@
 #include "platform/controls.h"
 #include "platform/windows.h"
 
-int Nw;
-
 namespace {
 
 void ShowScrollBars(int w, bool shown) {
@@ -22,6 +20,8 @@ void ShowScrollBars(int w, bool shown) {
 }  // namespace
 
 void InitWindowActivation() { Nw = -1; }
+
+namespace app {
 
 // The least activation: the window model's order and the texts' activity. The
 // commit of the dialog being left and the refreshes come with the dialog layer.
@@ -52,3 +52,5 @@ void ShowWindowBehind(int w) {
   if (front != nullptr && front != win) plat::SendBehind(win, front);
   plat::ShowWindow(win);
 }
+
+}  // namespace app

@@ -1,7 +1,11 @@
 #pragma once
-// Window activation.
+// Window activation. The lower layers reach these through core's hook table
+// (core/app_hooks.h), whose functions of the same names forward here.
 
-extern int Nw;   // the front window, -1 before the first activation
+#include "core/app_hooks.h"
+#include "core/window_table.h"   // Nw, the front window
+
+namespace app {
 
 // Makes window w the front and current window. Modes: -10 full activation,
 // -6 without the prototype check, -5 the plain activation of the print family.
@@ -15,4 +19,6 @@ int GetDialogValues(int w);
 // Shows window w just behind the front window, without taking the focus.
 void ShowWindowBehind(int w);
 
-void InitWindowActivation();
+}  // namespace app
+
+void InitWindowActivation();   // Nw -1: no window activated yet

@@ -7,9 +7,9 @@
 #include <iostream>
 #include <string>
 
-#include "app/run_state.h"
-#include "app/run_switches.h"
 #include "app/startup.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"

@@ -6,15 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/launching.h"
-#include "app/run_state.h"
+#include "core/engine_state.h"
+#include "core/launching.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
-#include "midi/interaction.h"
 #include "platform/responder.h"
-#include "scripts/execution.h"
-#include "scripts/remote_control.h"
 
 namespace {
 

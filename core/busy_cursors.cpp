@@ -1,10 +1,10 @@
 // The busy cursors: the disk while documents load or save, the walking feet for
 // other long tasks, the wheel while a script runs.
 
-#include "app/run_state.h"
+#include "core/engine_state.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "platform/cursors.h"
-#include "scripts/execution.h"
 
 int NoCursor;
 int Jdisk, Jfeet, Jwheel;

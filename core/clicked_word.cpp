@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/help.h"
+#include "core/app_hooks.h"
 #include "core/characters.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"

@@ -21,7 +21,4 @@ int FixNumberConstant(char* text);
 // Releases both tables; OK.
 int ReleaseConstants();
 
-// 1 when the item, as (code, value) pairs up to (-1, -1), uses a variable that the glossary defines.
-int NeedGlossary(Hdl<int32_t> item);
-
 void InitConstants();

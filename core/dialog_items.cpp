@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 #include "core/messages.h"
+#include "core/ratio.h"
 #include "core/return_code.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "timing/ratio.h"
 
 namespace {
 
@@ -106,6 +106,12 @@ int SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state) {
 
 int ShowPannel(int w, int item) { return Panel(w, item, 0, "Err ShowPannel(%ld,%ld)"); }
 int HidePannel(int w, int item) { return Panel(w, item, plat::kControlInactivePart, "Err HidePannel(%ld,%ld)"); }
+
+int ResetPannel() {
+  for (int item : {2, 4, 6, 11}) HidePannel(wControlPannel, item);
+  ShowPannel(wControlPannel, 10);
+  return DoSystem();
+}
 
 int ToggleButton(int w, int item) {
   plat::WindowRecord* d = DialogFor(nullptr, w, false);

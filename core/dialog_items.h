@@ -23,6 +23,10 @@ int SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state);
 // an item that is not a control, 0 for an invalid w.
 int ShowPannel(int w, int item);
 int HidePannel(int w, int item);
+// The control panel as it is before a grammar is compiled: "Derive further", "Save
+// decisions", "Show grammar" and "Analyze" disabled, "Templates" enabled. The result of
+// one turn of DoSystem.
+int ResetPannel();
 // Inverts a check box or radio button (0 or less becomes 1, anything else 0), then
 // one turn of DoSystem: its result; 0 for another item.
 int ToggleButton(int w, int item);

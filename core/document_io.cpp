@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/date.h"
-#include "app/run_state.h"
+#include "core/date.h"
 #include "core/html.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"

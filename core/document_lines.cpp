@@ -11,11 +11,11 @@
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/ratio.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
-#include "timing/ratio.h"
 
 namespace {
 

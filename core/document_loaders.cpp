@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "app/run_state.h"
 #include "core/document_header.h"
 #include "core/document_io.h"
 #include "core/document_windows.h"
 #include "core/file_access.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "platform/macroman.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/run_state.h"
 #include "core/document_io.h"
 #include "core/document_windows.h"
 #include "core/file_access.h"
 #include "core/file_dialogs.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "platform/macroman.h"

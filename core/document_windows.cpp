@@ -4,42 +4,31 @@
 #include <cstring>
 #include <string>
 
-#include "app/diagrams.h"
-#include "app/floating_dialogs.h"
-#include "app/keyboard_tokens.h"
-#include "app/menu_bar.h"
-#include "app/run_state.h"
+#include "core/app_hooks.h"
 #include "core/characters.h"
 #include "core/dialog_items.h"
 #include "core/document_loaders.h"
+#include "core/engine_state.h"
 #include "core/file_access.h"
 #include "core/keyboard_document.h"
+#include "core/keyboard_tokens.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
 #include "core/time_base_document.h"
 #include "core/window_table.h"
 #include "core/windows.h"
-#include "grammar/alphabet.h"
-#include "grammar/compiled_grammar.h"
-#include "grammar/production.h"
-#include "grammar/time_patterns.h"
-#include "midi/interaction.h"
-#include "midi/midi_programs.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/macroman.h"
 #include "platform/menus.h"
 #include "platform/windows.h"
-#include "scripts/execution.h"
-#include "soundobjects/csound_instruments.h"
-#include "soundobjects/prototype_store.h"
 
 namespace {
 
 constexpr int kCsoundFileField = 44;   // the prototype editor's field naming the Csound instruments
-constexpr int kProgramNameField = 133;  // the MIDI program dialog's name of the program
 
 bool BeginsIgnoringCase(const char* s, const char* prefix) {
   for (; *prefix != '\0'; ++s, ++prefix)
@@ -192,12 +181,12 @@ int UpdateDirty(int force, int w) {
       LoadedIn = 1;
       break;
     case wPrototypes7:
-      ForgetCompiledCsoundScore(iProto);
+      Hooks.ForgetCompiledCsoundScore(iProto);
       CompiledCsObjects = 0;
       break;
     case wCsoundInstruments: case wCsoundTables:
       CompiledRegressions = 0;
-      ForgetCompiledCsoundScore(iProto);
+      Hooks.ForgetCompiledCsoundScore(iProto);
       CompiledCsObjects = 0;
       break;
     default:
@@ -280,41 +269,6 @@ void ClearText(int flag, int w) {
   AdjustTextInWindow(w);
 }
 
-void ClearCsoundInstruments() {
-  ClearWindow(1, wCsoundTables);
-  const bool had = LoadedCsoundInstruments || Dirty[wCsoundInstruments] || Created[wCsoundInstruments];
-  ResizeCsoundInstrumentsSpace(1);
-  if (had) ResetCsoundInstrument(iCsoundInstrument, 1, 0);
-  for (int ch = 1; ch <= 16; ++ch) WhichCsoundInstrument[ch] = kNoInstrument;
-  if (had) SetCsoundInstrument(iCsoundInstrument, -1);
-  if (p_CompiledCsoundScore != nullptr)
-    for (int j = 2; j < HandleCount(p_CompiledCsoundScore); ++j) (*p_CompiledCsoundScore)[j] = 0;
-  LoadedCsoundInstruments = CompiledCsObjects = 0;
-}
-
-void ClearOrchestra() {
-  if (MIDIprogramPtr != nullptr) {
-    plat::SetDialogItemText(MIDIprogramPtr, kProgramNameField, "");
-    const int ch = TestMIDIChannel;
-    if (ch >= 1 && ch <= 16) {
-      const int program = CurrentMIDIprogram[ch];
-      if (program >= 1 && program <= 128 && plat::DialogItemAt(MIDIprogramPtr, program) != nullptr)
-        plat::HiliteControl(plat::DialogItemAt(MIDIprogramPtr, program)->control, 0);
-      // The sixteen-channel dialog numbers its channel buttons from 2.
-      if (SixteenPtr != nullptr && plat::DialogItemAt(SixteenPtr, ch + 1) != nullptr)
-        plat::HiliteControl(plat::DialogItemAt(SixteenPtr, ch + 1)->control, 0);
-    }
-  }
-  for (int ch = 1; ch <= 16; ++ch) {
-    CurrentMIDIprogram[ch] = 0;
-    if (gpDialogs[wMIDIorchestra] != nullptr)
-      plat::SetDialogItemText(gpDialogs[wMIDIorchestra], ch, "[unknown instrument]");
-  }
-  // The program changes that reset a running device join with the MIDI driver.
-  ChangedMIDIprogram = 0;
-  NewOrchestra = 1;
-}
-
 }  // namespace
 
 int ClearWindow(int flag, int w) {
@@ -361,13 +315,13 @@ int ClearWindow(int flag, int w) {
         CompiledIn = LoadedIn = 0;
         break;
       case wCsoundInstruments:
-        ClearCsoundInstruments();
+        Hooks.ClearCsoundInstruments();
         break;
       case wCsoundTables:
         Created[wCsoundInstruments] = Dirty[wCsoundInstruments] = 0;
         break;
       case wMIDIorchestra:
-        ClearOrchestra();
+        Hooks.ClearOrchestra();
         break;
       default:
         break;
@@ -640,7 +594,7 @@ int GetCsName(int w) {
   if (!NewLinkedName(wCsoundInstruments, w, name)) return 0;
   int16_t refnum = -1;
   if (!OpenLinkedDocument(wCsoundInstruments, &refnum)) return 0;
-  const int r = LoadCsoundInstruments(refnum, 0);
+  const int r = Hooks.LoadCsoundInstruments(refnum, 0);
   if (r == OK) SetName(wCsoundInstruments, 1, 0);
   return r;
 }

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/launching.h"
-#include "app/run_state.h"
 #include "core/document_windows.h"
+#include "core/engine_state.h"
+#include "core/launching.h"
 #include "core/messages.h"
-#include "midi/interaction.h"
+#include "core/run_state.h"
 #include "platform/macroman.h"
-#include "scripts/execution.h"
-#include "scripts/remote_control.h"
 
 Hdl<plat::FSSpec> p_TempFSspec;
 int16_t LastVref;

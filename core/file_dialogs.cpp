@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/launching.h"
-#include "app/run_state.h"
+#include "core/app_hooks.h"
+#include "core/launching.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "platform/macroman.h"
 #include "platform/responder.h"
 #include "platform/sound.h"
-#include "scripts/recording.h"
 
 namespace {
 
@@ -224,6 +224,6 @@ int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec) 
   *spec = reply.spec;
   if (w >= 0) IsText[w] = (reply.fileType == kTextType && Editable[w] && count != -1) ? 1 : 0;
   std::snprintf(name, sizeof name, "%s", spec->name);
-  RecordVrefInScript(*spec);
+  Hooks.RecordVrefInScript(*spec);
   return 1;
 }

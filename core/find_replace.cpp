@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/run_state.h"
-#include "app/window_activation.h"
+#include "core/app_hooks.h"
 #include "core/characters.h"
 #include "core/document_windows.h"
+#include "core/engine_state.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
 #include "platform/responder.h"
-#include "scripts/execution.h"
 
 char FindString[kFindStringSize];
 char ReplaceString[kFindStringSize];

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/special_chars.h"
+#include "core/special_chars.h"
 #include "platform/dialogs.h"
 
 namespace {

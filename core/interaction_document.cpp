@@ -1,16 +1,16 @@
 #include "core/interaction_document.h"
 
-#include "app/run_switches.h"
+#include "core/app_hooks.h"
 #include "core/document_windows.h"
+#include "core/engine_state.h"
 #include "core/return_code.h"
+#include "core/run_switches.h"
 #include "core/windows.h"
-#include "midi/interaction.h"
-#include "scripts/execution.h"
 
 int LoadInteraction(int /*anytype*/) {
   if (!Interactive) return OK;
   if (!ScriptExecOn) ShowWindowInFront(wInteraction);
-  if (LoadedIn) return CompiledIn ? OK : CompileInteraction();
+  if (LoadedIn) return CompiledIn ? OK : Hooks.CompileInteraction();
   // Reading the interaction document joins with the MIDI interaction. Until then it
   // is the path of a document that can't be had: interaction off, the settings changed.
   Interactive = 0;

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "app/event_loop.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
-#include "app/string_lists.h"
+#include "core/app_hooks.h"
+#include "core/engine_state.h"
 #include "core/html.h"
 #include "core/messages.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
+#include "core/string_lists.h"
 #include "core/windows.h"
 #include "platform/macroman.h"
-#include "scripts/execution.h"
 
 int32_t MemoryUsed;
 int32_t MaxMemoryUsed;

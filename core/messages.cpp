@@ -4,16 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/run_state.h"
+#include "core/app_hooks.h"
 #include "core/document_io.h"
+#include "core/engine_state.h"
 #include "core/memory.h"
+#include "core/run_state.h"
 #include "core/special_files.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
-#include "app/window_activation.h"
-#include "scripts/execution.h"
-#include "timing/item_timing.h"
 
 char Message[kMessageSize];
 char LineBuff[kLineBuffSize];
@@ -92,36 +91,6 @@ int ClearMessage() {
 
 int FlashInfo(const char* text) {
   ReplaceWindowText(wInfo, text ? text : "");
-  return 1;
-}
-
-int ShowDuration(int store) {
-  if (Pduration <= 0.) return 1;
-  char line[kMessageSize];
-  char piece[kMessageSize];
-  if (Qduration > 1.)
-    std::snprintf(line, sizeof line, "Dur = %.0f/%.0f = %.1f ticks", Pduration, Qduration, Pduration / Qduration);
-  else
-    std::snprintf(line, sizeof line, "Dur = %.0f ticks", Pduration);
-  // A piece joins the line only when the line stays within 199 characters.
-  auto append = [&](const char* p) {
-    if (std::strlen(line) + std::strlen(p) <= 199) std::strcat(line, p);
-  };
-  if (Ratio != Prod) {
-    if (Ratio < 4294967295.)
-      std::snprintf(piece, sizeof piece, "  Ratio = %u", static_cast<unsigned>(Ratio));
-    else
-      std::snprintf(piece, sizeof piece, "   Ratio = %.0f", Ratio);
-    append(piece);
-  }
-  std::snprintf(piece, sizeof piece, "  Prod = %.0f", Prod);
-  append(piece);
-  std::snprintf(piece, sizeof piece, "  [%ld objects]", static_cast<long>(Maxevent));
-  append(piece);
-  if (Kpress > 1.) std::snprintf(piece, sizeof piece, "  Comp = %.0f", Kpress);
-  else std::snprintf(piece, sizeof piece, "  (no compression)");
-  append(piece);
-  ShowMessage(store, wMessage, line);
   return 1;
 }
 

@@ -26,7 +26,6 @@ int InitMessageGlobals();            // makes the history ring; OK or ABORT
 int ShowMessage(int store, int w, const char* text);   // replaces w's text; stored in the history when store is 1
 int ClearMessage();
 int FlashInfo(const char* text);                       // the Info window; never stored
-int ShowDuration(int store);                           // the duration line of the last expanded item
 int ShowLengthType(int w);                             // length and file format of w's document
 
 // Modal prompts.

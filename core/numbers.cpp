@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/run_state.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 

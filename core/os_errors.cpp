@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/run_state.h"
 #include "core/document_io.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/special_files.h"
 #include "core/text_layer.h"
 #include "core/windows.h"

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/run_switches.h"
+#include "core/app_hooks.h"
+#include "core/run_switches.h"
 #include "core/strings.h"
 #include "core/windows.h"
 #include "platform/clock.h"
-#include "scripts/script_line.h"
 
 int Seed;
 int UsedRandom;
@@ -38,7 +38,7 @@ void InitRandom() {
 int ResetRandom() {
   SeedRandom(static_cast<uint32_t>(Seed));
   UsedRandom = 0;
-  AppendScript(55);
+  Hooks.AppendScriptWith(55, nullptr);
   return 1;
 }
 
@@ -80,7 +80,6 @@ int Randomize() {
   ReseedOrShuffle(-3);
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", static_cast<double>(Seed));
-  if (ScriptLine.argtext != nullptr) MystrcpyStringToTable(ScriptLine.argtext, 0, text);
-  AppendScript(57);
+  Hooks.AppendScriptWith(57, text);
   return 1;
 }

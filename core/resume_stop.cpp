@@ -1,10 +1,9 @@
 // The floating Resume/Stop dialog (and its Resume/Undo/Stop variant) shown while a task runs.
 
-#include "app/floating_dialogs.h"
-#include "app/run_state.h"
+#include "core/engine_state.h"
+#include "core/floating_dialogs.h"
 #include "core/messages.h"
-#include "grammar/derivation_display.h"
-#include "scripts/execution.h"
+#include "core/run_state.h"
 
 int SetResumeStop(int force) {
   if (!force && (AlertOn || ButtonOn)) return 1;

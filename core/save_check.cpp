@@ -2,16 +2,13 @@
 
 #include <cstdio>
 
-#include "app/file_commands.h"
+#include "core/app_hooks.h"
 #include "core/document_windows.h"
+#include "core/engine_state.h"
 #include "core/messages.h"
 #include "core/orchestra_document.h"
 #include "core/window_table.h"
-#include "grammar/terminals.h"
 #include "platform/macroman.h"
-#include "scripts/execution.h"
-#include "scripts/remote_control.h"
-#include "soundobjects/prototype_store.h"
 
 namespace {
 

@@ -4,7 +4,10 @@
 
 #include "core/memory.h"
 #include "core/strings.h"
-#include "scripts/execution.h"
+
+CStringTable p_StringList;
+int NrStrings;
+int SizeStringList;
 
 namespace {
 

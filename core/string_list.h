@@ -1,5 +1,13 @@
 #pragma once
-// The list of running script names (p_StringList, owned by the script engine).
+// The list of running script names. The script engine owns it: InitScriptGlobals
+// empties it and ResetScriptQueue (scripts/execution.h) makes it anew.
+
+#include "core/strings.h"
+
+// The names of the script files of the running chain, so that a script is not run twice.
+extern CStringTable p_StringList;   // SizeStringList slots, NrStrings of them used
+extern int NrStrings;
+extern int SizeStringList;
 
 // Appends a copy of a non-empty name, growing the list by half; OK, or ABORT when memory fails.
 int AppendStringList(const char* name);

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/characters.h"
+#include "core/engine_state.h"
 #include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "platform/macroman.h"
-#include "scripts/execution.h"
 
 char Filter(char c) {
   switch (static_cast<unsigned char>(c)) {

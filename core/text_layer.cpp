@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/run_state.h"
-#include "app/display_settings.h"
-#include "app/run_switches.h"
-#include "app/window_activation.h"
+#include "core/app_hooks.h"
 #include "core/clipboard.h"
+#include "core/display_settings.h"
 #include "core/messages.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/window_table.h"
 #include "platform/clipboard.h"
 

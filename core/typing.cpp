@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "app/display_settings.h"
-#include "app/keyboard_tokens.h"
-#include "app/run_state.h"
-#include "app/window_activation.h"
+#include "core/app_hooks.h"
 #include "core/caret_moves.h"
 #include "core/characters.h"
+#include "core/display_settings.h"
 #include "core/document_windows.h"
+#include "core/engine_state.h"
+#include "core/keyboard_tokens.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
-#include "scripts/execution.h"
 
 int UndoWindow;
 int32_t UndoPos;

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "core/characters.h"
+#include "core/engine_state.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "platform/macroman.h"
-#include "scripts/execution.h"
 
 const char VersionName[kVersionCount][kVersionNameSize] = {
     "-",           "V.2.1",   "V.2.2",   "V.2.3",   "V.2.4",   "V.2.5",       "V.2.5.1",

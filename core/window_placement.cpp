@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "core/engine_state.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/controls.h"
 #include "platform/windows.h"
-#include "scripts/execution.h"
 
 namespace {
 

@@ -98,6 +98,7 @@ int ChangedCoordinates[WMAX];
 int LastEditWindow;
 int OutputWindow;
 int LastComputeWindow;
+int Nw;
 
 int FindGoodIndex(int w) {
   if (!IsWindowIndex(w)) return LastEditWindow;

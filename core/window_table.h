@@ -68,6 +68,7 @@ extern int Buttonheight;                          // 14; 18 while the panels are
 extern int LastEditWindow;                        // last edited text window (Data at start)
 extern int OutputWindow;                          // where produced items are printed (Data)
 extern int LastComputeWindow;
+extern int Nw;                                    // the front window, -1 before the first activation
 
 int FindGoodIndex(int w);   // the window whose document w belongs to
 int MustBeSaved(int k);     // panel button k is a setting of the settings document

@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <new>
 
-#include "app/dialog_appearance.h"
-#include "app/event_loop.h"
-#include "app/floating_dialogs.h"
-#include "app/window_activation.h"
+#include "core/app_hooks.h"
 #include "core/button_panels.h"
+#include "core/dialog_appearance.h"
 #include "core/document_windows.h"
+#include "core/floating_dialogs.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"

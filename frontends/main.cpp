@@ -17,7 +17,7 @@
 
 #include "app/commands.h"
 #include "app/open_documents.h"
-#include "app/run_state.h"
+#include "core/run_state.h"
 #include "app/startup.h"
 #include "app/window_activation.h"
 #include "core/messages.h"

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/event_loop.h"
-#include "app/run_state.h"
-#include "app/tuning.h"
-#include "app/window_activation.h"
+#include "core/app_hooks.h"
+#include "core/run_state.h"
+#include "core/tuning.h"
 #include "core/characters.h"
 #include "core/document_loaders.h"
 #include "core/document_windows.h"
@@ -27,9 +26,6 @@
 #include "platform/macroman.h"
 #include "scripts/execution.h"
 #include "soundobjects/prototype_store.h"
-
-int CompiledAl;
-int NoAlphabet;
 
 namespace {
 

@@ -10,8 +10,7 @@
 
 #include <cstdint>
 
-extern int CompiledAl;   // the alphabet is compiled
-extern int NoAlphabet;   // no terminal beyond "_" and "-" (or the project names no alphabet)
+#include "core/engine_state.h"   // CompiledAl, NoAlphabet
 
 // Compiles the Alphabet window: OK; 0 for errors in the text (after "Can't compile
 // alphabet"); ABORT; or a stop code of the interrupt poll.

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "app/event_loop.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
+#include "core/app_hooks.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/messages.h"
 #include "core/random.h"
 #include "core/text_layer.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/window_activation.h"
+#include "core/app_hooks.h"
 #include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"

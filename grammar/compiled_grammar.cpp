@@ -7,8 +7,6 @@ GramRec GlossGram;
 int32_t MaxGram;
 int32_t MaxRul;
 int32_t N_err;
-int CompiledGr;
-int CompiledGl;
 CStringHandle p_InitScriptLine;
 int InitThere;
 int32_t VoksInGrammar;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // CompiledGr, CompiledGl
 #include "core/strings.h"
 #include "grammar/tokens.h"
 
@@ -91,8 +92,6 @@ extern GramRec GlossGram;   // the compiled glossary
 extern int32_t MaxGram;       // subgrammar capacity of Gram.p_subgram
 extern int32_t MaxRul;        // rule capacity of every subgrammar
 extern int32_t N_err;         // errors of the current compilation
-extern int CompiledGr;        // the grammar is compiled
-extern int CompiledGl;        // the glossary is compiled
 extern CStringHandle p_InitScriptLine;   // the grammar's "INIT:" instruction
 extern int InitThere;         // 2 when the grammar has an "INIT:" line
 extern int32_t VoksInGrammar; // terminals that only the grammar text names

@@ -4,11 +4,11 @@
 #include <limits>
 #include <vector>
 
-#include "app/compile_check.h"
-#include "app/event_loop.h"
-#include "app/floating_dialogs.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
+#include "grammar/compile_check.h"
+#include "core/app_hooks.h"
+#include "core/floating_dialogs.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/messages.h"
 #include "core/random.h"
 #include "core/text_layer.h"

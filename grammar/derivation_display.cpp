@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
-#include "app/compile_check.h"
-#include "app/event_loop.h"
-#include "app/floating_dialogs.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
-#include "app/window_activation.h"
+#include "grammar/compile_check.h"
+#include "core/app_hooks.h"
+#include "core/floating_dialogs.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
@@ -23,8 +22,6 @@
 #include "platform/macroman.h"
 #include "scripts/recording.h"
 #include "timing/play_pipeline.h"
-
-int UndoFlag;
 
 void InitDerivationDisplay() { UndoFlag = 0; }
 

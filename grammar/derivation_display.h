@@ -3,10 +3,9 @@
 // window, the pause that turns the user's answer into a derivation code, and the
 // step back to the work string shown before.
 
+#include "core/engine_state.h"   // UndoFlag
 #include "grammar/compiled_grammar.h"
 #include "grammar/tokens.h"
-
-extern int UndoFlag;   // an undo is possible: the Resume/Undo/Stop dialog is offered
 
 // A pause or a stop request during a derivation in subgrammar igram of *p_gram: runs
 // the event loop until the user resumes, stops or (step by step) undoes. OK to go

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 #include "core/messages.h"
 
 Hdl<int32_t> p_MemGram;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/event_loop.h"
-#include "app/floating_dialogs.h"
-#include "app/metronome_settings.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
+#include "core/app_hooks.h"
+#include "core/floating_dialogs.h"
+#include "grammar/metronome_procedures.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/characters.h"
 #include "core/lexical.h"
 #include "core/memory.h"

@@ -5,12 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/event_loop.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
-#include "app/startup.h"
-#include "app/tuning.h"
-#include "app/window_activation.h"
+#include "core/app_hooks.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
+#include "core/tuning.h"
 #include "core/characters.h"
 #include "core/dialog_items.h"
 #include "core/document_windows.h"

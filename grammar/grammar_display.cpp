@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/colors.h"
-#include "app/display_settings.h"
-#include "app/metronome_settings.h"
-#include "app/string_lists.h"
-#include "app/window_activation.h"
+#include "core/colors.h"
+#include "core/display_settings.h"
+#include "core/metronome_settings.h"
+#include "core/string_lists.h"
+#include "core/app_hooks.h"
 #include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
@@ -22,7 +22,7 @@
 #include "grammar/time_patterns.h"
 #include "midi/note_names.h"
 #include "platform/macroman.h"
-#include "timing/ratio.h"
+#include "core/ratio.h"
 
 namespace {
 

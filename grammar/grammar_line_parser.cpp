@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/metronome_settings.h"
-#include "app/run_switches.h"
+#include "grammar/metronome_procedures.h"
+#include "core/run_switches.h"
 #include "core/characters.h"
 #include "core/messages.h"
 #include "core/text_layer.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/metronome_settings.h"
-#include "app/string_lists.h"
+#include "core/metronome_settings.h"
+#include "core/string_lists.h"
 #include "core/characters.h"
 #include "core/messages.h"
 #include "core/text_editing.h"
@@ -20,7 +20,7 @@
 #include "grammar/trace_messages.h"
 #include "platform/macroman.h"
 #include "timing/play_pipeline.h"
-#include "timing/ratio.h"
+#include "core/ratio.h"
 
 int32_t GramSelStart, GramSelEnd;
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "app/colors.h"
-#include "app/display_settings.h"
-#include "app/event_loop.h"
-#include "app/run_state.h"
+#include "core/colors.h"
+#include "core/display_settings.h"
+#include "core/app_hooks.h"
+#include "core/run_state.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "grammar/homomorphisms.h"

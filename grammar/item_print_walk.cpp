@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "app/colors.h"
-#include "app/display_settings.h"
-#include "app/event_loop.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
+#include "core/colors.h"
+#include "core/display_settings.h"
+#include "core/app_hooks.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/messages.h"
 #include "core/window_table.h"
 #include "grammar/compile_errors.h"

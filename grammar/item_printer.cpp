@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/colors.h"
-#include "app/display_settings.h"
-#include "app/run_state.h"
+#include "core/colors.h"
+#include "core/display_settings.h"
+#include "core/run_state.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/window_table.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/string_lists.h"
+#include "core/string_lists.h"
 #include "core/characters.h"
 #include "core/constants.h"
 #include "core/numbers.h"

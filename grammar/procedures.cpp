@@ -1,6 +1,6 @@
 #include "grammar/procedures.h"
 
-#include "app/string_lists.h"
+#include "core/string_lists.h"
 #include "core/characters.h"
 #include "core/lexical.h"
 #include "core/return_code.h"

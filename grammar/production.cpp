@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/display_settings.h"
-#include "app/metronome_settings.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
-#include "app/tuning.h"
-#include "app/compile_check.h"
+#include "core/display_settings.h"
+#include "core/metronome_settings.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
+#include "core/tuning.h"
+#include "grammar/compile_check.h"
 #include "core/caret_moves.h"
 #include "core/document_windows.h"
 #include "core/interaction_document.h"
@@ -47,11 +47,10 @@
 #include "timing/item_timing.h"
 #include "timing/performance.h"
 #include "timing/play_pipeline.h"
-#include "timing/ratio.h"
+#include "core/ratio.h"
 #include "timing/time_setting.h"
 
 int IgnoreUndefinedVariables;
-int ItemNumber;
 int32_t DataOrigin, DataEnd;
 int Final;
 

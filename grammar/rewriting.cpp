@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "app/buffer_settings.h"
-#include "app/run_switches.h"
+#include "grammar/buffer_settings.h"
+#include "core/run_switches.h"
 #include "core/messages.h"
 #include "core/random.h"
 #include "core/text_layer.h"

@@ -9,7 +9,7 @@
 #include "grammar/terminals.h"
 #include "grammar/trace_messages.h"
 #include "platform/macroman.h"
-#include "timing/ratio.h"
+#include "core/ratio.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/run_state.h"
+#include "core/run_state.h"
 #include "core/messages.h"
 #include "core/random.h"
 #include "grammar/derivation.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/floating_dialogs.h"
+#include "core/floating_dialogs.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
@@ -20,7 +20,6 @@
 #include "soundobjects/prototype_store.h"
 
 CStringTable p_Vok;
-int32_t Jvok;
 int32_t Jfunc;
 
 const char* const NilString[kNilStrings] = {"nil", "lambda", "empty", "null"};

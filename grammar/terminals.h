@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // Jvok
 #include "core/strings.h"
 
 extern CStringTable p_Vok;   // terminal names, index 0..Jvok-1; the handle may hold spare null slots
-extern int32_t Jvok;         // terminals in use (a count of names during the count pass)
 extern int32_t Jfunc;        // index of the pseudo-terminal "'-->'", 0 when none
 
 inline constexpr int32_t kSimpleNoteBase = 16384;   // 16384 + key stands for a simple note

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/event_loop.h"
-#include "app/metronome_settings.h"
-#include "app/run_state.h"
-#include "app/window_activation.h"
+#include "core/app_hooks.h"
+#include "core/metronome_settings.h"
+#include "core/run_state.h"
 #include "core/characters.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -29,7 +28,6 @@ CStringTable p_Patt;
 Hdl<int32_t> p_Ppatt;
 Hdl<int32_t> p_Qpatt;
 int32_t Jpatt;
-int CompiledPt;
 
 namespace {
 

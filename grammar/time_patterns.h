@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // CompiledPt
 #include "core/strings.h"
 
 extern CStringTable p_Patt;    // pattern names, index 0..Jpatt-1, in the order of declaration
 extern Hdl<int32_t> p_Ppatt;   // numerator of each
 extern Hdl<int32_t> p_Qpatt;   // denominator of each
 extern int32_t Jpatt;          // patterns in use (a count during the count pass)
-extern int CompiledPt;         // the patterns are compiled
 
 // Counts, then reads, the sections of the Alphabet and Grammar windows. OK, 0 for
 // errors in a section, ABORT, or a stop code.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/string_lists.h"
+#include "core/string_lists.h"
 #include "core/constants.h"
 #include "grammar/k_parameters.h"
 #include "grammar/tokens.h"

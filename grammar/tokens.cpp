@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 #include "core/messages.h"
 #include "platform/macroman.h"
 

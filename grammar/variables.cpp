@@ -56,3 +56,21 @@ int ResetVariables(int mode) {
   for (int32_t i = 1; i < slots; ++i) (*p_VarStatus)[i] &= keep;
   return OK;
 }
+
+int NeedGlossary(Hdl<int32_t> item) {
+  constexpr int32_t kVariableToken = 4;   // T4
+  if (item == nullptr) return 0;
+  const int32_t words = HandleCount(item);
+  for (int32_t i = 0; i + 1 < words; i += 2) {
+    const int32_t code = (*item)[i];
+    const int32_t b = (*item)[i + 1];
+    if (code == -1 && b == -1) return 0;
+    if (code != kVariableToken) continue;
+    if (b > Jvar || p_VarStatus == nullptr || b < 0 || b >= HandleCount(p_VarStatus)) {
+      if (Beta) Alert1("Err. NeedGlossary(). p > Jvar || p_VarStatus == NULL");
+      return 0;
+    }
+    if ((*p_VarStatus)[b] & kVarInGlossary) return 1;
+  }
+  return 0;
+}

@@ -2,10 +2,6 @@
 
 #include "core/return_code.h"
 
-int OkWait;
-int CompiledIn;
-int LoadedIn;
-
 void InitInteractionGlobals() {
   OkWait = 1;
   CompiledIn = LoadedIn = 0;

@@ -1,9 +1,8 @@
 #pragma once
-// Interaction controls and synchronisation waits.
+// Interaction controls and synchronisation waits. OkWait, CompiledIn and LoadedIn
+// are declared with the state core reads (core/engine_state.h).
 
-extern int OkWait;   // synchronisation waits (and remote events) may wait for the user
-extern int CompiledIn;   // the interaction bindings reflect the Interaction document
-extern int LoadedIn;     // an interaction document is loaded
+#include "core/engine_state.h"
 
 // Resets the interaction tables and runs the Interaction window's text as a script.
 // 1, or the script's failure code.

@@ -1,7 +1,7 @@
 #include "midi/midi_driver.h"
 
-#include "app/run_switches.h"
 #include "core/return_code.h"
+#include "core/run_switches.h"
 #include "platform/clock.h"
 
 int32_t Time_res;

@@ -8,4 +8,8 @@ extern int TestMIDIChannel;                          // the channel the program 
 extern int ChangedMIDIprogram;                       // a program changed since the orchestra was set
 extern int NewOrchestra;                             // the orchestra's program changes are still to be written
 
+// The MIDI orchestra window cleared: no program on any channel, the program dialogs
+// showing none, the orchestra's program changes to be written again.
+void ClearOrchestra();
+
 void InitMidiProgramGlobals();

@@ -11,7 +11,6 @@
 
 int NoteConvention;
 const char ConventionString[kConventions][20] = {"ENGLISH", "FRENCH", "INDIAN", "KEYS"};
-int C4key;
 int16_t NameChoice[kPitchClasses];
 
 const char Englishnote[kPitchClasses][3] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/strings.h"
+#include "core/tuning.h"   // C4key
 
 // Values of NoteConvention.
 enum NoteConventionIndex : int { ENGLISH = 0, FRENCH = 1, INDIAN = 2, KEYS = 3 };
@@ -16,7 +17,6 @@ inline constexpr int kNoteCount = 128;   // note numbers 0..127
 
 extern int NoteConvention;                      // the convention in use
 extern const char ConventionString[kConventions][20];   // "ENGLISH" "FRENCH" "INDIAN" "KEYS"
-extern int C4key;                               // key number of C4, 2..127
 extern int16_t NameChoice[kPitchClasses];       // 1: the second spelling of that pitch class is printed
 
 // The two spellings of the 12 pitch classes from C.

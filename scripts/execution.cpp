@@ -1,16 +1,10 @@
 #include "scripts/execution.h"
 
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 #include "core/memory.h"
 #include "core/return_code.h"
 #include "core/window_table.h"
 #include "platform/windows.h"
-
-int ScriptExecOn;
-int ScriptRecOn;
-CStringTable p_StringList;
-int NrStrings;
-int SizeStringList;
 
 namespace {
 constexpr int kFreshStringList = 10;   // names a list made anew holds

@@ -1,15 +1,10 @@
 #pragma once
-// Script execution state.
+// Script execution state. ScriptExecOn and ScriptRecOn are declared with the state
+// core reads (core/engine_state.h); the running-script list with its functions
+// (core/string_list.h).
 
-#include "core/strings.h"
-
-extern int ScriptExecOn;   // nesting depth of script execution (0: no script runs)
-extern int ScriptRecOn;    // a script is being recorded
-
-// The names of the script files of the running chain, so that a script is not run twice.
-extern CStringTable p_StringList;   // SizeStringList slots, NrStrings of them used
-extern int NrStrings;
-extern int SizeStringList;
+#include "core/engine_state.h"
+#include "core/string_list.h"
 
 // Leaves one script level: the Message window is hidden and ScriptExecOn lowered (not
 // below 0). OK. A line run outside a script is wrapped in ++ScriptExecOn and this.

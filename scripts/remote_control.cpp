@@ -1,7 +1,5 @@
 #include "scripts/remote_control.h"
 
-int AEventOn;
-int SkipFlag;
 int Maxitems;
 
 void InitRemoteControlGlobals() {

@@ -1,8 +1,9 @@
 #pragma once
-// Remote control state.
+// Remote control state; AEventOn and SkipFlag are declared with the state core
+// reads (core/engine_state.h).
 
-extern int AEventOn;   // count of remote events being processed; suppresses questions
-extern int SkipFlag;   // skip the item being produced (the 'skip' event, an interaction key)
+#include "core/engine_state.h"
+
 extern int Maxitems;   // items an improvisation plays before it stops (0: no limit)
 
 void InitRemoteControlGlobals();

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/commands.h"
+#include "core/app_hooks.h"
 #include "core/characters.h"
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 #include "platform/resources.h"
-#include "core/return_code.h"
 #include "scripts/execution.h"
 
 ScriptLineRec ScriptLine;
@@ -43,6 +43,11 @@ int InitScriptLine() {
 int AppendScript(int n) {
   (void)n;   // the line is written from the instruction's phrases once the instruction table exists
   return 1;
+}
+
+int AppendScriptWith(int n, const char* argument) {
+  if (argument != nullptr && ScriptLine.argtext != nullptr) MystrcpyStringToTable(ScriptLine.argtext, 0, argument);
+  return AppendScript(n);
 }
 
 namespace {

@@ -20,6 +20,8 @@ inline constexpr int kScriptArgTextSize = 200;
 // Records instruction n (with the argument texts of ScriptLine) while a script is being
 // recorded; 1.
 int AppendScript(int n);
+// The same, after argument (unless null) was copied into the first argument text; 1.
+int AppendScriptWith(int n, const char* argument);
 
 // Runs (mode 0), checks (mode 1) or checks as the grammar's "INIT:" line (mode 2) one
 // script line held in line, in the context of window (8 Script, 12 Glossary, 13

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 #include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/windows.h"

@@ -3,17 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
 #include "core/characters.h"
+#include "core/document_windows.h"
 #include "core/file_access.h"
+#include "core/memory.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
+#include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/macroman.h"
-
+#include "soundobjects/prototype_store.h"
 
 int Jinstr;
 int iCsoundInstrument;
-int CompiledRegressions;
 int LoadedCsoundInstruments;
 int WhichCsoundInstrument[17];
 
@@ -45,6 +48,18 @@ int LoadCsoundInstruments(int16_t refnum, int) {
   // The instruments document's reader is not built yet: nothing is read.
   CloseMe(&refnum);
   return 0;
+}
+
+void ClearCsoundInstruments() {
+  ClearWindow(1, wCsoundTables);
+  const bool had = LoadedCsoundInstruments || Dirty[wCsoundInstruments] || Created[wCsoundInstruments];
+  ResizeCsoundInstrumentsSpace(1);
+  if (had) ResetCsoundInstrument(iCsoundInstrument, 1, 0);
+  for (int ch = 1; ch <= 16; ++ch) WhichCsoundInstrument[ch] = kNoInstrument;
+  if (had) SetCsoundInstrument(iCsoundInstrument, -1);
+  if (p_CompiledCsoundScore != nullptr)
+    for (int j = 2; j < HandleCount(p_CompiledCsoundScore); ++j) (*p_CompiledCsoundScore)[j] = 0;
+  LoadedCsoundInstruments = CompiledCsObjects = 0;
 }
 
 int FindCsoundInstrument(const char* text) {

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // CompiledRegressions
+
 inline constexpr int kNoInstrument = -1;   // a channel without default instrument
 
 extern int Jinstr;                     // instrument slots (1 after start-up)
 extern int iCsoundInstrument;          // the slot shown in the Csound instruments window
-extern int CompiledRegressions;        // the parameter mappings are fitted
 extern int LoadedCsoundInstruments;    // an instruments document is loaded
 extern int WhichCsoundInstrument[17];  // channels 1 to 16: the default instrument, -1 none
 
@@ -24,6 +25,9 @@ int ResetCsoundInstrument(int j, int clearnumber, int freshslot);
 int SetCsoundInstrument(int j, int w);
 // Reads an open Csound instruments document and closes it; 1 read, 0 otherwise.
 int LoadCsoundInstruments(int16_t refnum, int flag);
+// The Csound instruments window cleared: the table back to one default slot, no
+// default instrument on any channel, every prototype's Csound score uncompiled.
+void ClearCsoundInstruments();
 
 void InitCsoundInstrumentGlobals();
 

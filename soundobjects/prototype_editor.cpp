@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 #include "core/dialog_items.h"
 #include "core/window_table.h"
 #include "core/windows.h"

@@ -1,8 +1,8 @@
 #include "soundobjects/prototype_readiness.h"
 
-#include "app/compile_check.h"
-#include "app/run_switches.h"
-#include "app/window_activation.h"
+#include "grammar/compile_check.h"
+#include "core/run_switches.h"
+#include "core/app_hooks.h"
 #include "core/document_windows.h"
 #include "core/messages.h"
 #include "core/window_table.h"

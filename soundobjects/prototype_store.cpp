@@ -4,8 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/diagrams.h"
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
 #include "core/messages.h"
@@ -60,11 +59,6 @@ Hdl<int8_t> p_CompiledCsoundScore;
 Hdl<int32_t> p_CsoundInstr, p_CsoundAssignedInstr;
 Hdl<CStringHandle> pp_Comment;
 
-int iProto;
-int ObjectMode;
-int ObjectTry;
-int NeedAlphabet;
-int CompiledCsObjects;
 int PointMIDI;
 int PointCsound;
 

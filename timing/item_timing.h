@@ -17,4 +17,8 @@ extern int QuantizeOK;                // quantize the dates
 extern int FixedMaxQuantization;      // the user fixed the largest quantization an item may need
 extern int32_t SetUpTime;             // ms before a performance starts
 
+// Shows the duration line of the last expanded item in the Message window (store 1:
+// also kept in the message history); 1.
+int ShowDuration(int store);
+
 void InitItemTiming();

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/run_state.h"
 #include "core/characters.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
-#include "core/windows.h"
 #include "core/window_table.h"
+#include "core/windows.h"
 #include "grammar/encoder.h"
 #include "grammar/time_patterns.h"
 #include "scripts/execution.h"

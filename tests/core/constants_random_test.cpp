@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "app/run_switches.h"
 #include "core/constants.h"
 #include "core/dialog_items.h"
 #include "core/memory.h"
 #include "core/random.h"
+#include "core/run_switches.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/variables.h"

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "app/floating_dialogs.h"
 #include "core/dialog_items.h"
+#include "core/floating_dialogs.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/keyboard_tokens.h"
 #include "core/document_windows.h"
+#include "core/keyboard_tokens.h"
 #include "core/text_layer.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/production.h"

@@ -1,9 +1,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/special_chars.h"
 #include "core/dialog_items.h"
 #include "core/find_replace.h"
+#include "core/special_chars.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "platform/dialogs.h"

@@ -3,10 +3,10 @@
 #include <map>
 #include <random>
 
-#include "app/run_state.h"
 #include "app/startup.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 #include "scripts/execution.h"

@@ -1,22 +1,22 @@
 #include <sstream>
 #include <string>
 
-#include "app/floating_dialogs.h"
-#include "app/run_state.h"
+#include "core/document_windows.h"
+#include "core/floating_dialogs.h"
 #include "core/memory.h"
 #include "core/messages.h"
-#include "core/document_windows.h"
+#include "core/run_state.h"
 #include "core/special_files.h"
-#include "platform/files.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "grammar/derivation_display.h"
 #include "midi/interaction.h"
 #include "platform/cursors.h"
+#include "platform/files.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
-#include "timing/item_timing.h"
 #include "tests/support/qm_test.h"
+#include "timing/item_timing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "app/run_state.h"
 #include "core/numbers.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "tests/support/qm_test.h"

@@ -1,6 +1,6 @@
-#include "app/display_settings.h"
 #include "app/window_activation.h"
 #include "core/clipboard.h"
+#include "core/display_settings.h"
 #include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"

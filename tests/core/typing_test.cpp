@@ -1,12 +1,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/display_settings.h"
-#include "app/keyboard_tokens.h"
-#include "app/run_state.h"
 #include "app/window_activation.h"
 #include "core/caret_moves.h"
 #include "core/clicked_word.h"
+#include "core/display_settings.h"
+#include "core/keyboard_tokens.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/typing.h"
 #include "core/window_table.h"

@@ -1,12 +1,12 @@
 #include <string>
 
-#include "app/floating_dialogs.h"
-#include "app/run_state.h"
 #include "app/startup.h"
 #include "app/window_activation.h"
+#include "core/floating_dialogs.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"

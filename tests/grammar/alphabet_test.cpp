@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/floating_dialogs.h"
-#include "app/run_state.h"
+#include "core/floating_dialogs.h"
+#include "core/run_state.h"
 #include "app/window_activation.h"
 #include "core/memory.h"
 #include "core/text_layer.h"

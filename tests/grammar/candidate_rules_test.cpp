@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_switches.h"
+#include "core/run_switches.h"
 #include "core/random.h"
 #include "grammar/candidate_rules.h"
 #include "grammar/k_parameters.h"

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "app/floating_dialogs.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
+#include "core/floating_dialogs.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/messages.h"
 #include "core/text_layer.h"
 #include "grammar/derivation_display.h"

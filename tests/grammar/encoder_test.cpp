@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "app/metronome_settings.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
+#include "core/metronome_settings.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/constants.h"
 #include "core/memory.h"
 #include "core/text_layer.h"

@@ -1,10 +1,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/floating_dialogs.h"
-#include "app/metronome_settings.h"
-#include "app/run_state.h"
-#include "app/run_switches.h"
+#include "core/floating_dialogs.h"
+#include "core/metronome_settings.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "app/window_activation.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/display_settings.h"
-#include "app/metronome_settings.h"
+#include "core/display_settings.h"
+#include "core/metronome_settings.h"
 #include "core/memory.h"
 #include "core/strings.h"
 #include "core/text_layer.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/string_lists.h"
+#include "core/string_lists.h"
 #include "core/memory.h"
 #include "platform/resources.h"
 #include "tests/support/qm_test.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display_settings.h"
-#include "app/metronome_settings.h"
-#include "app/run_state.h"
+#include "core/display_settings.h"
+#include "core/metronome_settings.h"
+#include "core/run_state.h"
 #include "core/memory.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/run_state.h"
-#include "app/run_switches.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/memory.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"

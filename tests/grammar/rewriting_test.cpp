@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 
-#include "app/run_switches.h"
+#include "core/run_switches.h"
 #include "core/dialog_items.h"
 #include "core/random.h"
 #include "grammar/k_parameters.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_state.h"
+#include "core/run_state.h"
 #include "grammar/derivation_stacks.h"
 #include "grammar/item_printer.h"
 #include "grammar/k_parameters.h"

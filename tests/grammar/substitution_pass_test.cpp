@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run_state.h"
-#include "app/run_switches.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/random.h"
 #include "grammar/derivation.h"
 #include "grammar/derivation_stacks.h"

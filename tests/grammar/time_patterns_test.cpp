@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "app/metronome_settings.h"
-#include "app/run_state.h"
+#include "core/metronome_settings.h"
+#include "core/run_state.h"
 #include "app/window_activation.h"
 #include "core/memory.h"
 #include "core/text_layer.h"

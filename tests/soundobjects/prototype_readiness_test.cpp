@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/run_switches.h"
+#include "core/run_switches.h"
 #include "app/window_activation.h"
 #include "core/window_table.h"
 #include "soundobjects/prototype_csound_scores.h"

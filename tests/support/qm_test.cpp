@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/run_state.h"
 #include "app/startup.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/windows.h"
 #include "platform/clock.h"
 #include "platform/events.h"

@@ -1,12 +1,12 @@
-#include "app/tuning.h"
+#include "core/tuning.h"
 
 #include <cstdio>
 
-#include "app/floating_dialogs.h"
+#include "core/floating_dialogs.h"
 #include "core/messages.h"
 #include "core/return_code.h"
-#include "midi/note_names.h"
 
+int C4key;
 double A4freq;
 
 void InitTuningGlobals() { A4freq = 440.0; }

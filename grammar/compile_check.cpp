@@ -1,6 +1,6 @@
-#include "app/compile_check.h"
+#include "grammar/compile_check.h"
 
-#include "app/run_switches.h"
+#include "core/run_switches.h"
 #include "core/memory.h"
 #include "core/return_code.h"
 #include "grammar/alphabet.h"

@@ -1,4 +1,4 @@
-#include "app/special_chars.h"
+#include "core/special_chars.h"
 
 int ConvertSpecialChars(char* s) {
   if (s == nullptr) return 1;

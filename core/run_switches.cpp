@@ -1,6 +1,6 @@
-#include "app/run_switches.h"
+#include "core/run_switches.h"
 
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 
 int Improvize, CyclicPlay, UseEachSub, AllItems, DisplayProduce, StepProduce, StepGrammars,
     TraceProduce, PlanProduce, DisplayItems, ShowGraphic, AllowRandomize, DisplayTimeSet,

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "app/compile_check.h"
-#include "app/metronome_settings.h"
-#include "app/run_switches.h"
-#include "app/startup.h"
+#include "grammar/compile_check.h"
+#include "core/metronome_settings.h"
+#include "core/run_switches.h"
+#include "core/dialog_items.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"

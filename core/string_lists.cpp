@@ -1,10 +1,10 @@
-#include "app/string_lists.h"
+#include "core/string_lists.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/event_loop.h"
+#include "core/app_hooks.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/numbers.h"

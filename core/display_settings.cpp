@@ -1,4 +1,4 @@
-#include "app/display_settings.h"
+#include "core/display_settings.h"
 
 int UseTextColor, UseGraphicsColor, StartFromOne, SplitTimeObjects, UseBullet, ShowObjectGraph;
 int SplitVariables, ShowPianoRoll;

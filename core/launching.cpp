@@ -1,4 +1,4 @@
-#include "app/launching.h"
+#include "core/launching.h"
 
 int CallUser(int beeps) {
   (void)beeps;

@@ -1,13 +1,13 @@
-#include "timing/ratio.h"
+#include "core/ratio.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "app/run_switches.h"
 #include "core/characters.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 #include "platform/macroman.h"

@@ -1,4 +1,4 @@
-#include "app/buffer_settings.h"
+#include "grammar/buffer_settings.h"
 
 #include <cstdio>
 

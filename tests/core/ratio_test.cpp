@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/messages.h"
+#include "core/ratio.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "tests/support/qm_test.h"
-#include "timing/ratio.h"
 
 namespace {
 

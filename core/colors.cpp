@@ -1,4 +1,4 @@
-#include "app/colors.h"
+#include "core/colors.h"
 
 #include "core/return_code.h"
 

@@ -1,4 +1,4 @@
-#include "app/keyboard_tokens.h"
+#include "core/keyboard_tokens.h"
 
 #include "core/memory.h"
 #include "core/return_code.h"

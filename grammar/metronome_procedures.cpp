@@ -1,31 +1,22 @@
-#include "app/metronome_settings.h"
+#include "grammar/metronome_procedures.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "app/window_activation.h"
 #include "core/document_windows.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
+#include "core/ratio.h"
 #include "core/return_code.h"
 #include "core/windows.h"
 #include "grammar/grammar_compiler.h"
 #include "platform/macroman.h"
-#include "timing/ratio.h"
-
-int Nature_of_time;
-double Pclock;
-double Qclock;
 
 namespace {
 constexpr int kMetronomeProcedure = 13;
 constexpr int kStriatedProcedure = 14;
 constexpr int kSmoothProcedure = 15;
 }  // namespace
-
-void InitMetronomeSettings() {
-  Nature_of_time = 1;
-  Pclock = Qclock = 1.0;
-}
 
 int ChangeMetronom(int proc, double x) {
   double p = Pclock, q = Qclock;

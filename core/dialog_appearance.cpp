@@ -1,4 +1,4 @@
-#include "app/dialog_appearance.h"
+#include "core/dialog_appearance.h"
 
 #include "core/memory.h"
 #include "core/return_code.h"

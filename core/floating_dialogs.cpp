@@ -1,4 +1,4 @@
-#include "app/floating_dialogs.h"
+#include "core/floating_dialogs.h"
 
 #include "platform/windows.h"
 

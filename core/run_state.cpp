@@ -1,4 +1,4 @@
-#include "app/run_state.h"
+#include "core/run_state.h"
 
 #include "core/return_code.h"
 

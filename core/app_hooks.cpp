@@ -1,0 +1,80 @@
+#include "core/app_hooks.h"
+
+#include "core/file_access.h"
+#include "core/return_code.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+
+namespace {
+
+int HeadlessDoSystem() { return OK; }
+int HeadlessMyButton(int) { return 0; }
+int HeadlessMainEvent() { return RESUME; }
+
+int HeadlessActivateWindow(int, int w) {
+  if (IsWindowIndex(w)) Nw = w;
+  return OK;
+}
+
+int HeadlessGetDialogValues(int) { return OK; }
+void HeadlessShowWindowBehind(int) {}
+int HeadlessMaintainMenus() { return 1; }
+int HeadlessKillDiagrams(int) { return 1; }
+int HeadlessHelp(char*) { return 1; }
+int HeadlessSave(int) { return ABORT; }
+int HeadlessDoCommand(int, int32_t) { return NO; }
+int32_t HeadlessMenuChoiceOf(const char*) { return 0; }
+int HeadlessForgetScore(int) { return 1; }
+
+int HeadlessLoadCsoundInstruments(int16_t refnum, int) {
+  CloseMe(&refnum);
+  return 0;
+}
+
+void HeadlessClear() {}
+int HeadlessCompileInteraction() { return OK; }
+int HeadlessRecordVref(const plat::FSSpec&) { return OK; }
+int HeadlessAppendScript(int, const char*) { return 1; }
+
+}  // namespace
+
+constexpr AppHooks kHeadlessHooks = {
+    .DoSystem = HeadlessDoSystem,
+    .MyButton = HeadlessMyButton,
+    .MainEvent = HeadlessMainEvent,
+    .QMActivateWindow = HeadlessActivateWindow,
+    .GetDialogValues = HeadlessGetDialogValues,
+    .ShowWindowBehind = HeadlessShowWindowBehind,
+    .MaintainMenus = HeadlessMaintainMenus,
+    .KillDiagrams = HeadlessKillDiagrams,
+    .FilterHelpSelector = HeadlessHelp,
+    .DisplayHelp = HeadlessHelp,
+    .mSaveFile = HeadlessSave,
+    .mSaveSettingsAs = HeadlessSave,
+    .DoCommand = HeadlessDoCommand,
+    .MenuChoiceOf = HeadlessMenuChoiceOf,
+    .ForgetCompiledCsoundScore = HeadlessForgetScore,
+    .LoadCsoundInstruments = HeadlessLoadCsoundInstruments,
+    .ClearCsoundInstruments = HeadlessClear,
+    .ClearOrchestra = HeadlessClear,
+    .CompileInteraction = HeadlessCompileInteraction,
+    .RecordVrefInScript = HeadlessRecordVref,
+    .AppendScriptWith = HeadlessAppendScript,
+};
+
+AppHooks Hooks = kHeadlessHooks;
+
+int DoSystem() { return Hooks.DoSystem(); }
+int MyButton(int mode) { return Hooks.MyButton(mode); }
+int MainEvent() { return Hooks.MainEvent(); }
+int QMActivateWindow(int mode, int w) { return Hooks.QMActivateWindow(mode, w); }
+int GetDialogValues(int w) { return Hooks.GetDialogValues(w); }
+void ShowWindowBehind(int w) { Hooks.ShowWindowBehind(w); }
+int MaintainMenus() { return Hooks.MaintainMenus(); }
+int KillDiagrams(int w) { return Hooks.KillDiagrams(w); }
+int FilterHelpSelector(char* selector) { return Hooks.FilterHelpSelector(selector); }
+int DisplayHelp(char* selector) { return Hooks.DisplayHelp(selector); }
+int mSaveFile(int w) { return Hooks.mSaveFile(w); }
+int mSaveSettingsAs(int w) { return Hooks.mSaveSettingsAs(w); }
+int DoCommand(int w, int32_t choice) { return Hooks.DoCommand(w, choice); }
+int32_t MenuChoiceOf(const char* text) { return Hooks.MenuChoiceOf(text); }

@@ -1,0 +1,66 @@
+#pragma once
+// The calls by which core and the engine reach the layers above them: a table of
+// function pointers that start-up fills (InstallHooks, app/hook_setup.h). Until
+// then, and in a program made of the lower layers alone, every entry holds its
+// headless default, which needs neither a user nor an upper layer.
+//
+// The application's functions keep their names at their call sites: the functions
+// declared at the end of this header forward to the table. The engine's functions
+// that core needs keep their names in the engine, so core calls them as Hooks.Name().
+
+#include <cstdint>
+
+namespace plat {
+struct FSSpec;
+}
+
+struct AppHooks {
+  // The event loop (app/event_loop.h): the cooperative turn of long tasks, their
+  // interrupt poll, and the turn a paused task runs.
+  int (*DoSystem)();                        // headless: OK, go on
+  int (*MyButton)(int mode);                // headless: 0, nothing interrupts
+  int (*MainEvent)();                       // headless: RESUME, nobody is there to end a pause
+  // Window activation (app/window_activation.h).
+  int (*QMActivateWindow)(int mode, int w); // headless: Nw becomes w; OK
+  int (*GetDialogValues)(int w);            // headless: OK, the globals hold the values
+  void (*ShowWindowBehind)(int w);          // headless: nothing
+  // The application's menus, graphics, help and saving commands.
+  int (*MaintainMenus)();                   // headless: 1
+  int (*KillDiagrams)(int w);               // headless: 1
+  int (*FilterHelpSelector)(char* selector);   // headless: 1
+  int (*DisplayHelp)(char* selector);          // headless: 1
+  int (*mSaveFile)(int w);                  // headless: ABORT, nothing saves, so nothing is given up
+  int (*mSaveSettingsAs)(int w);            // headless: ABORT
+  // The command table (app/commands.h), which script lines choose from.
+  int (*DoCommand)(int w, int32_t choice);  // headless: NO, no command
+  int32_t (*MenuChoiceOf)(const char* text);   // headless: 0, no menu has it
+  // The engine's, for core's document windows: the Csound scores and instruments
+  // of the sound-objects, the MIDI orchestra, the interaction, script recording.
+  int (*ForgetCompiledCsoundScore)(int j);  // headless: 1
+  int (*LoadCsoundInstruments)(int16_t refnum, int flag);   // headless: the file closed unread; 0
+  void (*ClearCsoundInstruments)();         // headless: nothing
+  void (*ClearOrchestra)();                 // headless: nothing
+  int (*CompileInteraction)();              // headless: OK, nothing to bind
+  int (*RecordVrefInScript)(const plat::FSSpec& spec);   // headless: OK
+  int (*AppendScriptWith)(int n, const char* argument);  // headless: 1, no script is recorded
+};
+
+extern AppHooks Hooks;                   // the table in use
+extern const AppHooks kHeadlessHooks;    // every entry at its headless default
+
+// The application's functions, as the lower layers call them: each forwards to its
+// entry of Hooks. What they do is said where the application defines them.
+int DoSystem();
+int MyButton(int mode);
+int MainEvent();
+int QMActivateWindow(int mode, int w);
+int GetDialogValues(int w);
+void ShowWindowBehind(int w);
+int MaintainMenus();
+int KillDiagrams(int w);
+int FilterHelpSelector(char* selector);
+int DisplayHelp(char* selector);
+int mSaveFile(int w);
+int mSaveSettingsAs(int w);
+int DoCommand(int w, int32_t choice);
+int32_t MenuChoiceOf(const char* text);

@@ -1,0 +1,35 @@
+#pragma once
+// State that the engine owns and core reads or clears: the alerts, prompts and
+// document windows of core need it without knowing the engine. Each value keeps
+// its owner, whose init function (named in brackets) sets it at start-up; the
+// owners' headers include this one.
+
+#include <cstdint>
+
+// Scripts, remote control and interaction.
+extern int ScriptExecOn;   // nesting depth of script execution, 0: no script runs (InitScriptGlobals)
+extern int ScriptRecOn;    // a script is being recorded (InitScriptGlobals)
+extern int AEventOn;       // count of remote events being processed; suppresses questions (InitRemoteControlGlobals)
+extern int SkipFlag;       // skip the item being produced: the 'skip' event, an interaction key (InitRemoteControlGlobals)
+extern int OkWait;         // synchronisation waits (and remote events) may wait for the user (InitInteractionGlobals)
+
+// Whether the documents' compiled forms are up to date; a changed or cleared
+// document window clears its flags.
+extern int CompiledGr;     // the grammar is compiled (InitCompiledGrammar)
+extern int CompiledGl;     // the glossary is compiled (InitCompiledGrammar)
+extern int CompiledAl;     // the alphabet is compiled (InitAlphabetGlobals)
+extern int NoAlphabet;     // no terminal beyond "_" and "-", or the project names no alphabet (InitAlphabetGlobals)
+extern int CompiledPt;     // the time patterns are compiled (InitTimePatternGlobals)
+extern int CompiledIn;     // the interaction bindings reflect the Interaction document (InitInteractionGlobals)
+extern int LoadedIn;       // an interaction document is loaded (InitInteractionGlobals)
+extern int NeedAlphabet;   // prototypes exist without an alphabet, or an item needs them (InitPrototypeStoreGlobals)
+extern int ObjectTry;      // prototypes were tried for the current alphabet (InitPrototypeStoreGlobals)
+extern int ObjectMode;     // prototypes are loaded and in use (InitPrototypeStoreGlobals)
+extern int CompiledCsObjects;     // the prototypes' Csound scores are compiled (InitPrototypeStoreGlobals)
+extern int CompiledRegressions;   // the Csound parameter mappings are fitted (InitCsoundInstrumentGlobals)
+
+// What the document windows and the pause dialog look at.
+extern int32_t Jvok;       // terminals in use; a count of names during the count pass (InitTerminalGlobals)
+extern int iProto;         // the prototype shown in the prototype editor (InitPrototypeStoreGlobals)
+extern int ItemNumber;     // items produced (or played) since the production began (InitProductionGlobals)
+extern int UndoFlag;       // an undo is possible: the Resume/Undo/Stop dialog is offered (InitDerivationDisplay)
