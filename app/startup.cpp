@@ -34,6 +34,7 @@
 #include "timing/item_timing.h"
 #include "timing/continuous_control.h"
 #include "timing/performance.h"
+#include "timing/polymetric_expansion.h"
 #include "timing/play_pipeline.h"
 #include "timing/time_setting.h"
 #include "timing/ratio.h"
@@ -119,6 +120,7 @@ int Inits() {
   InitDerivationGlobals();
   InitMidiDriverGlobals();
   InitItemTiming();
+  InitPolymetricExpansionGlobals();
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
   InitPerformanceGlobals();
