@@ -34,7 +34,10 @@
 #include "timing/item_timing.h"
 #include "timing/continuous_control.h"
 #include "timing/performance.h"
+#include "timing/phase_columns.h"
+#include "timing/phase_diagram.h"
 #include "timing/polymetric_expansion.h"
+#include "timing/selection_expansion.h"
 #include "timing/play_pipeline.h"
 #include "timing/time_setting.h"
 #include "timing/ratio.h"
@@ -57,6 +60,7 @@
 #include "midi/midi_listener.h"
 #include "midi/midi_programs.h"
 #include "midi/note_names.h"
+#include "midi/tick_cycles.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
@@ -121,6 +125,10 @@ int Inits() {
   InitMidiDriverGlobals();
   InitItemTiming();
   InitPolymetricExpansionGlobals();
+  InitSelectionExpansionGlobals();
+  InitPhaseDiagramGlobals();
+  InitPhaseColumnsGlobals();
+  InitTickCycles();
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
   InitPerformanceGlobals();
