@@ -63,6 +63,20 @@ TEST_F(ItemTiming, RefusedItems) {
   EXPECT_EQ(PolyOn, 0);
 }
 
+// Lines are counted in 16 bits: more fields than that are refused, not wrapped.
+TEST_F(ItemTiming, TooManyLines) {
+  std::vector<int32_t> pairs = {T0, kSignOpenBrace};
+  for (int i = 0; i < 33000; ++i) {
+    if (i > 0) pairs.insert(pairs.end(), {T0, kSignComma});
+    pairs.insert(pairs.end(), {T3, 2});
+  }
+  pairs.insert(pairs.end(), {T0, kSignCloseBrace});
+  TokenArray* item = Own(Tokens(pairs));
+  *item = Copy(*item);
+  responder.ExpectAlert("Can't create 33001 lines in the phase diagram. Limit: 32767");
+  EXPECT_EQ(PolyMake(item, nullptr, 1), 0);
+}
+
 TEST_F(ItemTiming, StartUpDefaults) {
   EXPECT_EQ(Quantization, 10);
   EXPECT_EQ(QuantizeOK, 1);

@@ -67,6 +67,8 @@ TEST_F(PolymetricExpansion, ExpressionsAreWrittenWithAbsoluteTempo) {
       {"{a b c, d … e}", 4, "*1/1 { *1/1 a b c , *1/1 d - e } *1/1", "3/1"},
       {"{a b, c d e …}", 4, "*1/1 { *1/1 a b , *1/2 c d e - } *1/1", "2/1"},
       {"{a … b, c d e f}", 4, "*1/1 { *1/1 a - _ b , *1/1 c d e f } *1/1", "4/1"},
+      // Every field has rests: there is no duration to fill up to, the rests take none.
+      {"{a …, b c …}", 4, "*1/1 { *1/1 a , *1/2 b c } *1/1", "1/1"},
       // Numeric rests: n/d at the speed times d, n symbols; more than 1000 approximated.
       {"a 3/2 b", 4, "*1/1 a *1/2 - _ _ *1/1 b", "7/2"},
       {"a 3 b", 4, "*1/1 a - _ _ b", "5/1"},
