@@ -29,6 +29,20 @@
 #include "core/tuning.h"
 #include "core/typing.h"
 #include "core/window_table.h"
+#include "grammar/derivation.h"
+#include "grammar/derivation_display.h"
+#include "grammar/derivation_stacks.h"
+#include "grammar/rewriting.h"
+#include "timing/item_timing.h"
+#include "timing/continuous_control.h"
+#include "timing/performance.h"
+#include "timing/phase_columns.h"
+#include "timing/phase_diagram.h"
+#include "timing/polymetric_expansion.h"
+#include "timing/selection_expansion.h"
+#include "timing/play_pipeline.h"
+#include "timing/time_setting.h"
+#include "core/ratio.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
@@ -52,6 +66,7 @@
 #include "midi/midi_listener.h"
 #include "midi/midi_programs.h"
 #include "midi/note_names.h"
+#include "midi/tick_cycles.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
@@ -123,6 +138,11 @@ int Inits() {
   InitDerivationGlobals();
   InitMidiDriverGlobals();
   InitItemTiming();
+  InitPolymetricExpansionGlobals();
+  InitSelectionExpansionGlobals();
+  InitPhaseDiagramGlobals();
+  InitPhaseColumnsGlobals();
+  InitTickCycles();
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
   InitPerformanceGlobals();

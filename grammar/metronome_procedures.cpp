@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/app_hooks.h"
+#include "core/dialog_items.h"
 #include "core/document_windows.h"
+#include "core/window_table.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/ratio.h"
@@ -16,6 +19,9 @@ namespace {
 constexpr int kMetronomeProcedure = 13;
 constexpr int kStriatedProcedure = 14;
 constexpr int kSmoothProcedure = 15;
+constexpr int kTempoField = 1;
+constexpr int kSmoothRadio = 2;
+constexpr int kStriatedRadio = 3;
 }  // namespace
 
 int ChangeMetronom(int proc, double x) {
@@ -67,4 +73,32 @@ int ChangeMetronom(int proc, double x) {
   ShowWindowInFront(wMetronom);
   UpdateDirty(1, wSettings);
   return OK;
+}
+
+int SetTempo() {
+  // The tempo pedal's share joins here with the MIDI listener.
+  char text[64];
+  if (Pclock == 0.) {
+    std::snprintf(text, sizeof text, "[no clock]");
+    Nature_of_time = 0;
+  } else {
+    double p = 0., q = 1.;
+    if (Simplify(2147483647., 60. * Qclock, Pclock, &p, &q) != 1 || !(q >= 1.)) {
+      p = Qclock;
+      q = std::floor(Pclock / 60.);
+      if (!(q >= 1.)) q = 1.;
+    }
+    std::snprintf(text, sizeof text, "%.4f", p / q);
+  }
+  SetField(nullptr, wMetronom, kTempoField, text);
+  SwitchOnOff(nullptr, wMetronom, kStriatedRadio, Nature_of_time == 1 ? 1 : 0);
+  SwitchOnOff(nullptr, wMetronom, kSmoothRadio, Nature_of_time == 1 ? 0 : 1);
+  return 1;
+}
+
+int SetGrammarTempo() {
+  if (!Dirty[wMetronom]) return 1;
+  // Taking the tempo line out of the grammar's text comes with the Metronom
+  // dialog's reader; until then the grammar keeps its line.
+  return 1;
 }

@@ -1,0 +1,5 @@
+#include "timing/selection_expansion.h"
+
+int ExpandOn;
+
+void InitSelectionExpansionGlobals() { ExpandOn = 0; }
