@@ -53,6 +53,9 @@
 #include "grammar/variables.h"
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
+#include "midi/midi_filters.h"
+#include "midi/midi_output.h"
+#include "midi/ticks.h"
 #include "midi/midi_listener.h"
 #include "midi/midi_programs.h"
 #include "midi/note_names.h"
@@ -61,7 +64,9 @@
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/midi_file_writer.h"
 #include "soundobjects/prototype_store.h"
+#include "soundobjects/stream_capture.h"
 
 // The order matters: later steps use what earlier ones set.
 int Inits() {
@@ -117,6 +122,11 @@ int Inits() {
   InitDerivationStacks();
   InitRewritingGlobals();
   InitDerivationGlobals();
+  InitMidiFileWriterGlobals();
+  InitStreamCaptureGlobals();
+  InitMidiFilterGlobals();
+  InitTickGlobals();
+  InitMidiOutputGlobals();
   InitMidiDriverGlobals();
   InitItemTiming();
   InitPlayPipelineGlobals();

@@ -11,6 +11,7 @@ extern int iCsoundInstrument;          // the slot shown in the Csound instrumen
 extern int CompiledRegressions;        // the parameter mappings are fitted
 extern int LoadedCsoundInstruments;    // an instruments document is loaded
 extern int WhichCsoundInstrument[17];  // channels 1 to 16: the default instrument, 255 none
+extern int ConvertMIDItoCsound;        // a prototype's MIDI code is being converted into its Csound score
 
 // Resizes the table to n slots (new slots reset); 1, ABORT when memory fails.
 int ResizeCsoundInstrumentsSpace(int n);

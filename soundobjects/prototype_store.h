@@ -2,7 +2,17 @@
 // The sound-object prototype store: the state of the prototypes of the current
 // alphabet, and their release when the terminal list is about to change.
 
+#include <cstdint>
+
 #include "core/memory.h"
+
+// One MIDI byte with its date: prototypes keep delta dates, captured streams and
+// MIDI-file tracks dates from their origin.
+struct MIDIcode {
+  int32_t time;       // ms
+  int32_t byte;       // 0..255, status or data
+  int32_t sequence;   // track or voice, 0 where the source has none
+};
 
 extern int ObjectTry;      // prototypes were tried for the current alphabet
 extern int ObjectMode;     // prototypes are loaded and in use
