@@ -118,7 +118,7 @@ void BM_InputQueue(benchmark::State& state) {
     received += got;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
-  state.counters["bytes lost"] = static_cast<double>(expected - received);
+  state.counters["bytes lost"] = benchmark::Counter(static_cast<double>(expected - received), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_InputQueue)->Unit(benchmark::kMillisecond);
 
@@ -198,6 +198,7 @@ void BM_JackLateness(benchmark::State& state) {
   Time_res = 1;
   constexpr int kNotes = 1000;
   std::vector<double> lateUs;
+  int64_t sentLate = 0;   // handed over after their date: the sender's lateness, not the back end's
   for (auto _ : state) {
     capture.Clear();
     SetDriver();
@@ -206,6 +207,7 @@ void BM_JackLateness(benchmark::State& state) {
       const int32_t due = 20 + 2 * i;
       while (static_cast<int32_t>(GetDriverTime()) < due - 20) std::this_thread::sleep_for(std::chrono::microseconds(200));
       MIDIEvent e{due, kThreeByteEvent, 0x90, static_cast<uint8_t>(i & 127), 64};
+      if (static_cast<int32_t>(GetDriverTime()) >= due) ++sentLate;
       SendToDriver(due, 0, &last, &e);
     }
     Tcurr = 20 + 2 * kNotes + 30;
@@ -222,6 +224,7 @@ void BM_JackLateness(benchmark::State& state) {
   state.counters["late median us"] = lateUs[lateUs.size() / 2];
   state.counters["late p99 us"] = lateUs[lateUs.size() * 99 / 100];
   state.counters["late max us"] = lateUs.back();
+  state.counters["sent late"] = static_cast<double>(sentLate);
 }
 BENCHMARK(BM_JackLateness)->Unit(benchmark::kMillisecond)->Iterations(3);
 
