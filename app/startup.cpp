@@ -63,6 +63,8 @@
 #include "grammar/variables.h"
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
+#include "midi/midi_filters.h"
+#include "midi/midi_output.h"
 #include "midi/midi_listener.h"
 #include "midi/midi_programs.h"
 #include "midi/note_names.h"
@@ -72,12 +74,14 @@
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/midi_file_writer.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/continuous_control.h"
 #include "timing/item_timing.h"
 #include "timing/performance.h"
 #include "timing/play_pipeline.h"
 #include "timing/time_setting.h"
+#include "soundobjects/stream_capture.h"
 
 // The order matters: later steps use what earlier ones set.
 int Inits() {
@@ -136,13 +140,17 @@ int Inits() {
   InitDerivationStacks();
   InitRewritingGlobals();
   InitDerivationGlobals();
+  InitMidiFileWriterGlobals();
+  InitStreamCaptureGlobals();
+  InitMidiFilterGlobals();
+  InitTickGlobals();
+  InitMidiOutputGlobals();
   InitMidiDriverGlobals();
   InitItemTiming();
   InitPolymetricExpansionGlobals();
   InitSelectionExpansionGlobals();
   InitPhaseDiagramGlobals();
   InitPhaseColumnsGlobals();
-  InitTickCycles();
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
   InitPerformanceGlobals();

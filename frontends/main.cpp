@@ -25,6 +25,7 @@
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"
+#include "frontends/midi_log.h"
 #include "grammar/compiled_grammar.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -39,6 +40,7 @@ void Usage(std::ostream& out) {
          "  --dump WINDOW     print the text of the window (by its name, e.g. Data) at the end\n"
          "  --menu TEXT       run the menu command whose item text is TEXT (or Menu/Item)\n"
          "  --answer TEXT     queue an answer for the next prompt\n"
+         "  --midi-log FILE   play to virtual MIDI and write each message sent to FILE\n"
          "  --version         print the version and exit\n"
          "  --help            this text\n";
 }
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
   std::vector<int> dumps;
   std::vector<std::string> documents;
   std::vector<std::string> commands;
+  std::string midiLog;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--version") {
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
       Usage(std::cout);
       return 0;
     }
-    if ((a == "--answer" || a == "--dump" || a == "--menu") && i + 1 >= argc) {
+    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--midi-log") && i + 1 >= argc) {
       std::cerr << "quelmor: " << a << " needs an argument\n";
       Usage(std::cerr);
       return 2;
@@ -118,6 +121,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--menu") {
       commands.emplace_back(argv[++i]);
+      continue;
+    }
+    if (a == "--midi-log") {
+      midiLog = argv[++i];
       continue;
     }
     if (a == "--dump") {
@@ -152,6 +159,10 @@ int main(int argc, char** argv) {
   // Every way out after start-up ends the session before the responder goes. An
   // answer that fitted no prompt is a wrong use of the options.
   auto finish = [&responder](int status) {
+    if (!FinishMidiLog()) {
+      std::cerr << "quelmor: the MIDI log could not be written\n";
+      if (status == 0) status = 1;
+    }
     Shutdown();
     plat::SetResponder(nullptr);
     if (!responder.Mistake().empty()) {
@@ -165,6 +176,13 @@ int main(int argc, char** argv) {
     std::cerr << "quelmor: start-up failed\n";
     plat::SetResponder(nullptr);
     return 1;
+  }
+  if (!midiLog.empty()) {
+    std::string error;
+    if (!StartMidiLog(midiLog, &error)) {
+      std::cerr << "quelmor: " << error << "\n";
+      return finish(1);
+    }
   }
   InitOn = 0;
 

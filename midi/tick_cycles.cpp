@@ -1,5 +1,24 @@
 #include "midi/tick_cycles.h"
 
-int ResetTickFlag;
+#include "core/return_code.h"
 
-void InitTickCycles() { ResetTickFlag = 1; }
+int HideTicks;
+int ResetTickFlag;
+int TickCaptureStarted;
+
+int ResetTicks(int /*force*/, int /*now*/, int32_t /*date_ms*/, int /*pos*/) {
+  // No tick cycle is played before the time base exists: only the restart is noted done.
+  ResetTickFlag = 0;
+  return OK;
+}
+
+int WaitForLastTicks() {
+  // No tick is ever queued yet.
+  return OK;
+}
+
+void InitTickGlobals() {
+  HideTicks = 0;
+  ResetTickFlag = 1;
+  TickCaptureStarted = 0;
+}

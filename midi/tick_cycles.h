@@ -1,6 +1,15 @@
 #pragma once
-// The metronome's tick cycles.
+// The metronome tick cycles, as far as the driver and the output services reach them.
 
-extern int ResetTickFlag;   // the tick cycles restart before their next tick
+#include <cstdint>
 
-void InitTickCycles();
+extern int HideTicks;            // ticks are not mixed into item performances
+extern int ResetTickFlag;        // the cycles restart before the next tick
+extern int TickCaptureStarted;   // a tick cycle is being captured into the stream
+
+// Restarts the cycles (now: from the driver clock, else from date_ms, at cell pos). 1.
+int ResetTicks(int force, int now, int32_t date_ms, int pos);
+// Waits until the queued ticks are played. 1.
+int WaitForLastTicks();
+
+void InitTickGlobals();

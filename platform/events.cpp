@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/midi_endpoints.h"
 
 namespace plat {
 namespace {
@@ -73,6 +74,9 @@ bool GetNextEvent(uint32_t mask, Event* out) {
 }
 
 bool WaitNextEvent(uint32_t mask, Event* out, uint32_t sleepTicks) {
+  // The MIDI set-up changes noted on the driver threads reach the program here, on
+  // the main thread, as the host's run loop would deliver them.
+  DeliverMIDINotifications();
   if (GetNextEvent(mask, out)) return true;
   // Nothing queued: in virtual time the wait simply passes.
   WaitTicks(sleepTicks);

@@ -19,11 +19,13 @@ int Jinstr;
 int iCsoundInstrument;
 int LoadedCsoundInstruments;
 int WhichCsoundInstrument[17];
+int ConvertMIDItoCsound;
 
 void InitCsoundInstrumentGlobals() {
   Jinstr = 1;
   iCsoundInstrument = 0;
   CompiledRegressions = LoadedCsoundInstruments = 0;
+  ConvertMIDItoCsound = 0;
   for (int& i : WhichCsoundInstrument) i = kNoInstrument;
 }
 

@@ -16,6 +16,7 @@ extern int WhichCsoundInstrument[17];  // channels 1 to 16: the default instrume
 // A channel's default instrument as documents store it: none is -1, or 255 in the
 // older one-byte form; both read as kNoInstrument, as does any other negative value.
 int ChannelInstrumentFromStored(long stored);
+extern int ConvertMIDItoCsound;        // a prototype's MIDI code is being converted into its Csound score
 
 // Resizes the table to n slots (new slots reset); 1, ABORT when memory fails.
 int ResizeCsoundInstrumentsSpace(int n);

@@ -20,6 +20,10 @@ static_assert(sizeof(OldValue) == 12);
 
 extern Hdl<OldValue> p_Oldvalue;   // records 0..15, channel c in record c - 1
 
+// Per channel 0..15: the performance changed that controller, so a reset sends it back.
+extern char ChangedSwitch[kMIDIchannels], ChangedPitchbend[kMIDIchannels], ChangedPressure[kMIDIchannels],
+    ChangedModulation[kMIDIchannels], ChangedVolume[kMIDIchannels], ChangedPanoramic[kMIDIchannels];
+
 // Every channel's record back to the nothing-sent marks. 1, or ABORT without a table.
 int ForgetOldValues();
 

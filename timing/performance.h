@@ -6,5 +6,10 @@
 
 extern uint32_t ComputeStart;     // driver time when the last computation began
 extern int32_t MaxComputeTime;    // the longest computation of an improvisation so far, ms
+extern int ItemOutPutOn;          // the item's events are being sent (the capture takes them)
+
+// Waits until the real-time MIDI output has played what was sent (the driver clock
+// reaches Tcurr). 1, or ABORT when a click interrupted the wait.
+int WaitForEmptyBuffer();
 
 void InitPerformanceGlobals();

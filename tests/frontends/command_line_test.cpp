@@ -665,3 +665,26 @@ TEST_F(CommandLine, CtrlCStopsTheTaskAndASecondOneQuits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The golden log: producing resets every channel's controllers at the driver clock's
+// zero before deriving (pitch bend, pressure, modulation, volume, panoramic).
+TEST_F(CommandLine, TheMidiLogHoldsEveryMessageWithItsDueTime) {
+  const Outcome r = Produce("a\rb\r", "S --> a b\r", {"--midi-log", "play.log"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a b\n");
+  EXPECT_EQ(Slurp(dir + "/play.log"), Slurp(std::string(QM_FIXTURES_DIR) + "/midi/produce-reset.log"));
+  // The same run gives the same log.
+  ASSERT_EQ(Produce("a\rb\r", "S --> a b\r", {"--midi-log", "again.log"}).status, 0);
+  EXPECT_EQ(Slurp(dir + "/again.log"), Slurp(dir + "/play.log"));
+}
+
+TEST_F(CommandLine, AMidiLogThatCantBeWrittenFailsTheRun) {
+  const Outcome r = Quelmor({"--midi-log", dir + "/no/such/folder/play.log"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("can't write the MIDI log"), std::string::npos) << r.err;
+  EXPECT_EQ(Quelmor({"--midi-log"}).status, 2);
+}
+
+}  // namespace

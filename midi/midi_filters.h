@@ -1,0 +1,57 @@
+#pragma once
+// The filter words that decide which kinds of incoming MIDI message are accepted
+// (MIDIinputFilter) and which are passed through to the output (MIDIoutputFilter),
+// the eighteen flags each word packs, and the classes of status bytes.
+//
+// Bit i of a word is flag i, in this order: NoteOff, NoteOn, KeyPressure,
+// ControlType, ProgramType, ChannelPressure, PitchBend, SysEx, TimeCode, SongPos,
+// SongSel, TuneType, EndSysEx, ClockType, StartType, ContType, ActiveSense, Reset.
+// The filters read the flags; the words are what settings documents store. Packing
+// couples NoteOn with NoteOff, SysEx with EndSysEx and StartType with ContType, and
+// whatever is passed through is also accepted. No status byte is classified under
+// TimeCode: 0xF1, like the undefined system bytes and every data byte, is refused.
+
+#include <atomic>
+#include <cstdint>
+
+using MIDIFilterWord = int32_t;   // a bit set of the eighteen kinds
+
+extern MIDIFilterWord MIDIinputFilter;          // accepted from input (-1: all)
+extern MIDIFilterWord MIDIoutputFilter;         // passed through to output (0: none)
+extern MIDIFilterWord MIDIinputFilterstartup;   // the words in force at start-up
+extern MIDIFilterWord MIDIoutputFilterstartup;
+
+inline constexpr int kFilterKinds = 18;
+
+// The In flags, read on the driver thread while the main thread may change them.
+extern std::atomic<int32_t> NoteOffIn, NoteOnIn, KeyPressureIn, ControlTypeIn, ProgramTypeIn, ChannelPressureIn,
+    PitchBendIn, SysExIn, TimeCodeIn, SongPosIn, SongSelIn, TuneTypeIn, EndSysExIn, ClockTypeIn, StartTypeIn,
+    ContTypeIn, ActiveSenseIn, ResetIn;
+// The Pass flags, read by the listener on the main thread.
+extern int32_t NoteOffPass, NoteOnPass, KeyPressurePass, ControlTypePass, ProgramTypePass, ChannelPressurePass,
+    PitchBendPass, SysExPass, TimeCodePass, SongPosPass, SongSelPass, TuneTypePass, EndSysExPass, ClockTypePass,
+    StartTypePass, ContTypePass, ActiveSensePass, ResetPass;
+
+// Packing (all return 1, SetOutputFilterWord ABORT when the input word can't be set).
+int GetInputFilterWord();    // the In flags from MIDIinputFilter
+int SetInputFilterWord();    // couplings, then MIDIinputFilter from the In flags
+int GetOutputFilterWord();   // the Pass flags from MIDIoutputFilter
+// SetInputFilterWord, couplings on the Pass flags, MIDIoutputFilter from them, the
+// output word ORed into the input word, and the In flags shown from the result.
+int SetOutputFilterWord();
+int ResetMIDIFilter();       // both words back to their start-up copies, unpacked and packed
+
+// Filters of one status byte (0..255): 1 when its kind's In (Pass) flag is on.
+int AcceptEvent(int status);
+int PassEvent(int status);
+
+// Status classes (1 or 0).
+int ChannelEvent(int status);           // 0x80..0xEF
+int TwoByteEvent(int status);           // program change, channel pressure, song select
+int ThreeByteChannelEvent(int kind);    // kind = status & 0xF0: NoteOff, NoteOn, key pressure, control, pitch bend
+int ThreeByteEvent(int status);         // a three-byte channel message or song position
+
+// Shows the flags in the boxes of the MIDI filter dialog (1-15 In, 16-30 Pass). 1.
+int SetFilterDialog();
+
+void InitMidiFilterGlobals();

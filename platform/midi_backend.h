@@ -1,0 +1,65 @@
+#pragma once
+// The seam between the MIDI endpoint calls (platform/midi_endpoints.cpp) and the
+// back ends that serve them (midi_virtual.cpp, midi_alsa.cpp, midi_jack.cpp). Each
+// back end file has the same shape: a class deriving from MidiBackend and a factory
+// that returns null when the back end is not built or its MIDI system is absent.
+// Callers of the endpoint calls never include this header.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/midi_endpoints.h"
+
+namespace plat::midi_backend {
+
+// One endpoint as a back end reports it.
+struct Endpoint {
+  MIDIEndpointRef ref = 0;
+  int32_t uniqueID = 0;
+  std::string name;   // UTF-8
+};
+
+class MidiBackend {
+ public:
+  virtual ~MidiBackend() = default;   // stops every thread the back end started
+  virtual OSStatus CreateOutputPort(const std::string& name) = 0;
+  virtual OSStatus CreateInputPort(const std::string& name) = 0;
+  virtual std::vector<Endpoint> Sources() = 0;        // main thread
+  virtual std::vector<Endpoint> Destinations() = 0;   // main thread
+  virtual OSStatus Connect(MIDIEndpointRef source) = 0;
+  virtual OSStatus Disconnect(MIDIEndpointRef source) = 0;
+  virtual OSStatus Send(MIDIEndpointRef destination, const MIDIPacket& packet) = 0;
+  virtual OSStatus Flush(MIDIEndpointRef destination) = 0;
+};
+
+// The factories: a signed-in back end, or null with *status telling why.
+std::unique_ptr<MidiBackend> OpenVirtual(const std::string& clientName, OSStatus* status);
+std::unique_ptr<MidiBackend> OpenAlsa(const std::string& clientName, OSStatus* status);
+std::unique_ptr<MidiBackend> OpenJack(const std::string& clientName, OSStatus* status);
+bool AlsaBuilt();
+bool JackBuilt();
+bool AlsaPresent();   // a sequencer can be opened now
+bool JackPresent();   // a server answers now
+
+// Called by the back ends' threads: received packets go to the read procedure of
+// the input port (nothing happens without one); a set-up change is noted for the
+// main thread.
+void DeliverInput(const MIDIPacket* packets, std::size_t count);
+void NoteSetupChanged();
+
+// Stable references for endpoints a back end knows by a key of its own (a port
+// address, a port name): the same key keeps its reference for the session.
+class EndpointRefs {
+ public:
+  MIDIEndpointRef RefFor(const std::string& key);
+  const std::string* KeyOf(MIDIEndpointRef ref) const;   // null for an unknown reference
+
+ private:
+  std::map<std::string, MIDIEndpointRef> byKey_;
+  std::vector<std::string> keys_;   // reference r is keys_[r - 1]
+};
+
+}  // namespace plat::midi_backend

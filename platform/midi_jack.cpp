@@ -1,0 +1,329 @@
+// The JACK MIDI back end: one JACK client with the input port and one output port per
+// destination played to (the first is the output port itself), since a JACK port
+// sends to every port it is connected to and each destination must hear only what
+// is sent to it. Sources and destinations are the other clients' MIDI ports, named
+// "client:port"; their unique IDs are made from those names.
+//
+// Sends are dated on the main thread in JACK time and wait in a lock-free ring per
+// port; the process callback writes each message at the frame where it is due. A
+// flush raises the port's epoch, and the callback drops what was dated before it.
+
+#include <memory>
+
+#include "platform/midi_backend.h"
+
+#if defined(QM_HAVE_JACK)
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace plat::midi_backend {
+namespace {
+
+void Silent(const char*) {}
+
+// libjack tells on standard error why a server can't be reached; the caller of the
+// endpoint calls says it in its own words instead.
+void QuietLibrary() {
+  jack_set_error_function(Silent);
+  jack_set_info_function(Silent);
+}
+
+struct Record {
+  uint64_t dueUs;   // JACK time
+  uint32_t epoch;
+  uint16_t length;
+  uint16_t pad;
+};
+
+constexpr int kSlots = 16;
+constexpr std::size_t kRingBytes = 1u << 20;
+constexpr std::size_t kInputBatch = 32;
+
+struct OutSlot {
+  std::atomic<jack_port_t*> port{nullptr};
+  std::atomic<jack_ringbuffer_t*> ring{nullptr};
+  std::atomic<uint32_t> epoch{0};
+  std::string destination;   // main thread: the port name it plays to; empty: free
+  bool connected = false;    // main thread
+};
+
+class JackBackend : public MidiBackend {
+ public:
+  explicit JackBackend(jack_client_t* client) : client_(client) {}
+
+  ~JackBackend() override {
+    jack_deactivate(client_);
+    jack_client_close(client_);
+    for (OutSlot& s : slots_)
+      if (jack_ringbuffer_t* r = s.ring.load()) jack_ringbuffer_free(r);
+  }
+
+  OSStatus Start() {
+    jack_set_process_callback(client_, &JackBackend::ProcessThunk, this);
+    jack_set_port_registration_callback(client_, &JackBackend::PortRegistered, this);
+    jack_set_port_rename_callback(client_, &JackBackend::PortRenamed, this);
+    jack_set_client_registration_callback(client_, &JackBackend::ClientRegistered, this);
+    jack_on_shutdown(client_, &JackBackend::ServerGone, this);
+    return jack_activate(client_) == 0 ? 0 : kMIDIServerFailed;
+  }
+
+  OSStatus CreateOutputPort(const std::string& name) override {
+    if (slots_[0].port.load() != nullptr) return 0;
+    jack_port_t* p = jack_port_register(client_, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (p == nullptr) return kMIDIServerFailed;
+    outName_ = name;
+    slots_[0].port = p;
+    return 0;
+  }
+
+  OSStatus CreateInputPort(const std::string& name) override {
+    if (inPort_.load() != nullptr) return 0;
+    jack_port_t* p = jack_port_register(client_, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (p == nullptr) return kMIDIServerFailed;
+    inPort_ = p;
+    return 0;
+  }
+
+  std::vector<Endpoint> Sources() override { return List(JackPortIsOutput); }
+  std::vector<Endpoint> Destinations() override { return List(JackPortIsInput); }
+
+  OSStatus Connect(MIDIEndpointRef source) override {
+    const std::string* name = refs_.KeyOf(source);
+    jack_port_t* in = inPort_.load();
+    if (name == nullptr) return kMIDIUnknownEndpoint;
+    if (in == nullptr || gone_) return kMIDIServerFailed;
+    const int r = jack_connect(client_, name->c_str(), jack_port_name(in));
+    return r == 0 || r == EEXIST ? 0 : kMIDIUnknownEndpoint;
+  }
+
+  OSStatus Disconnect(MIDIEndpointRef source) override {
+    const std::string* name = refs_.KeyOf(source);
+    jack_port_t* in = inPort_.load();
+    if (name == nullptr) return kMIDIUnknownEndpoint;
+    if (in == nullptr || gone_) return kMIDIServerFailed;
+    return jack_disconnect(client_, name->c_str(), jack_port_name(in)) == 0 ? 0 : kMIDIUnknownEndpoint;
+  }
+
+  OSStatus Send(MIDIEndpointRef destination, const MIDIPacket& packet) override {
+    const std::string* name = refs_.KeyOf(destination);
+    if (name == nullptr) return kMIDIUnknownEndpoint;
+    if (gone_) return kMIDIServerFailed;
+    OutSlot* slot = SlotFor(*name);
+    if (slot == nullptr) return kMIDISendFailed;
+    if (reconnect_.exchange(false))
+      for (OutSlot& s : slots_) s.connected = false;
+    if (!slot->connected) {
+      const int r = jack_connect(client_, jack_port_name(slot->port.load()), name->c_str());
+      if (r != 0 && r != EEXIST) return kMIDIUnknownEndpoint;
+      slot->connected = true;
+    }
+    const uint64_t jackNow = jack_get_time();
+    uint64_t due = jackNow;
+    if (packet.timeStamp != 0) {
+      const int64_t ahead = static_cast<int64_t>(packet.timeStamp - HostTimeNanos()) / 1000;
+      due = ahead > 0 ? jackNow + static_cast<uint64_t>(ahead) : jackNow;
+    }
+    unsigned char buffer[sizeof(Record) + kMIDIPacketBytes];
+    const Record rec{due, slot->epoch.load(), packet.length, 0};
+    std::memcpy(buffer, &rec, sizeof rec);
+    std::memcpy(buffer + sizeof rec, packet.data, packet.length);
+    const std::size_t size = sizeof rec + packet.length;
+    jack_ringbuffer_t* ring = slot->ring.load();
+    if (jack_ringbuffer_write_space(ring) < size) return kMIDISendFailed;
+    jack_ringbuffer_write(ring, reinterpret_cast<const char*>(buffer), size);
+    return 0;
+  }
+
+  OSStatus Flush(MIDIEndpointRef destination) override {
+    const std::string* name = refs_.KeyOf(destination);
+    if (name == nullptr) return kMIDIUnknownEndpoint;
+    for (OutSlot& s : slots_)
+      if (s.destination == *name) s.epoch.fetch_add(1);
+    return 0;
+  }
+
+ private:
+  std::vector<Endpoint> List(unsigned long flags) {
+    std::vector<Endpoint> out;
+    if (gone_) return out;
+    const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    if (names == nullptr) return out;
+    for (const char** n = names; *n != nullptr; ++n) {
+      jack_port_t* p = jack_port_by_name(client_, *n);
+      if (p != nullptr && jack_port_is_mine(client_, p)) continue;
+      out.push_back({refs_.RefFor(*n), UniqueIDFromName(*n), *n});
+    }
+    jack_free(names);
+    return out;
+  }
+
+  // The port that plays to this destination; a free one, or a new one, the first time.
+  OutSlot* SlotFor(const std::string& destination) {
+    for (OutSlot& s : slots_)
+      if (s.destination == destination) return &s;
+    for (int i = 0; i < kSlots; ++i) {
+      OutSlot& s = slots_[i];
+      if (!s.destination.empty()) continue;
+      if (s.port.load() == nullptr) {
+        const std::string name = outName_ + " " + std::to_string(i + 1);
+        jack_port_t* p = jack_port_register(client_, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (p == nullptr) return nullptr;
+        s.port = p;
+      }
+      if (s.ring.load() == nullptr) {
+        jack_ringbuffer_t* r = jack_ringbuffer_create(kRingBytes);
+        if (r == nullptr) return nullptr;
+        s.ring = r;
+      }
+      s.destination = destination;
+      s.connected = false;
+      return &s;
+    }
+    return nullptr;
+  }
+
+  static int ProcessThunk(jack_nframes_t n, void* arg) {
+    static_cast<JackBackend*>(arg)->Process(n);
+    return 0;
+  }
+
+  void Process(jack_nframes_t n) {
+    const jack_nframes_t start = jack_last_frame_time(client_);
+    for (OutSlot& s : slots_) {
+      jack_port_t* port = s.port.load();
+      if (port == nullptr) continue;
+      void* buf = jack_port_get_buffer(port, n);
+      jack_midi_clear_buffer(buf);
+      if (jack_ringbuffer_t* ring = s.ring.load()) Play(ring, s.epoch.load(), buf, start, n);
+    }
+    if (jack_port_t* in = inPort_.load()) Receive(in, start, n);
+  }
+
+  void Play(jack_ringbuffer_t* ring, uint32_t epoch, void* buf, jack_nframes_t start, jack_nframes_t n) {
+    jack_nframes_t last = 0;
+    for (;;) {
+      Record rec;
+      if (jack_ringbuffer_read_space(ring) < sizeof rec) return;
+      jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&rec), sizeof rec);
+      if (jack_ringbuffer_read_space(ring) < sizeof rec + rec.length) return;
+      unsigned char data[kMIDIPacketBytes];
+      if (static_cast<int32_t>(rec.epoch - epoch) < 0) {   // dated before a flush
+        jack_ringbuffer_read_advance(ring, sizeof rec + rec.length);
+        continue;
+      }
+      const jack_nframes_t due = jack_time_to_frames(client_, rec.dueUs);
+      int64_t offset = static_cast<int32_t>(due - start);
+      if (offset >= static_cast<int64_t>(n)) return;   // later cycles
+      jack_ringbuffer_read_advance(ring, sizeof rec);
+      jack_ringbuffer_read(ring, reinterpret_cast<char*>(data), rec.length);
+      // Late ones go first in the cycle; times never go back within a buffer.
+      jack_nframes_t at = offset < 0 ? 0 : static_cast<jack_nframes_t>(offset);
+      at = std::max(at, last);
+      if (jack_midi_event_write(buf, at, data, rec.length) == 0) last = at;
+    }
+  }
+
+  void Receive(jack_port_t* in, jack_nframes_t start, jack_nframes_t n) {
+    void* buf = jack_port_get_buffer(in, n);
+    const uint32_t count = jack_midi_get_event_count(buf);
+    if (count == 0) return;
+    const int64_t jackNow = static_cast<int64_t>(jack_get_time());
+    const int64_t hostNow = static_cast<int64_t>(RealHostTimeNanos());
+    MIDIPacket batch[kInputBatch];
+    std::size_t k = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      jack_midi_event_t ev;
+      if (jack_midi_event_get(&ev, buf, i) != 0) continue;
+      const int64_t at = static_cast<int64_t>(jack_frames_to_time(client_, start + ev.time));
+      const int64_t stamp = hostNow - (jackNow - at) * 1000;
+      for (std::size_t from = 0; from < ev.size; from += kMIDIPacketBytes) {
+        MIDIPacket& p = batch[k++];
+        p.timeStamp = stamp > 0 ? static_cast<uint64_t>(stamp) : 0;
+        p.length = static_cast<uint16_t>(std::min(kMIDIPacketBytes, ev.size - from));
+        std::memcpy(p.data, ev.buffer + from, p.length);
+        if (k == kInputBatch) {
+          DeliverInput(batch, k);
+          k = 0;
+        }
+      }
+    }
+    DeliverInput(batch, k);
+  }
+
+  static void PortRegistered(jack_port_id_t, int, void* arg) { static_cast<JackBackend*>(arg)->Changed(); }
+  static void PortRenamed(jack_port_id_t, const char*, const char*, void* arg) {
+    static_cast<JackBackend*>(arg)->Changed();
+  }
+  static void ClientRegistered(const char*, int, void* arg) { static_cast<JackBackend*>(arg)->Changed(); }
+  static void ServerGone(void* arg) {
+    static_cast<JackBackend*>(arg)->gone_ = true;
+    NoteSetupChanged();
+  }
+  void Changed() {
+    reconnect_ = true;
+    NoteSetupChanged();
+  }
+
+  jack_client_t* client_;
+  std::string outName_ = "out";
+  OutSlot slots_[kSlots];
+  std::atomic<jack_port_t*> inPort_{nullptr};
+  std::atomic<bool> reconnect_{false};
+  std::atomic<bool> gone_{false};
+  EndpointRefs refs_;
+};
+
+jack_client_t* OpenClient(const std::string& name) {
+  QuietLibrary();
+  jack_status_t status;
+  return jack_client_open(name.c_str(), JackNoStartServer, &status);
+}
+
+}  // namespace
+
+bool JackBuilt() { return true; }
+
+bool JackPresent() {
+  jack_client_t* c = OpenClient("Quelmor probe");
+  if (c == nullptr) return false;
+  jack_client_close(c);
+  return true;
+}
+
+std::unique_ptr<MidiBackend> OpenJack(const std::string& clientName, OSStatus* status) {
+  jack_client_t* c = OpenClient(clientName);
+  if (c == nullptr) {
+    if (status) *status = kMIDIServerFailed;
+    return nullptr;
+  }
+  auto b = std::make_unique<JackBackend>(c);
+  if (const OSStatus e = b->Start(); e != 0) {
+    if (status) *status = e;
+    return nullptr;
+  }
+  return b;
+}
+
+}  // namespace plat::midi_backend
+
+#else
+
+namespace plat::midi_backend {
+
+bool JackBuilt() { return false; }
+bool JackPresent() { return false; }
+std::unique_ptr<MidiBackend> OpenJack(const std::string&, OSStatus* status) {
+  if (status) *status = kMIDIServerFailed;
+  return nullptr;
+}
+
+}  // namespace plat::midi_backend
+
+#endif
