@@ -222,6 +222,48 @@ struct Params {
   const ParamPerformance* At(int32_t i) const { return h != nullptr && i >= 0 && i < count ? &(*h)[i] : nullptr; }
 };
 
+// The arguments of one parameter of the instrument and how it is written.
+struct ParamArgs {
+  int32_t start, end, table;   // its arguments
+  int control;                 // 0..4, or the parameter index of an additional parameter
+  int ip;                      // the additional parameter's place in the list, -1 for a control
+  double deflt;                // its value when the performance gives none
+  bool strict;                 // a changing streak without duration is a fault
+  bool mapped;                 // the value goes through the instrument's mapping
+};
+
+// The start and end values of one parameter, and its function table. A score line's own
+// values (already in st) combine with the performance's.
+int FillParameter(Statement& st, const ParamPerformance* P, const ParamArgs& a, double noteStart, double noteEnd) {
+  if (!st.Has(a.start)) return OK;
+  const int slot = st.slot_;
+  const bool line = st.kind_ == kScoreLine;
+  const double ownStart = st[a.start];
+  const double ownEnd = st.Has(a.end) ? st[a.end] : ownStart;
+  Reading at;
+  if (StartValue(P, noteStart, noteEnd, a.strict, a.deflt, &at) != OK) return ABORT;
+  int error = 0;
+  const auto written = [&](double v, double own) {
+    if (line) v = CombineScoreValues(v, 0., 0., own, own, slot, a.control, a.ip);
+    return a.mapped ? Remap(v, slot, a.control, &error) : v;
+  };
+  const double start = written(at.value, ownStart);
+  if (error) return ABORT;
+  // The table is made while the score line's own start and end values are still there.
+  if (P != nullptr && P->active && P->imax > 0 && P->mode == 2 && st.Has(a.table)) {
+    const int r = MakeCsoundFunctionTable(line, st.Arguments(), at.alpha1, at.alpha2, P->imax, P->coords, slot,
+                                          a.control, a.ip, a.start, a.end);
+    if (r == ABORT) return ABORT;
+    st[a.table] = r == 1 ? FunctionTable : 0;
+  }
+  st[a.start] = start;
+  if (!st.Has(a.end)) return OK;
+  double end = at.value;
+  if (EndValue(P, at, at.value, &end) != OK) return ABORT;
+  st[a.end] = written(end, ownEnd);
+  return error ? ABORT : OK;
+}
+
 // Steps common to notes and score lines: the arguments after p3, then the statement.
 // For a score line, p holds its own arguments already.
 int WriteStatement(Statement& st, const Params& params, const SequencePerformance& sp, int32_t j, int key,
@@ -260,71 +302,20 @@ int WriteStatement(Statement& st, const Params& params, const SequencePerformanc
     pitched = true;
   }
 
-  // The five controls, in dialog order.
+  // The five controls in dialog order, mapped to the instrument's scale; then the
+  // additional parameters, which are not.
   for (const ControlArgs& c : kDialogOrder) {
-    const int32_t startarg = (**c.start)[slot], endarg = (**c.end)[slot];
-    if (!st.Has(startarg)) continue;
-    const ParamPerformance* P = params.At(c.control);
-    const double ownStart = st[startarg];
-    const double ownEnd = st.Has(endarg) ? st[endarg] : ownStart;
-    Reading at;
-    if (StartValue(P, noteStart, noteEnd, c.control == IPITCHBEND, DefaultValueOf(c.control), &at) != OK)
-      return ABORT;
-    double value = at.value;
-    if (line) value = CombineScoreValues(value, 0., 0., ownStart, ownStart, slot, c.control, -1);
-    int error = 0;
-    const double mapped = Remap(value, slot, c.control, &error);
-    if (error) return ABORT;
-    const int32_t tablearg = instrument.*c.table;
-    if (P != nullptr && P->active && P->imax > 0 && P->mode == 2 && st.Has(tablearg)) {
-      const int r = MakeCsoundFunctionTable(line, st.Arguments(), at.alpha1, at.alpha2, P->imax, P->coords, slot,
-                                            c.control, -1, startarg, endarg);
-      if (r == ABORT) return ABORT;
-      st[tablearg] = r == 1 ? FunctionTable : 0;
-    }
-    st[startarg] = mapped;
-    if (st.Has(endarg)) {
-      double end = value;
-      if (P != nullptr && P->active && P->mode == 2 && Within(at.alpha2)) {
-        if (EndValue(P, at, value, &end) != OK) return ABORT;
-        if (line) end = CombineScoreValues(end, 0., 0., ownEnd, ownEnd, slot, c.control, -1);
-        end = Remap(end, slot, c.control, &error);
-        if (error) return ABORT;
-      } else {
-        end = mapped;
-      }
-      st[endarg] = end;
-    }
+    const ParamArgs args{(**c.start)[slot], (**c.end)[slot], instrument.*c.table, c.control, -1,
+                         DefaultValueOf(c.control), c.control == IPITCHBEND, true};
+    if (FillParameter(st, params.At(c.control), args, noteStart, noteEnd) != OK) return ABORT;
   }
-
-  // Additional parameters, by the index of their name.
   if (instrument.paramlist != nullptr && instrument.ipmax > 0 && params.count > 0) {
     const int32_t n = std::min(instrument.ipmax, HandleCount(instrument.paramlist));
     for (int32_t ip = 0; ip < n; ++ip) {
       const CsoundParameter par = (*(*p_CsInstrument)[slot].paramlist)[ip];
-      if (!st.Has(par.startindex) || par.nameindex < 0 || par.nameindex >= params.count) continue;
-      const ParamPerformance* P = params.At(par.nameindex);
-      const double ownStart = st[par.startindex];
-      const double ownEnd = st.Has(par.endindex) ? st[par.endindex] : ownStart;
-      Reading at;
-      if (StartValue(P, noteStart, noteEnd, false, par.defaultvalue, &at) != OK) return ABORT;
-      double value = at.value;
-      if (line) value = CombineScoreValues(value, 0., 0., ownStart, ownStart, slot, par.nameindex, ip);
-      if (P != nullptr && P->active && P->imax > 0 && P->mode == 2 && st.Has(par.table)) {
-        const int r = MakeCsoundFunctionTable(line, st.Arguments(), at.alpha1, at.alpha2, P->imax, P->coords, slot,
-                                              par.nameindex, ip, par.startindex, par.endindex);
-        if (r == ABORT) return ABORT;
-        st[par.table] = r == 1 ? FunctionTable : 0;
-      }
-      st[par.startindex] = value;
-      if (st.Has(par.endindex)) {
-        double end = value;
-        if (P != nullptr && P->active && P->mode == 2 && Within(at.alpha2)) {
-          if (EndValue(P, at, value, &end) != OK) return ABORT;
-          if (line) end = CombineScoreValues(end, 0., 0., ownEnd, ownEnd, slot, par.nameindex, ip);
-        }
-        st[par.endindex] = end;
-      }
+      if (par.nameindex < 0 || par.nameindex >= params.count) continue;
+      const ParamArgs args{par.startindex, par.endindex, par.table, par.nameindex, ip, par.defaultvalue, false, false};
+      if (FillParameter(st, params.At(par.nameindex), args, noteStart, noteEnd) != OK) return ABORT;
     }
   }
 

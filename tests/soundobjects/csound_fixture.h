@@ -1,0 +1,129 @@
+#pragma once
+// Csound scores written as a performance would write them: per-line records with
+// their parameters, notes and score lines handed to CscoreWrite, a score file made
+// through the save dialog in the test's folder and read back whole.
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/metronome_settings.h"
+#include "core/default_performance_values.h"
+#include "core/file_save_preferences.h"
+#include "core/memory.h"
+#include "platform/clock.h"
+#include "platform/responder.h"
+#include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_mappings.h"
+#include "soundobjects/csound_score.h"
+#include "soundobjects/csound_score_file.h"
+#include "tests/soundobjects/prototype_fixture.h"
+#include "timing/performance_params.h"
+
+class CsoundTest : public PrototypeTest {
+ protected:
+  void SetUp() override {
+    PrototypeTest::SetUp();
+    const plat::DateTime d{2024, 3, 5, 14, 7, 0, 2};
+    plat::SetFixedDateTime(&d);
+    Pclock = Qclock = 1.;   // 60 beats a minute: a beat is a second
+  }
+  void TearDown() override {
+    plat::SetFixedDateTime(nullptr);
+    PrototypeTest::TearDown();
+  }
+
+  // The records of `lines` lines, each with `params` parameters, none active.
+  Hdl<Hdl<SequencePerformance>> Performance(int lines = 1, int params = kStandardParams) {
+    Hdl<Hdl<SequencePerformance>> perf = GiveSpaceFor<Hdl<SequencePerformance>>(lines);
+    if (perf == nullptr) return nullptr;
+    for (int i = 0; i < lines; ++i) {
+      Hdl<SequencePerformance> h = GiveSpaceFor<SequencePerformance>(1);
+      if (h == nullptr) return nullptr;
+      std::memset(*h, 0, sizeof(SequencePerformance));
+      (*h)->params = GiveSpaceFor<ParamPerformance>(params);
+      if ((*h)->params == nullptr) return nullptr;
+      std::memset(*(*h)->params, 0, sizeof(ParamPerformance) * static_cast<std::size_t>(params));
+      (*h)->numberparams = params;
+      (*h)->xpandkey = -1;
+      (*perf)[i] = h;
+    }
+    return perf;
+  }
+  static ParamPerformance& Param(Hdl<Hdl<SequencePerformance>> perf, int line, int index) {
+    return (*(*(*perf)[line])->params)[index];
+  }
+  static SequencePerformance& Line(Hdl<Hdl<SequencePerformance>> perf, int line) { return **(*perf)[line]; }
+
+  static Hdl<Coordinates> Table(const std::vector<std::pair<int32_t, double>>& points) {
+    Hdl<Coordinates> h = GiveSpaceFor<Coordinates>(static_cast<int64_t>(points.size()));
+    for (std::size_t i = 0; h != nullptr && i < points.size(); ++i) (*h)[i] = {points[i].first, points[i].second};
+    return h;
+  }
+  // Parameter index of perf's line 0 varies from start to end over the streak [from, from + dur]
+  // ms along table (mode 2), or stays at start (mode 1).
+  static void Vary(Hdl<Hdl<SequencePerformance>> perf, int index, double start, double end, int32_t from,
+                   int32_t dur, Hdl<Coordinates> table = nullptr, int16_t mode = 2) {
+    ParamPerformance& p = Param(perf, 0, index);
+    p.startvalue = start;
+    p.endvalue = end;
+    p.active = 1;
+    p.mode = mode;
+    p.imax = table != nullptr ? HandleCount(table) : 0;
+    p.coords = table;
+    p.starttime = from;
+    p.dur = dur;
+  }
+
+  // A note of key from start to end ms on line 0, channel 1, the instrument left to the table.
+  int Note(Hdl<Hdl<SequencePerformance>> perf, int key, int32_t start, int32_t end, int velocity = 64, int ins = 0,
+           int32_t object = 16384 + 60) {
+    const int r = CscoreWrite(0, kNoteStart, 1., start, 0, key, velocity, 0, ins, object, 0, perf);
+    if (r != OK) return r;
+    return CscoreWrite(0, kNoteEnd, 1., end, 0, key, 0, 0, ins, object, 0, perf);
+  }
+
+  std::string ScorePath(const std::string& name = "out.sco") const { return sandbox + "/work/" + name; }
+  // The save dialog will be answered with the test folder's file name.
+  void AnswerSaveDialog(const std::string& name = "out.sco") {
+    plat::Reply r;
+    r.path = ScorePath(name);
+    responder.Expect(plat::PromptKind::SaveFile, "Save file as:", r);
+  }
+  // As a performance begins: the mappings fitted, the tables numbered from 101.
+  void OpenScore(const std::string& name = "out.sco") {
+    ASSERT_EQ(CompileRegressions(), OK);
+    FunctionTable = 100;
+    AnswerSaveDialog(name);
+    ASSERT_EQ(MakeCsFile(nullptr), OK);
+  }
+  std::string CloseAndRead(const std::string& name = "out.sco") {
+    CloseCsScore();
+    return Slurp(ScorePath(name));
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // A score with CR line ends, as the lines of text are given.
+  static std::string CR(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r";
+    return s;
+  }
+  static constexpr const char* kTrailer = "; this score was created by Quelmor QM2 (version QM2.9.8) on "
+                                          "Date: Tue, Mar 5, 2024 -- 14:07";
+
+  // Slot j's mapping points of control (x1 x2 x3 y1 y2 y3).
+  static void Points(int j, int control, std::vector<double> v) {
+    Hdl<double>* points = MappingPointsOf(control);
+    for (int k = 0; k < kMappingPoints; ++k) (*points[k])[j] = v[static_cast<std::size_t>(k)];
+    CompiledRegressions = 0;
+  }
+};
