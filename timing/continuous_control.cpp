@@ -24,7 +24,8 @@ double GetTableValue(double alpha, int32_t imax, Hdl<Coordinates> coords, double
   const Coordinates* p = *coords;
   const double x = alpha * p[imax - 1].x;
   int32_t i = 0;
-  while (i < imax - 1 && p[i].x < x) ++i;
+  while (i < imax && p[i].x < x) ++i;
+  if (i == imax) return Infpos;   // abscissas that fall back below the last one
   if (i == 0) return p[0].y;
   if (p[i - 1].x >= p[i].x) return Infpos;
   return p[i - 1].y + (p[i].y - p[i - 1].y) * (x - p[i - 1].x) / (p[i].x - p[i - 1].x);

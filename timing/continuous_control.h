@@ -26,7 +26,7 @@ extern Hdl<OldValue> p_Oldvalue;   // records 0..15, channel c in record c - 1
 // (end - start) * alpha when imax is 0, else the linear interpolation in the imax
 // points of coords at x = alpha * the last point's x (the first point's value at or
 // before it). Infpos for a table that can't be read: imax negative or beyond the
-// handle, no handle, or abscissas that do not increase.
+// handle, no handle, or abscissas out of order around x.
 double GetTableValue(double alpha, int32_t imax, Hdl<Coordinates> coords, double start, double end);
 
 // Every channel's record back to the nothing-sent marks. 1, or ABORT without a table.
