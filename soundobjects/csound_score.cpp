@@ -28,6 +28,7 @@
 namespace {
 
 constexpr double kPitchbendCentre = 8191.5;
+constexpr int32_t kMostArguments = 10000;   // an instrument claiming more is taken as damaged
 
 int Failed(const char* why) {
   if (Beta) {
@@ -109,24 +110,27 @@ int EndValue(const ParamPerformance* P, const Reading& at, double start, double*
   return *out == Infpos ? Failed("bad table") : OK;
 }
 
-// The statement being made.
+// The statement being made: its kind, its instrument (slot and number) and its arguments
+// p0 to pn, n the instrument's iargmax (at least 4).
 class Statement {
  public:
   Statement(int kind, int slot, int32_t number)
-      : kind_(kind), slot_(slot), number_(number),
-        n_(std::max<int32_t>((*p_CsInstrument)[slot].iargmax, 4)),
+      : kind(kind), slot(slot), number(number), n_(std::max<int32_t>((*p_CsInstrument)[slot].iargmax, 4)),
         p_(static_cast<std::size_t>(n_) + 1, 0.) {}
+
+  const int kind;
+  const int slot;
+  const int32_t number;
 
   // An argument the statement has: 4 up to its last (1 to 3 are its own).
   bool Has(int32_t arg) const { return arg >= 4 && arg <= n_; }
   double& operator[](int32_t arg) { return p_[static_cast<std::size_t>(arg)]; }
   std::span<const double> Arguments() const { return p_; }
-  int32_t Count() const { return n_; }
 
   // p2 .. pn: "%.3f", the pitch "%.2f", values too small to tell written as 0; then the
   // note's name when a pitch was written.
   std::string Text(int32_t pitcharg, const char* notename) const {
-    std::string line = "i" + std::to_string(number_) + " ";
+    std::string line = "i" + std::to_string(number) + " ";
     for (int32_t i = 2; i <= n_; ++i) {
       double v = p_[static_cast<std::size_t>(i)];
       if (std::fabs(v) < 0.0001) v = 0.;
@@ -135,10 +139,6 @@ class Statement {
     if (notename != nullptr) line += std::string("; ") + notename;
     return line;
   }
-
-  int kind_;
-  int slot_;
-  int32_t number_;
 
  private:
   int32_t n_;
@@ -236,8 +236,8 @@ struct ParamArgs {
 // values (already in st) combine with the performance's.
 int FillParameter(Statement& st, const ParamPerformance* P, const ParamArgs& a, double noteStart, double noteEnd) {
   if (!st.Has(a.start)) return OK;
-  const int slot = st.slot_;
-  const bool line = st.kind_ == kScoreLine;
+  const int slot = st.slot;
+  const bool line = st.kind == kScoreLine;
   const double ownStart = st[a.start];
   const double ownEnd = st.Has(a.end) ? st[a.end] : ownStart;
   Reading at;
@@ -268,8 +268,8 @@ int FillParameter(Statement& st, const ParamPerformance* P, const ParamArgs& a, 
 // For a score line, p holds its own arguments already.
 int WriteStatement(Statement& st, const Params& params, const SequencePerformance& sp, int32_t j, int key,
                    double alpha, int attack, int release) {
-  const int slot = st.slot_;
-  const bool line = st.kind_ == kScoreLine;
+  const int slot = st.slot;
+  const bool line = st.kind == kScoreLine;
   const double bpm = CsoundBeatsPerMs();
   const double noteStart = st[2] / bpm, noteEnd = (st[2] + st[3]) / bpm;
   const CsoundInstrument instrument = (*p_CsInstrument)[slot];
@@ -381,6 +381,7 @@ int CscoreWrite(int strikeagain, int kind, double alpha, int32_t date, int iline
     int slot;
     int32_t number;
     ChooseInstrument(kind, ins, chan, j, scoreline.instr, &slot, &number);
+    if ((*p_CsInstrument)[slot].iargmax > kMostArguments) return Failed("too many arguments");
     Statement st(kind, slot, number);
     st[2] = date * bpm;
     st[3] = alpha * scoreline.duration * bpm;
@@ -398,6 +399,7 @@ int CscoreWrite(int strikeagain, int kind, double alpha, int32_t date, int iline
   int slot;
   int32_t number;
   ChooseInstrument(kind, ins, chan, j, 0, &slot, &number);
+  if ((*p_CsInstrument)[slot].iargmax > kMostArguments) return Failed("too many arguments");
   if (kind == kNoteStart) {
     if ((*h)->level[key] > 0) {
       if (!strikeagain) {

@@ -3,6 +3,12 @@
 // their parameters, notes and score lines handed to CscoreWrite, a score file made
 // through the save dialog in the test's folder and read back whole.
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +29,8 @@
 #include "soundobjects/csound_score_file.h"
 #include "tests/soundobjects/prototype_fixture.h"
 #include "timing/performance_params.h"
+
+extern char** environ;
 
 class CsoundTest : public PrototypeTest {
  protected:
@@ -119,6 +127,45 @@ class CsoundTest : public PrototypeTest {
   }
   static constexpr const char* kTrailer = "; this score was created by Quelmor QM2 (version QM2.9.8) on "
                                           "Date: Tue, Mar 5, 2024 -- 14:07";
+
+  // The program of that name on the PATH, or "".
+  static std::string ProgramOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+      const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+      const std::string dir = dirs.substr(start, end - start);
+      const std::string candidate = dir + "/" + name;
+      if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+    return "";
+  }
+  // Runs a program in the test's temporary folder, without a shell, its output into *output;
+  // its exit status, or -1.
+  int Run(std::vector<std::string> argv, std::string* output) const {
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    const std::string log = sandbox + "/tmp/run.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, (sandbox + "/tmp").c_str());
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, cargs.data(), environ) == 0) {
+      int raw = 0;
+      waitpid(pid, &raw, 0);
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) *output = Slurp(log);
+    return status;
+  }
 
   // Slot j's mapping points of control (x1 x2 x3 y1 y2 y3).
   static void Points(int j, int control, std::vector<double> v) {

@@ -79,7 +79,8 @@ TEST_F(CsoundMappings, ExponentialAxes) {
   R(IVOLUME).ylog = 1;
   Points(0, IVOLUME, {0., 64., 127., 1., 50., 127.});
   ASSERT_EQ(GetRegressions(0), OK);
-  for (double x : {0., 64., 127.}) EXPECT_NEAR(XtoY(x, &R(IVOLUME), &error, 0), (x == 0. ? 1. : x == 64. ? 50. : 127.), 1e-6);
+  for (const auto& [x, y] : {std::pair{0., 1.}, {64., 50.}, {127., 127.}})
+    EXPECT_NEAR(XtoY(x, &R(IVOLUME), &error, 0), y, 1e-6) << x;
   EXPECT_EQ(error, 0);
 }
 

@@ -1,69 +1,22 @@
 // The scores the writer makes are rendered by the csound program, against the small
 // orchestra of the tests, without an error.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "timing/score_sections.h"
 #include "tests/soundobjects/csound_fixture.h"
 
-extern char** environ;
-
 namespace {
-
-namespace fs = std::filesystem;
-
-// The csound program on the PATH, or "".
-std::string CsoundProgram() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / "csound";
-    if (!candidate.parent_path().empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  return "";
-}
 
 class CsoundRender : public CsoundTest {
  protected:
   void SetUp() override {
     CsoundTest::SetUp();
-    program = CsoundProgram();
+    program = ProgramOnPath("csound");
   }
   // Renders the score without sound output; csound's exit status and what it printed.
   int Render(const std::string& score, std::string* output) const {
-    const std::string orchestra = std::string(QM_FIXTURES_DIR) + "/csound/test.orc";
-    std::vector<std::string> argv = {program, "-n", orchestra, score};
-    std::vector<char*> cargs;
-    for (std::string& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    const std::string log = sandbox + "/tmp/csound.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, (sandbox + "/tmp").c_str());
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, cargs.data(), environ) == 0) {
-      int raw = 0;
-      waitpid(pid, &raw, 0);
-      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    *output = Slurp(log);
-    return status;
+    return Run({program, "-n", std::string(QM_FIXTURES_DIR) + "/csound/test.orc", score}, output);
   }
   void ExpectRendered(const std::string& name) {
     SCOPED_TRACE(name);

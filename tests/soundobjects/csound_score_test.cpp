@@ -206,6 +206,9 @@ TEST_F(CsoundScore, BadEventsStopThePerformance) {
   // A changing pitchbend without duration.
   Vary(perf, IPITCHBEND, 0., 16383., 0, 0);
   EXPECT_EQ(Note(perf, 60, 0, 100), ABORT);
+  // An instrument that claims more arguments than a statement could hold.
+  (*p_CsInstrument)[0].iargmax = 2000000000;
+  EXPECT_EQ(Note(perf, 62, 0, 100), ABORT);
   EXPECT_EQ(Body(CloseAndRead()), "");
 }
 
@@ -350,16 +353,36 @@ TEST_F(CsoundScore, LineEndsAsTheSettingSays) {
   }
 }
 
+// A locale whose decimal separator is a comma: one installed, or one made in the test's
+// folder from the system's locale sources.
+bool UseCommaLocale(const std::string& localedef, const std::string& folder,
+                    const std::function<int(std::vector<std::string>)>& run) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+    if (std::setlocale(LC_NUMERIC, name) != nullptr) return true;
+  if (localedef.empty()) return false;
+  const int status = run({localedef, "-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"});
+  if (status != 0 && status != 1) return false;   // 1: made, with warnings
+  setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 TEST_F(CsoundScore, NumbersAreWrittenInTheCLocale) {
-  const char* found = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"})
-    if ((found = std::setlocale(LC_NUMERIC, name)) != nullptr) break;
-  if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  const std::string folder = sandbox + "/tmp";
+  const bool comma = UseCommaLocale(ProgramOnPath("localedef"), folder,
+                                    [&](std::vector<std::string> argv) { return Run(std::move(argv), nullptr); });
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", 1.5);
+  if (!comma || std::string(text) != "1,5") {
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    GTEST_SKIP() << "no locale with a decimal comma can be had here";
+  }
   const std::string s = Statements([&](auto perf) {
     EXPECT_EQ(WriteCsoundTempo(500), OK);
     EXPECT_EQ(Note(perf, 60, 500, 1250), OK);
   });
   std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
   EXPECT_EQ(s, CR({"t 0.500 60.000", "i1 0.500 0.750 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
 }
 
