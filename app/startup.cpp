@@ -8,11 +8,13 @@
 #include "app/window_activation.h"
 #include "core/colors.h"
 #include "core/constants.h"
+#include "core/default_performance_values.h"
 #include "core/dialog_items.h"
 #include "core/display_settings.h"
 #include "core/document_header.h"
 #include "core/document_loaders.h"
 #include "core/file_access.h"
+#include "core/file_save_preferences.h"
 #include "core/find_replace.h"
 #include "core/floating_dialogs.h"
 #include "core/html.h"
@@ -75,6 +77,7 @@
 #include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
 #include "soundobjects/midi_file_writer.h"
+#include "soundobjects/csound_score_file.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/continuous_control.h"
 #include "timing/item_timing.h"
@@ -111,6 +114,9 @@ int Inits() {
   InitRuleWeightGlobals();
   InitPrototypeStoreGlobals();
   InitCsoundInstrumentGlobals();
+  InitCsoundScoreGlobals();
+  InitFileSavePreferences();
+  InitDefaultPerformanceValues();
   InitMidiProgramGlobals();
   InitDocumentLoaderGlobals();
   InitNoteNameGlobals();
@@ -136,6 +142,7 @@ int Inits() {
   if (MakeWindows() != OK) return ABORT;
   InitWindowActivation();
   if (MakeSoundObjectSpace() != OK) return ABORT;
+  if (MakeCsoundInstrumentsSpace() != OK) return ABORT;
   InitDerivationDisplay();
   InitDerivationStacks();
   InitRewritingGlobals();
@@ -178,6 +185,7 @@ int Shutdown() {
                   static_cast<long>(MaxTempMemoryUsed / 1000000 + 1));
     Alert1(line);
   }
+  CloseCsScore();
   CloseMe(&HelpRefnum);
   CloseFileAndUpdateVolume(&TraceRefnum);
   CloseFileAndUpdateVolume(&TempRefnum);

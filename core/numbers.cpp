@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -205,4 +206,14 @@ int WriteFloatToLine(char* line, double x) {
   else
     std::snprintf(line, kFloatLineSize, "%.2f", x);
   return 1;
+}
+
+std::string FixedText(double x, int decimals) {
+  if (decimals < 0) decimals = 0;
+  // Room for the 309 integer digits of the largest double, the point and the decimals.
+  char text[400];
+  const std::to_chars_result r =
+      std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, decimals > 17 ? 17 : decimals);
+  if (r.ec != std::errc()) return std::string();
+  return std::string(text, r.ptr);
 }

@@ -6,6 +6,7 @@
 // callers test for. Every reader reads decimal digits as decimal ("010" is ten).
 
 #include <cstdint>
+#include <string>
 
 #include "core/return_code.h"
 
@@ -28,3 +29,7 @@ double GetDouble(const char* line, int32_t* p_pos);
 inline constexpr int kFloatLineSize = 16;   // what WriteFloatToLine may write, terminator included
 // x as "%ld" when whole, else "%.2f"; 2147483647 or more as 2147483647 (below -2147483647 as -2147483647).
 int WriteFloatToLine(char* line, double x);
+
+// x with `decimals` digits after a point, as "%.*f" prints it in the C locale, whatever
+// the user's locale: files that other programs read never get a decimal comma.
+std::string FixedText(double x, int decimals);

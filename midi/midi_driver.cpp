@@ -21,6 +21,7 @@
 #include "platform/macroman.h"
 #include "scripts/remote_control.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_score_file.h"
 #include "soundobjects/midi_file_writer.h"
 #include "timing/performance.h"
 

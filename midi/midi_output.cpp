@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/default_performance_values.h"
 #include "core/app_hooks.h"
 #include "core/launching.h"
 #include "core/metronome_settings.h"
@@ -35,7 +36,6 @@ int32_t CaptureOrigin;
 int CurrentVolume[kMIDIchannels + 1];
 int VolumeControl[kMIDIchannels + 1];
 int PanoramicControl[kMIDIchannels + 1];
-int DeftVolume, DeftPanoramic;
 
 namespace {
 
@@ -61,8 +61,6 @@ void HideWindowOf(int w) {
 void InitMidiOutputGlobals() {
   ItemCapture = 0;
   CaptureOrigin = 0;
-  DeftVolume = 90;
-  DeftPanoramic = 64;
   for (int c = 0; c <= kMIDIchannels; ++c) {
     CurrentVolume[c] = -1;
     VolumeControl[c] = 7;

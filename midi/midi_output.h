@@ -15,7 +15,6 @@ extern int32_t CaptureOrigin;                    // ms of the first captured eve
 extern int CurrentVolume[kMIDIchannels + 1];     // channels 1..16: volume last sent while a MIDI file is written, -1 unknown
 extern int VolumeControl[kMIDIchannels + 1];     // channels 1..16: the volume controller (7)
 extern int PanoramicControl[kMIDIchannels + 1];  // channels 1..16: the panoramic controller (10)
-extern int DeftVolume, DeftPanoramic;            // the values a reset sends back (90, 64)
 
 // Sends e at time_ms through the driver and mirrors its bytes into the MIDI file.
 // Data bytes above 127 are sent, written and left in e as 127. *last_status becomes

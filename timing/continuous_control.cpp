@@ -22,3 +22,18 @@ int InitContinuousControl() {
   if (p_Oldvalue == nullptr) return ABORT;
   return ForgetOldValues();
 }
+
+double GetTableValue(double alpha, int32_t imax, Hdl<Coordinates> coords, double start, double end) {
+  if (!(alpha >= 0.)) alpha = 0.;
+  if (alpha > 1.) alpha = 1.;
+  if (imax == 0) return start + (end - start) * alpha;
+  if (imax < 0 || coords == nullptr || imax > HandleCount(coords)) return Infpos;
+  const Coordinates* p = *coords;
+  const double x = alpha * p[imax - 1].x;
+  int32_t i = 0;
+  while (i < imax && p[i].x < x) ++i;
+  if (i == imax) return Infpos;   // abscissas that fall back below the last one
+  if (i == 0) return p[0].y;
+  if (p[i - 1].x >= p[i].x) return Infpos;
+  return p[i - 1].y + (p[i].y - p[i - 1].y) * (x - p[i - 1].x) / (p[i].x - p[i - 1].x);
+}

@@ -1,0 +1,9 @@
+#include "core/default_performance_values.h"
+
+int DeftVolume;
+int DeftPanoramic;
+
+void InitDefaultPerformanceValues() {
+  DeftVolume = 90;
+  DeftPanoramic = 64;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The default performance values (stored in the settings document): what a note
+// gets when nothing in the item sets its volume or panoramic.
+
+extern int DeftVolume;      // 1..127
+extern int DeftPanoramic;   // 0..127
+
+void InitDefaultPerformanceValues();
