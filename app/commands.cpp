@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/action_commands.h"
+#include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/menu_bar.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kActionMenu = 132, kWindowsMenu = 136,
+constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kEditMenu = 130, kActionMenu = 132, kWindowsMenu = 136,
                   kScriptMenu = 137;
 constexpr int kMaxItem = 25;
 
@@ -32,7 +33,10 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kFileMenu, 8)] = mSaveAs;
   slots[Slot(kFileMenu, 13)] = mSaveSettings;
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
+  slots[Slot(kEditMenu, 8)] = mSelectAll;
   slots[Slot(kActionMenu, 2)] = mProduce;
+  slots[Slot(kActionMenu, 4)] = mTemplates;
+  slots[Slot(kActionMenu, 5)] = mAnalyze;
   slots[Slot(kActionMenu, 14)] = mResume;
   return slots;
 }

@@ -41,6 +41,7 @@
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/flags.h"
+#include "grammar/produce_all.h"
 #include "grammar/production.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_text_passes.h"
@@ -124,6 +125,7 @@ int Inits() {
   InitPerformanceGlobals();
   if (InitContinuousControl() != OK) return ABORT;
   InitProductionGlobals();
+  InitProduceAllGlobals();
   InitMidiListenerGlobals();
   if (InitKeyboardTokens() != OK) return ABORT;
   InitRandom();

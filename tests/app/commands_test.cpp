@@ -4,6 +4,7 @@
 
 #include "app/action_commands.h"
 #include "app/commands.h"
+#include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/menu_bar.h"
 #include "app/run_state.h"
@@ -37,7 +38,10 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Save as...", mSaveAs},
                 {"Save settings", mSaveSettings},
                 {"Save settings as...", mSaveSettingsAs},
+                {"Select all", mSelectAll},
                 {"Produce items", mProduce},
+                {"Templates", mTemplates},
+                {"Analyze selection", mAnalyze},
                 {"Resume", mResume}};
   int count = 0;
   for (CommandHandler h : Menu) count += h != nullptr;
