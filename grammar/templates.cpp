@@ -178,10 +178,12 @@ std::string TemplateText(TokenArray t, long n) {
   char s[64];
   std::snprintf(s, sizeof s, "[%ld] ", n);
   std::string out = s;
-  // The head: numbers, "+" and tempo signs before the first other token.
+  // The defaults go before the first token that is neither a number nor a "+"; the
+  // head (numbers, "+" and tempo signs) tells whether the template gives them.
   bool scaleGiven = false, speedGiven = false;
   int32_t body = -1;
   for (int32_t i = 0; t != nullptr && !IsEnd(t, i);) {
+    if (body < 0 && !IsNumber(t, i) && !IsSign(t, i, kSignPlus)) body = i;
     if (IsNumber(t, i)) {
       speedGiven = true;
       i += NumberWords(t, i);
@@ -195,7 +197,6 @@ std::string TemplateText(TokenArray t, long n) {
       i += 2;
       if (IsNumber(t, i)) i += NumberWords(t, i);
     } else {
-      body = i;
       break;
     }
   }

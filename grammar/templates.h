@@ -15,8 +15,9 @@
 
 #include "grammar/tokens.h"
 
-// Removes every scale sign "*" with its number from the head of the item (the
-// numbers and "+" before its first other token). 1, or ABORT on a memory error.
+// Removes the scale signs "*" with their numbers from the head of the item: the
+// scan passes over numbers and "+" and stops at any other token. 1, or ABORT on a
+// memory error.
 int ClearMarkers(TokenArray* pp_item);
 
 // The item becomes its template: markers cleared, every terminal, out-time object
