@@ -143,6 +143,7 @@ class Enumeration {
   int lastgram_ = 0;
   int check_ = 0;   // the repetition file is in use
   bool limited_ = false;
+  bool full_ = false;    // the user would not let the buffer grow
   uint32_t start_ = 0;   // driver clock when the enumeration began
   int32_t weightWords_ = 0;
   // The stacks, entry 0 unused: an entry is kept for the next push once pulled.
@@ -307,7 +308,7 @@ int Enumeration::NextDerivation(Cursor* c) {
 }
 
 // The rule at the cursor applied where the cursor stands. OK; 0 when it could not
-// be (the branch ends); STOP when the buffer may not grow; ABORT.
+// be or the buffer may not grow for it (the branch ends); ABORT; QUIT.
 int Enumeration::Apply(const Cursor& c) {
   if (const int err = plat::MemError(); err != plat::noErr) {
     TellError(98, err);
@@ -320,9 +321,15 @@ int Enumeration::Apply(const Cursor& c) {
   int32_t lengthdiff = 0;
   const int32_t masterdiff = CountMarkers(&lengthdiff, rule.p_leftarg, rule.p_rightarg);
   int32_t length = LengthOf(pp_);
+  // Once the user kept the buffer as it is, what would outgrow it is not derived.
+  if (full_ && static_cast<int64_t>(length) + lengthdiff + 2 > BufferSize) return 0;
   const int r = Insert(sub->type, pp_, nullptr, rule, c.pos, 0, lengthdiff, rule.p_leftarg, rule.p_rightarg, &length,
                        nullptr, kPlaceLeft, masterdiff, nullptr, nullptr, 0, direction_);
-  if (r == STOP || r == QUIT) return r;
+  if (r == STOP) {
+    full_ = true;
+    return 0;
+  }
+  if (r == QUIT) return r;
   if (r < 0) return r == ABORT && plat::MemError() != plat::noErr ? ABORT : 0;
   return OK;
 }
@@ -368,10 +375,6 @@ int Enumeration::AllFollowingItems() {
       return ABORT;
     }
     r = Apply(c);
-    if (r == STOP) {
-      // The user would not let the buffer grow: the enumeration ends there.
-      return ABORT;
-    }
     if (r == ABORT || r == QUIT) return r;
     bool follow = r == OK;
     if (follow) {

@@ -9,8 +9,9 @@
 // structure; the later subgrammars derive in the ordinary way.
 //
 // The enumeration ends: items may not outgrow the item buffer (BufferSize) without
-// the user's leave, a time limit set by the user (LimCompute, TimeMax) holds for the
-// whole enumeration, and a derivation that comes back to a work string (with the
+// the user's leave (asked once: refused, every derivation that would outgrow it is
+// left out), a time limit set by the user (LimCompute, TimeMax) holds for the whole
+// enumeration, and a derivation that comes back to a work string (with the
 // same flags) it already went through is not followed again, since it would never
 // end. Rules' _repeat, _goto and _failed are not followed: every state offers every
 // derivation.
