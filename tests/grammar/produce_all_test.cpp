@@ -172,7 +172,7 @@ TEST_F(ProduceAllItems, TheTimeLimitHoldsForTheWholeEnumeration) {
   EXPECT_EQ(Text(wData), "");
 }
 
-class Templates : public ProduceAllItems {
+class TemplatesOfAGrammar : public ProduceAllItems {
  protected:
   void SetUp() override {
     ProduceAllItems::SetUp();
@@ -180,7 +180,7 @@ class Templates : public ProduceAllItems {
   }
 };
 
-TEST_F(Templates, OfATwoRuleGrammar) {
+TEST_F(TemplatesOfAGrammar, OfATwoRuleGrammar) {
   Grammar("S <-> /2 A A\rA <-> a\r");
   EXPECT_EQ(ProduceItems(wStartString, 0, 1, nullptr), OK);
   EXPECT_EQ(Text(wGrammar),
@@ -196,7 +196,7 @@ TEST_F(Templates, OfATwoRuleGrammar) {
   EXPECT_EQ(Text(wData), "");
 }
 
-TEST_F(Templates, UpToTheLastStructuralSubgrammar) {
+TEST_F(TemplatesOfAGrammar, UpToTheLastStructuralSubgrammar) {
   Grammar("S <-> /2 X\rS <-> X X\r-----\rX <-> a\rX <-> b\r");
   EXPECT_EQ(ProduceItems(wStartString, 0, 1, nullptr), OK);
   EXPECT_EQ(Text(wGrammar),
@@ -208,7 +208,7 @@ TEST_F(Templates, UpToTheLastStructuralSubgrammar) {
   EXPECT_EQ(StructuralRule(1, 2), 0);
 }
 
-TEST_F(Templates, AGrammarWithoutStructureNeedsNone) {
+TEST_F(TemplatesOfAGrammar, AGrammarWithoutStructureNeedsNone) {
   Grammar("S <-> A A\rA <-> a\r");
   responder.ExpectAlert("This grammar has no structural rules");
   EXPECT_EQ(ProduceItems(wStartString, 0, 1, nullptr), OK);
@@ -220,7 +220,7 @@ TEST_F(Templates, AGrammarWithoutStructureNeedsNone) {
   EXPECT_EQ(ProduceItems(wStartString, 0, 1, nullptr), OK);
 }
 
-TEST_F(Templates, StructuralSigns) {
+TEST_F(TemplatesOfAGrammar, StructuralSigns) {
   const struct {
     const char* rule;
     int structural;
