@@ -442,10 +442,10 @@ int Enumeration::Repeated(bool* p_repeated) {
       }
     }
   }
+  // The file grows at its end only, so that its end follows the line written.
   int32_t count = static_cast<int32_t>(line_.size());
   int err = plat::SetFPos(TempRefnum, plat::fsFromStart, fileEnd_);
   if (err == 0) err = plat::FSWrite(TempRefnum, &count, line_.data());
-  if (err == 0) err = plat::SetEOF(TempRefnum, fileEnd_ + count);
   if (err != 0) {
     TellError(20, err);
     return ABORT;
