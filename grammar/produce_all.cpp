@@ -355,6 +355,7 @@ int Enumeration::AllFollowingItems() {
       TellError(98, err);
       return ABORT;
     }
+    if (EventState != NO) return EventState;
     Cursor& c = levels[level];
     int r = NextDerivation(&c);
     if (r < 0) return r;

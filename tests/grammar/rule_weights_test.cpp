@@ -1,10 +1,13 @@
 // Rule weights: the four resets, the weights written back into the grammar's text,
 // the command that sets them all, and the choice of the last subgrammar.
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/run_state.h"
 #include "core/text_layer.h"
+#include "core/weights_document.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/compiled_grammar.h"
@@ -173,6 +176,64 @@ TEST_F(RuleWeights, TheLastSubgrammarOfAnEnumeration) {
   EXPECT_EQ(LastGrammarWanted(3), 3);
   --ScriptExecOn;
   EXPECT_TRUE(responder.Problems().empty());
+}
+
+TEST_F(RuleWeights, TheWeightsDocumentReadsBackWhatWasSaved) {
+  Compile("<3> S <-> A\r<4> A <-> a\r-----\r<5> A <-> b\r");
+  const std::string path = sandbox + "/-wg.t";
+  plat::Reply chosen;
+  chosen.path = path;
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", chosen);
+  ASSERT_EQ(SaveWeights(), 1);
+  std::ostringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  const std::string saved = bytes.str();
+  const std::string date = std::to_string(CompileDate);
+  ASSERT_NE(saved.find("\r// Weight file saved as '-wg.t'. "), std::string::npos) << saved;
+  EXPECT_EQ(saved.substr(saved.find('\r', saved.find('\r') + 1) + 1), date + "\r3\r4\r5\r");
+  EXPECT_EQ(std::string(FileName[wRandomSequence]), "-wg.t");
+
+  // Loaded into the same grammar, the weights come back and go into the text.
+  Rule(1, 1).weight = Rule(1, 2).weight = Rule(2, 1).weight = 0;
+  responder.Expect(plat::PromptKind::OpenFile, "", chosen);
+  EXPECT_EQ(LoadWeights(), 1);
+  EXPECT_EQ(Rule(1, 1).weight, 3);
+  EXPECT_EQ(Rule(1, 2).weight, 4);
+  EXPECT_EQ(Rule(2, 1).weight, 5);
+  EXPECT_NE(Text(wGrammar).find("gram#2[1] <5> A <-> b"), std::string::npos) << Text(wGrammar);
+  EXPECT_EQ(LoadOn, 0);
+
+  // Another grammar's weights are read only when the user says so.
+  std::ofstream(path, std::ios::binary) << "// Quelmor version QM2.9.8\r// Weight file saved as '-wg.t'.\r1\r7\r8\r9\r";
+  responder.Expect(plat::PromptKind::OpenFile, "", chosen);
+  responder.ExpectQuestion("Grammar may have changed", 1);
+  EXPECT_EQ(LoadWeights(), 1);
+  EXPECT_EQ(Rule(1, 1).weight, 3);
+  responder.Expect(plat::PromptKind::OpenFile, "", chosen);
+  responder.ExpectQuestion("Grammar may have changed", 2);
+  EXPECT_EQ(LoadWeights(), 1);
+  EXPECT_EQ(Rule(2, 1).weight, 9);
+
+  // A file cut short: the weights read stay, the rest is told.
+  std::ofstream(path, std::ios::binary) << "// Quelmor version QM2.9.8\r// Weight file saved as '-wg.t'.\r" << date
+                                        << "\r11\rtwelve\r";
+  responder.Expect(plat::PromptKind::OpenFile, "", chosen);
+  responder.ExpectAlert("Can't read weight file…");
+  EXPECT_EQ(LoadWeights(), 1);
+  EXPECT_EQ(Rule(1, 1).weight, 11);
+  EXPECT_EQ(Rule(1, 2).weight, 8);
+  EXPECT_EQ(LoadOn, 0);
+  EXPECT_TRUE(responder.Problems().empty());
+
+  // Cancelled; and refused while a task runs.
+  plat::Reply cancel;
+  cancel.cancelled = true;
+  responder.Expect(plat::PromptKind::OpenFile, "", cancel);
+  EXPECT_EQ(LoadWeights(), 0);
+  ComputeOn = 1;
+  EXPECT_EQ(LoadWeights(), RESUME);
+  EXPECT_EQ(SaveWeights(), RESUME);
+  ComputeOn = 0;
 }
 
 TEST_F(RuleWeights, LearningRefusesWhileATaskRuns) {
