@@ -1,5 +1,7 @@
 #include "app/action_commands.h"
 
+#include <cstdio>
+
 #include "app/commands.h"
 #include "app/window_activation.h"
 #include "core/dialog_items.h"
@@ -13,6 +15,10 @@
 #include "core/run_switches.h"
 #include "core/windows.h"
 #include "grammar/compile_check.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "grammar/analysis.h"
+#include "grammar/grammar_compiler.h"
 #include "grammar/k_parameters.h"
 #include "grammar/production.h"
 #include "midi/interaction.h"
@@ -21,10 +27,21 @@
 #include "scripts/execution.h"
 #include "scripts/recording.h"
 #include "scripts/remote_control.h"
+#include "scripts/script_line.h"
 
 namespace {
 
-constexpr int kProduceButton = 1;   // the Control pannel's "Produce" button
+constexpr int kProduceButton = 1;     // the Control pannel's "Produce" button
+constexpr int kTemplatesButton = 10;  // its "Templates" button
+constexpr int kRecordTemplates = 11, kRecordAnalyze = 12;
+
+// Records instruction n, with the text of its first argument when there is one.
+void Record(int n, const char* argument = nullptr) {
+  if (argument != nullptr && ScriptLine.argtext != nullptr && HandleCount(ScriptLine.argtext) > 0 &&
+      (*ScriptLine.argtext)[0] != nullptr && MyGetHandleSize((*ScriptLine.argtext)[0]) >= kScriptArgTextSize)
+    std::snprintf(*(*ScriptLine.argtext)[0], kScriptArgTextSize, "%s", argument);
+  AppendScript(n);
+}
 
 // The random sequence before a production: OK to go on, NO when the user cancelled.
 int PrepareRandomSequence() {
@@ -74,6 +91,30 @@ int mProduce(int w) {
   SwitchOff(nullptr, wControlPannel, kProduceButton);
   if (r == RESUME) return mResume(w);
   return r;
+}
+
+int mTemplates(int /*w*/) {
+  if (TaskIsBusy()) return RESUME;
+  if (CompileCheck() != OK || ShowNotQM() != OK) return OK;
+  SwitchOn(nullptr, wControlPannel, kTemplatesButton);
+  Preamble();
+  Record(kRecordTemplates);
+  const int r = ProduceItems(wStartString, 0, 1, nullptr);
+  SwitchOff(nullptr, wControlPannel, kTemplatesButton);
+  return r;
+}
+
+int mAnalyze(int w) {
+  if (TaskIsBusy()) return RESUME;
+  if (CompileCheck() != OK) return NO;
+  Preamble();
+  if (ShowNotQM() != OK) return OK;
+  if (w != wTrace && TEH[wTrace] != nullptr) {
+    const int32_t end = GetTextLength(wTrace);
+    SetSelect(end, end, TEH[wTrace]);
+  }
+  if (RecordEditWindow(w) == OK) Record(kRecordAnalyze, IsWindowIndex(w) ? WindowName[w] : "");
+  return AnalyzeSelection(0);
 }
 
 int mResume(int /*w*/) {

@@ -6,6 +6,7 @@
 
 #include "app/action_commands.h"
 #include "app/device_commands.h"
+#include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/menu_bar.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kActionMenu = 132, kDevicesMenu = 135, kWindowsMenu = 136,
+constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kEditMenu = 130, kActionMenu = 132, kDevicesMenu = 135, kWindowsMenu = 136,
                   kScriptMenu = 137;
 constexpr int kMaxItem = 25;
 
@@ -33,7 +34,10 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kFileMenu, 8)] = mSaveAs;
   slots[Slot(kFileMenu, 13)] = mSaveSettings;
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
+  slots[Slot(kEditMenu, 8)] = mSelectAll;
   slots[Slot(kActionMenu, 2)] = mProduce;
+  slots[Slot(kActionMenu, 4)] = mTemplates;
+  slots[Slot(kActionMenu, 5)] = mAnalyze;
   slots[Slot(kActionMenu, 14)] = mResume;
   slots[Slot(kDevicesMenu, 3)] = mCsound;
   return slots;

@@ -1,6 +1,8 @@
 #include "app/event_loop.h"
 
 #include "core/floating_dialogs.h"
+#include "app/dialog_controller.h"
+#include "core/run_state.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/typing.h"
@@ -50,27 +52,6 @@ int MyButton(int mode) {
   return r == OK ? 0 : r;
 }
 
-namespace {
-
-// A button of the floating Resume/Stop or Resume/Undo/Stop dialog, as the Resume,
-// Stop and Undo commands answer it: the dialogs are hidden and the pause ends.
-int PauseButton(plat::DialogPtr dialog, int item) {
-  int r = OK;
-  switch (item) {
-    case 1: r = RESUME; break;
-    case 2: r = STOP; break;
-    case 3: r = dialog == ResumeUndoStopPtr ? UNDO : OK; break;
-    default: return OK;
-  }
-  ShowFloatingDialog(FloatingDialog::ResumeStop, false);
-  ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
-  ResumeStopOn = 0;
-  PauseOn = 0;
-  return r;
-}
-
-}  // namespace
-
 int MainEvent() {
   EventState = NO;
   plat::Event e;
@@ -79,12 +60,9 @@ int MainEvent() {
   if (!plat::GetNextEvent(plat::everyEvent, &e)) return RESUME;
   switch (e.what) {
     case plat::mouseDown: {
-      plat::DialogPtr dialog = nullptr;
-      int item = 0;
-      if (!plat::IsDialogEvent(e) || !plat::DialogSelect(e, &dialog, &item)) return OK;
-      if (dialog == nullptr || (dialog != ResumeStopPtr && dialog != ResumeUndoStopPtr)) return OK;
-      // The buttons of the two pause dialogs: Resume, Stop and Undo.
-      return PauseButton(dialog, item);
+      if (!plat::IsDialogEvent(e)) return OK;
+      const int r = DoDialog(e);
+      return r == kDialogUsed || r == kDialogNotUsed || r == AGAIN ? OK : r;
     }
     case plat::keyDown:
     case plat::autoKey:

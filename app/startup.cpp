@@ -52,6 +52,8 @@
 #include "grammar/derivation_display.h"
 #include "grammar/derivation_stacks.h"
 #include "grammar/flags.h"
+#include "grammar/produce_all.h"
+#include "grammar/production.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_text_passes.h"
 #include "grammar/homomorphisms.h"
@@ -163,6 +165,7 @@ int Inits() {
   InitPerformanceGlobals();
   if (InitContinuousControl() != OK) return ABORT;
   InitProductionGlobals();
+  InitProduceAllGlobals();
   InitMidiListenerGlobals();
   if (InitKeyboardTokens() != OK) return ABORT;
   InitRandom();

@@ -1,9 +1,9 @@
 // The batch command line: quelmor [OPTIONS] [DOCUMENT...]
 //
 // The documents open as they do when the application is launched with them; then
-// the commands given by --menu run in the order given, each as the menu choice of
-// its item text; the windows named by --dump are printed at the end, as UTF-8 with
-// LF line ends.
+// the commands given by --menu and --click run in the order given, each as the menu
+// choice of its item text or as a click on a dialog's button; the windows named by
+// --dump are printed at the end, as UTF-8 with LF line ends.
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/event_loop.h"
 #include "app/open_documents.h"
 #include "core/run_state.h"
 #include "app/startup.h"
@@ -25,9 +26,11 @@
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"
+#include "core/windows.h"
 #include "frontends/midi_log.h"
 #include "grammar/compiled_grammar.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
@@ -39,6 +42,7 @@ void Usage(std::ostream& out) {
   out << "usage: quelmor [OPTIONS] [DOCUMENT...]\n"
          "  --dump WINDOW     print the text of the window (by its name, e.g. Data) at the end\n"
          "  --menu TEXT       run the menu command whose item text is TEXT (or Menu/Item)\n"
+         "  --click W/ITEM    click the item titled ITEM of the dialog window named W\n"
          "  --answer TEXT     queue an answer for the next prompt\n"
          "  --midi-log FILE   play to virtual MIDI and write each message sent to FILE\n"
          "  --version         print the version and exit\n"
@@ -53,6 +57,47 @@ int WindowNamed(const std::string& utf8) {
   for (int w = 0; w < WMAX; ++w)
     if (strcasecmp(name.c_str(), WindowName[w]) == 0) return w;
   return -1;
+}
+
+// A command of the command line: a menu choice, or a click on a dialog's item.
+struct Command {
+  bool click = false;
+  std::string text;      // as given, UTF-8
+  int32_t choice = 0;    // the menu choice
+  int window = -1;       // the dialog window and its item
+  int item = 0;
+};
+
+// The window and the item of "Window/Item text" (the item's title, any case), or false.
+bool DialogItemNamed(const std::string& utf8, int* p_window, int* p_item) {
+  const std::size_t slash = utf8.rfind('/');
+  if (slash == std::string::npos) return false;
+  const int w = WindowNamed(utf8.substr(0, slash));
+  if (w < 0 || !IsDialog[w] || gpDialogs[w] == nullptr) return false;
+  const std::string title = macroman::FromUtf8(utf8.substr(slash + 1));
+  const int count = plat::CountDITL(gpDialogs[w]);
+  for (int item = 1; item <= count; ++item) {
+    if (strcasecmp(plat::GetDialogItemText(gpDialogs[w], item).c_str(), title.c_str()) != 0) continue;
+    *p_window = w;
+    *p_item = item;
+    return true;
+  }
+  return false;
+}
+
+// The click, as the user makes it: the dialog comes to the front and the event loop
+// takes the click. The code of the action.
+int Click(int w, int item) {
+  ShowWindowInFront(w);
+  plat::ClickDialogItem(gpDialogs[w], item);
+  int r = OK;
+  plat::Event e;
+  while (plat::EventAvail(plat::MaskOf(plat::mouseDown), &e)) {
+    r = MainEvent();
+    if (r != OK) break;
+  }
+  plat::FlushEvents(plat::everyEvent);
+  return r;
 }
 
 // A window text as the terminal takes it.
@@ -98,7 +143,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> answers;
   std::vector<int> dumps;
   std::vector<std::string> documents;
-  std::vector<std::string> commands;
+  std::vector<Command> commands;
   std::string midiLog;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -110,7 +155,7 @@ int main(int argc, char** argv) {
       Usage(std::cout);
       return 0;
     }
-    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--midi-log") && i + 1 >= argc) {
+    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--click" || a == "--midi-log") && i + 1 >= argc) {
       std::cerr << "quelmor: " << a << " needs an argument\n";
       Usage(std::cerr);
       return 2;
@@ -119,8 +164,11 @@ int main(int argc, char** argv) {
       answers.emplace_back(argv[++i]);
       continue;
     }
-    if (a == "--menu") {
-      commands.emplace_back(argv[++i]);
+    if (a == "--menu" || a == "--click") {
+      Command c;
+      c.click = a == "--click";
+      c.text = argv[++i];
+      commands.push_back(c);
       continue;
     }
     if (a == "--midi-log") {
@@ -187,18 +235,23 @@ int main(int argc, char** argv) {
   InitOn = 0;
 
   // Every command is known before anything runs.
-  std::vector<int32_t> choices;
-  for (const std::string& text : commands) {
-    const int32_t choice = MenuChoiceOf(macroman::FromUtf8(text).c_str());
-    if (choice == 0) {
-      std::cerr << "quelmor: no menu command '" << text << "'\n";
+  for (Command& c : commands) {
+    if (c.click) {
+      if (!DialogItemNamed(c.text, &c.window, &c.item)) {
+        std::cerr << "quelmor: no dialog item '" << c.text << "'\n";
+        return finish(2);
+      }
+      continue;
+    }
+    c.choice = MenuChoiceOf(macroman::FromUtf8(c.text).c_str());
+    if (c.choice == 0) {
+      std::cerr << "quelmor: no menu command '" << c.text << "'\n";
       return finish(2);
     }
-    if (!HasCommand(choice)) {
-      std::cerr << "quelmor: the menu command '" << text << "' is not available in this version\n";
+    if (!HasCommand(c.choice)) {
+      std::cerr << "quelmor: the menu command '" << c.text << "' is not available in this version\n";
       return finish(2);
     }
-    choices.push_back(choice);
   }
 
   int status = 0;
@@ -224,7 +277,8 @@ int main(int argc, char** argv) {
   // The commands, as the menus would run them in the front window.
   bool interrupted = false;
   for (std::size_t k = 0; k < commands.size() && responder.Mistake().empty(); ++k) {
-    const std::string& text = commands[k];
+    const Command& c = commands[k];
+    const std::string& text = c.text;
     if (plat::InterruptCount() > 0) {
       std::cerr << "quelmor: interrupted: '" << text << "' was not run\n";
       interrupted = true;
@@ -234,7 +288,7 @@ int main(int argc, char** argv) {
     // A compilation's errors go to the Trace window only: they are told here too.
     N_err = 0;
     const int32_t before = GetTextLength(wTrace);
-    const int r = DoCommand(Nw, choices[k]);
+    const int r = c.click ? Click(c.window, c.item) : DoCommand(Nw, c.choice);
     if (!responder.Mistake().empty()) break;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));

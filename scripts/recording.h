@@ -7,6 +7,11 @@
 // file just chosen in an open dialog. OK.
 int RecordVrefInScript(const plat::FSSpec& spec);
 
+// While recording, records the activation of text window w and its selection, so
+// that a command recorded next acts on the same text. OK; 0 for a window above 38,
+// not editable, or the Script window.
+int RecordEditWindow(int w);
+
 // The script item counter and its clock: StartCount starts them unless running,
 // StopCount(0) stops them (a pause, a stop). 1.
 int StartCount();

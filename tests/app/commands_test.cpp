@@ -5,6 +5,7 @@
 #include "app/action_commands.h"
 #include "app/commands.h"
 #include "app/device_commands.h"
+#include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/menu_bar.h"
 #include "core/random.h"
@@ -38,7 +39,10 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Save as...", mSaveAs},
                 {"Save settings", mSaveSettings},
                 {"Save settings as...", mSaveSettingsAs},
+                {"Select all", mSelectAll},
                 {"Produce items", mProduce},
+                {"Templates", mTemplates},
+                {"Analyze selection", mAnalyze},
                 {"Resume", mResume},
                 {"Write Csound score", mCsound}};
   int count = 0;

@@ -688,3 +688,77 @@ TEST_F(CommandLine, AMidiLogThatCantBeWrittenFailsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+class Analysis : public CommandLine {
+ protected:
+  void SetUp() override {
+    CommandLine::SetUp();
+    Put("-ho.t", "a b\r");
+    Put("-gr.t", "-ho.t\rS <-> A B\rA <-> a\rA <-> a a\rB <-> b\r");
+  }
+};
+
+TEST_F(Analysis, ADataDocumentAgainstItsGrammar) {
+  Put("x.qmda", "-ho.t\ra b\r[again] a a b\rb a\r");
+  const Outcome r = Quelmor({"--menu", "Select all", "--menu", "Analyze selection", "--dump", "Trace", "--dump",
+                             "Data", "-gr.t", "x.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "\n"
+            "Item accepted by grammar…\n\n"
+            "Item [again] accepted by grammar…\n\n"
+            "Item rejected by grammar…\n"
+            "Result of failed analysis:\n"
+            "B A\n"
+            "-ho.t\n[PASSED] a b\n[PASSED] [again] a a b\n[FAILED] b a\n");
+}
+
+TEST_F(Analysis, WeightsLearnedFromTwoItemsAndSaved) {
+  Put("x.qmda", "a a b\ra b\r");
+  const std::string saved = dir + "/-wg.t";
+  const Outcome r = Quelmor({"--answer", "Yes", "--answer", "Yes", "--answer", saved, "--menu", "Select all",
+                             "--click", "Control pannel/Learn weights", "--click", "Control pannel/Save weights",
+                             "--dump", "Grammar", "-gr.t", "x.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "-ho.t\nRND\n_mm(60.0000) _striated\n"
+            "gram#1[1]  <129> S <-> A B\ngram#1[2]  <128> A <-> a\ngram#1[3]  <128> A <-> a a\n"
+            "gram#1[4]  <129> B <-> b\n");
+  EXPECT_NE(r.err.find("question \"Add infered weights to current weights ?\" -> Yes (answered)"), std::string::npos)
+      << r.err;
+  // The weights document: its header, the compile date, one weight per rule.
+  const std::string document = Slurp(saved);
+  ASSERT_EQ(document.rfind("// Quelmor version QM2.9.8\r// Weight file saved as '-wg.t'. Date: ", 0), 0u) << document;
+  const std::size_t date = document.find('\r', document.find('\r') + 1) + 1;
+  const std::size_t weights = document.find('\r', date) + 1;
+  EXPECT_GT(std::stol(document.substr(date, weights - date)), 0);
+  EXPECT_EQ(document.substr(weights), "129\r128\r128\r129\r");
+}
+
+TEST_F(Analysis, TemplatesOfAGrammarThenAnItemMatchedAgainstThem) {
+  Put("-gr.u", "-ho.t\rS <-> /2 A A\rA <-> a\r");
+  Put("x.qmda", "/2 a a\ra a\r");
+  const Outcome r = Quelmor({"--menu", "Templates", "--menu", "Select all", "--menu",
+                             "Analyze selection", "--dump", "Grammar", "--dump", "Trace", "-gr.u", "x.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "-ho.t\nRND\n_mm(60.0000) _striated\ngram#1[1] S <-> /2 A A\ngram#1[2] A <-> a\n"
+            "------------\nTEMPLATES:\n[1] *1/2 __\n------------\n\n"
+            "Item matching template [1] accepted by grammar…\n\n"
+            "Item matched no template…\n\n");
+}
+
+TEST_F(Analysis, ADialogItemThatIsNotThere) {
+  Outcome r = Quelmor({"--click", "Control pannel/Dance"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quelmor: no dialog item 'Control pannel/Dance'\n");
+  r = Quelmor({"--click", "Data/Produce items"});
+  EXPECT_EQ(r.status, 2);
+  r = Quelmor({"--click"});
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace

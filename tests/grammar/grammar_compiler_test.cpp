@@ -660,9 +660,9 @@ TEST_F(GrammarCompiler, WeightReset) {
   EXPECT_EQ(Rule(1, 2).currweight, 4);
   EXPECT_EQ(Flagthere, 1);
   EXPECT_EQ(ResetDone, 1);
-  // The learning modes are not there yet: refused, nothing changed.
+  // A mode beyond the four is refused, nothing changed.
   Rule(1, 1).currweight = 8;
-  for (int mode : {1, 2, 3, 4}) EXPECT_EQ(ResetRuleWeights(mode), ABORT) << mode;
+  for (int mode : {-1, 4}) EXPECT_EQ(ResetRuleWeights(mode), ABORT) << mode;
   EXPECT_EQ(Rule(1, 1).currweight, 8);
   EXPECT_EQ(Rule(1, 1).weight, 3);
   // A rule without its arguments keeps its weights.

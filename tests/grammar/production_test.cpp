@@ -140,11 +140,13 @@ TEST_F(Production, WithoutDisplayTheItemIsPerformed) {
   DisplayItems = 0;
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
   EXPECT_EQ(Text(wData), "");
-  // Produce-all takes over from the loop.
+  // Produce-all takes over from the loop: its questions, then every item once.
   DisplayItems = 1;
   AllItems = 1;
+  responder.ExpectQuestion("Try all rules", 1);
+  responder.ExpectQuestion("Discard repeated items", 1);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "");
+  EXPECT_EQ(Text(wData), "a\n");
 }
 
 TEST_F(Production, AGivenBufferIsDerivedAndReleased) {

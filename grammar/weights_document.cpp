@@ -1,0 +1,180 @@
+#include "grammar/weights_document.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "grammar/compile_check.h"
+#include "core/run_state.h"
+#include "core/document_io.h"
+#include "core/document_lines.h"
+#include "core/file_access.h"
+#include "core/file_dialogs.h"
+#include "core/file_types.h"
+#include "core/messages.h"
+#include "core/return_code.h"
+#include "core/text_layer.h"
+#include "core/versions.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "grammar/compiled_grammar.h"
+#include "grammar/grammar_compiler.h"
+#include "grammar/rule_weights.h"
+#include "platform/macroman.h"
+#include "platform/windows.h"
+
+namespace {
+
+constexpr int kWeightsFileType = 12;
+
+// Calls f on the weight of every rule, in the document's order.
+template <class F>
+bool EachWeight(F f) {
+  if (Gram.p_subgram == nullptr) return true;
+  const int32_t subgrams = HandleCount(Gram.p_subgram);
+  for (int32_t i = 1; i <= Gram.number_gram && i < subgrams; ++i) {
+    const SubgramRec& sub = (*Gram.p_subgram)[i];
+    if (sub.p_rule == nullptr) continue;
+    const int32_t rules = HandleCount(sub.p_rule);
+    for (int32_t j = 1; j <= sub.number_rule && j < rules; ++j)
+      if (!f((*sub.p_rule)[j].weight)) return false;
+  }
+  return true;
+}
+
+void HideMessages() {
+  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+}
+
+// One line as text; false when it could not be read.
+bool NextLine(int16_t refnum, std::string* p_text, int32_t* p_pos) {
+  CStringHandle line = nullptr, complete = nullptr;
+  const int r = ReadOne(0, 0, 0, refnum, 1, &line, &complete, p_pos);
+  const bool ok = (r == 1 || r == STOP) && line != nullptr;
+  if (ok) *p_text = *line;
+  MyDisposeHandle(&line);
+  MyDisposeHandle(&complete);
+  return ok;
+}
+
+// A decimal number making up the whole line; false otherwise.
+bool LineNumber(const std::string& text, long long* p_value) {
+  const char* s = text.c_str();
+  while (*s == ' ' || *s == '\t') ++s;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s, &end, 10);
+  if (end == s || errno == ERANGE) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return false;
+  *p_value = v;
+  return true;
+}
+
+}  // namespace
+
+int SaveWeights() {
+  if (TaskIsBusy()) return RESUME;
+  if (CompileCheck() != OK) return 0;
+  ShowMessage(1, wMessage, "Creating weight file…"_mr);
+  FileNameBuffer name;
+  std::snprintf(name, sizeof name, "%s", FileName[wRandomSequence]);
+  if (name[0] == '\0') GetDefaultFileName(wRandomSequence, name);
+  FileDialogReply reply;
+  if (NewFile(-1, kWeightsFileType, name, &reply) != 1) return 0;
+  int16_t refnum = -1;
+  if (CreateFile(-1, -1, kWeightsFileType, name, &reply, &refnum) != OK) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "Error creating ‘%.31s’"_mr, name);
+    Alert1(line);
+    NSWCleanupReply(&reply);
+    return 0;
+  }
+  ++SaveOn;
+  int r = WriteHeader(wRandomSequence, refnum, reply.spec);
+  char number[32];
+  std::snprintf(number, sizeof number, "%ld", CompileDate);
+  if (r == OK) r = WriteToFile(0, 0, number, refnum);
+  if (r == OK && !EachWeight([&](int32_t w) {
+        std::snprintf(number, sizeof number, "%ld", static_cast<long>(w));
+        return WriteToFile(0, 0, number, refnum) == OK;
+      }))
+    r = ABORT;
+  if (r == OK && FlushFile(refnum) != 1) r = ABORT;
+  if (r != OK) AbandonSave(-1, &refnum);
+  else if (MyFSClose(-1, refnum, &reply.spec) != 0) r = ABORT;
+  --SaveOn;
+  if (r != OK) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "Error creating ‘%.31s’"_mr, name);
+    Alert1(line);
+    NSWCleanupReply(&reply);
+    return 0;
+  }
+  reply.saveCompleted = 1;
+  NSWCleanupReply(&reply);
+  std::snprintf(FileName[wRandomSequence], sizeof FileName[wRandomSequence], "%s", name);
+  HideMessages();
+  return 1;
+}
+
+int LoadWeights() {
+  if (TaskIsBusy()) return RESUME;
+  if (CompileCheck() != OK) return 0;
+  ++LoadOn;
+  struct Lower {
+    ~Lower() { --LoadOn; }
+  } lower;
+  ShowMessage(1, wMessage, "Locate ‘-wg.’ file…"_mr);
+  FileNameBuffer name = "";
+  plat::FSSpec spec;
+  if (OldFile(wRandomSequence, kWeightsFileType, name, &spec) != 1) {
+    HideMessages();
+    return 0;
+  }
+  int16_t refnum = -1;
+  if (const int err = MyOpen(&spec, plat::fsRdPerm, &refnum); err != 0) {
+    TellError(32, err);
+    HideMessages();
+    return 1;
+  }
+  auto fail = [&]() {
+    Alert1("Can't read weight file…"_mr);
+    CloseMe(&refnum);
+    HideMessages();
+    return 1;
+  };
+  int32_t pos = 0;
+  std::string text;
+  if (!NextLine(refnum, &text, &pos)) return fail();
+  int version = 0;
+  if (!CheckVersion(&version, text.c_str(), name)) {
+    CloseMe(&refnum);
+    HideMessages();
+    return 1;
+  }
+  long long date = 0;
+  if (!NextLine(refnum, &text, &pos) || !NextLine(refnum, &text, &pos) || !LineNumber(text, &date)) return fail();
+  if (date != CompileDate &&
+      Answer("Grammar may have changed. Non-matching grammars may yield unpredictable results. Load anyway", 'N') !=
+          YES) {
+    CloseMe(&refnum);
+    HideMessages();
+    return 1;
+  }
+  // A weight the file does not hold leaves the rest as they were.
+  const bool complete = EachWeight([&](int32_t& w) {
+    long long v = 0;
+    if (!NextLine(refnum, &text, &pos) || !LineNumber(text, &v)) return false;
+    w = v < 0 ? 0 : v > 2147483647LL ? 2147483647 : static_cast<int32_t>(v);
+    return true;
+  });
+  if (!complete) return fail();
+  CloseMe(&refnum);
+  AdjustWeights();
+  std::snprintf(FileName[wRandomSequence], sizeof FileName[wRandomSequence], "%s", name);
+  HideMessages();
+  if (Window[wInfo] != nullptr && GetTextLength(wInfo) > 0) ShowWindowInFront(wInfo);
+  return 1;
+}
