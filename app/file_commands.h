@@ -10,5 +10,5 @@ int mSaveFile(int w);         // saves w's document in place, or asks for a name
 int mSaveSettingsAs(int w);   // the settings document under a new name
 }  // namespace app
 
-int mSaveAs(int w);           // asks for a name and a format, then saves
+int mSaveAs(int w);           // asks for a name and a format, then saves: the saver's result (NO when not saved)
 int mSaveSettings(int w);     // the settings document, in place

@@ -18,6 +18,7 @@
 #include "core/find_replace.h"
 #include "core/floating_dialogs.h"
 #include "core/html.h"
+#include "core/input_transposition.h"
 #include "core/keyboard_tokens.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -47,6 +48,7 @@
 #include "core/ratio.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
+#include "platform/clock.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/derivation.h"
 #include "grammar/derivation_display.h"
@@ -88,6 +90,8 @@
 #include "timing/time_setting.h"
 #include "soundobjects/stream_capture.h"
 
+uint64_t SessionTime;
+
 // The order matters: later steps use what earlier ones set.
 int Inits() {
   // The lower layers reach the application and the engine through the hook table.
@@ -124,6 +128,7 @@ int Inits() {
   InitNoteNameGlobals();
   InitTuningGlobals();
   InitMetronomeSettings();
+  InitInputTransposition();
   if (InitMessageGlobals() != OK) return ABORT;
   if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();
@@ -173,6 +178,7 @@ int Inits() {
   ResetRandom();
   if (SetNoteNames() != OK) return ABORT;
   if (InitButtons() != OK) return ABORT;
+  SessionTime = plat::Microseconds();
   // The blocks made at start-up are not counted as the session's.
   MaxHandles = 0;
   NoCursor = 0;   // the cursors are loaded

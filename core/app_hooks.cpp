@@ -2,6 +2,7 @@
 
 #include "core/file_access.h"
 #include "core/return_code.h"
+#include "core/run_switches.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 
@@ -35,6 +36,13 @@ void HeadlessClear() {}
 int HeadlessCompileInteraction() { return OK; }
 int HeadlessRecordVref(const plat::FSSpec&) { return OK; }
 int HeadlessAppendScript(int, const char*) { return 1; }
+char HeadlessIsMidiDriverOn() { return 0; }
+int HeadlessClose() { return 1; }
+
+int HeadlessOMS(int) {
+  Oms = 0;
+  return OK;
+}
 
 }  // namespace
 
@@ -60,6 +68,10 @@ constexpr AppHooks kHeadlessHooks = {
     .CompileInteraction = HeadlessCompileInteraction,
     .RecordVrefInScript = HeadlessRecordVref,
     .AppendScriptWith = HeadlessAppendScript,
+    .IsMidiDriverOn = HeadlessIsMidiDriverOn,
+    .CloseMIDIFile = HeadlessClose,
+    .CloseCsScore = HeadlessClose,
+    .mOMS = HeadlessOMS,
 };
 
 AppHooks Hooks = kHeadlessHooks;

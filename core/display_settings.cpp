@@ -2,8 +2,12 @@
 
 int UseTextColor, UseGraphicsColor, StartFromOne, SplitTimeObjects, UseBullet, ShowObjectGraph;
 int SplitVariables, ShowPianoRoll;
+int GraphicScaleP, GraphicScaleQ;
+int ToldAboutPianoRoll;
 
 void InitDisplaySettings() {
   UseTextColor = UseGraphicsColor = StartFromOne = SplitTimeObjects = UseBullet = ShowObjectGraph = 1;
   SplitVariables = ShowPianoRoll = 0;
+  GraphicScaleP = GraphicScaleQ = 1;
+  ToldAboutPianoRoll = 0;
 }

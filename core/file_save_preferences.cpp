@@ -2,8 +2,14 @@
 
 int FileSaveMode;
 int CsoundFileFormat;
+int MIDIfileType;
+float MIDIfadeOut;
+int FileWriteMode;
 
 void InitFileSavePreferences() {
   FileSaveMode = 1;
   CsoundFileFormat = 0;
+  MIDIfileType = 0;
+  MIDIfadeOut = 2.0f;
+  FileWriteMode = 1;
 }

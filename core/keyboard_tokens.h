@@ -12,4 +12,17 @@ extern CStringTable p_Token;   // the 52 token strings
 // The token index that letter index i (0..51) types under the layout.
 int Key(int i, int type);
 
+// The Keyboard dialog (21): keyboard field i (0..51) is item 30 + i for i up to 25 and
+// 56 + i from 26 on; it shows the token Key(i, KeyboardType); box 108 is token mode.
+// Writes each token that is not empty into its field. 1.
+int SetKeyboard();
+// Each token takes the text of its field (at most 255 characters) in a new block.
+// OK; ABORT when memory runs out (the tokens already taken stay).
+int GetKeyboard();
+// Back to the default tokens: unless force, asks "Suppress all tokens" (default No)
+// and returns any answer but Yes; offers to save a changed keyboard document (ABORT
+// on Cancel); then "A".."Z" and "." in the fields, token mode off, the keyboard
+// document forgotten, and the fields taken back. OK, or GetKeyboard's ABORT.
+int ResetKeyboard(int force);
+
 int InitKeyboardTokens();      // the default tokens "A".."Z" and "."; OK or ABORT

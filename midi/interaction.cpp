@@ -13,3 +13,10 @@ int CompileInteraction() {
   CompiledIn = 1;
   return OK;
 }
+
+int UpdateInteraction() {
+  if (!LoadedIn) return 1;
+  // The bindings are read back in the new names; the document is reprinted from them
+  // once the interaction tables exist.
+  return CompileInteraction() == OK ? 1 : 0;
+}

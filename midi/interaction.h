@@ -9,3 +9,7 @@
 int CompileInteraction();
 
 void InitInteractionGlobals();
+
+// After a change of note convention the Interaction window shows its notes in the new
+// names: 1 (nothing loaded, or reprinted), 0 when the document does not compile.
+int UpdateInteraction();

@@ -4,6 +4,23 @@
 
 int MIDIfileOn;
 int MIDIfileOpened;
+char MIDIfileName[kFileNameSize];
+
+int CloseMIDIFile() {
+  // Nothing is open before the file writer exists.
+  MIDIfileOpened = 0;
+  return 1;
+}
+
+int PrepareMIDIFile() {
+  // No file can be made before the file writer exists: nothing is performed into one.
+  return 0;
+}
+
+int GetMIDIfileName() {
+  // No file is open, so the field has no file to name.
+  return 1;
+}
 
 int ResetMIDIfile() {
   // No MIDI file is written before the file writer exists: nothing is open.
@@ -18,4 +35,5 @@ int WriteMIDIbyte(int32_t /*time_ms*/, int /*byte*/) {
 void InitMidiFileWriterGlobals() {
   MIDIfileOn = 0;
   MIDIfileOpened = 0;
+  MIDIfileName[0] = '\0';
 }

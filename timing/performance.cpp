@@ -23,6 +23,11 @@ int WaitForEmptyBuffer() {
   }
 }
 
+int WaitForLastSounds(int32_t /*bound*/) {
+  // No item is performed before the performance engine exists: nothing remains to be played.
+  return OK;
+}
+
 void InitPerformanceGlobals() {
   ComputeStart = 0;
   MaxComputeTime = 0;

@@ -12,4 +12,8 @@ extern int ItemOutPutOn;          // the item's events are being sent (the captu
 // reaches Tcurr). 1, or ABORT when a click interrupted the wait.
 int WaitForEmptyBuffer();
 
+// Waits until at most bound driver units of the performance remain. 1, or the code
+// that ended the wait.
+int WaitForLastSounds(int32_t bound);
+
 void InitPerformanceGlobals();

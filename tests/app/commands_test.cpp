@@ -7,6 +7,9 @@
 #include "app/device_commands.h"
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
+#include "app/help.h"
+#include "app/settings_commands.h"
+#include "app/task_commands.h"
 #include "app/menu_bar.h"
 #include "core/random.h"
 #include "core/run_state.h"
@@ -40,11 +43,48 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Save settings", mSaveSettings},
                 {"Save settings as...", mSaveSettingsAs},
                 {"Select all", mSelectAll},
+                {"Compile", mCompile},
                 {"Produce items", mProduce},
+                {"Check determinism", mCheckDeterminism},
                 {"Templates", mTemplates},
                 {"Analyze selection", mAnalyze},
+                {"Play selection", mPlaySelectionOrPrototype},
+                {"Expand selection", mExpandSelection},
+                {"Capture selection", mCaptureSelection},
+                {"Show periods", mShowPeriods},
+                {"Execute script", mExecuteScript},
+                {"Transliterate text file...", mTransliterateFile},
+                {"Pause", mPause},
                 {"Resume", mResume},
-                {"Write Csound score", mCsound}};
+                {"Stop", mStop},
+                {"Reset session time", mResetSessionTime},
+                {"Tell session time", mTellSessionTime},
+                {"Help", mHelp},
+                {"Metronome...", mMetronom},
+                {"Computation settings", mComputationSettings},
+                {"Input and output settings", mInputOutputSettings},
+                {"Random sequence...", mRandomSequence},
+                {"Time accuracy...", mTimeAccuracy},
+                {"Buffer size...", mBufferSize},
+                {"Graphic settings...", mGraphicSettings},
+                {"Default performance values...", mDefaultPerformanceValues},
+                {"Default strike mode...", mDefaultStrikeMode},
+                {"File save preferences...", mFileSavePreferences},
+                {"Tuning...", mTuning},
+                {"French note convention", mFrenchConvention},
+                {"English note convention", mEnglishConvention},
+                {"Indian note convention", mIndianConvention},
+                {"Key numbers", mKeyConvention},
+                {"Piano roll", mPianoRoll},
+                {"Real-time MIDI", mMIDI},
+                {"Write Csound score", mCsound},
+                {"Check MIDI input", mMIDIinputcheck},
+                {"Check MIDI output", mMIDIoutputcheck},
+                {"MIDI filter...", mMIDIfilter},
+                {"MIDI orchestra", mMIDIorchestra},
+                {"Csound instruments", mCsoundInstrumentsSpecs},
+                {"MIDI devices...", mShowCMSettings},
+                {"Open audio and MIDI set-up", mOpenAudioMidiSetup}};
   int count = 0;
   for (CommandHandler h : Menu) count += h != nullptr;
   EXPECT_EQ(count, static_cast<int>(std::size(filled)));
@@ -66,7 +106,7 @@ TEST_F(Commands, Dispatch) {
   for (int32_t choice : {Choice(127, 1), Choice(138, 1), Choice(132, 0), Choice(132, 26), Choice(129, -1)})
     EXPECT_EQ(DoCommand(wData, choice), NO) << std::hex << choice;
   // An empty slot, the Apple and Script menus, a separator.
-  for (int32_t choice : {Choice(132, 1), Choice(128, 1), Choice(128, 2), Choice(137, 40), Choice(132, 12)})
+  for (int32_t choice : {Choice(133, 1), Choice(128, 1), Choice(128, 2), Choice(137, 40), Choice(132, 12)})
     EXPECT_EQ(DoCommand(wData, choice), OK) << std::hex << choice;
   EXPECT_EQ(Data(), "");
   // Produce, then the codes a handler passes up.
