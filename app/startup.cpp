@@ -17,6 +17,7 @@
 #include "core/file_save_preferences.h"
 #include "core/find_replace.h"
 #include "core/floating_dialogs.h"
+#include "core/graphic_settings.h"
 #include "core/html.h"
 #include "core/input_transposition.h"
 #include "core/keyboard_tokens.h"
@@ -48,7 +49,11 @@
 #include "core/ratio.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
+#include "grammar/buffer_settings.h"
+#include "grammar/metronome_procedures.h"
 #include "platform/clock.h"
+#include "soundobjects/file_save_dialog.h"
+#include "timing/time_accuracy_settings.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/derivation.h"
 #include "grammar/derivation_display.h"
@@ -91,6 +96,22 @@
 #include "soundobjects/stream_capture.h"
 
 uint64_t SessionTime;
+
+namespace {
+
+// The settings dialogs show the values in force, before any settings document is read.
+void ShowSettingsInDialogs() {
+  SetTempo();
+  SetTimeAccuracy();
+  SetBufferSize();
+  SetGraphicSettings();
+  SetTuning();
+  SetDefaultPerformanceValues();
+  SetDefaultStrikeMode();
+  SetFileSavePreferences();
+}
+
+}  // namespace
 
 // The order matters: later steps use what earlier ones set.
 int Inits() {
@@ -178,6 +199,7 @@ int Inits() {
   ResetRandom();
   if (SetNoteNames() != OK) return ABORT;
   if (InitButtons() != OK) return ABORT;
+  ShowSettingsInDialogs();
   SessionTime = plat::Microseconds();
   // The blocks made at start-up are not counted as the session's.
   MaxHandles = 0;

@@ -18,8 +18,8 @@ namespace {
 constexpr int kKeyField = 2;
 constexpr int kFrequencyField = 3;
 
-// What SetTuning last wrote into a field; until it writes, what the field showed
-// when it was first looked at.
+// What a field showed when its value was last taken or written by SetTuning; until
+// then, what it showed when it was first looked at.
 struct Shown {
   bool known = false;
   std::string text;
@@ -69,23 +69,27 @@ int SetTuning() {
 int GetTuning() {
   char text[kMessageSize];
   long key = C4key;
-  if (Edited(kKeyField, &gShownKey)) {
+  char typed[kFieldSize] = "";
+  const bool keyTyped = Edited(kKeyField, &gShownKey);
+  if (keyTyped) {
     long p = 0, q = 1;
-    GetField(TuningPtr, 0, -1, kKeyField, nullptr, &p, &q);
+    GetField(TuningPtr, 0, -1, kKeyField, typed, &p, &q);
     key = q != 0 ? p / q : 0;
   }
   if (key < 2 || key > 127) {
     std::snprintf(text, sizeof text, "Key for C4 should be in range 2..127 (typ. 60). Can't accept %ld", key);
     return Refuse(kKeyField, text);
   }
+  if (keyTyped) Remember(&gShownKey, typed);
   if (key != C4key) {
     C4key = static_cast<int>(key);
     CompiledGr = CompiledGl = 0;
   }
   double frequency = A4freq;
-  if (Edited(kFrequencyField, &gShownFrequency)) {
+  const bool frequencyTyped = Edited(kFrequencyField, &gShownFrequency);
+  if (frequencyTyped) {
     long p = 0, q = 1;
-    GetField(TuningPtr, 0, -1, kFrequencyField, nullptr, &p, &q);
+    GetField(TuningPtr, 0, -1, kFrequencyField, typed, &p, &q);
     frequency = q != 0 ? static_cast<double>(p) / static_cast<double>(q) : 0.;
   }
   if (frequency < 25.0 || frequency > 2000.0) {
@@ -93,6 +97,7 @@ int GetTuning() {
                   frequency);
     return Refuse(kFrequencyField, text);
   }
+  if (frequencyTyped) Remember(&gShownFrequency, typed);
   A4freq = frequency;
   return OK;
 }

@@ -239,7 +239,7 @@ int SetGrammarTempo() {
   if (IsEmpty(wGrammar) || !Dirty[wMetronom] || TEH[wGrammar] == nullptr) return OK;
   const char* names[3] = {GramProcedureName(kProcMetronome), GramProcedureName(kProcStriated),
                           GramProcedureName(kProcSmooth)};
-  const int32_t end = GetTextLength(wGrammar);
+  int32_t end = GetTextLength(wGrammar);
   int32_t pos = 0, skipped = 0;
   bool inTimePatterns = false;
   CStringHandle line = nullptr;
@@ -261,13 +261,15 @@ int SetGrammarTempo() {
     bool named = false;
     for (const char* name : names)
       if (name[0] != '\0' && std::strstr(s, name) != nullptr) named = true;
-    // A rule or a line of other procedures that merely names the tempo stays.
+    // A rule or a line of other procedures that merely names the tempo stays. The
+    // tempo and the nature of time may stand on two lines: both go.
     if (!named || !IsTempoLine(RawLine(start, pos))) continue;
     SetSelect(start, pos, TEH[wGrammar]);
     TEH[wGrammar]->Delete();
     CompiledGr = 0;
     Dirty[wGrammar] = 1;
-    break;
+    end -= pos - start;
+    pos = start;
   }
   MyDisposeHandle(&line);
   return OK;

@@ -24,10 +24,10 @@ int SetTempo();
 // metronome unchanged. OK.
 int GetTempo();
 
-// After the Metronom dialog was edited (Dirty[wMetronom]), the grammar's tempo line
-// is deleted, so that the next compilation writes it from the metronome: the first
-// line, before "DATA:", "COMMENT:" or the first "gram#" label and outside the
-// time patterns, that holds nothing but the tempo and nature-of-time calls
-// ("_mm(60.0000) _striated", as the compiler writes it). A rule or a line of other
-// procedures that names them stays as it is. The grammar is then uncompiled. OK.
+// After the Metronom dialog was edited (Dirty[wMetronom]), the grammar's tempo lines
+// are deleted, so that the next compilation writes them from the metronome: the
+// lines before "DATA:", "COMMENT:" or the first "gram#" label, outside the time
+// patterns, that hold nothing but tempo and nature-of-time calls ("_mm(60.0000)
+// _striated", as the compiler writes them). A rule or a line of other procedures
+// that names them stays as it is. The grammar is then uncompiled. OK.
 int SetGrammarTempo();
