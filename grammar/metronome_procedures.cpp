@@ -266,8 +266,8 @@ int SetGrammarTempo() {
     if (!named || !IsTempoLine(RawLine(start, pos))) continue;
     SetSelect(start, pos, TEH[wGrammar]);
     TEH[wGrammar]->Delete();
+    // Like the compiler's own rewrites of the text, this is no edit of the document.
     CompiledGr = 0;
-    Dirty[wGrammar] = 1;
     end -= pos - start;
     pos = start;
   }
