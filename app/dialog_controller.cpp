@@ -2,6 +2,7 @@
 
 #include "app/action_commands.h"
 #include "app/device_commands.h"
+#include "app/file_commands.h"
 #include "app/task_commands.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
@@ -12,6 +13,7 @@
 #include "core/graphic_settings.h"
 #include "core/display_settings.h"
 #include "core/input_transposition.h"
+#include "core/keyboard_tokens.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
@@ -46,7 +48,8 @@ namespace {
 
 // The script instructions of the settings dialogs' radios.
 constexpr int kRecordSmooth = 43, kRecordStriated = 44, kRecordLimit = 46, kRecordNoLimit = 47,
-              kRecordFromZero = 49, kRecordFromOne = 50, kRecordQuantizeOn = 52, kRecordQuantizeOff = 72;
+              kRecordFromZero = 49, kRecordFromOne = 50, kRecordQuantizeOn = 52, kRecordQuantizeOff = 72,
+              kRecordResetKeyboard = 53, kRecordTokensOn = 66, kRecordTokensOff = 67;
 
 void HideMessage() {
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
@@ -174,6 +177,28 @@ int RandomSequence(int item) {
   return CommonEnd(kDialogNotUsed);
 }
 
+int Keyboard(int item) {
+  if (GetDialogValues(wKeyboard) != OK) return kDialogUsed;
+  switch (item) {
+    case 1:
+      if (Window[wKeyboard] != nullptr) plat::HideWindow(Window[wKeyboard]);
+      break;
+    case 3: app::mSaveFile(wKeyboard); break;
+    case 108:
+      Token = 1 - Token;
+      AppendScript(Token ? kRecordTokensOn : kRecordTokensOff);
+      SetKeyboard();
+      SwitchOnOff(nullptr, wKeyboard, 108, Token);
+      break;
+    case 109:
+      AppendScript(kRecordResetKeyboard);
+      ResetKeyboard(0);
+      break;
+    default: break;
+  }
+  return CommonEnd(kDialogUsed);
+}
+
 int NoteNames(int item) {
   if (item == 25) return kDialogNotUsed;
   if (item == 26) {
@@ -276,6 +301,7 @@ int DoDialog(const plat::Event& e) {
     case wGraphicSettings: return GraphicSettings(item);
     case wTimeAccuracy: return TimeAccuracy(item);
     case wRandomSequence: return RandomSequence(item);
+    case wKeyboard: return Keyboard(item);
     default: break;
   }
   if (dialog == ResumeStopPtr || dialog == ResumeUndoStopPtr) return PauseButton(dialog, item);

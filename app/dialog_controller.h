@@ -2,7 +2,7 @@
 // The dialog controller: every click that lands in a dialog goes to DoDialog, which
 // finds the item hit and runs the action of that item in its dialog. This version
 // has the actions of the control panel, of the Metronom, Buffer, Graphic settings,
-// Time accuracy and Random dialogs, of the floating note-name, strike mode, file save
+// Time accuracy, Random and Keyboard dialogs, of the floating note-name, strike mode, file save
 // preferences, tuning and default performance values dialogs, and of the floating
 // Resume/Stop dialogs; a click elsewhere is not used.
 

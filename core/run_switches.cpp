@@ -51,13 +51,21 @@ int IndexOf(const plat::Control* box) {
 
 }  // namespace
 
-int ChangeControlValue(int force, plat::Control* box, int value) {
-  if (box == nullptr || !plat::IsLiveControl(box)) return 1;
-  const int index = IndexOf(box);
+namespace {
+
+// Box index of the switches shows value.
+void ShowSwitch(int force, int index, plat::Control* box, int value) {
   if (index >= 0) Shown[index] = value;
-  if (plat::GetControlValue(box) == value) return 1;
+  if (plat::GetControlValue(box) == value) return;
   plat::SetControlValue(box, static_cast<int16_t>(value));
   if (force == 0 && index >= 0 && MustBeSaved(index)) UpdateDirty(1, wSettings);
+}
+
+}  // namespace
+
+int ChangeControlValue(int force, plat::Control* box, int value) {
+  if (box == nullptr || !plat::IsLiveControl(box)) return 1;
+  ShowSwitch(force, IndexOf(box), box, value);
   return 1;
 }
 
@@ -74,7 +82,10 @@ int SetButtons(int force) {
   if (PlanProduce) StepProduce = TraceProduce = 1;
   if (TraceProduce || StepProduce || StepGrammars) DisplayProduce = 1;
   if (force == 0 && !PanelInFront()) return 1;
-  for (const int index : kShowOrder) ChangeControlValue(force, BoxOf(index), *RunSwitch[index]);
+  for (const int index : kShowOrder) {
+    plat::Control* box = BoxOf(index);
+    if (box != nullptr) ShowSwitch(force, index, box, *RunSwitch[index]);
+  }
   return 1;
 }
 

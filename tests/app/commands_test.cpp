@@ -1,5 +1,6 @@
 // The command table, its dispatch, and the produce command.
 
+#include <filesystem>
 #include <string>
 
 #include "app/action_commands.h"
@@ -19,6 +20,7 @@
 #include "core/windows.h"
 #include "platform/macroman.h"
 #include "platform/menus.h"
+#include "platform/responder.h"
 #include "scripts/execution.h"
 #include "tests/support/qm_test.h"
 
@@ -159,6 +161,29 @@ TEST_F(Commands, ProduceAndTheRandomSequence) {
   responder.ExpectQuestion("Reset random sequence", 3);   // Cancel
   EXPECT_EQ(mProduce(wData), NO);
   EXPECT_EQ(Data(), fromSeed + fromSeed);
+}
+
+}  // namespace
+
+namespace {
+
+using SaveCommands = QmTest;
+
+TEST_F(SaveCommands, SaveAsReturnsTheSaversResult) {
+  // So that a script can tell whether the file was written.
+  TEH[wData]->SetText("a b\r");
+  plat::Reply cancel;
+  cancel.cancelled = true;
+  responder.Expect(plat::PromptKind::SaveFile, "", cancel);
+  EXPECT_EQ(mSaveAs(wData), NO);
+  EXPECT_EQ(Created[wData], 0);
+  plat::Reply file;
+  file.item = 1;
+  file.path = sandbox + "/work/x.qmda";
+  responder.Expect(plat::PromptKind::SaveFile, "", file);
+  EXPECT_EQ(mSaveAs(wData), OK);
+  EXPECT_EQ(Created[wData], 1);
+  EXPECT_TRUE(std::filesystem::exists(file.path));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/display_settings.h"
 #include "core/file_save_preferences.h"
 #include "core/floating_dialogs.h"
+#include "core/keyboard_tokens.h"
 #include "core/metronome_settings.h"
 #include "core/text_layer.h"
 #include "core/tuning.h"
@@ -135,6 +136,21 @@ TEST_F(DialogClicks, RefusedValuesKeepTheirDialogsUp) {
   EXPECT_EQ(Click(DefaultPerformanceValuesPtr, 1), OK);
   EXPECT_EQ(plat::GetDialogItemText(DefaultPerformanceValuesPtr, 4), "64");
   EXPECT_EQ(DeftVelocity, 64);
+}
+
+TEST_F(DialogClicks, KeyboardTokens) {
+  // The fields are read first; the box switches token typing.
+  SetField(nullptr, wKeyboard, 31, "re");
+  EXPECT_EQ(Click(wKeyboard, 108), OK);
+  EXPECT_EQ(Token, 1);
+  EXPECT_EQ(Value(gpDialogs[wKeyboard], 108), 1);
+  EXPECT_STREQ(*(*p_Token)[1], "re");
+  responder.ExpectQuestion("Suppress all tokens", 2);   // Yes
+  EXPECT_EQ(Click(wKeyboard, 109), OK);
+  EXPECT_EQ(Token, 0);
+  EXPECT_EQ(Value(gpDialogs[wKeyboard], 108), 0);
+  EXPECT_STREQ(*(*p_Token)[1], "B");
+  EXPECT_EQ(plat::GetDialogItemText(gpDialogs[wKeyboard], 31), "B");
 }
 
 TEST_F(DialogClicks, ATextFieldTakesTheClick) {
