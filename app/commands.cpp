@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/action_commands.h"
+#include "app/device_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/menu_bar.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kActionMenu = 132, kWindowsMenu = 136,
+constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kActionMenu = 132, kDevicesMenu = 135, kWindowsMenu = 136,
                   kScriptMenu = 137;
 constexpr int kMaxItem = 25;
 
@@ -34,6 +35,8 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
   slots[Slot(kActionMenu, 2)] = mProduce;
   slots[Slot(kActionMenu, 14)] = mResume;
+  slots[Slot(kDevicesMenu, 1)] = mMIDI;
+  slots[Slot(kDevicesMenu, 2)] = mMIDIfile;
   return slots;
 }
 

@@ -15,10 +15,12 @@
 #include "app/tuning.h"
 #include "app/window_activation.h"
 #include "core/constants.h"
+#include "core/default_performance_values.h"
 #include "core/dialog_items.h"
 #include "core/document_header.h"
 #include "core/document_loaders.h"
 #include "core/file_access.h"
+#include "core/file_save_preferences.h"
 #include "core/find_replace.h"
 #include "core/html.h"
 #include "core/memory.h"
@@ -61,6 +63,7 @@
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/midi_file_writer.h"
 #include "soundobjects/prototype_store.h"
 
 // The order matters: later steps use what earlier ones set.
@@ -89,7 +92,10 @@ int Inits() {
   InitRuleWeightGlobals();
   InitPrototypeStoreGlobals();
   InitCsoundInstrumentGlobals();
+  InitFileSavePreferences();
+  InitDefaultPerformanceValues();
   InitMidiProgramGlobals();
+  InitMidiFileWriterGlobals();
   InitDocumentLoaderGlobals();
   InitNoteNameGlobals();
   InitTuningGlobals();
@@ -147,6 +153,7 @@ int Shutdown() {
                   static_cast<long>(MaxTempMemoryUsed / 1000000 + 1));
     Alert1(line);
   }
+  CloseMIDIFile();
   CloseMe(&HelpRefnum);
   CloseFileAndUpdateVolume(&TraceRefnum);
   CloseFileAndUpdateVolume(&TempRefnum);

@@ -1,0 +1,13 @@
+#include "core/file_save_preferences.h"
+
+int FileSaveMode;
+int CsoundFileFormat;
+int MIDIfileType;
+float MIDIfadeOut;
+
+void InitFileSavePreferences() {
+  FileSaveMode = 1;
+  CsoundFileFormat = 0;
+  MIDIfileType = 0;
+  MIDIfadeOut = 2.0f;
+}
