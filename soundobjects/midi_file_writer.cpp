@@ -463,10 +463,7 @@ int MakeMIDIFile(const char* name) {
   AppendScript(kRecordMakeMIDIfile);
 
   out.used = out.flushed = 0;
-  if (WriteHeader() != OK || WriteMIDIorchestra() != OK) {
-    ClearMessage();
-    return ABORT;
-  }
+  if (WriteHeader() != OK || WriteMIDIorchestra() != OK) return ABORT;   // the failure is shown
   ResetVolumes();
   ClearMessage();
   return OK;
@@ -520,7 +517,7 @@ int WriteMIDIorchestra() {
     const int program = CurrentMIDIprogram[ch];
     if (program < 1 || program > 128) continue;
     NewOrchestra = 0;
-    if (WriteOwnMessage(date, 0xC0 + ch - 1, 0, program - 1) != OK) return ABORT;
+    if (WriteOwnMessage(date, 0xC0 + ch - 1, program - 1, 0) != OK) return ABORT;
   }
   return OK;
 }

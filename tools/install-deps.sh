@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need; does nothing when they are there.
 set -e
-PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libasound2-dev pkg-config"
+PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libasound2-dev pkg-config python3-mido midicsv"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
