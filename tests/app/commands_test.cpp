@@ -4,6 +4,7 @@
 
 #include "app/action_commands.h"
 #include "app/commands.h"
+#include "app/device_commands.h"
 #include "app/file_commands.h"
 #include "app/menu_bar.h"
 #include "app/run_state.h"
@@ -38,7 +39,9 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Save settings", mSaveSettings},
                 {"Save settings as...", mSaveSettingsAs},
                 {"Produce items", mProduce},
-                {"Resume", mResume}};
+                {"Resume", mResume},
+                {"Real-time MIDI", mMIDI},
+                {"Write MIDI file", mMIDIfile}};
   int count = 0;
   for (CommandHandler h : Menu) count += h != nullptr;
   EXPECT_EQ(count, static_cast<int>(std::size(filled)));
