@@ -144,6 +144,12 @@ int Flush(int caseNumber) {
 }
 
 int Put(const unsigned char* p, int32_t n, int caseNumber) {
+  if (n <= 8 && n <= static_cast<int32_t>(sizeof out.bytes) - out.used) {
+    // The usual case, an event of a few bytes, copied without a call.
+    for (int32_t i = 0; i < n; ++i) out.bytes[out.used + i] = p[i];
+    out.used += n;
+    return OK;
+  }
   while (n > 0) {
     if (out.used == static_cast<int32_t>(sizeof out.bytes) && Flush(caseNumber) != OK) return ABORT;
     const int32_t room = static_cast<int32_t>(sizeof out.bytes) - out.used;
@@ -156,23 +162,26 @@ int Put(const unsigned char* p, int32_t n, int caseNumber) {
   return OK;
 }
 
-// Writes a variable-length number and adds its byte count to *length.
-int WriteVarLen(int64_t value, int32_t* length) {
+// Puts value as a variable-length number into b (room for 4 bytes); its byte count.
+int VarLen(int64_t value, unsigned char* b) {
+  if (value >= 0 && value < 0x80) {
+    b[0] = static_cast<unsigned char>(value);
+    return 1;
+  }
   value = std::clamp<int64_t>(value, 0, kMaxVarLen);
-  unsigned char b[4];
   int n = 0;
   for (int shift = 21; shift > 0; shift -= 7)
     if (value >> shift || n > 0) b[n++] = static_cast<unsigned char>(0x80 | ((value >> shift) & 0x7F));
   b[n++] = static_cast<unsigned char>(value & 0x7F);
-  *length += n;
-  return Put(b, n, kCaseVarLen);
+  return n;
 }
 
-// Writes the low count bytes of value, lowest first.
-int Writedword(uint32_t value, int count) {
+// Writes a variable-length number and adds its byte count to *length.
+int WriteVarLen(int64_t value, int32_t* length) {
   unsigned char b[4];
-  for (int i = 0; i < count && i < 4; ++i) b[i] = static_cast<unsigned char>(value >> (8 * i));
-  return Put(b, std::min(count, 4), kCaseMessage);
+  const int n = VarLen(value, b);
+  *length += n;
+  return Put(b, n, kCaseVarLen);
 }
 
 void BigEndian(uint32_t value, unsigned char* b, int n) {
@@ -264,19 +273,28 @@ int CloseTrack() {
 
 // The delta time of an event at date; an event earlier than the last one follows it
 // at once and dates the next ones.
-int WriteDelta(int32_t date) {
+int64_t DeltaTo(int32_t date) {
   if (OldMIDIfileTime < 0 || date < OldMIDIfileTime) OldMIDIfileTime = date;
   const int64_t delta = static_cast<int64_t>(date) - OldMIDIfileTime;
   OldMIDIfileTime = date;
-  return WriteVarLen(delta, &MIDItracklength);
+  return delta;
 }
+
+int WriteDelta(int32_t date) { return WriteVarLen(DeltaTo(date), &MIDItracklength); }
 
 int DataBytesOf(int status) { return (status & 0xE0) == 0xC0 ? 1 : 2; }
 
+// The delta time and the message's count bytes (lowest first) in one write.
 int WriteChannelMessage(int32_t date, uint32_t message, int count) {
-  if (WriteDelta(date) != OK || Writedword(message, count) != OK) return ABORT;
-  MIDItracklength += count;
   MIDIfileTrackEmpty = 0;
+  const bool room = static_cast<int32_t>(sizeof out.bytes) - out.used >= 8;
+  unsigned char own[8];
+  unsigned char* b = room ? out.bytes + out.used : own;   // straight into the buffer when it has room
+  int n = VarLen(DeltaTo(date), b);
+  for (int i = 0; i < count; ++i) b[n++] = static_cast<unsigned char>(message >> (8 * i));
+  MIDItracklength += n;
+  if (!room) return Put(own, n, kCaseMessage);
+  out.used += n;
   return OK;
 }
 
