@@ -121,8 +121,8 @@ void Forget() {
   MyDisposeHandle(&sysexBytes);
 }
 
-// A write failed (TellError has told why): the new file is deleted, so nothing is left
-// under the chosen name, which keeps what it held before. ABORT.
+// A write failed: the reason is told, and the new file deleted, so that nothing is
+// left under the chosen name, which keeps what it held before. ABORT.
 int Failed(int caseNumber, int err) {
   TellError(caseNumber, err);
   if (!MIDIfileOpened) return ABORT;
@@ -580,7 +580,7 @@ int GetMIDIfileName() {
   if (TooLongFileName(name, FileSavePreferencesPtr, -1, kNameField)) return 0;
   if (std::strcmp(name, MIDIfileName) == 0) return 1;
   CloseMIDIFile();
-  std::snprintf(MIDIfileName, sizeof MIDIfileName, "%s", name);
+  std::snprintf(MIDIfileName, sizeof MIDIfileName, "%.*s", kMaxNameLength, name);
   if (name[0] == '\0') return 1;
   const int r = MakeMIDIFile(name);
   return r == OK ? 5 : r;

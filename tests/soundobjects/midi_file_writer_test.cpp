@@ -374,6 +374,18 @@ TEST_F(MidiFileTest, OnlyChannelMessagesAndFramedSystemExclusiveReachTheFile) {
                                  "90 90.000 meta end_of_track\n");
 }
 
+TEST_F(MidiFileTest, ALongSystemExclusiveKeepsAllItsBytes) {
+  Open(0);
+  Bytes sysex = {0xF0};
+  for (int i = 0; i < 1000; ++i) sysex.push_back(i % 128);
+  sysex.push_back(0xF7);
+  Send(0, sysex);
+  const std::string file = Closed();
+  EXPECT_EQ(Hex(file.substr(14 + 8 + 21, 5)), "00 F0 87 69 00");   // 1001 bytes follow F0
+  EXPECT_EQ(file.size(), 14u + 8u + 21u + 4u + 1000u + 1u + 4u);   // then F7 and the end of track
+  EXPECT_EQ(file.substr(14 + 8 + 21 + 4, 1000), FromBytes(Bytes(sysex.begin() + 1, sysex.end() - 1)));
+}
+
 TEST_F(MidiFileTest, DeltaTimesAreVariableLengthNumbers) {
   // Each date after the one before by 127, 128, 16383, 16384, 2^21 - 1, 2^21, 2^28 - 1,
   // then one earlier than its predecessor.
