@@ -1,7 +1,7 @@
 // Speed of the standard MIDI file writer: 100,000 notes fed byte by byte, as the
 // output services feed it, into a type-0 file; beside it, a bare loop that makes the
-// same bytes in memory and writes them with one buffered write, flushed to the disk
-// as the writer's file is when it is completed.
+// same bytes in memory and writes them with one buffered write, flushed to the disk,
+// and the same loop completing its file through a rename as the writer does.
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +45,7 @@ class Session {
     plat::SetResponder(nullptr);
     std::remove((folder_ + "/writer.mid").c_str());
     std::remove((folder_ + "/bare.mid").c_str());
+    std::remove((folder_ + "/bare.mid.new").c_str());
     ::rmdir(folder_.c_str());
   }
   bool ok() const { return ok_; }
@@ -101,7 +102,9 @@ void PutVarLen(std::vector<unsigned char>& b, uint32_t v) {
   b.push_back(g[0]);
 }
 
-bool WriteWithABareLoop(const std::string& path) {
+// The same bytes made in memory, then written at once; with safeSave, into a new
+// file renamed over path, the folder flushed too, as the writer completes its file.
+bool WriteWithABareLoop(const std::string& path, bool safeSave = false) {
   std::vector<unsigned char> b = {0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8,
                                   0x4D, 0x54, 0x72, 0x6B, 0, 0, 0, 0,
                                   0x00, 0xFF, 0x58, 0x04, 0x01, 0x02, 0x18, 0x08,
@@ -120,10 +123,17 @@ bool WriteWithABareLoop(const std::string& path) {
   b.insert(b.end(), {0x00, 0xFF, 0x2F, 0x00});
   const uint32_t length = static_cast<uint32_t>(b.size() - 22);
   for (int i = 0; i < 4; ++i) b[18 + i] = static_cast<unsigned char>(length >> (8 * (3 - i)));
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string target = safeSave ? path + ".new" : path;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
-  const bool ok = ::write(fd, b.data(), b.size()) == static_cast<ssize_t>(b.size()) && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+  bool ok = ::write(fd, b.data(), b.size()) == static_cast<ssize_t>(b.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!safeSave || !ok) return ok;
+  if (::rename(target.c_str(), path.c_str()) != 0) return false;
+  const int folder = ::open(TheSession().folder().c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder < 0) return false;
+  ok = ::fsync(folder) == 0;
+  return ::close(folder) == 0 && ok;
 }
 
 std::string Slurp(const std::string& path) {
@@ -162,6 +172,16 @@ void BM_BareLoop_100000Notes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kNotes);
 }
 BENCHMARK(BM_BareLoop_100000Notes)->Unit(benchmark::kMillisecond);
+
+// The bare loop completing its file the way the writer does (rename, folder flushed):
+// what is left between the two is the writer's own work.
+void BM_BareLoopSafeSave_100000Notes(benchmark::State& state) {
+  if (!SameBytes(state)) return;
+  const std::string path = TheSession().folder() + "/bare.mid";
+  for (auto _ : state) benchmark::DoNotOptimize(WriteWithABareLoop(path, true));
+  state.SetItemsProcessed(state.iterations() * kNotes);
+}
+BENCHMARK(BM_BareLoopSafeSave_100000Notes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
