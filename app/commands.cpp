@@ -39,6 +39,8 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kActionMenu, 4)] = mTemplates;
   slots[Slot(kActionMenu, 5)] = mAnalyze;
   slots[Slot(kActionMenu, 14)] = mResume;
+  slots[Slot(kDevicesMenu, 1)] = mMIDI;
+  slots[Slot(kDevicesMenu, 2)] = mMIDIfile;
   slots[Slot(kDevicesMenu, 3)] = mCsound;
   return slots;
 }

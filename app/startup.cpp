@@ -120,6 +120,7 @@ int Inits() {
   InitFileSavePreferences();
   InitDefaultPerformanceValues();
   InitMidiProgramGlobals();
+  InitMidiFileWriterGlobals();
   InitDocumentLoaderGlobals();
   InitNoteNameGlobals();
   InitTuningGlobals();
@@ -189,6 +190,7 @@ int Shutdown() {
     Alert1(line);
   }
   CloseCsScore();
+  CloseMIDIFile();
   CloseMe(&HelpRefnum);
   CloseFileAndUpdateVolume(&TraceRefnum);
   CloseFileAndUpdateVolume(&TempRefnum);

@@ -2,8 +2,10 @@
 
 int DeftVolume;
 int DeftPanoramic;
+int SamplingRate;
 
 void InitDefaultPerformanceValues() {
   DeftVolume = 90;
   DeftPanoramic = 64;
+  SamplingRate = 50;
 }

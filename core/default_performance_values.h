@@ -4,5 +4,6 @@
 
 extern int DeftVolume;      // 1..127
 extern int DeftPanoramic;   // 0..127
+extern int SamplingRate;    // control messages per second of continuous controls and fade-outs, 1..500
 
 void InitDefaultPerformanceValues();

@@ -2,8 +2,12 @@
 
 int FileSaveMode;
 int CsoundFileFormat;
+int MIDIfileType;
+float MIDIfadeOut;
 
 void InitFileSavePreferences() {
   FileSaveMode = 1;
   CsoundFileFormat = 0;
+  MIDIfileType = 0;
+  MIDIfadeOut = 2.0f;
 }

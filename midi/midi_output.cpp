@@ -33,7 +33,6 @@
 
 int ItemCapture;
 int32_t CaptureOrigin;
-int CurrentVolume[kMIDIchannels + 1];
 int VolumeControl[kMIDIchannels + 1];
 int PanoramicControl[kMIDIchannels + 1];
 

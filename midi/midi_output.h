@@ -12,7 +12,6 @@
 
 extern int ItemCapture;                          // the performance is captured into the stream
 extern int32_t CaptureOrigin;                    // ms of the first captured event, origin of the captured dates
-extern int CurrentVolume[kMIDIchannels + 1];     // channels 1..16: volume last sent while a MIDI file is written, -1 unknown
 extern int VolumeControl[kMIDIchannels + 1];     // channels 1..16: the volume controller (7)
 extern int PanoramicControl[kMIDIchannels + 1];  // channels 1..16: the panoramic controller (10)
 

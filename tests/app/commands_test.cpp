@@ -44,6 +44,8 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Templates", mTemplates},
                 {"Analyze selection", mAnalyze},
                 {"Resume", mResume},
+                {"Real-time MIDI", mMIDI},
+                {"Write MIDI file", mMIDIfile},
                 {"Write Csound score", mCsound}};
   int count = 0;
   for (CommandHandler h : Menu) count += h != nullptr;

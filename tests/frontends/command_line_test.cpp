@@ -425,6 +425,11 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
        {"--menu", "Produce items", "--dump", "Data", "g.qmgr", "-in.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (a batch run writes nothing unasked)\n",
        "-in.t\na b\n"},
+      {"the MIDI file output switched on and the real-time one off: a file is asked for only when an item "
+       "is performed",
+       {"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--menu", "Produce items", "--dump", "Data",
+        "g.qmgr"},
+       0, "", "a b\n"},
       {"a queued No", {"--answer", "No", "--menu", "Produce items", "--dump", "Data", "g.qmgr", "-gl.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (answered)\n", "-gl.t\na b\n"},
       {"Save as onto an existing document asks first; No goes back to the dialog, which nobody answers",
