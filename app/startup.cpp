@@ -8,6 +8,7 @@
 #include "app/window_activation.h"
 #include "core/colors.h"
 #include "core/constants.h"
+#include "core/control_rates.h"
 #include "core/dialog_items.h"
 #include "core/display_settings.h"
 #include "core/document_header.h"
@@ -21,6 +22,7 @@
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/random.h"
+#include "core/remote_settings.h"
 #include "core/ratio.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -116,6 +118,8 @@ int Inits() {
   InitNoteNameGlobals();
   InitTuningGlobals();
   InitMetronomeSettings();
+  InitControlRates();
+  InitRemoteSettings();
   if (InitMessageGlobals() != OK) return ABORT;
   if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();
