@@ -107,10 +107,16 @@ PianoRollFrame MakePianoRollFrame(const PianoRollRange& range, int32_t tmin) {
   f.left = Saturated(static_cast<int64_t>(TextWidth("mmm", size)) - GraphicScaled(tmin) + 13);
   f.backgroundTop = (size + 2) * 3 + 6;
   f.top = f.backgroundTop + 9;
-  const int64_t width =
-      static_cast<int64_t>(f.left) + GraphicScaled(static_cast<int64_t>(range.latest) - tmin) + 50;
+  // A note of date t lies at left + the scaled t: an item whose earliest date is
+  // late would reach past a width measured from tmin alone, so the picture also
+  // holds the latest date with its 50-pixel margin.
+  const int64_t width = std::max<int64_t>(
+      static_cast<int64_t>(f.left) + GraphicScaled(static_cast<int64_t>(range.latest) - tmin) + 50,
+      static_cast<int64_t>(f.left) + GraphicScaled(range.latest) + 50);
   f.width = Saturated(std::max<int64_t>(width, 100));
-  f.height = Saturated(static_cast<int64_t>(f.backgroundTop) + static_cast<int64_t>(range.Keys()) * kPianoKeyHeight + 10);
+  // Measured from the notes' top, so that the bar of the lowest key and its scale
+  // line are inside the picture.
+  f.height = Saturated(static_cast<int64_t>(f.top) + static_cast<int64_t>(range.Keys()) * kPianoKeyHeight + 10);
   return f;
 }
 

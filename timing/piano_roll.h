@@ -34,8 +34,8 @@ struct PianoRollFrame {
   int32_t left = 0;         // x of date 0: the earliest date lies 13 pixels right of the text "mmm"
   int32_t backgroundTop = 0;   // top margin of the time ruler
   int32_t top = 0;          // top margin of the key scale and the notes
-  int32_t width = 0;        // of the picture, at least 100
-  int32_t height = 0;
+  int32_t width = 0;        // of the picture: to the latest date and 50 pixels more, at least 100
+  int32_t height = 0;       // to the lowest key and 10 pixels more
 };
 
 // One line of the key scale, with its label.
