@@ -9,6 +9,7 @@
 #include "core/return_code.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_output.h"
+#include "timing/control_indices.h"
 
 Hdl<OldValue> p_Oldvalue;
 char ChangedSwitch[kMIDIchannels], ChangedPitchbend[kMIDIchannels], ChangedPressure[kMIDIchannels],

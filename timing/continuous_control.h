@@ -22,12 +22,7 @@
 #include "midi/midi_programs.h"
 #include "timing/parameter_streaks.h"
 
-// Control indices.
-inline constexpr int IPITCHBEND = 0;
-inline constexpr int IVOLUME = 1;
-inline constexpr int IMODULATION = 2;
-inline constexpr int IPRESSURE = 3;
-inline constexpr int IPANORAMIC = 4;
+// The five standard controls, by control index (their names: timing/control_indices.h).
 inline constexpr int kStandardControls = 5;
 
 // The stream that performs one control of a line's current object.

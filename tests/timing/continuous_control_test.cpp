@@ -13,6 +13,7 @@
 #include "platform/midi_virtual.h"
 #include "tests/midi/midi_fixture.h"
 #include "timing/continuous_control.h"
+#include "timing/control_indices.h"
 
 namespace {
 

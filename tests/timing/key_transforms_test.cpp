@@ -13,7 +13,7 @@
 
 namespace {
 
-class KeyTransforms : public QmTest {
+class InstanceKeys : public QmTest {
  protected:
   void SetUp() override {
     QmTest::SetUp();
@@ -29,7 +29,7 @@ class KeyTransforms : public QmTest {
   static std::string Trace() { return U8(WindowText(wTrace)); }
 };
 
-TEST_F(KeyTransforms, TransposeKeyFoldsByOctavesAndKeepsTheSimpleNoteOffset) {
+TEST_F(InstanceKeys, TransposeKeyFoldsByOctavesAndKeepsTheSimpleNoteOffset) {
   struct Case {
     int key;
     int32_t cents;
@@ -53,7 +53,7 @@ TEST_F(KeyTransforms, TransposeKeyFoldsByOctavesAndKeepsTheSimpleNoteOffset) {
   }
 }
 
-TEST_F(KeyTransforms, ExpandKeySpreadsAroundTheCentre) {
+TEST_F(InstanceKeys, ExpandKeySpreadsAroundTheCentre) {
   Factors({2., 0.5, 1e300});
   struct Case {
     int key, centre, factor, expected;
@@ -78,7 +78,7 @@ TEST_F(KeyTransforms, ExpandKeySpreadsAroundTheCentre) {
   EXPECT_LE(far, 127);
 }
 
-TEST_F(KeyTransforms, ExpandKeyTakesItsCentreFromAKParameter) {
+TEST_F(InstanceKeys, ExpandKeyTakesItsCentreFromAKParameter) {
   Factors({2.});
   ParamValue[5] = 60;
   EXPECT_EQ(ExpandKey(64, 128 + 5, 1), 68);
@@ -88,7 +88,7 @@ TEST_F(KeyTransforms, ExpandKeyTakesItsCentreFromAKParameter) {
   EXPECT_EQ(ExpandKey(64, 128 + 200, 1), 64);
 }
 
-TEST_F(KeyTransforms, GoodKeyFoldsAndTellsTheTrace) {
+TEST_F(InstanceKeys, GoodKeyFoldsAndTellsTheTrace) {
   EXPECT_EQ(GoodKey(SIMPLENOTE + 60), 60);
   EXPECT_EQ(GoodKey(SIMPLENOTE), 0);
   EXPECT_EQ(GoodKey(SIMPLENOTE + 127), 127);
@@ -98,7 +98,7 @@ TEST_F(KeyTransforms, GoodKeyFoldsAndTellsTheTrace) {
   EXPECT_EQ(Trace(), "MIDI key out of range\rMIDI key out of range\r");
 }
 
-TEST_F(KeyTransforms, KeyImageAndMapThisKey) {
+TEST_F(InstanceKeys, KeyImageAndMapThisKey) {
   const KeyMap map{60, 72, 48, 84};
   struct Case {
     int key, expected;
@@ -124,7 +124,7 @@ TEST_F(KeyTransforms, KeyImageAndMapThisKey) {
   EXPECT_EQ(MapThisKey(60, 0.5, 7, &identity, &octaveUp), 60);
 }
 
-TEST_F(KeyTransforms, MappedNotesAreReleasedOnTheKeysSent) {
+TEST_F(InstanceKeys, MappedNotesAreReleasedOnTheKeysSent) {
   int32_t size = 2;
   Hdl<MappedKey> table = GiveSpaceFor<MappedKey>(size);
   for (int i = 0; i < size; ++i) (*table)[i] = MappedKey{-1, -1, -1, -1};
