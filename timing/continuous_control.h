@@ -66,8 +66,8 @@ extern char ChangedSwitch[kMIDIchannels], ChangedPitchbend[kMIDIchannels], Chang
     ChangedModulation[kMIDIchannels], ChangedVolume[kMIDIchannels], ChangedPanoramic[kMIDIchannels];
 
 // The steps of a stream of control iparam lasting duration ms on channel chan
-// (0..15): duration * rate / 1000 at the channel's rate for that control; 1 for an
-// index that is not one of the five.
+// (0..15): duration * rate / 1000 at the channel's rate for that control, in 64
+// bits; 1 for an index that is not one of the five, 0 for a channel outside 0..15.
 int Findibm(int iparam, int32_t duration, int chan);
 
 // The value at fraction x (clamped to 0..1) of a stream: start + (end - start) * x
