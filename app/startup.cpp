@@ -23,6 +23,8 @@
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/random.h"
+#include "core/control_rates.h"
+#include "core/remote_settings.h"
 #include "core/ratio.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -125,6 +127,8 @@ int Inits() {
   InitNoteNameGlobals();
   InitTuningGlobals();
   InitMetronomeSettings();
+  InitControlRates();
+  InitRemoteSettings();
   if (InitMessageGlobals() != OK) return ABORT;
   if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();

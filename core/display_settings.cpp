@@ -2,8 +2,10 @@
 
 int UseTextColor, UseGraphicsColor, StartFromOne, SplitTimeObjects, UseBullet, ShowObjectGraph;
 int SplitVariables, ShowPianoRoll;
+int GraphicScaleP, GraphicScaleQ;
 
 void InitDisplaySettings() {
   UseTextColor = UseGraphicsColor = StartFromOne = SplitTimeObjects = UseBullet = ShowObjectGraph = 1;
   SplitVariables = ShowPianoRoll = 0;
+  GraphicScaleP = GraphicScaleQ = 1;
 }

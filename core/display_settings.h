@@ -9,5 +9,8 @@ extern int UseBullet;          // the period printed as a bullet
 extern int ShowObjectGraph;
 extern int SplitVariables;     // variables between bars
 extern int ShowPianoRoll;
+// The time scale of every drawing of items: a date of t ms lies
+// GraphicScaleP * t / GraphicScaleQ / 10 pixels from the origin (1 and 1: 10 ms a pixel).
+extern int GraphicScaleP, GraphicScaleQ;
 
 void InitDisplaySettings();

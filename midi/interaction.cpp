@@ -2,9 +2,13 @@
 
 #include "core/return_code.h"
 
+int32_t ParamKey[MAXPARAMCTRL + 1];
+int32_t ParamControl[MAXPARAMCTRL + 1];
+
 void InitInteractionGlobals() {
   OkWait = 1;
   CompiledIn = LoadedIn = 0;
+  for (int i = 0; i <= MAXPARAMCTRL; ++i) ParamKey[i] = ParamControl[i] = -1;
 }
 
 int CompileInteraction() {

@@ -6,6 +6,8 @@
 #include "core/window_table.h"
 #include "platform/windows.h"
 
+uint32_t WhenItStarted;
+
 namespace {
 constexpr int kFreshStringList = 10;   // names a list made anew holds
 }  // namespace
@@ -14,6 +16,7 @@ void InitScriptGlobals() {
   ScriptExecOn = ScriptRecOn = 0;
   p_StringList = nullptr;
   NrStrings = SizeStringList = 0;
+  WhenItStarted = 0;
 }
 
 int EndScript() {
