@@ -1,10 +1,12 @@
 #include "midi/interaction.h"
 
+#include "core/app_hooks.h"
 #include "core/return_code.h"
 
 void InitInteractionGlobals() {
   OkWait = 1;
   CompiledIn = LoadedIn = 0;
+  for (int k = 0; k < kKParameterSlots; ++k) ParamKey[k] = ParamControl[k] = -1;
 }
 
 int CompileInteraction() {
@@ -12,4 +14,11 @@ int CompileInteraction() {
   // interaction; until then a loaded interaction binds nothing.
   CompiledIn = 1;
   return OK;
+}
+
+int ResetInteraction() {
+  // The bindings of this build are the K parameters' keys; the action keys, the
+  // synchronisation tags and the input scripts join with the interaction tables.
+  for (int k = 0; k < kKParameterSlots; ++k) ParamKey[k] = -1;
+  return DoSystem();
 }

@@ -8,4 +8,8 @@
 // 1, or the script's failure code.
 int CompileInteraction();
 
+// Undoes every binding of the interaction: keys, controllers and channels -1. One
+// turn of DoSystem; its result.
+int ResetInteraction();
+
 void InitInteractionGlobals();

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "core/default_performance_values.h"
+#include "core/engine_state.h"
 #include "core/return_code.h"
 
 Hdl<OldValue> p_Oldvalue;
@@ -18,6 +20,8 @@ int InitContinuousControl() {
   for (char* flags : {ChangedSwitch, ChangedPitchbend, ChangedPressure, ChangedModulation, ChangedVolume,
                       ChangedPanoramic})
     for (int c = 0; c < kMIDIchannels; ++c) flags[c] = 0;
+  for (int c = 0; c < kChannelSlots; ++c)
+    PressRate[c] = PitchbendRate[c] = ModulationRate[c] = VolumeRate[c] = PanoramicRate[c] = SamplingRate;
   p_Oldvalue = GiveSpaceFor<OldValue>(kMIDIchannels);
   if (p_Oldvalue == nullptr) return ABORT;
   return ForgetOldValues();

@@ -22,6 +22,7 @@ int Nplay;
 void InitPlayPipelineGlobals() {
   Sel1 = Sel2 = 0;
   Nplay = 1;
+  p_Initbuff = nullptr;
 }
 
 namespace {

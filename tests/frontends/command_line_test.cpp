@@ -578,7 +578,7 @@ TEST_F(CommandLine, AMissingDocumentIsToldForEveryKind) {
     const char* kind;
     bool locate;   // its loader asks the user to locate it first
   } kinds[] = {
-      {"-ho.gone", "alphabet", false},   {"-gl.gone", "glossary", false},  {"-in.gone", "interaction", false},
+      {"-ho.gone", "alphabet", true},    {"-gl.gone", "glossary", false},  {"-in.gone", "interaction", false},
       {"-se.gone", "settings", false},   {"-tb.gone", "time-base", true},  {"-md.gone", "MIDI driver settings", false},
       {"-cs.gone", "csound instruments", true}, {"-or.gone", "MIDI orchestra", true},
   };
@@ -592,12 +592,16 @@ TEST_F(CommandLine, AMissingDocumentIsToldForEveryKind) {
                          RealDir() + "\n")
         << k.line;
   }
-  // The documents an alphabet names, when it comes with its grammar.
+  // The documents an alphabet names, when it comes with its grammar: the keyboard is
+  // offered for token typing, then looked for.
   Put("-ho.t", "-mi.gone\r-kb.gone\ra b\r");
   Put("g.qmgr", "-ho.t\rS --> a b\r");
   const Outcome r = Quelmor({"g.qmgr"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, InDir("quelmor: some documents could not be opened\n"
+  EXPECT_EQ(r.err, InDir("quelmor: question \"Alphabet file indicated keyboard encoding. Type tokens instead of "
+                         "normal text ?\" -> No (default)\n" +
+                         std::string(dialog) +
+                         "quelmor: some documents could not be opened\n"
                          "Can't open ‘-mi.gone’ (the sound-objects named in ‘-ho.t’): no such file in {dir}\n"
                          "Can't open ‘-kb.gone’ (the keyboard named in ‘-ho.t’): no such file in {dir}\n",
                          RealDir()));
