@@ -6,6 +6,8 @@
 #include "core/engine_state.h"
 #include "core/string_list.h"
 
+extern int CurrentChannel;   // the MIDI channel 1..16 of the script's program changes; 1 for each item
+
 // Leaves one script level: the Message window is hidden and ScriptExecOn lowered (not
 // below 0). OK. A line run outside a script is wrapped in ++ScriptExecOn and this.
 int EndScript();

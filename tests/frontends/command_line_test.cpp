@@ -169,7 +169,7 @@ class CommandLine : public ::testing::Test {
   void PutProject() const {
     Put("g.qmgr", "-ho.t\rS --> a b\r");
     Put("-ho.t", "a b\r");
-    Put("-gl.t", "X = a\r");
+    Put("-gl.t", "X --> a\r");
     Put("-in.t", "QM2 script\rIN something\r");
     Put("README.txt", "Read me.\n");
   }
