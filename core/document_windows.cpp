@@ -92,6 +92,7 @@ int OpenLinkedDocument(int kind, int16_t* refnum) {
   plat::FSSpec spec;
   const int err = MakeNamedFileSpec(TheVRefNum[kind], WindowParID[kind], FileName[kind], &spec);
   if (err == 0 && MyOpen(&spec, plat::fsRdPerm, refnum) == 0) return 1;
+  if (err == plat::bdNamErr) return 0;   // refused, and told: nothing is offered in its place
   FileNameBuffer name;
   std::snprintf(name, sizeof name, "%s", FileName[kind]);
   return CheckFileName(kind, name, &spec, refnum, gFileType[kind], 1) == 1 ? 1 : 0;
