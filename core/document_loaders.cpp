@@ -160,22 +160,20 @@ int LoadAlphabet(int w, const plat::FSSpec* spec) {
   if (w == -1) found = GetLinkedFileName(wData, wAlphabet, name) || GetLinkedFileName(wGrammar, wAlphabet, name);
   else found = GetLinkedFileName(w, wAlphabet, name);
   if (!found) return 1;
+  plat::FSSpec file;
+  const int16_t vref = spec ? spec->vRefNum : TheVRefNum[wAlphabet];
+  const int32_t dir = spec ? spec->parID : WindowParID[wAlphabet];
+  // A name refused (and told) leaves the window as it is: nothing outside the folder
+  // is looked for, nor offered in its place.
+  const int named = MakeNamedFileSpec(vref, dir, name, &file);
+  if (named == plat::bdNamErr) return ABORT;
   // The window is cleared under its own name: a save it asks for writes the text
   // being replaced into its own file, never over the alphabet about to be read.
   const int cleared = ClearWindow(0, wAlphabet);
   if (cleared != 1) return cleared;
   StoreName(wAlphabet, name);
   if (!ScriptExecOn) ShowWindowInFront(wAlphabet);
-  plat::FSSpec file;
-  const int16_t vref = spec ? spec->vRefNum : TheVRefNum[wAlphabet];
-  const int32_t dir = spec ? spec->parID : WindowParID[wAlphabet];
   int16_t refnum = -1;
-  const int named = MakeNamedFileSpec(vref, dir, name, &file);
-  if (named == plat::bdNamErr) {
-    // Refused (and told): nothing outside the folder is looked for, nor offered instead.
-    FileName[wAlphabet][0] = '\0';
-    return ABORT;
-  }
   if (named != 0 || MyOpen(&file, plat::fsRdPerm, &refnum) != 0) {
     const int located = LocateAlphabet(name, &file, &refnum);
     if (located != 1) return located;

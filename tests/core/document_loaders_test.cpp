@@ -174,10 +174,11 @@ TEST_F(DocumentLoaders, ALocatedAlphabetOfAnotherNameIsNamedEverywhere) {
 
 TEST_F(DocumentLoaders, AHeaderLineNamesOnlyAFileOfTheFolder) {
   Put("../x", "a b\r");
+  SetText(wAlphabet, "c d\r");
   SetText(wGrammar, "-ho.:../x\r-gl.:../y\rS --> a\r");
   responder.ExpectAlert("‘../x’ is not a plain file name");
   EXPECT_EQ(LoadAlphabet(wGrammar, nullptr), ABORT);
-  EXPECT_EQ(Text(wAlphabet), "");
+  EXPECT_EQ(Text(wAlphabet), "c d\r");
   EXPECT_EQ(FileName[wAlphabet][0], '\0');
   // Nor is the glossary looked for outside, nor offered in its place.
   GetGlName(wGrammar);
@@ -228,6 +229,16 @@ TEST_F(DocumentLoaders, TheGlossaryIsReadIntoItsWindow) {
   EXPECT_EQ(Text(wMessage), "Locate ‘-gl.gone’ or other glossary file");
   EXPECT_EQ(LoadedGl, 0);
   EXPECT_EQ(Text(wGlossary), "");
+  // A file located under a name too long for a document is refused as the save dialog would.
+  const std::string name = "-gl." + std::string(30, 'w');
+  PutDocument("Glossary", name, "Define X b\r");
+  plat::Reply chosen;
+  chosen.path = At(name);
+  responder.Expect(plat::PromptKind::OpenFile, "", chosen);
+  responder.ExpectAlert("can't be used: a document name has at most 31 characters");
+  EXPECT_EQ(LoadGlossary(0, 0), 0);
+  EXPECT_EQ(LoadedGl, 0);
+  EXPECT_EQ(FileName[wGlossary], std::string("-gl.gone"));
 }
 
 }  // namespace
