@@ -213,7 +213,8 @@ int LoadGlossary(int anytype, int activate) {
   std::snprintf(name, sizeof name, "%s", FileName[wGlossary]);
   plat::FSSpec file;
   int16_t refnum = -1;
-  const int named = name[0] == '\0' ? plat::fnfErr : MakeNamedFileSpec(TheVRefNum[wGlossary], WindowParID[wGlossary], name, &file);
+  const int named =
+      name[0] == '\0' ? plat::fnfErr : MakeNamedFileSpec(TheVRefNum[wGlossary], WindowParID[wGlossary], name, &file);
   if (named == plat::bdNamErr) return 0;   // refused, and told
   if (named != 0 || MyOpen(&file, plat::fsRdPerm, &refnum) != 0) {
     if (CheckFileName(wGlossary, name, &file, &refnum, anytype ? 0 : gFileType[wGlossary], 1) != 1) return 0;

@@ -136,7 +136,9 @@ int ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStringHand
   int result = 0;
   // A line equal to a menu item's text names that command: a check accepts it, a run
   // chooses it from the menu in the line's window. The script instructions join when
-  // their list is part of this build: until then other lines name nothing.
+  // their list is part of this build: until then other lines name nothing. The
+  // Glossary and Interaction windows come with a project that is loaded: their lines
+  // never run a command, nor open, launch or send anything.
   if (window != wGlossary && window != wInteraction && IsMenuItemText(text)) {
     if (mode != 0) return OK;
     result = DoCommand(window, MenuChoiceOf(text.c_str()));

@@ -15,6 +15,7 @@
 #include "grammar/glossary.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/variables.h"
+#include "scripts/script_line.h"
 #include "grammar/terminals.h"
 #include "tests/support/qm_test.h"
 
@@ -149,6 +150,14 @@ TEST_F(Glossary, LinesRunOnlyAsGlossaryLines) {
   EXPECT_EQ(CompileGlossary(), ABORT);
   EXPECT_EQ(commands, 0);
   EXPECT_EQ(Trace(), ">>> Script aborted on: Produce items\r\rError(s) in 'Glossary' window.\r\r");
+  // Nor does an interaction's; in the Script window the same line is the command.
+  CStringHandle line = nullptr;
+  ASSERT_EQ(MystrcpyStringToHandle(&line, "Produce items"), OK);
+  EXPECT_EQ(ExecScriptLine(nullptr, wInteraction, 0, 1, line, 0, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(commands, 0);
+  EXPECT_EQ(ExecScriptLine(nullptr, wScript, 0, 1, line, 0, nullptr, nullptr, nullptr), OK);
+  EXPECT_EQ(commands, 1);
+  MyDisposeHandle(&line);
 }
 
 TEST_F(Glossary, WithoutDefinitionsThereIsNoGlossaryGrammar) {
