@@ -8,10 +8,17 @@
 #include "app/menu_bar.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
+#include "grammar/alphabet.h"
+#include "grammar/derivation_stacks.h"
+#include "grammar/grammar_spaces.h"
+#include "grammar/time_patterns.h"
+#include "grammar/variables.h"
 #include "midi/interaction.h"
 #include "midi/midi_programs.h"
+#include "midi/time_base_dialog.h"
 #include "scripts/recording.h"
 #include "scripts/script_line.h"
+#include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
 #include "soundobjects/prototype_store.h"
 
@@ -37,4 +44,14 @@ void InstallHooks() {
   Hooks.CompileInteraction = CompileInteraction;
   Hooks.RecordVrefInScript = RecordVrefInScript;
   Hooks.AppendScriptWith = AppendScriptWith;
+  Hooks.ReleaseProduceStackSpace = ReleaseProduceStackSpace;
+  Hooks.ReleaseObjectPrototypes = ReleaseObjectPrototypes;
+  Hooks.ReleaseGrammarSpace = ReleaseGrammarSpace;
+  Hooks.ReleaseVariableSpace = ReleaseVariableSpace;
+  Hooks.ReleaseAlphabetSpace = ReleaseAlphabetSpace;
+  Hooks.ReleasePatternSpace = ReleasePatternSpace;
+  Hooks.ReleaseGlossarySpace = ReleaseGlossarySpace;
+  Hooks.ReleaseScriptSpace = ReleaseScriptSpace;
+  Hooks.ResetInteraction = ResetInteraction;
+  Hooks.SetTickParameters = SetTickParameters;
 }

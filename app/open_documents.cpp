@@ -11,10 +11,13 @@
 #include "core/document_loaders.h"
 #include "core/document_windows.h"
 #include "core/file_access.h"
+#include "core/file_name_length.h"
 #include "core/file_types.h"
 #include "core/messages.h"
+#include "core/midi_driver_settings.h"
 #include "core/orchestra_document.h"
 #include "core/run_switches.h"
+#include "core/settings_document.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -138,10 +141,14 @@ int TakeUpLinkedDocuments(int w, const plat::FSSpec& file, const bool (&opened)[
     TheVRefNum[wRandomSequence] = file.vRefNum;
     WindowParID[wRandomSequence] = file.parID;
   }
-  // The settings and the MIDI driver settings are named here; their readers join later.
-  if (opened[wSettings]) TellOthersMyName(wSettings);
-  else GetSeName(w);
+  if (opened[wSettings]) {
+    TellOthersMyName(wSettings);
+  } else if (GetSeName(w)) {
+    int unused = 0;
+    LoadSettings(1, 1, 0, 0, &unused);
+  }
   if (opened[wBuffer]) TellOthersMyName(wBuffer);
+  else LoadLinkedMidiDriverSettings(w);
   GetTimeBaseName(w);
   GetCsName(w);
   GetFileNameAndLoadIt(wMIDIorchestra, w, LoadMIDIorchestra);
@@ -180,6 +187,10 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       continue;
     }
     if (w != wBuffer && std::strcmp(FileName[w], name.c_str()) == 0) continue;
+    if (CheckFileNameLength(name.c_str()) != OK) {
+      error = true;
+      continue;
+    }
     if (opened[w]) {
       TraceLine("QM2 can't open several files of the same type. ‘%s’ was ignored…"_mr, name.c_str());
       error = true;
@@ -217,6 +228,7 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     Dirty[w] = 0;
     if (TEH[w] != nullptr) TEH[w]->ResetModificationCount();
     GetHeader(w);
+    if (!LinkedKinds(w).empty() && TellLongLinkedNames(w) > 0) error = true;
     const std::vector<NamedDocument> missing = MissingLinkedDocuments(w, file);
     bool alphabetMissing = false;
     for (const NamedDocument& d : missing) alphabetMissing = alphabetMissing || d.kind == wAlphabet;

@@ -1,5 +1,6 @@
 #include "core/app_hooks.h"
 
+#include "core/document_loaders.h"
 #include "core/file_access.h"
 #include "core/return_code.h"
 #include "core/window_table.h"
@@ -28,13 +29,15 @@ int HeadlessForgetScore(int) { return 1; }
 
 int HeadlessLoadCsoundInstruments(int16_t refnum, int) {
   CloseMe(&refnum);
-  return 0;
+  return TellNotLoaded(wCsoundInstruments, FileName[wCsoundInstruments]);
 }
 
 void HeadlessClear() {}
 int HeadlessCompileInteraction() { return OK; }
 int HeadlessRecordVref(const plat::FSSpec&) { return OK; }
 int HeadlessAppendScript(int, const char*) { return 1; }
+int HeadlessRelease() { return OK; }
+int HeadlessSetTickParameters(int, int) { return 1; }
 
 }  // namespace
 
@@ -60,6 +63,16 @@ constexpr AppHooks kHeadlessHooks = {
     .CompileInteraction = HeadlessCompileInteraction,
     .RecordVrefInScript = HeadlessRecordVref,
     .AppendScriptWith = HeadlessAppendScript,
+    .ReleaseProduceStackSpace = HeadlessRelease,
+    .ReleaseObjectPrototypes = HeadlessRelease,
+    .ReleaseGrammarSpace = HeadlessRelease,
+    .ReleaseVariableSpace = HeadlessRelease,
+    .ReleaseAlphabetSpace = HeadlessRelease,
+    .ReleasePatternSpace = HeadlessRelease,
+    .ReleaseGlossarySpace = HeadlessRelease,
+    .ReleaseScriptSpace = HeadlessRelease,
+    .ResetInteraction = HeadlessRelease,
+    .SetTickParameters = HeadlessSetTickParameters,
 };
 
 AppHooks Hooks = kHeadlessHooks;

@@ -43,6 +43,18 @@ struct AppHooks {
   int (*CompileInteraction)();              // headless: OK, nothing to bind
   int (*RecordVrefInScript)(const plat::FSSpec& spec);   // headless: OK
   int (*AppendScriptWith)(int n, const char* argument);  // headless: 1, no script is recorded
+  // The engine's, for the project reset (core/project_reset.h): each owner releases
+  // its own tables, leaving them null. Headless: OK, there is nothing to release.
+  int (*ReleaseProduceStackSpace)();        // the derivation stacks
+  int (*ReleaseObjectPrototypes)();         // the sound-object prototypes, after their save question
+  int (*ReleaseGrammarSpace)();             // the compiled grammar
+  int (*ReleaseVariableSpace)();            // the variables
+  int (*ReleaseAlphabetSpace)();            // the alphabet
+  int (*ReleasePatternSpace)();             // the time patterns
+  int (*ReleaseGlossarySpace)();            // the compiled glossary
+  int (*ReleaseScriptSpace)();              // the compiled script lines
+  int (*ResetInteraction)();                // every interaction binding undone
+  int (*SetTickParameters)(int i, int ncells);   // the tick cycles shown in the Time base dialog; headless: 1
 };
 
 extern AppHooks Hooks;                   // the table in use

@@ -2,10 +2,16 @@
 
 int DeftVolume;
 int DeftPanoramic;
+int VolumeController;
+int PanoramicController;
 int SamplingRate;
+int DeftPitchbendRange;
 
 void InitDefaultPerformanceValues() {
   DeftVolume = 90;
   DeftPanoramic = 64;
+  VolumeController = 7;
+  PanoramicController = 10;
   SamplingRate = 50;
+  DeftPitchbendRange = 0;
 }

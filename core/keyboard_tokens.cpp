@@ -1,7 +1,13 @@
 #include "core/keyboard_tokens.h"
 
+#include "core/dialog_items.h"
+#include "core/document_windows.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "core/return_code.h"
+#include "core/typing.h"
+#include "core/window_table.h"
+#include "core/windows.h"
 
 int Token;
 int KeyboardType;
@@ -20,17 +26,45 @@ int Key(int i, int type) {
   }
 }
 
+namespace {
+
+constexpr int kTokenModeBox = 108;   // the Keyboard window's "Type tokens" box
+
+// The field of the Keyboard window that shows token i.
+int TokenField(int i) { return i < 26 ? 30 + i : 56 + i; }
+
+// Every token its letter, in the table and in the Keyboard window's fields.
+int DefaultTokens() {
+  for (int i = 0; i < kTokenCount; ++i) {
+    const char text[2] = {i < 26 ? static_cast<char>('A' + i) : '.', '\0'};
+    if (MystrcpyStringToHandle(&(*p_Token)[i], text) != OK) return ABORT;
+    if (gpDialogs[wKeyboard] != nullptr) SetField(nullptr, wKeyboard, TokenField(i), text);
+  }
+  return OK;
+}
+
+}  // namespace
+
 int InitKeyboardTokens() {
   Token = 0;
   KeyboardType = 1;
   p_Token = GiveSpaceFor<CStringHandle>(kTokenCount);
   if (p_Token == nullptr) return ABORT;
   for (int i = 0; i < kTokenCount; ++i) (*p_Token)[i] = nullptr;
-  for (int i = 0; i < kTokenCount; ++i) {
-    char text[2] = {i < 26 ? static_cast<char>('A' + i) : '.', '\0'};
-    CStringHandle h = nullptr;
-    if (MystrcpyStringToHandle(&h, text) != OK) return ABORT;
-    (*p_Token)[i] = h;
+  return DefaultTokens();
+}
+
+int ResetKeyboard(int force) {
+  if (!force) {
+    const int r = Answer("Suppress all tokens", 'N');
+    if (r != YES) return r;
   }
+  if (SaveCheck(wKeyboard) == ABORT) return ABORT;
+  if (p_Token == nullptr || HandleCount(p_Token) < kTokenCount || DefaultTokens() != OK) return ABORT;
+  Dirty[wKeyboard] = 0;
+  SpaceOn = 0;
+  Token = 0;
+  if (gpDialogs[wKeyboard] != nullptr) SwitchOff(nullptr, wKeyboard, kTokenModeBox);
+  ForgetFileName(wKeyboard);
   return OK;
 }

@@ -13,3 +13,9 @@ extern CStringTable p_Token;   // the 52 token strings
 int Key(int i, int type);
 
 int InitKeyboardTokens();      // the default tokens "A".."Z" and "."; OK or ABORT
+
+// Every token back to its letter ("A".."Z", and "." for the lower-case keys), token
+// mode off, the keyboard document forgotten. Unless force, asks first (the answer is
+// returned unless it is Yes). OK; ABORT when the save question was cancelled or
+// memory failed.
+int ResetKeyboard(int force);

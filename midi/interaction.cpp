@@ -1,14 +1,13 @@
 #include "midi/interaction.h"
 
+#include "core/app_hooks.h"
 #include "core/return_code.h"
 
-int32_t ParamKey[MAXPARAMCTRL + 1];
-int32_t ParamControl[MAXPARAMCTRL + 1];
 
 void InitInteractionGlobals() {
   OkWait = 1;
   CompiledIn = LoadedIn = 0;
-  for (int i = 0; i <= MAXPARAMCTRL; ++i) ParamKey[i] = ParamControl[i] = -1;
+  for (int k = 0; k < kKParameterSlots; ++k) ParamKey[k] = ParamControl[k] = -1;
 }
 
 int CompileInteraction() {
@@ -16,4 +15,11 @@ int CompileInteraction() {
   // interaction; until then a loaded interaction binds nothing.
   CompiledIn = 1;
   return OK;
+}
+
+int ResetInteraction() {
+  // The bindings of this build are the K parameters' keys; the action keys, the
+  // synchronisation tags and the input scripts join with the interaction tables.
+  for (int k = 0; k < kKParameterSlots; ++k) ParamKey[k] = -1;
+  return DoSystem();
 }

@@ -7,13 +7,16 @@
 #include "core/engine_state.h"
 #include "grammar/k_parameters.h"
 
-// The MIDI input that sets each K parameter 1..127, -1 unbound: the key whose
-// NoteOn velocity sets it, and the controller whose value sets it.
-extern int32_t ParamKey[MAXPARAMCTRL + 1];
-extern int32_t ParamControl[MAXPARAMCTRL + 1];
+// The MIDI input that sets each K parameter 1..127 (ParamKey, the key whose NoteOn
+// velocity sets it; ParamControl, the controller whose value sets it; -1 unbound) is
+// in core/engine_state.h, since a project reset gives it back.
 
 // Resets the interaction tables and runs the Interaction window's text as a script.
 // 1, or the script's failure code.
 int CompileInteraction();
+
+// Undoes every binding of the interaction: keys, controllers and channels -1. One
+// turn of DoSystem; its result.
+int ResetInteraction();
 
 void InitInteractionGlobals();

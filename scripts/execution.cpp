@@ -12,8 +12,11 @@ namespace {
 constexpr int kFreshStringList = 10;   // names a list made anew holds
 }  // namespace
 
+int CurrentChannel;
+
 void InitScriptGlobals() {
   ScriptExecOn = ScriptRecOn = 0;
+  CurrentChannel = 1;
   p_StringList = nullptr;
   NrStrings = SizeStringList = 0;
   WhenItStarted = 0;

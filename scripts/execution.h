@@ -11,6 +11,7 @@
 // The clock date (ticks) last stamped by a wait of a performance or a script;
 // a performance that sees it change while script lines ran knows they waited.
 extern uint32_t WhenItStarted;
+extern int CurrentChannel;   // the MIDI channel 1..16 of the script's program changes; 1 for each item
 
 // Leaves one script level: the Message window is hidden and ScriptExecOn lowered (not
 // below 0). OK. A line run outside a script is wrapped in ++ScriptExecOn and this.

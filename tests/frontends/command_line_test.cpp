@@ -169,7 +169,7 @@ class CommandLine : public ::testing::Test {
   void PutProject() const {
     Put("g.qmgr", "-ho.t\rS --> a b\r");
     Put("-ho.t", "a b\r");
-    Put("-gl.t", "X = a\r");
+    Put("-gl.t", "X --> a\r");
     Put("-in.t", "QM2 script\rIN something\r");
     Put("README.txt", "Read me.\n");
   }
@@ -583,7 +583,7 @@ TEST_F(CommandLine, AMissingDocumentIsToldForEveryKind) {
     const char* kind;
     bool locate;   // its loader asks the user to locate it first
   } kinds[] = {
-      {"-ho.gone", "alphabet", false},   {"-gl.gone", "glossary", false},  {"-in.gone", "interaction", false},
+      {"-ho.gone", "alphabet", true},    {"-gl.gone", "glossary", false},  {"-in.gone", "interaction", false},
       {"-se.gone", "settings", false},   {"-tb.gone", "time-base", true},  {"-md.gone", "MIDI driver settings", false},
       {"-cs.gone", "csound instruments", true}, {"-or.gone", "MIDI orchestra", true},
   };
@@ -597,15 +597,79 @@ TEST_F(CommandLine, AMissingDocumentIsToldForEveryKind) {
                          RealDir() + "\n")
         << k.line;
   }
-  // The documents an alphabet names, when it comes with its grammar.
+  // The documents an alphabet names, when it comes with its grammar: the keyboard is
+  // offered for token typing, then looked for.
   Put("-ho.t", "-mi.gone\r-kb.gone\ra b\r");
   Put("g.qmgr", "-ho.t\rS --> a b\r");
   const Outcome r = Quelmor({"g.qmgr"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, InDir("quelmor: some documents could not be opened\n"
+  EXPECT_EQ(r.err, InDir("quelmor: question \"Alphabet file indicated keyboard encoding. Type tokens instead of "
+                         "normal text ?\" -> No (default)\n" +
+                         std::string(dialog) +
+                         "quelmor: some documents could not be opened\n"
                          "Can't open ‘-mi.gone’ (the sound-objects named in ‘-ho.t’): no such file in {dir}\n"
                          "Can't open ‘-kb.gone’ (the keyboard named in ‘-ho.t’): no such file in {dir}\n",
                          RealDir()));
+}
+
+TEST_F(CommandLine, AGrammarOpensTheDocumentsItsHeaderNames) {
+  Put("-ho.t", "a b c\r");
+  Put("-gl.t", "QM2 script\rDefine X a b\rY --> c X\r");
+  Put("-se.t", "// Quelmor version QM2.9.8\r");
+  Put("g.qmgr", "-ho.t\r-gl.t\r-se.t\rS --> X Y\r");
+  // The alphabet opens with the grammar, the glossary when the production needs it;
+  // the settings are told not loaded (this version has no reader for them), which
+  // fails the run once everything else was done.
+  const Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Alphabet", "--dump", "Glossary", "--dump", "Data",
+                             "g.qmgr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: ‘-se.t’ was not loaded: this version can't read the settings document yet\n");
+  // The settings' name goes into the Data window's header lines, above the item.
+  EXPECT_EQ(r.out, "a b c\nQM2 script\nDefine X a b\nY --> c X\n-se.t\nX Y\n");
+}
+
+TEST_F(CommandLine, GlossaryErrorsAreToldWithTheirTraceTexts) {
+  Put("-ho.t", "a b c\r");
+  Put("-gl.t", "Define X a b\rDefine X c\rx --> a\rZ W --> b\rY --> V\rProduce items\r");
+  Put("g.qmgr", "-ho.t\r-gl.t\rS --> X Y\r");
+  const Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quelmor: 'Produce items': the compilation found errors:\n"
+            "\n"
+            "Can't accept multiple definitions of variable ‘X’ in glossary.\n"
+            "Left argument in glossary must be a variable, starting with uppercase character or ‘|’. Can't make sense "
+            "of ‘x’…\n"
+            "x --> a\n"
+            "Left argument in glossary may contain only a variable\n"
+            "Z W --> b\n"
+            ">>> Script aborted on: Produce items\n"
+            "\n"
+            "Error(s) in 'Glossary' window.\n"
+            "\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CommandLine, AHeaderLineNamesOnlyADocumentOfItsFolder) {
+  fs::create_directory(dir + "/p");
+  Put("x", "a b\r");
+  Put("p/g.qmgr", "-ho.:../x\rS --> a b\r");
+  Outcome r = Quelmor({"--dump", "Alphabet", "p/g.qmgr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"‘../x’ is not a plain file name. A document may only name a file without '/', '..' or "
+            "NUL\" -> OK (default)\n"
+            "quelmor: some documents could not be opened\n"
+            "Can't open ‘../x’\n");
+  EXPECT_EQ(r.out, "");
+  // A name too long for a document, in a header line or given to open.
+  const std::string name = "-ho." + std::string(30, 'a');
+  Put(name, "a b\r");
+  Put("g.qmgr", name + "\rS --> a b\r");
+  r = Quelmor({"g.qmgr", name});
+  EXPECT_EQ(r.status, 1);
+  const std::string refused = "quelmor: alert \"‘" + name + "’ can't be used: a document name has at most 31 characters\" -> OK (default)\n";
+  EXPECT_EQ(r.err, refused + refused + "quelmor: some documents could not be opened\n");
 }
 
 // Whether the running program has its handler for the signal in place.
