@@ -5,7 +5,7 @@
 int ComputeOn, CompileOn, SoundOn, SelectOn, PolyOn, SetTimeOn, GraphicOn, PrintOn;
 int HangOn, PlaySelectionOn, LoadOn, SaveOn, WaitOn, PlayPrototypeOn, ClickRuleOn, PauseOn;
 int ResumeStopOn, InitOn, InputOn, ButtonOn, AlertOn, EnterOn, GotAlert, Interrupted;
-int EventState, Help, Option, Mute, LastAction, ReadKeyBoardOn, Jcontrol;
+int EventState, Help, Option, Mute, LastAction, ReadKeyBoardOn, Jcontrol, ResetTickFlag;
 char Panic;
 
 void InitRunState() {
@@ -17,6 +17,7 @@ void InitRunState() {
   Help = Option = Mute = LastAction = ReadKeyBoardOn = 0;
   Panic = 0;
   Jcontrol = -1;
+  ResetTickFlag = 1;
 }
 
 bool TaskIsBusy() {

@@ -36,6 +36,7 @@ extern int Mute;
 extern int LastAction;       // the last undoable edit
 extern int ReadKeyBoardOn;   // MIDI notes are typed as text
 extern int Jcontrol;         // the performance control being captured, -1 none
+extern int ResetTickFlag;    // a menu was chosen by mouse: the tick cycles restart before their next tick
 
 void InitRunState();         // start-up defaults
 bool TaskIsBusy();           // the busy rule

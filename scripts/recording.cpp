@@ -3,6 +3,10 @@
 #include "core/return_code.h"
 #include "scripts/execution.h"
 
+int TypeScript;
+
+void InitRecordingGlobals() { TypeScript = 0; }
+
 int RecordVrefInScript(const plat::FSSpec&) {
   // The folder instructions are recorded once the script instruction table exists.
   return OK;

@@ -5,7 +5,9 @@
 #include "app/action_commands.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
+#include "app/help.h"
 #include "app/menu_bar.h"
+#include "app/task_commands.h"
 #include "core/random.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -38,7 +40,11 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Save settings", mSaveSettings},
                 {"Save settings as...", mSaveSettingsAs},
                 {"Produce items", mProduce},
-                {"Resume", mResume}};
+                {"Resume", mResume},
+                {"Close window", mGoAway},
+                {"Quit", mQuit},
+                {"Stop", mStop},
+                {"Help", mHelp}};
   int count = 0;
   for (CommandHandler h : Menu) count += h != nullptr;
   EXPECT_EQ(count, static_cast<int>(std::size(filled)));
