@@ -358,6 +358,7 @@ int StartUp() {
   CurrentVref = TheVRefNum[wScript];
   if (GreetingsPtr != nullptr) plat::HideWindow(GreetingsPtr);
   MemoryUsedInit = MemoryUsed;
+  ForceGraphicColor = ForceTextColor = 0;
   Activate(wMessage);
   plat::SetArrowCursor();
   ClearWindow(1, wInteraction);

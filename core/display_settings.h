@@ -9,5 +9,7 @@ extern int UseBullet;          // the period printed as a bullet
 extern int ShowObjectGraph;
 extern int SplitVariables;     // variables between bars
 extern int ShowPianoRoll;
+extern int ForceTextColor;     // an override of UseTextColor: 0 none, -1 no colour (a screen without colour)
+extern int ForceGraphicColor;  // the same for UseGraphicsColor
 
 void InitDisplaySettings();

@@ -14,6 +14,8 @@
 Hdl<plat::FSSpec> p_TempFSspec;
 int16_t LastVref;
 int32_t LastDir;
+int16_t RefNumStartUp;
+int32_t ParIDstartup;
 
 namespace {
 
@@ -62,6 +64,7 @@ int InitFileGlobals() {
   if (p_TempFSspec == nullptr) return ABORT;
   for (int w = 0; w < WMAX; ++w) (*p_TempFSspec)[w] = plat::FSSpec{};
   plat::DefaultFolder(&LastVref, &LastDir);
+  plat::DefaultFolder(&RefNumStartUp, &ParIDstartup);
   return OK;
 }
 

@@ -17,6 +17,8 @@
 extern Hdl<plat::FSSpec> p_TempFSspec;   // per window: the new file of a save in progress ("" none)
 extern int16_t LastVref;                 // folder of the last file opened by MyOpen
 extern int32_t LastDir;
+extern int16_t RefNumStartUp;            // the folder the program started in
+extern int32_t ParIDstartup;
 
 // Opens the data of a file, following a link; 0 or the error (-50 for a folder);
 // refnum -1 unless opened. A file this program writes gets a reading path of its own.

@@ -275,17 +275,8 @@ int main(int argc, char** argv) {
     std::cerr << "quelmor: interrupted\n";
     status = 1;
   }
-  // The run ends as a session does: the quit event ends the event loop, then the
-  // shut-down steps. A run that was misused runs nothing more.
-  if (responder.Mistake().empty() && started != ABORT) {
-    if (!quit) {
-      plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("quit"));
-      RunEventLoop();
-    }
-    QuitSession();
-  }
-  // The windows as they stand, also after a stop (not after a wrong answer: the run
-  // was misused). A dump that can't be written fails the run.
+  // The windows as the commands left them, also after a stop (not after a wrong
+  // answer: the run was misused). A dump that can't be written fails the run.
   if (!responder.Mistake().empty()) dumps.clear();
   for (int w : dumps) {
     const std::string text = Printable(WindowText(w));
@@ -295,6 +286,15 @@ int main(int argc, char** argv) {
     std::cerr << "quelmor: can't write the standard output: " << std::strerror(errno) << "\n";
     status = 1;
   }
-  if (responder.Mistake().empty() && started != ABORT) TellUnsaved();
+  // The run ends as a session does: the quit event ends the event loop, then the
+  // shut-down steps; what was left unsaved is told. A misused run runs nothing more.
+  if (responder.Mistake().empty() && started != ABORT) {
+    if (!quit) {
+      plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("quit"));
+      RunEventLoop();
+    }
+    QuitSession();
+    TellUnsaved();
+  }
   return finish(status);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/app_hooks.h"
+#include "core/display_settings.h"
 #include "core/document_lines.h"
 #include "core/file_access.h"
 #include "core/memory.h"
@@ -166,6 +167,7 @@ int RunScript(int window, int quiet) {
     Maxitems = 0;
     OkWait = 1;
     OutputWindow = wData;
+    ForceGraphicColor = ForceTextColor = 0;
     QMActivateWindow(-10, wScript);
   }
   return result;
