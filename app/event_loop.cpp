@@ -141,7 +141,7 @@ void DragClick(const plat::Event& e, plat::WindowPtr win, int i) {
     Bring(win, i, -10);
   }
   if (win == plat::FrontWindow()) {
-    if (plat::DragWindow(win, e.where, plat::DesktopBounds()) && IsWindowIndex(i)) ChangedCoordinates[i] = 1;
+    if (plat::DragWindow(win, e.where, Set_Window_Drag_Boundaries()) && IsWindowIndex(i)) ChangedCoordinates[i] = 1;
     if (i == wData) ShowDuration(0);
     return;
   }
@@ -149,7 +149,7 @@ void DragClick(const plat::Event& e, plat::WindowPtr win, int i) {
     Help = 0;
     QMActivateWindow(-5, i);
   } else {
-    plat::DragWindow(win, e.where, plat::DesktopBounds());
+    plat::DragWindow(win, e.where, Set_Window_Drag_Boundaries());
   }
 }
 

@@ -225,6 +225,10 @@ int main(int argc, char** argv) {
   const int32_t traceStart = GetTextLength(wTrace);
   if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
   const int started = StartUp();
+  if (started == ABORT) {
+    std::cerr << "quelmor: start-up failed\n";
+    status = 1;
+  }
   if (DocumentsNotOpened) {
     const std::string trace = WindowText(wTrace).substr(static_cast<std::size_t>(traceStart));
     std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);

@@ -121,4 +121,30 @@ TEST_F(Commands, ProduceAndTheRandomSequence) {
   EXPECT_EQ(Data(), fromSeed + fromSeed);
 }
 
+TEST_F(Commands, ScriptMenuTemplatesGoWhereTheyAreWritten) {
+  plat::MenuHandle script = plat::GetMenuHandle(137);
+  ASSERT_NE(script, nullptr);
+  plat::AppendMenuItem(script, "IN Play _key");   // 3
+  plat::AppendMenuItem(script, "X = a b");        // 4: the glossary's
+  plat::AppendMenuItem(script, "Wait for 1");     // 5
+  LastEditWindow = wData;
+  const int32_t choice = 137 << 16;
+  EXPECT_EQ(DoCommand(wData, choice | 3), OK);
+  EXPECT_EQ(DoCommand(wData, choice | 4), OK);
+  EXPECT_EQ(U8(WindowText(wInteraction)), "IN Play _key\r");
+  EXPECT_EQ(U8(WindowText(wGlossary)), "X = a b\r");
+  // Into the Script window, unless the command came from the last edited window,
+  // which takes it without a line end.
+  EXPECT_EQ(DoCommand(wGrammar, choice | 5), OK);
+  EXPECT_EQ(U8(WindowText(wScript)), "Wait for 1\r");
+  LastEditWindow = wData;
+  EXPECT_EQ(DoCommand(wData, choice | 5), OK);
+  EXPECT_EQ(Data(), "Wait for 1");
+  // Item 1 and the items beyond the menu insert nothing.
+  EXPECT_EQ(DoCommand(wData, choice | 1), OK);
+  EXPECT_EQ(DoCommand(wData, choice | 40), OK);
+  EXPECT_EQ(Data(), "Wait for 1");
+  EXPECT_EQ(U8(WindowText(wScript)), "Wait for 1\r");
+}
+
 }  // namespace
