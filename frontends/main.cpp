@@ -109,10 +109,9 @@ int ChooseFromMenu(int32_t choice) {
 void TellUnsaved() {
   for (const int w : ChangedDocuments()) {
     plat::FSSpec spec;
-    std::string path = FileName[w];
     const int err = plat::FSMakeFSSpec(TheVRefNum[w], WindowParID[w], FileName[w], &spec);
-    const std::string full = err == 0 || err == plat::fnfErr ? plat::SpecPath(spec) : std::string();
-    path = full.empty() ? macroman::ToUtf8(path) : full;
+    std::string path = err == 0 || err == plat::fnfErr ? plat::SpecPath(spec) : std::string();
+    if (path.empty()) path = macroman::ToUtf8(FileName[w]);
     std::cerr << "quelmor: the changes to " << path << " were not saved\n";
   }
 }

@@ -183,7 +183,17 @@ int RunScriptOnDisk(int check, FileNameBuffer& name, int* p_changed) {
   plat::FSSpec spec;
   int16_t refnum = -1;
   if (OpenScriptFile(name, &spec, &refnum) != 0) {
-    if (IsStartOrEndScript(name)) return 0;
+    if (IsStartOrEndScript(name)) {
+      // Missing, it is not looked for; there but unreadable, it is told, and the
+      // session goes on without it.
+      plat::FSSpec there;
+      if (plat::FSMakeFSSpec(TheVRefNum[wScript], WindowParID[wScript], name, &there) == 0) {
+        char message[kMessageSize];
+        std::snprintf(message, sizeof message, "Can't read ‘%s’…"_mr, name);
+        Alert1(message);
+      }
+      return 0;
+    }
     if (CheckFileName(wScript, name, &spec, &refnum, gFileType[wScript], 1) != 1) return ABORT;
   }
   TheVRefNum[wScript] = spec.vRefNum;

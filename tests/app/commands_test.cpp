@@ -147,4 +147,17 @@ TEST_F(Commands, ScriptMenuTemplatesGoWhereTheyAreWritten) {
   EXPECT_EQ(U8(WindowText(wScript)), "Wait for 1\r");
 }
 
+TEST_F(Commands, TheMenuBar) {
+  ASSERT_EQ(plat::MenuBar().size(), static_cast<std::size_t>(kMenuCount));
+  for (int i = 0; i < kMenuCount; ++i) EXPECT_EQ(plat::MenuBar()[static_cast<std::size_t>(i)]->id, 128 + i);
+  // The Windows and Devices items carry their icons; the Quit item stays in the File menu.
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(136), 1)->icon, 129);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(136), 10)->icon, 136);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(136), 12)->icon, 0);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(135), 10)->icon, 144);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(135), 11)->icon, 142);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(135), 1)->icon, 0);
+  EXPECT_EQ(MenuChoiceOf("File/Quit"), 129 << 16 | 25);
+}
+
 }  // namespace

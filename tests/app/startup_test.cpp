@@ -1,6 +1,8 @@
 // Start-up and the end of a session: the start-up files, the events the program is
 // launched with, the start-up choice, the start-up, shut-down and document scripts.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -219,6 +221,17 @@ TEST_F(StartUpTest, StartUpStopsWithoutItsResourcesOrOnAnOldClock) {
   EXPECT_EQ(Inits(), ABORT);
   plat::ResetResources();
   Restart();
+}
+
+TEST_F(StartUpTest, AStartUpScriptThatCantBeReadIsTold) {
+  // A pipe of that name is there, but no script file can be read from it.
+  ASSERT_EQ(::mkfifo((sandbox + "/app/+sc.startup").c_str(), 0600), 0);
+  Post("oapp");
+  responder.ExpectAlert("Can't read ‘+sc.startup’…");
+  responder.Expect(plat::PromptKind::Alert, "What would you like to do?", Choose(4));   // "New grammar"
+  EXPECT_EQ(StartUp(), OK);
+  EXPECT_EQ(Nw, wControlPannel);
+  EXPECT_EQ(LastEditWindow, wGrammar);
 }
 
 }  // namespace
