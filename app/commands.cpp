@@ -10,7 +10,9 @@
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/menu_bar.h"
+#include "app/task_commands.h"
 #include "app/window_activation.h"
+#include "core/text_layer.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/window_table.h"
@@ -42,6 +44,11 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kDevicesMenu, 1)] = mMIDI;
   slots[Slot(kDevicesMenu, 2)] = mMIDIfile;
   slots[Slot(kDevicesMenu, 3)] = mCsound;
+  // Closing, quitting, stopping and help, which the event loop relies on.
+  slots[Slot(kFileMenu, 6)] = mGoAway;
+  slots[Slot(kFileMenu, 25)] = mQuit;
+  slots[Slot(kActionMenu, 15)] = mStop;
+  slots[Slot(kActionMenu, 20)] = mHelp;
   return slots;
 }
 
@@ -61,6 +68,28 @@ int ShowHelpOf(int16_t menu, int item) {
 }
 
 bool PassedUp(int r) { return r == QUIT || r == RESUME || r == STOP || r == ABORT || r == UNDO; }
+
+// An instruction template of the Script menu goes into the window where it is
+// written: an "IN " line into the Interaction window, item 4 into the Glossary,
+// otherwise into the Script window, or into w when w is the last edited window.
+int InsertTemplate(int w, int item) {
+  const std::string text = plat::GetMenuItemText(plat::GetMenuHandle(kScriptMenu), item);
+  if (text.empty()) return OK;
+  int target = wScript;
+  bool asLine = true;
+  if (text.rfind("IN ", 0) == 0) {
+    target = wInteraction;
+  } else if (item == 4) {
+    target = wGlossary;
+  } else if (w == LastEditWindow && IsWindowIndex(w) && Editable[w]) {
+    target = w;
+    asLine = w == wScript || w == wGlossary || w == wInteraction;
+  }
+  if (asLine) Println(target, text.c_str());
+  else Print(target, text.c_str());
+  ShowSelect(1, target);
+  return OK;
+}
 
 }  // namespace
 
@@ -89,15 +118,16 @@ int app::DoCommand(int w, int32_t choice) {
   if (Help) return ShowHelpOf(menu, item);
   if (menu == kAppleMenu) {
     Option = 0;
-    // Item 1 shows the About box once it exists; the others bring w back to the front.
+    // Item 1 shows the About box once it exists; the others bring w back to the front
+    // (and restart the tick cycles, with the time base).
     if (item != 1 && IsWindowIndex(w) && Window[w] != nullptr) plat::SelectWindow(Window[w]);
     return OK;
   }
   if (menu == kScriptMenu) {
     Option = 0;
-    // Item 1 checks the script and the instruction templates follow it, once the
-    // script language has them; until then no item has a template to insert.
-    return OK;
+    // Item 1 checks the script once the script checker is part of this build.
+    if (item == 1) return OK;
+    return InsertTemplate(w, item);
   }
   if (menu == kActionMenu || menu == kWindowsMenu) {
     const int r = GetDialogValues(w);

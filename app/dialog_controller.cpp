@@ -1,34 +1,40 @@
 #include "app/dialog_controller.h"
 
 #include "app/action_commands.h"
-#include "core/floating_dialogs.h"
-#include "core/run_state.h"
+#include "app/task_commands.h"
 #include "app/window_activation.h"
+#include "core/floating_dialogs.h"
 #include "core/return_code.h"
-#include "grammar/weights_document.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/rule_weights.h"
+#include "grammar/weights_document.h"
 #include "platform/dialogs.h"
 #include "platform/windows.h"
 
 namespace {
 
-// A button of the floating Resume/Stop or Resume/Undo/Stop dialog, as the Resume,
-// Stop and Undo commands answer it: the dialogs are hidden and the pause ends.
+constexpr int kResumeItem = 1, kStopItem = 2, kUndoItem = 3;
+
+// The floating dialogs of a pause: their buttons end it.
 int PauseButton(plat::DialogPtr dialog, int item) {
-  int r = OK;
   switch (item) {
-    case 1: r = RESUME; break;
-    case 2: r = STOP; break;
-    case 3: r = dialog == ResumeUndoStopPtr ? UNDO : OK; break;
-    default: return kDialogUsed;
+    case kResumeItem:
+      return mResume(0);
+    case kStopItem:
+      return mStop(0);
+    case kUndoItem:
+      if (dialog != ResumeUndoStopPtr) return kDialogUsed;
+      // The undo of a derivation step is the paused derivation's own: the dialog goes.
+      ShowFloatingDialog(FloatingDialog::ResumeStop, false);
+      ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
+      ResumeStopOn = 0;
+      PauseOn = 0;
+      return UNDO;
+    default:
+      return kDialogUsed;
   }
-  ShowFloatingDialog(FloatingDialog::ResumeStop, false);
-  ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
-  ResumeStopOn = 0;
-  PauseOn = 0;
-  return r;
 }
 
 // The control panel's buttons; the result of the command is not passed up.
@@ -55,9 +61,16 @@ int DoDialog(const plat::Event& e) {
   if (!plat::DialogSelect(e, &dialog, &item) || dialog == nullptr) return kDialogNotUsed;
   if (dialog == ResumeStopPtr || dialog == ResumeUndoStopPtr) return PauseButton(dialog, item);
   const int w = WindowIndexOf(dialog);
-  if (w == wControlPannel) {
+  if (!IsWindowIndex(w)) return kDialogNotUsed;
+  // A key typed into a field marks the dialog typed-into: its reader has something to read.
+  if ((e.what == plat::keyDown || e.what == plat::autoKey) && HasFields[w]) {
+    Dirty[w] = 1;
+    return kDialogUsed;
+  }
+  if (w == wControlPannel && item > 0) {
     GetDialogValues(wControlPannel);
     return ControlPannel(item);
   }
-  return kDialogNotUsed;
+  // The actions of the other dialogs' items join with the settings dialogs.
+  return item > 0 ? kDialogNotUsed : kDialogNotOurs;
 }

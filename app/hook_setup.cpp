@@ -26,6 +26,7 @@ void InstallHooks() {
   Hooks.DoSystem = app::DoSystem;
   Hooks.MyButton = app::MyButton;
   Hooks.MainEvent = app::MainEvent;
+  Hooks.GetHighLevelEvent = app::GetHighLevelEvent;
   Hooks.QMActivateWindow = app::QMActivateWindow;
   Hooks.GetDialogValues = app::GetDialogValues;
   Hooks.ShowWindowBehind = app::ShowWindowBehind;

@@ -23,6 +23,11 @@
 #include "core/windows.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
+#include "scripts/remote_control.h"
+
+int DocumentsNotOpened;
+
+void InitOpenDocumentsGlobals() { DocumentsNotOpened = 0; }
 
 namespace {
 
@@ -222,6 +227,7 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       continue;
     }
     ShowWindowInFront(w);
+    if (w == wScript) LoadedScript = 1;
     Created[w] = 1;
     SetName(w, 0, 1);
     UpdateDirty(1, w);
@@ -260,4 +266,23 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     return ABORT;
   }
   return OK;
+}
+
+int MyHandleODOC(const plat::HighLevel& event) {
+  std::vector<plat::FSSpec> files;
+  bool unnamed = false;
+  for (const std::string& path : event.files) {
+    plat::FSSpec spec;
+    if (plat::MakeSpecFromPath(path, &spec) == 0) {
+      files.push_back(spec);
+      continue;
+    }
+    TraceLine("QM2 was unable to open ‘%s’… [Error code %ld]\r"_mr, macroman::FromUtf8(path).c_str(), plat::fnfErr);
+    unnamed = true;
+  }
+  const int r = OpenDocuments(files);
+  DocumentsNotOpened = r != OK || unnamed ? 1 : 0;
+  if (unnamed && r == OK) QMActivateWindow(-10, wTrace);
+  // Printing the documents of a print-documents event joins with printing.
+  return 0;
 }

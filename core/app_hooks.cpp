@@ -11,6 +11,7 @@ namespace {
 int HeadlessDoSystem() { return OK; }
 int HeadlessMyButton(int) { return 0; }
 int HeadlessMainEvent() { return RESUME; }
+int HeadlessGetHighLevelEvent() { return OK; }
 
 int HeadlessActivateWindow(int, int w) {
   if (IsWindowIndex(w)) Nw = w;
@@ -45,6 +46,7 @@ constexpr AppHooks kHeadlessHooks = {
     .DoSystem = HeadlessDoSystem,
     .MyButton = HeadlessMyButton,
     .MainEvent = HeadlessMainEvent,
+    .GetHighLevelEvent = HeadlessGetHighLevelEvent,
     .QMActivateWindow = HeadlessActivateWindow,
     .GetDialogValues = HeadlessGetDialogValues,
     .ShowWindowBehind = HeadlessShowWindowBehind,
@@ -80,6 +82,7 @@ AppHooks Hooks = kHeadlessHooks;
 int DoSystem() { return Hooks.DoSystem(); }
 int MyButton(int mode) { return Hooks.MyButton(mode); }
 int MainEvent() { return Hooks.MainEvent(); }
+int GetHighLevelEvent() { return Hooks.GetHighLevelEvent(); }
 int QMActivateWindow(int mode, int w) { return Hooks.QMActivateWindow(mode, w); }
 int GetDialogValues(int w) { return Hooks.GetDialogValues(w); }
 void ShowWindowBehind(int w) { Hooks.ShowWindowBehind(w); }

@@ -20,6 +20,7 @@ struct AppHooks {
   int (*DoSystem)();                        // headless: OK, go on
   int (*MyButton)(int mode);                // headless: 0, nothing interrupts
   int (*MainEvent)();                       // headless: RESUME, nobody is there to end a pause
+  int (*GetHighLevelEvent)();               // headless: OK, no remote event is pending
   // Window activation (app/window_activation.h).
   int (*QMActivateWindow)(int mode, int w); // headless: Nw becomes w; OK
   int (*GetDialogValues)(int w);            // headless: OK, the globals hold the values
@@ -65,6 +66,7 @@ extern const AppHooks kHeadlessHooks;    // every entry at its headless default
 int DoSystem();
 int MyButton(int mode);
 int MainEvent();
+int GetHighLevelEvent();
 int QMActivateWindow(int mode, int w);
 int GetDialogValues(int w);
 void ShowWindowBehind(int w);

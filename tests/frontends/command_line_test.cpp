@@ -733,6 +733,61 @@ TEST_F(CommandLine, CtrlCStopsTheTaskAndASecondOneQuits) {
   EXPECT_LT(r.out.size(), data.size());
 }
 
+TEST_F(CommandLine, QuittingTellsTheChangesThatWereNotSaved) {
+  // The item goes into the Data window, whose document is d.qmda: the run says it was
+  // not saved, and writes nothing.
+  PutProject();
+  Put("d.qmda", "-ho.t\rx\r");
+  const auto before = Files();
+  Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr", "d.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "-ho.t\nx\na b\n");
+  EXPECT_EQ(r.err, "quelmor: the changes to " + RealDir() + "/d.qmda were not saved\n");
+  EXPECT_EQ(Files(), before);
+  // Saved before the run ends, nothing is left to tell.
+  r = Quelmor({"--menu", "Produce items", "--menu", "Save", "g.qmgr", "d.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string saved = Slurp(dir + "/d.qmda");
+  EXPECT_EQ(saved.rfind("// Quelmor version QM2.9.8\r// Data file saved as 'd.qmda'.", 0), 0u) << saved;
+  EXPECT_NE(saved.find("\r-ho.t\rx\ra b\r"), std::string::npos) << saved;
+  // The Quit command asks about every changed document, and the answer No is logged.
+  Put("d.qmda", "-ho.t\rx\r");
+  r = Quelmor({"--menu", "Produce items", "--menu", "Quit", "--menu", "Produce items", "--dump", "Data", "g.qmgr",
+               "d.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "-ho.t\nx\na b\n");   // nothing runs after the quit
+  EXPECT_EQ(r.err, "quelmor: question \"Save changes for “d.qmda” ?\" -> No (a batch run writes nothing unasked)\n");
+  EXPECT_EQ(Slurp(dir + "/d.qmda"), "-ho.t\rx\r");
+}
+
+TEST_F(CommandLine, TheStartUpAndShutDownFiles) {
+  PutProject();
+  fs::create_directories(dir + "/config/Quelmor");
+  // Start-up files this version can't read are told, and the run goes on.
+  Put("config/Quelmor/-se.startup", "// Quelmor version QM2.9.8\r");
+  Put("config/Quelmor/-md.startup", "// Quelmor version QM2.9.8\r");
+  Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a b\n");
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"This version can't read the settings document ‘-se.startup’ yet: the settings stay as "
+            "they are\" -> OK (default)\n"
+            "quelmor: alert \"This version can't read the MIDI driver settings ‘-md.startup’ yet: the driver keeps its "
+            "defaults\" -> OK (default)\n");
+  fs::remove(dir + "/config/Quelmor/-se.startup");
+  fs::remove(dir + "/config/Quelmor/-md.startup");
+  // The run ends as a session does, with the shut-down script, which here produces an
+  // item into the data document after the dumps; that change is told, and not saved.
+  Put("config/Quelmor/+sc.shutdown", "// Quelmor version QM2.9.8\r// Script file saved as '+sc.shutdown'.\rProduce items\r");
+  Put("d.qmda", "-ho.t\rx\r");
+  r = Quelmor({"--dump", "Data", "g.qmgr", "d.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "-ho.t\nx\n");
+  EXPECT_EQ(r.err, "quelmor: the changes to " + RealDir() + "/d.qmda were not saved\n");
+  EXPECT_EQ(Slurp(dir + "/d.qmda"), "-ho.t\rx\r");
+}
+
 }  // namespace
 
 namespace {
@@ -774,7 +829,8 @@ TEST_F(Analysis, ADataDocumentAgainstItsGrammar) {
   const Outcome r = Quelmor({"--menu", "Select all", "--menu", "Analyze selection", "--dump", "Trace", "--dump",
                              "Data", "-gr.t", "x.qmda"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // The analysis marked the data lines; nothing asked to save them.
+  EXPECT_EQ(r.err, "quelmor: the changes to " + dir + "/x.qmda were not saved\n");
   EXPECT_EQ(r.out,
             "\n"
             "Item accepted by grammar…\n\n"

@@ -339,7 +339,7 @@ TEST_F(Alphabet, CharacterClasses) {
 TEST_F(Alphabet, PollAndStopRequests) {
   SetText(wAlphabet, "a b\rc d\r");
   // A click pauses the compilation, which then goes on.
-  plat::PostMouseDown(plat::Point{});
+  ClickInFrontWindow();
   ASSERT_EQ(CompileAlphabet(), OK);
   EXPECT_EQ(Interrupted, 1);
   EXPECT_EQ(PauseOn, 1);

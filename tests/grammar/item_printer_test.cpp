@@ -258,10 +258,7 @@ TEST_F(ItemPrinter, StopRequestsAndClicks) {
   EXPECT_EQ(Printed(item, 0, 0, 0, 0, QUIT), "");
   EventState = NO;
   // A click pauses the print, which then goes on.
-  plat::SetButtonDown(true);
-  plat::Event click{};
-  click.what = plat::mouseDown;
-  plat::PostEvent(click);
+  ClickInFrontWindow();
   EXPECT_EQ(Printed(item), "a b c a b c a");
   EXPECT_EQ(Interrupted, 1);
   plat::SetButtonDown(false);

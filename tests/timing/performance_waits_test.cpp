@@ -37,10 +37,11 @@ class PerformanceWaits : public MidiTest {
     ASSERT_EQ(SendToDriver(ms, 0, &last, &e), 1);
     Tcurr = until;
   }
-  // A click: the button goes down and comes up again.
+  // A click in the front window: the button goes down and comes up again.
+  // The mouse-up of an earlier click that no poll took is gone by then.
   static void Click() {
-    plat::PostMouseDown(plat::Point{});
-    plat::PostMouseUp(plat::Point{});
+    plat::FlushEvents(plat::everyEvent);
+    ClickInFrontWindow();
   }
   static std::string Message() { return U8(WindowText(wMessage)); }
   static bool MessageShown() { return Window[wMessage] != nullptr && Window[wMessage]->visible; }
@@ -104,10 +105,10 @@ TEST_F(PerformanceWaits, WhileAMIDIFileIsWrittenAClickAsks) {
   Play(0, 500);
   EXPECT_EQ(WaitForEmptyBuffer(), 1);
   EXPECT_EQ(GetDriverTime(), 0u);
-  plat::PostMouseDown(plat::Point{});
+  Click();
   responder.ExpectQuestion("Continue writing MIDI file", 2);   // No
   EXPECT_EQ(WaitForEmptyBuffer(), NO);
-  plat::PostMouseDown(plat::Point{});
+  Click();
   responder.ExpectQuestion("Continue writing MIDI file", 1);
   EXPECT_EQ(WaitForEmptyBuffer(), YES);
   plat::PostInterrupt();

@@ -287,9 +287,7 @@ TEST_F(PolymetricExpansion, StopsAndPauses) {
   EXPECT_EQ(ExpandArray(item).result, ABORT);
   Panic = 0;
   // A click pauses the expansion, which then goes on.
-  plat::Event click{};
-  click.what = plat::mouseDown;
-  plat::PostEvent(click);
+  ClickInFrontWindow();
   Interrupted = 0;
   EXPECT_EQ(ExpandArray(item).tokens, "*1/1 { *1/1 a b , *2/3 c d e } *1/1");
   EXPECT_EQ(Interrupted, 1);
@@ -298,9 +296,7 @@ TEST_F(PolymetricExpansion, StopsAndPauses) {
 TEST_F(PolymetricExpansion, EditingTheAlphabetDuringAPauseAborts) {
   TokenArray item = Flat("a b c");
   QMActivateWindow(-10, wAlphabet);
-  plat::Event click{};
-  click.what = plat::mouseDown;
-  plat::PostEvent(click);
+  ClickInFrontWindow();
   plat::Event key{};
   key.what = plat::keyDown;
   key.message = 'x';
@@ -313,9 +309,7 @@ TEST_F(PolymetricExpansion, EditingTheAlphabetDuringAPauseAborts) {
 TEST_F(PolymetricExpansion, ChangingTheTimeAccuracyDuringAPauseStartsAgain) {
   TokenArray item = Flat("a b c");
   OutMIDI = 1;
-  plat::Event click{};
-  click.what = plat::mouseDown;
-  plat::PostEvent(click);
+  ClickInFrontWindow();
   Dirty[wTimeAccuracy] = 1;
   EXPECT_EQ(ExpandArray(item).result, AGAIN);
   EXPECT_EQ(Dirty[wTimeAccuracy], 0);
