@@ -1,12 +1,16 @@
 #include "grammar/rule_matching.h"
 #include "grammar/rule_offsets.h"
 
+#include <cstring>
+
 #include "core/memory.h"
 #include "core/messages.h"
 
 void BindingTable::Clear() {
   if (!bound) return;
-  for (TokenPair& p : entry) p = TokenPair{kEndMark, kEndMark};
+  // Every word of an empty entry is the end mark, -1: all bits set.
+  static_assert(kEndMark == -1);
+  std::memset(entry, 0xFF, sizeof entry);
   bound = false;
 }
 
@@ -192,6 +196,33 @@ int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32
   return r;
 }
 
+bool ArgumentProbe(const TokenView& arg, int type, int32_t negcontext, int32_t offset, int32_t* p_at,
+                   TokenPair* p_pair) {
+  // As Found takes them.
+  if (offset > 0 && type != SUBtype) offset = 0;
+  if (offset < 0) offset = 0;
+  if (negcontext < 0) negcontext = 0;
+  int32_t i = 0, e = 0;
+  // The leading negative elements, which Found may pass over four words each.
+  for (; e < negcontext; ++e, i += 4)
+    if (arg.EndAt(i) || arg.w[i] != T0 || arg.w[i + 1] != kSignNegation) return false;
+  // Every element before the literal takes one item pair: the item may not end before
+  // a literal, and only a negative element passes over the item's end.
+  for (; !arg.EndAt(i); ++e) {
+    const int32_t code = arg.w[i], value = arg.w[i + 1];
+    if (code == T0 && value == kSignNegation) {
+      i += 4;
+    } else if ((code == T0 && value == kSignWildcard) || code == T6) {
+      i += 2;
+    } else {
+      *p_at = 2 * e - offset - 2 * negcontext;
+      *p_pair = TokenPair{code, value};
+      return true;
+    }
+  }
+  return false;
+}
+
 int32_t FindArg(TokenArray p_string, int type, TokenArray p_arg, int checkcontexts, int32_t* p_length,
                 BindingTable* p_table, CapturedList* p_captured, const RuleRec& rule, int direction) {
   int32_t dummy = 0;
@@ -204,8 +235,12 @@ int32_t FindArg(TokenArray p_string, int type, TokenArray p_arg, int checkcontex
   int32_t offset = 0;
   if (type == SUBtype) offset = SubstitutionOffset(rule, p_arg, nullptr);
   const TokenView item(p_string), arg(p_arg);
+  int32_t probeat = 0;
+  TokenPair probe{};
+  const bool probed = ArgumentProbe(arg, type, rule.leftnegcontext, offset, &probeat, &probe);
   BindingTable scratch;
   auto tryAt = [&](int32_t pos) {
+    if (probed && (item.At(pos + probeat) != probe.code || item.At(pos + probeat + 1) != probe.value)) return false;
     ArgMatch m;
     if (checkcontexts) {
       if (!MatchAt(p_string, item, type, arg, rule, pos, offset, p_table, p_captured, &m, nullptr)) return false;

@@ -108,5 +108,13 @@ int MatchAt(TokenArray p_string, const TokenView& item, int type, const TokenVie
             int32_t pos, int32_t offset, BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match,
             int* p_contextfailed);
 
+// A pair that every match of arg needs, so that a search passes most positions over
+// at a glance: the first literal element of the argument, whose pair must stand at
+// the position + *p_at (negcontext and offset as Found takes them). false when the
+// argument has no literal element, or leading elements that are not the negative
+// elements negcontext counts.
+bool ArgumentProbe(const TokenView& arg, int type, int32_t negcontext, int32_t offset, int32_t* p_at,
+                   TokenPair* p_pair);
+
 // The symbol tokens: T3, T4, T7, T8, T9 and T25.
 bool IsSymbolToken(int32_t code);
