@@ -65,8 +65,11 @@ int PollBetweenRules(int igram, GramRec* p_gram, int replay, int type, int direc
 }
 
 // The weight a rule is considered with, or -1 when it is not considered.
-int64_t ConsideredWeight(const RuleRec& rule, int direction, int learn, bool* p_kweighted) {
+inline int64_t ConsideredWeight(const RuleRec& rule, int direction, int learn, bool* p_kweighted) {
   *p_kweighted = false;
+  // The usual case first: a production with the rule's own weight.
+  if (direction == kProduction && rule.kweight <= 0)
+    return rule.currweight <= 0 || rule.operator_ == 2 ? -1 : rule.currweight;
   switch (direction) {
     case kProduction: {
       int64_t w = rule.currweight;
@@ -276,6 +279,9 @@ int CandidateSearch::SubCandidates(Scan* p_scan, TokenArray p_string, const Toke
       if (t != 1) return t;
     }
     if (plan.source == nullptr) return 0;
+    // The kind and the pair the match needs were looked at already when no flag test
+    // could end the search.
+    if (plan.flagsafe && plan.plain) return plan.PlainMatchAt(item, scanpos) ? 1 : 0;
     return SubMatch(p_string, item, plan, rule, scanpos, subsearch, &scan.table, &scan.captured, nullptr) ? 1 : 0;
   };
 

@@ -120,6 +120,8 @@ int ItemPrinter::Poll() {
     PleaseWait();
     return OK;
   }
+  // The window shows what was printed while the user decides.
+  Flush();
   StopCount(0);
   int32_t selStart = 0, selEnd = 0;
   if (th_ != nullptr) TextGetSelection(&selStart, &selEnd, th_);
@@ -138,6 +140,7 @@ int ItemPrinter::Poll() {
       face_ = -1;
       PaintColor(Black);
       Write("\r");
+      Flush();
     }
     return ABORT;
   }
@@ -247,6 +250,7 @@ int ItemPrinter::Sub(int32_t i, int level, int depth) {
           return ABORT;
         }
         if (static_cast<int>(stack_.size()) >= kMaxPrintHomomorphisms) {
+          Flush();
           ShowError(kTooManyBrackets, 0, 0);
           return ABORT;
         }
@@ -351,6 +355,7 @@ int ItemPrinter::Sign(int32_t i, int32_t v, int* p_level, int depth, bool* p_end
   switch (v) {
     case kSignOpenBracket:
       if (++*p_level >= kMaxBracketLevel) {
+        Flush();
         ShowError(kTooManyBrackets, 0, 0);
         return ABORT;
       }
@@ -494,6 +499,7 @@ int ItemPrinter::Number(TokenArray a, int32_t* p_i, int32_t words) {
   if (mode_ == 1 && head && !tabsClosed_ && i + 5 < words && (*a)[i + 4] == T0 &&
       ((*a)[i + 5] == kSignPlus || (*a)[i + 5] == kSignSpeed)) {
     if (ntabs_ >= kMaxTabSections) {
+      Flush();
       Alert1("Too many tab sections: check ‘.+.+./.’ in begining"_mr);
       return ABORT;
     }
@@ -518,10 +524,12 @@ int ItemPrinter::Number(TokenArray a, int32_t* p_i, int32_t words) {
 int ItemPrinter::Slave(int32_t i, int32_t n, int depth) {
   const int32_t origin = SearchOrigin(p_item_, i, n);
   if (origin < 0) {
+    Flush();
     ShowError(kNoMaster, 0, 0);
     return ABORT;
   }
   if (depth + 1 > kMaxSlaveNesting) {
+    Flush();
     if (Beta) Alert1("Err. PrintArg(). Slaves nested too deep");
     return ABORT;
   }

@@ -124,6 +124,12 @@ bool RulePlans::Make(GramRec* p_gram, int igram, int type, int direction) {
 }
 
 const RulePlans::Key* RulePlans::Lookup(const Index& x, int32_t code, int32_t value) {
+  // Most subgrammars index a few pairs.
+  if (x.keys.size() <= 8) {
+    for (const Key& k : x.keys)
+      if (k.pair.code == code && k.pair.value == value) return &k;
+    return nullptr;
+  }
   const TokenPair here{code, value};
   const auto it = std::lower_bound(x.keys.begin(), x.keys.end(), here,
                                    [](const Key& k, const TokenPair& p) { return PairOrder()(k.pair, p); });
