@@ -199,6 +199,14 @@ int InsertSub(TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, i
   const int64_t room = tend > tstart ? tend - tstart : 0;
   if (EnsureWords(pp_dest, wpos + room + 4) != OK) return ABORT;
   int32_t* d = **pp_dest + wpos;
+  // Words that are written as they stand, without a marker or a serial tool among them.
+  if (plan != nullptr && plan->copies && tstart >= 0 && tend <= tgt.n && room % 2 == 0) {
+    if (room > 0) std::memcpy(d, tgt.w + tstart, static_cast<std::size_t>(room) * sizeof(int32_t));
+    d[room] = d[room + 1] = kEndMark;
+    *p_wpos = static_cast<int32_t>(wpos + room);
+    *p_scanpos = scan + parts.core;
+    return scan;
+  }
   const int64_t written = WriteTarget(tgt, tstart, tend, captured, bindings, d);
   if (written < 0) return ABORT;
   for (int64_t k = 0; k + 1 < written; k += 2) {

@@ -65,6 +65,15 @@ RulePlan PlanOf(const RuleRec& rule, int type, int direction) {
     if (code == T6 || (code == T0 && (value == kSignNegation || value == kSignWildcard))) plan.plain = false;
   }
   plan.plainwords = plan.plain ? i : 0;
+  if (type == SUBtype && plan.target != nullptr) {
+    plan.copies = true;
+    const int32_t tend = plan.parts.tend < plan.tgt.n ? plan.parts.tend : plan.tgt.n;
+    for (int32_t k = 0; plan.copies && k + 1 < tend && !plan.tgt.EndAt(k); k += 2) {
+      const int32_t code = plan.tgt.w[k], value = plan.tgt.w[k + 1];
+      plan.copies = code != T6 && code != T2 && code != T39 && !(code == T12 && (value == 21 || value == 22 || value == 24)) &&
+                    !(code == T0 && (value == kSignNegation || value == kSignWildcard));
+    }
+  }
   return plan;
 }
 

@@ -34,6 +34,8 @@ struct RulePlan {
   bool flagsafe = true;          // its flag tests never meet an index beyond the flag table
   bool plain = false;            // a source of literals alone, without contexts: a match binds and captures nothing
   int32_t plainwords = 0;        // then the words of the source
+  bool copies = false;           // the target's words from parts.tstart to parts.tend are written as they stand:
+                                 // no "#", "?", "?n", marker or serial tool among them
   bool before = false;           // the rule has procedures before it is applied
   bool after = false;            // procedures after it, or _destru
   // A plain source at p under SUB, matched as Found would: its pairs from p - offset.
