@@ -28,13 +28,14 @@ bool FlagsSafe(const RuleRec& rule) {
   return true;
 }
 
-}  // namespace
-
+// The two arrays hold the same tokens.
 bool SameTokens(TokenArray a, TokenArray b) {
   const int32_t la = LengthOf(&a), lb = LengthOf(&b);
   if (la != lb) return false;
   return la == 0 || std::memcmp(*a, *b, static_cast<std::size_t>(la) * sizeof(int32_t)) == 0;
 }
+
+}  // namespace
 
 RulePlan PlanOf(const RuleRec& rule, int type, int direction) {
   RulePlan plan;

@@ -55,9 +55,6 @@ struct RulePlan {
 // The plan of one rule for a derivation of the given type and direction.
 RulePlan PlanOf(const RuleRec& rule, int type, int direction);
 
-// The two arrays hold the same tokens.
-bool SameTokens(TokenArray a, TokenArray b);
-
 // The plans of the rules of one subgrammar, and under SUB the rules of each kind
 // (insertions, rewrites) by the pair their matches need.
 class RulePlans {
