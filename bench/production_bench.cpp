@@ -13,6 +13,7 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_display.h"
@@ -202,7 +203,8 @@ void ProduceFibonacci(benchmark::State& state, int print) {
   TEH[wAlphabet]->SetText("A B\r");
   TEH[wGrammar]->SetText(FibonacciGrammar(generations));
   TEH[wStartString]->SetText("A\r");
-  CompiledGr = 0;
+  // A and B are the alphabet's, whatever alphabet an earlier benchmark compiled.
+  CompiledGr = CompiledAl = 0;
   DisplayItems = print;
   const int64_t expected = Fibonacci(generations);
   for (auto _ : state) {

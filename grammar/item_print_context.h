@@ -104,6 +104,8 @@ class ItemPrinter {
  private:
   int Sub(int32_t i, int level, int depth);
   int Poll();
+  // Variable var, named name, reads back written without bars.
+  bool Unbracketed(int32_t var, const char* name);
 
   // Text.
   bool Blank() { return Write(" "); }
@@ -173,6 +175,8 @@ class ItemPrinter {
   int ntabs_ = 0, tab_ = 0;
   int32_t periodsInLine_ = 0;
   bool periodPending_ = false, linePending_ = false;
+
+  std::vector<signed char> unbracketed_;   // by variable: -1 not known yet, else Unbracketed
 
   // Text gathered for the engine, and the style of each of its parts.
   std::string pending_;

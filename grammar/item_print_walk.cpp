@@ -114,12 +114,23 @@ int WaitForResume() {
 
 }  // namespace
 
+bool ItemPrinter::Unbracketed(int32_t var, const char* name) {
+  // Every name of the alphabet is looked at: the answer is kept for the print.
+  if (var < 0 || var > Jvar) return ReadsBackUnbracketed(name);
+  if (unbracketed_.size() <= static_cast<std::size_t>(var)) unbracketed_.resize(static_cast<std::size_t>(Jvar) + 1, -1);
+  signed char& known = unbracketed_[static_cast<std::size_t>(var)];
+  if (known < 0) known = ReadsBackUnbracketed(name) ? 1 : 0;
+  return known == 1;
+}
+
 int ItemPrinter::Poll() {
   const int r0 = MyButton(2);
   if (r0 == 0) {
     PleaseWait();
     return OK;
   }
+  // The alphabet may be compiled anew while the print waits.
+  unbracketed_.clear();
   // The window shows what was printed while the user decides.
   Flush();
   StopCount(0);
@@ -234,7 +245,7 @@ int ItemPrinter::Sub(int32_t i, int level, int depth) {
         const bool hash = s_ == kAfterHash;
         if (BlankState() && !Blank()) return ABORT;
         PaintColor(Color[kVariableColor]);
-        const bool bars = SplitVariables || !ReadsBackUnbracketed(name);
+        const bool bars = SplitVariables || !Unbracketed(p, name);
         if (!Write(bars ? "|" + std::string(name) + "|" : std::string(name))) return ABORT;
         s_ = bars ? kNothingOwed : kBlankOwed;
         if (hash) {
