@@ -8,7 +8,7 @@ here=$(dirname "$0")
 prefix=$build/peers
 version=1.5.4
 mkdir -p "$prefix"
-installed=$(node -e "try { console.log(require('./$prefix/node_modules/lindenmayer/package.json').version) } catch (e) {}" 2>/dev/null || true)
+installed=$(node -e "try { console.log(require(require('path').resolve(process.argv[1])).version) } catch (e) {}" "$prefix/node_modules/lindenmayer/package.json" 2>/dev/null || true)
 if [ "$installed" != "$version" ]; then
   echo "== installing lindenmayer $version into $prefix"
   npm install --prefix "$prefix" --no-audit --no-fund --no-save --silent "lindenmayer@$version"
