@@ -215,6 +215,43 @@ TEST_F(CommandLine, ProducesAgainAfterTheItemsBefore) {
   EXPECT_NE(r.err.find("question \"Reset random sequence ?\" -> No (default)"), std::string::npos) << r.err;
 }
 
+// Items 15,000 braces deep, produced step by step or written whole in a rule: each
+// serial tool rebuilds every field of the nest, and the item is printed.
+TEST_F(CommandLine, SerialToolsOverDeeplyNestedItems) {
+  constexpr std::size_t kDepth = 15000;
+  const std::string open100(100, '{'), close100(100, '}');
+  const std::string open(kDepth, '{'), close = std::string(kDepth, '}') + "\n";
+  // The innermost field of a printed nest kDepth deep.
+  const auto inside = [&](const std::string& out) {
+    if (out.size() < open.size() + close.size() || out.compare(0, open.size(), open) != 0 ||
+        out.compare(out.size() - close.size(), close.size(), close) != 0)
+      return "not " + std::to_string(kDepth) + " deep: " + out.substr(0, 40);
+    return out.substr(open.size(), out.size() - open.size() - close.size());
+  };
+  const struct {
+    const char* tool;
+    const char* inside;   // the innermost field once the tool is applied
+  } cases[] = {
+      {"_retro", "c b a"},
+      {"_ordseq", "a b c"},
+      {"_rotate(1)", "b c a"},
+      {"_rndseq", "a c b"},
+  };
+  for (const auto& c : cases) {
+    const std::string produced = std::string("ORD\rS --> ") + c.tool + " /n=150/ X\r/n-1/ X --> " + open100 +
+                                 " X " + close100 + "\rX --> a b c\r";
+    Outcome r = Produce("a b c\r", produced);
+    EXPECT_EQ(r.status, 0) << c.tool << "\n" << r.err.substr(0, 500);
+    EXPECT_EQ(inside(r.out), c.inside) << c.tool;
+    EXPECT_EQ(r.err, "") << c.tool;
+    const std::string typed = std::string("ORD\rS --> ") + c.tool + " " + open + "a b c" + close;
+    r = Produce("a b c\r", typed);
+    EXPECT_EQ(r.status, 0) << c.tool << "\n" << r.err.substr(0, 500);
+    EXPECT_EQ(inside(r.out), c.inside) << c.tool;
+    EXPECT_EQ(r.err, "") << c.tool;
+  }
+}
+
 TEST_F(CommandLine, UndefinedVariables) {
   // Going on leaves the variable in the item.
   Outcome r = Produce("a\r", "RND\rS --> X Y\rX --> a\r");

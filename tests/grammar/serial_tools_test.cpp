@@ -71,6 +71,25 @@ TEST_F(SerialTools, ToolsReorderTheChunksOfTheirField) {
   for (const Case& c : cases) EXPECT_EQ(Applied(c.item, c.tools), c.result) << c.item;
 }
 
+TEST_F(SerialTools, NestingOfAnyDepthIsRebuilt) {
+  // 20,000 levels of "_retro a {...}": every level is rebuilt inside the one around
+  // it, the retrograde inverted at each, so that the braces come first at every
+  // other level.
+  constexpr int kDepth = 20000;
+  std::string item, close, expectedHead, expectedTail;
+  for (int k = 0; k < kDepth; ++k) {
+    item += "_retro a {";
+    close += "}";
+    expectedHead += k % 2 == 0 ? "{" : "a{";
+  }
+  for (int k = kDepth - 1; k >= 0; --k) expectedTail += k % 2 == 0 ? "} a" : "}";
+  TokenArray* s = Work(item + "b c" + close);
+  NeedZouleb = kDepth;
+  ASSERT_EQ(ApplyAll(s), OK);
+  EXPECT_EQ(NeedZouleb, 0);
+  EXPECT_TRUE(Printed(s) == expectedHead + "b c" + expectedTail);
+}
+
 TEST_F(SerialTools, ARotationMayTakeAKParameter) {
   EXPECT_EQ(Applied("_rotate(K2=1) a b c", 1), "b c a");
   ParamValue[2] = -1;
