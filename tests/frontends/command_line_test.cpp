@@ -252,6 +252,45 @@ TEST_F(CommandLine, SerialToolsOverDeeplyNestedItems) {
   }
 }
 
+// Terminal numbers from 16384 on would read as simple notes: the alphabet and the
+// grammar together name at most 16,382 terminals of their own.
+TEST_F(CommandLine, TheNumberOfTerminalsIsBounded) {
+  // n names "xaaa", "xaab" ..., then a and b: those two are the last terminals.
+  const auto alphabet = [](int n) {
+    std::string text;
+    for (int i = 0; i < n - 2; ++i)
+      text += std::string{'x', static_cast<char>('a' + i / 676), static_cast<char>('a' + i / 26 % 26),
+                          static_cast<char>('a' + i % 26), '\r'};
+    return text + "a\rb\r";
+  };
+  const std::string kRefused = "quelmor: 'Produce items': the compilation found errors:\n\n\n";
+  Outcome r = Produce(alphabet(16382), "RND\rS --> a b\r");
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
+  EXPECT_EQ(r.out, "a b\n");
+  EXPECT_EQ(r.err, "");
+  r = Produce(alphabet(16383), "RND\rS --> a b\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create terminal \xE2\x80\x98" "b\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols\n");
+  // Far past the bound, the first terminal beyond it is named.
+  r = Produce(alphabet(16600), "RND\rS --> a b\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create terminal \xE2\x80\x98xygc\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols\n");
+  // A terminal that the grammar brings counts as well.
+  r = Produce(alphabet(16382), "RND\rS --> a <<q>>\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create terminal \xE2\x80\x98q\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols\n\n"
+                       "\xC2\xA7\xC2\xA7\xC2\xA7 Error code 15: argument syntax in gram#1 rule 1\n"
+                       "??? S --> a <<q>>\n");
+}
+
 TEST_F(CommandLine, UndefinedVariables) {
   // Going on leaves the variable in the item.
   Outcome r = Produce("a\r", "RND\rS --> X Y\rX --> a\r");
