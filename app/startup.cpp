@@ -24,6 +24,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/random.h"
+#include "core/replaced_characters.h"
 #include "core/special_files.h"
 #include "core/typing.h"
 #include "core/window_table.h"
@@ -109,6 +110,7 @@ int Inits() {
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
   InitWindowTableState();
+  InitReplacedCharacters();
   InitDisplaySettings();
   InitFloatingDialogs();
   if (MakeWindows() != OK) return ABORT;

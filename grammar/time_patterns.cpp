@@ -11,6 +11,7 @@
 #include "core/characters.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/replaced_characters.h"
 #include "core/numbers.h"
 #include "core/return_code.h"
 #include "core/text_editing.h"
@@ -146,7 +147,9 @@ int GetPatterns(int window, int countonly) {
   bool inTemplates = false, inSection = false;
   int result = OK;
   int r;
-  while ((r = ReadLine(YES, window, &pos, end, &handle, &skipped)) == 1) {
+  for (;;) {
+    const int32_t before = pos;
+    if ((r = ReadLine(YES, window, &pos, end, &handle, &skipped)) != 1) break;
     const char* line = *handle;
     if (line[0] == '\0') continue;
     if (inTemplates) {
@@ -159,6 +162,11 @@ int GetPatterns(int window, int countonly) {
       continue;
     }
     if (BeginsWith(line, "--")) break;   // only the first section of a window is read
+    if (RefuseReplacedLine(window, before + skipped, line)) {
+      ++N_err;
+      result = 0;
+      break;
+    }
     if (!countonly) {
       const int stop = PollCompileInterrupt();
       if (stop != 0) {

@@ -121,10 +121,55 @@ TEST_F(CommandLine, CharactersTheTextCantHoldAreToldOf) {
   Put("n.qmda", "a \xE4\xB8\xAD b \xC3\xA9\n");   // one CJK character and an e acute
   const Outcome r = Quelmor({"--dump", "Data", "n.qmda"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "a ? b \xC3\xA9\n");
+  EXPECT_EQ(r.out, "a \xEF\xBF\xBD b \xC3\xA9\n");   // marked, shown as U+FFFD
   EXPECT_EQ(r.err,
-            "quelmor: alert \"1 character(s) of the Data document have no form in this program's character set "
-            "and were read as \xE2\x80\x98?\xE2\x80\x99: saving it over its file would lose them\" -> OK (default)\n");
+            "quelmor: alert \"1 character(s) of the Data document have no form in this program's character set: "
+            "the lines that hold them can't be compiled, and saving over its file would lose them\" -> OK (default)\n");
+}
+
+// A character that the text can't hold never reaches a compiler as something else
+// (a '?' would be a wildcard): the line that holds it is refused, named with the
+// character's code point.
+TEST_F(CommandLine, LinesWithCharactersTheTextCantHoldAreRefused) {
+  const auto alert = [](const char* document, int n) {
+    return "quelmor: alert \"" + std::to_string(n) + " character(s) of the " + document +
+           " document have no form in this program's character set: the lines that hold them can't be compiled, "
+           "and saving over its file would lose them\" -> OK (default)\n";
+  };
+  const auto refusal = [](const char* code, const char* line) {
+    return std::string("Can't compile this line: character U+") + code +
+           " has no form in this program's character set and was replaced when the document was read\n??? " + line +
+           "\n";
+  };
+  const std::string kErrors = "quelmor: 'Produce items': the compilation found errors:\n\n\n";
+  const std::string kMark = "\xEF\xBF\xBD";
+  const struct {
+    const char* what;
+    const char* alphabet;
+    const char* grammar;
+    std::string err;
+  } cases[] = {
+      {"a rule", "a\r", "S --> a \xE4\xB8\xAD\r", alert("Grammar", 1) + kErrors + refusal("4E2D", ("S --> a " + kMark).c_str())},
+      {"a rule after one in which a comment holds such a character", "a\r",
+       "S --> a /* \xE4\xB8\xAD */\rS --> \xE2\x98\x83 a ?\r",
+       alert("Grammar", 2) + kErrors + refusal("2603", ("S --> " + kMark + " a ?").c_str())},
+      {"a line of the alphabet", "a b\rc \xE4\xB8\xAD d\r", "S --> a b\r",
+       alert("Alphabet", 1) + "quelmor: alert \"Alphabet is incorrect\xE2\x80\xA6\" -> OK (default)\n" + kErrors +
+           refusal("4E2D", ("c " + kMark + " d").c_str())},
+      {"a time pattern", "a\r", "S --> a\rTIMEPATTERNS:\rt1 = 1/2 \xF0\x9F\x8E\xB5\r-----\r",
+       alert("Grammar", 1) + kErrors + refusal("1F3B5", ("t1 = 1/2 " + kMark).c_str())},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Produce(c.alphabet, c.grammar);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+  }
+  // In a comment, such a character is not read at all.
+  const Outcome r = Produce("a\r", "S --> a /* \xE4\xB8\xAD */ a\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a a\n");
+  EXPECT_EQ(r.err, alert("Grammar", 1));
 }
 
 TEST_F(CommandLine, ADocumentThatCantBeReadFails) {

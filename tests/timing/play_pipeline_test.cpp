@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/memory.h"
+#include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/text_engine.h"
@@ -56,6 +57,18 @@ TEST_F(PlayPipeline, ReadToBuffCopiesOneParagraph) {
   // The buffer grows to the paragraph.
   const std::string long_line(5000, 'z');
   EXPECT_EQ(Read(long_line + "\r", 1, 0).text, long_line);
+}
+
+TEST_F(PlayPipeline, AnItemThatHoldsAReplacedCharacterIsNotEncoded) {
+  // The character was lost when the text was read: a '?' in its place would be a wildcard.
+  TEH[wData]->SetText("a \x1A b\r");
+  TEH[wData]->SetSelection(0, 6);
+  TokenArray item = nullptr;
+  EXPECT_EQ(SelectionToBuffer(1, 0, wData, &item, nullptr), 0);
+  EXPECT_EQ(item, nullptr);
+  EXPECT_EQ(WindowText(wTrace),
+            "\rCan't compile this line: it holds a character that has no form in this program's character set, "
+            "replaced when the document was read\r??? a \x1A b\r");
 }
 
 }  // namespace
