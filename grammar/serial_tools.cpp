@@ -111,6 +111,7 @@ struct Run {
   int32_t start = 0;        // the brace's word, or the first word the tool governs
   int inner = 0;            // the level of the braced fields being rebuilt
   int32_t q = 0;            // where the next braced field starts
+  bool loses = false;       // the field holds a tool or braces that may go
 };
 
 // The runs under way, innermost last; their tables go whatever way the walk ends.
@@ -151,6 +152,7 @@ Scan ScanChunks(const Cursor& c, Run& r, Order* p_toolorder) {
     const int32_t code = c.Code(i), value = c.Value(i);
     if (!c.Has(i) || EndsField(code, value)) return Scan::kFieldEnd;
     if (IsOpenBrace(code, value)) {
+      if (value == kSignBufferOpen) r.loses = true;
       r.wait = Run::kBrace;
       r.start = i;
       r.inner = r.level + 1;
@@ -181,6 +183,7 @@ Scan ScanChunks(const Cursor& c, Run& r, Order* p_toolorder) {
     } else if (IsTool(code, value)) {
       // A rotation by 0 is a tool like the others: it goes, and what follows it
       // moves as one chunk.
+      r.loses = true;
       r.wait = Run::kTool;
       r.start = i + 2;
       *p_toolorder = ToolOrder(r.order, code, value);
@@ -191,9 +194,23 @@ Scan ScanChunks(const Cursor& c, Run& r, Order* p_toolorder) {
   }
 }
 
+// Every chunk goes back into its own slot.
+bool KeepsOrder(Hdl<int32_t> p_sequence, int32_t count, int retro) {
+  for (int32_t slot = 0; slot < count; ++slot) {
+    int32_t index = retro ? count - 1 - slot : slot;
+    if (p_sequence != nullptr) {
+      if (index >= HandleCount(p_sequence)) return false;
+      index = (*p_sequence)[index];
+    }
+    if (index != slot) return false;
+  }
+  return true;
+}
+
 // Run r, scanned up to its field's end at r.i, rebuilt in place in the order asked;
-// *p_end is then the word of the field's end.
-int RebuildRun(TokenArray* pp_item, Run& r, int replay, int32_t* p_end) {
+// *p_end is then the word of the field's end. *p_total: the item's length in words,
+// kept as the field shrinks.
+int RebuildRun(TokenArray* pp_item, Run& r, int replay, int32_t* p_total, int32_t* p_end) {
   const int32_t from = r.from, end = r.i, count = r.count;
   Order order = r.order;
   if (replay && ProduceStackDepth == -1) {
@@ -214,6 +231,13 @@ int RebuildRun(TokenArray* pp_item, Run& r, int replay, int32_t* p_end) {
     } else if (RotateSequence(&sequence.h, count, order.rotation) != OK) {
       return ABORT;
     }
+  }
+
+  // A field whose chunks all keep their places and that loses nothing stays as it
+  // is: a deep nest of single chunks costs no copy of what it holds.
+  if (!r.loses && KeepsOrder(sequence.h, count, order.retro)) {
+    *p_end = end;
+    return OK;
   }
 
   // The rebuild: chunks go into the chunk slots in the order chosen, every other
@@ -253,11 +277,16 @@ int RebuildRun(TokenArray* pp_item, Run& r, int replay, int32_t* p_end) {
     Internal("Err. Zouleb(). Field grew");
     return ABORT;
   }
-  const int32_t total = LengthOf(pp_item);
+  const int32_t total = *p_total;
+  if (end > total || total + 2 > HandleCount(*pp_item)) {
+    Internal("Err. Zouleb(). Length");
+    return ABORT;
+  }
   int32_t* s = **pp_item;
   if (windex < oldlength)
     std::memmove(s + from + windex, s + end, static_cast<std::size_t>(total + 2 - end) * sizeof(int32_t));
   if (windex > 0) std::memcpy(s + from, *field.h, static_cast<std::size_t>(windex) * sizeof(int32_t));
+  *p_total = total - (oldlength - windex);
   *p_end = from + windex;
   return OK;
 }
@@ -283,6 +312,7 @@ int NextBracedField(const Cursor& c, RunStack* p_runs, Run& r) {
 // rebuilt in place in the order asked; *p_end is then the word of the field's end.
 int RebuildField(TokenArray* pp_item, int32_t from, const Order& order, int replay, int level, int32_t* p_end) {
   const Cursor c{pp_item};
+  int32_t total = LengthOf(pp_item);
   RunStack runs;
   runs.Push(from, order, level);
   int32_t finished = from;   // the end of the run that finished last
@@ -329,7 +359,7 @@ int RebuildField(TokenArray* pp_item, int32_t from, const Order& order, int repl
         break;
       }
       case Scan::kFieldEnd:
-        if (RebuildRun(pp_item, r, replay, &finished) != OK) return ABORT;
+        if (RebuildRun(pp_item, r, replay, &total, &finished) != OK) return ABORT;
         runs.Pop();
         back = true;
         break;

@@ -120,7 +120,9 @@ std::string NameText(CStringHandle h) {
 // every terminal.
 bool HoldsName(CStringHandle h, const std::string& text) {
   const std::size_t n = text.size();
-  return static_cast<std::size_t>(HandleCount(h)) > n && std::memcmp(*h, text.data(), n) == 0 && (*h)[n] == '\0';
+  if (static_cast<std::size_t>(HandleCount(h)) <= n) return false;
+  const char* name = *h;
+  return name[n] == '\0' && name[0] == text[0] && std::memcmp(name, text.data(), n) == 0;
 }
 
 // "_" and "-" are made by name at indexes 0 and 1 before any other terminal.

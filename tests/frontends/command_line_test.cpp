@@ -300,12 +300,12 @@ TEST_F(CommandLine, SerialToolsOverDeeplyNestedItems) {
 // Terminal numbers from 16384 on would read as simple notes: the alphabet and the
 // grammar together name at most 16,382 terminals of their own.
 TEST_F(CommandLine, TheNumberOfTerminalsIsBounded) {
-  // n names "xaaa", "xaab" ..., then a and b: those two are the last terminals.
+  // n names "Xaaa", "Yaaa" ..., then a and b: those two are the last terminals.
   const auto alphabet = [](int n) {
     std::string text;
     for (int i = 0; i < n - 2; ++i)
-      text += std::string{'x', static_cast<char>('a' + i / 676), static_cast<char>('a' + i / 26 % 26),
-                          static_cast<char>('a' + i % 26), '\r'};
+      text += std::string{static_cast<char>('X' + i % 3), static_cast<char>('a' + i / 3 / 676 % 26),
+                          static_cast<char>('a' + i / 3 / 26 % 26), static_cast<char>('a' + i / 3 % 26), '\r'};
     return text + "a\rb\r";
   };
   const std::string kRefused = "quelmor: 'Produce items': the compilation found errors:\n\n\n";
@@ -323,7 +323,7 @@ TEST_F(CommandLine, TheNumberOfTerminalsIsBounded) {
   r = Produce(alphabet(16600), "RND\rS --> a b\r");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kRefused +
-                       "Can't create terminal \xE2\x80\x98xygc\xE2\x80\x99: the alphabet and the grammar may name "
+                       "Can't create terminal \xE2\x80\x98Zica\xE2\x80\x99: the alphabet and the grammar may name "
                        "at most 16382 terminal symbols\n");
   // A terminal that the grammar brings counts as well.
   r = Produce(alphabet(16382), "RND\rS --> a <<q>>\r");

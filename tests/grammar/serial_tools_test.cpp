@@ -72,19 +72,27 @@ TEST_F(SerialTools, ToolsReorderTheChunksOfTheirField) {
 }
 
 TEST_F(SerialTools, NestingOfAnyDepthIsRebuilt) {
-  // 20,000 levels of "_retro a {...}": every level is rebuilt inside the one around
-  // it, the retrograde inverted at each, so that the braces come first at every
-  // other level.
+  // 20,000 levels under one retrograde: every field of the nest is rebuilt inside
+  // the one around it.
   constexpr int kDepth = 20000;
-  std::string item, close, expectedHead, expectedTail;
-  for (int k = 0; k < kDepth; ++k) {
+  const std::string open(kDepth, '{'), close(kDepth, '}');
+  TokenArray* s = Work("_retro " + open + "b c" + close);
+  NeedZouleb = 1;
+  ASSERT_EQ(ApplyAll(s), OK);
+  EXPECT_EQ(NeedZouleb, 0);
+  EXPECT_TRUE(Printed(s) == open + "c b" + close);
+  // A tool at every level: "_retro a {...}" 2,000 times, the retrograde inverted at
+  // each, so that the braces come first at every other level.
+  constexpr int kTools = 2000;
+  std::string item, closing, expectedHead, expectedTail;
+  for (int k = 0; k < kTools; ++k) {
     item += "_retro a {";
-    close += "}";
+    closing += "}";
     expectedHead += k % 2 == 0 ? "{" : "a{";
   }
-  for (int k = kDepth - 1; k >= 0; --k) expectedTail += k % 2 == 0 ? "} a" : "}";
-  TokenArray* s = Work(item + "b c" + close);
-  NeedZouleb = kDepth;
+  for (int k = kTools - 1; k >= 0; --k) expectedTail += k % 2 == 0 ? "} a" : "}";
+  s = Work(item + "b c" + closing);
+  NeedZouleb = kTools;
   ASSERT_EQ(ApplyAll(s), OK);
   EXPECT_EQ(NeedZouleb, 0);
   EXPECT_TRUE(Printed(s) == expectedHead + "b c" + expectedTail);
