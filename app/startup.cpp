@@ -32,6 +32,7 @@
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/settings_document.h"
+#include "core/replaced_characters.h"
 #include "core/special_files.h"
 #include "core/string_lists.h"
 #include "core/tuning.h"
@@ -343,6 +344,7 @@ int Inits() {
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
   InitWindowTableState();
+  InitReplacedCharacters();
   InitDisplaySettings();
   InitFloatingDialogs();
   if (MakeWindows() != OK) return ABORT;

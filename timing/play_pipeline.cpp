@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/run_state.h"
+#include "core/replaced_characters.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
@@ -161,6 +162,10 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
     MyDisposeHandle(&text);
     if (r == ABORT) return ABORT;
     Tell("No data selected");
+    return 0;
+  }
+  if (RefuseReplacedLine(w, start, *text)) {
+    MyDisposeHandle(&text);
     return 0;
   }
   if (p_end != nullptr) *p_end = pos;

@@ -254,10 +254,55 @@ TEST_F(CommandLine, CharactersTheTextCantHoldAreToldOf) {
   Put("n.qmda", "a \xE4\xB8\xAD b \xC3\xA9\n");   // one CJK character and an e acute
   const Outcome r = Quelmor({"--dump", "Data", "n.qmda"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "a ? b \xC3\xA9\n");
+  EXPECT_EQ(r.out, "a \xEF\xBF\xBD b \xC3\xA9\n");   // marked, shown as U+FFFD
   EXPECT_EQ(r.err,
-            "quelmor: alert \"1 character(s) of the Data document have no form in this program's character set "
-            "and were read as \xE2\x80\x98?\xE2\x80\x99: saving it over its file would lose them\" -> OK (default)\n");
+            "quelmor: alert \"1 character(s) of the Data document have no form in this program's character set: "
+            "the lines that hold them can't be compiled, and saving over its file would lose them\" -> OK (default)\n");
+}
+
+// A character that the text can't hold never reaches a compiler as something else
+// (a '?' would be a wildcard): the line that holds it is refused, named with the
+// character's code point.
+TEST_F(CommandLine, LinesWithCharactersTheTextCantHoldAreRefused) {
+  const auto alert = [](const char* document, int n) {
+    return "quelmor: alert \"" + std::to_string(n) + " character(s) of the " + document +
+           " document have no form in this program's character set: the lines that hold them can't be compiled, "
+           "and saving over its file would lose them\" -> OK (default)\n";
+  };
+  const auto refusal = [](const char* code, const char* line) {
+    return std::string("Can't compile this line: character U+") + code +
+           " has no form in this program's character set and was replaced when the document was read\n??? " + line +
+           "\n";
+  };
+  const std::string kErrors = "quelmor: 'Produce items': the compilation found errors:\n\n\n";
+  const std::string kMark = "\xEF\xBF\xBD";
+  const struct {
+    const char* what;
+    const char* alphabet;
+    const char* grammar;
+    std::string err;
+  } cases[] = {
+      {"a rule", "a\r", "S --> a \xE4\xB8\xAD\r", alert("Grammar", 1) + kErrors + refusal("4E2D", ("S --> a " + kMark).c_str())},
+      {"a rule after one in which a comment holds such a character", "a\r",
+       "S --> a /* \xE4\xB8\xAD */\rS --> \xE2\x98\x83 a ?\r",
+       alert("Grammar", 2) + kErrors + refusal("2603", ("S --> " + kMark + " a ?").c_str())},
+      {"a line of the alphabet", "a b\rc \xE4\xB8\xAD d\r", "S --> a b\r",
+       alert("Alphabet", 1) + "quelmor: alert \"Alphabet is incorrect\xE2\x80\xA6\" -> OK (default)\n" + kErrors +
+           refusal("4E2D", ("c " + kMark + " d").c_str())},
+      {"a time pattern", "a\r", "S --> a\rTIMEPATTERNS:\rt1 = 1/2 \xF0\x9F\x8E\xB5\r-----\r",
+       alert("Grammar", 1) + kErrors + refusal("1F3B5", ("t1 = 1/2 " + kMark).c_str())},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Produce(c.alphabet, c.grammar);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+  }
+  // In a comment, such a character is not read at all.
+  const Outcome r = Produce("a\r", "S --> a /* \xE4\xB8\xAD */ a\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a a\n");
+  EXPECT_EQ(r.err, alert("Grammar", 1));
 }
 
 TEST_F(CommandLine, ADocumentThatCantBeReadFails) {
@@ -346,6 +391,82 @@ TEST_F(CommandLine, ProducesAgainAfterTheItemsBefore) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "a a a b a a a a b a\na b a a a a b a a a\n");
   EXPECT_NE(r.err.find("question \"Reset random sequence ?\" -> No (default)"), std::string::npos) << r.err;
+}
+
+// Items 15,000 braces deep, produced step by step or written whole in a rule: each
+// serial tool rebuilds every field of the nest, and the item is printed.
+TEST_F(CommandLine, SerialToolsOverDeeplyNestedItems) {
+  constexpr std::size_t kDepth = 15000;
+  const std::string open100(100, '{'), close100(100, '}');
+  const std::string open(kDepth, '{'), close = std::string(kDepth, '}') + "\n";
+  // The innermost field of a printed nest kDepth deep.
+  const auto inside = [&](const std::string& out) {
+    if (out.size() < open.size() + close.size() || out.compare(0, open.size(), open) != 0 ||
+        out.compare(out.size() - close.size(), close.size(), close) != 0)
+      return "not " + std::to_string(kDepth) + " deep: " + out.substr(0, 40);
+    return out.substr(open.size(), out.size() - open.size() - close.size());
+  };
+  const struct {
+    const char* tool;
+    const char* inside;   // the innermost field once the tool is applied
+  } cases[] = {
+      {"_retro", "c b a"},
+      {"_ordseq", "a b c"},
+      {"_rotate(1)", "b c a"},
+      {"_rndseq", "a c b"},
+  };
+  for (const auto& c : cases) {
+    const std::string produced = std::string("ORD\rS --> ") + c.tool + " /n=150/ X\r/n-1/ X --> " + open100 +
+                                 " X " + close100 + "\rX --> a b c\r";
+    Outcome r = Produce("a b c\r", produced);
+    EXPECT_EQ(r.status, 0) << c.tool << "\n" << r.err.substr(0, 500);
+    EXPECT_EQ(inside(r.out), c.inside) << c.tool;
+    EXPECT_EQ(r.err, "") << c.tool;
+    const std::string typed = std::string("ORD\rS --> ") + c.tool + " " + open + "a b c" + close;
+    r = Produce("a b c\r", typed);
+    EXPECT_EQ(r.status, 0) << c.tool << "\n" << r.err.substr(0, 500);
+    EXPECT_EQ(inside(r.out), c.inside) << c.tool;
+    EXPECT_EQ(r.err, "") << c.tool;
+  }
+}
+
+// Terminal numbers from 16384 on would read as simple notes: the alphabet and the
+// grammar together name at most 16,382 terminals of their own.
+TEST_F(CommandLine, TheNumberOfTerminalsIsBounded) {
+  // n names "Xaaa", "Yaaa" ..., then a and b: those two are the last terminals.
+  const auto alphabet = [](int n) {
+    std::string text;
+    for (int i = 0; i < n - 2; ++i)
+      text += std::string{static_cast<char>('X' + i % 3), static_cast<char>('a' + i / 3 / 676 % 26),
+                          static_cast<char>('a' + i / 3 / 26 % 26), static_cast<char>('a' + i / 3 % 26), '\r'};
+    return text + "a\rb\r";
+  };
+  const std::string kRefused = "quelmor: 'Produce items': the compilation found errors:\n\n\n";
+  Outcome r = Produce(alphabet(16382), "RND\rS --> a b\r");
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
+  EXPECT_EQ(r.out, "a b\n");
+  EXPECT_EQ(r.err, "");
+  r = Produce(alphabet(16383), "RND\rS --> a b\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create terminal \xE2\x80\x98" "b\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols\n");
+  // Far past the bound, the first terminal beyond it is named.
+  r = Produce(alphabet(16600), "RND\rS --> a b\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create terminal \xE2\x80\x98Zica\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols\n");
+  // A terminal that the grammar brings counts as well.
+  r = Produce(alphabet(16382), "RND\rS --> a <<q>>\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create terminal \xE2\x80\x98q\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols\n\n"
+                       "\xC2\xA7\xC2\xA7\xC2\xA7 Error code 15: argument syntax in gram#1 rule 1\n"
+                       "??? S --> a <<q>>\n");
 }
 
 TEST_F(CommandLine, UndefinedVariables) {

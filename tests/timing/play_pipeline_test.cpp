@@ -66,6 +66,18 @@ TEST_F(PlayPipeline, ReadToBuffCopiesOneParagraph) {
   EXPECT_EQ(Read(long_line + "\r", 1, 0).text, long_line);
 }
 
+TEST_F(PlayPipeline, AnItemThatHoldsAReplacedCharacterIsNotEncoded) {
+  // The character was lost when the text was read: a '?' in its place would be a wildcard.
+  TEH[wData]->SetText("a \x1A b\r");
+  TEH[wData]->SetSelection(0, 6);
+  TokenArray item = nullptr;
+  EXPECT_EQ(SelectionToBuffer(1, 0, wData, &item, nullptr), 0);
+  EXPECT_EQ(item, nullptr);
+  EXPECT_EQ(WindowText(wTrace),
+            "\rCan't compile this line: it holds a character that has no form in this program's character set, "
+            "replaced when the document was read\r??? a \x1A b\r");
+}
+
 }  // namespace
 
 namespace {
