@@ -7,7 +7,9 @@
 #include "app/menu_bar.h"
 #include "app/window_activation.h"
 #include "core/colors.h"
+#include "core/channel_controls.h"
 #include "core/constants.h"
+#include "core/default_performance_values.h"
 #include "core/dialog_items.h"
 #include "core/display_settings.h"
 #include "core/document_header.h"
@@ -34,6 +36,7 @@
 #include "grammar/derivation_stacks.h"
 #include "grammar/rewriting.h"
 #include "timing/item_timing.h"
+#include "timing/object_sizing.h"
 #include "timing/continuous_control.h"
 #include "timing/performance.h"
 #include "timing/phase_columns.h"
@@ -107,6 +110,8 @@ int Inits() {
   InitRuleWeightGlobals();
   InitPrototypeStoreGlobals();
   InitCsoundInstrumentGlobals();
+  InitDefaultPerformanceValues();
+  InitChannelControls();
   InitMidiProgramGlobals();
   InitDocumentLoaderGlobals();
   InitNoteNameGlobals();
@@ -146,6 +151,7 @@ int Inits() {
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
   InitPerformanceGlobals();
+  InitObjectSizingGlobals();
   if (InitContinuousControl() != OK) return ABORT;
   InitProductionGlobals();
   InitMidiListenerGlobals();

@@ -2,8 +2,10 @@
 
 uint32_t ComputeStart;
 int32_t MaxComputeTime;
+int PlayFromInsertionPoint;
 
 void InitPerformanceGlobals() {
   ComputeStart = 0;
   MaxComputeTime = 0;
+  PlayFromInsertionPoint = 0;
 }
