@@ -9,6 +9,7 @@
 #include "app/open_documents.h"
 #include "app/window_activation.h"
 #include "core/colors.h"
+#include "core/channel_controls.h"
 #include "core/constants.h"
 #include "core/default_performance_values.h"
 #include "core/dialog_items.h"
@@ -43,6 +44,7 @@
 #include "grammar/derivation_stacks.h"
 #include "grammar/rewriting.h"
 #include "timing/item_timing.h"
+#include "timing/object_sizing.h"
 #include "timing/continuous_control.h"
 #include "timing/performance.h"
 #include "timing/phase_columns.h"
@@ -313,6 +315,7 @@ int Inits() {
   InitCsoundScoreGlobals();
   InitFileSavePreferences();
   InitDefaultPerformanceValues();
+  InitChannelControls();
   InitMidiProgramGlobals();
   InitMidiFileWriterGlobals();
   InitDocumentLoaderGlobals();
@@ -371,6 +374,7 @@ int Inits() {
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
   InitPerformanceGlobals();
+  InitObjectSizingGlobals();
   if (InitContinuousControl() != OK) return ABORT;
   InitProductionGlobals();
   InitProduceAllGlobals();

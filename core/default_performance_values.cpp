@@ -2,6 +2,7 @@
 
 int DeftVolume;
 int DeftPanoramic;
+int DeftVelocity;
 int VolumeController;
 int PanoramicController;
 int SamplingRate;
@@ -10,6 +11,7 @@ int DeftPitchbendRange;
 void InitDefaultPerformanceValues() {
   DeftVolume = 90;
   DeftPanoramic = 64;
+  DeftVelocity = 64;
   VolumeController = 7;
   PanoramicController = 10;
   SamplingRate = 50;

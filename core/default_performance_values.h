@@ -5,6 +5,7 @@
 
 extern int DeftVolume;            // 1..127
 extern int DeftPanoramic;         // 0..127
+extern int DeftVelocity;          // velocity of an object whose item sets none (64)
 extern int VolumeController;      // the controller of the volume (7)
 extern int PanoramicController;   // the controller of the panoramic (10)
 extern int SamplingRate;          // messages a second of a continuous control (50)
