@@ -7,3 +7,4 @@ int32_t Jvok;
 int iProto;
 int ItemNumber;
 int UndoFlag;
+int ToldAboutPianoRoll;

@@ -33,3 +33,7 @@ extern int32_t Jvok;       // terminals in use; a count of names during the coun
 extern int iProto;         // the prototype shown in the prototype editor (InitPrototypeStoreGlobals)
 extern int ItemNumber;     // items produced (or played) since the production began (InitProductionGlobals)
 extern int UndoFlag;       // an undo is possible: the Resume/Undo/Stop dialog is offered (InitDerivationDisplay)
+
+// One-time notices that a new project shows again.
+extern int ToldAboutPianoRoll;   // the piano roll was offered to a project without sound-objects
+                                 // (InitPhaseDiagramFillingGlobals)
