@@ -44,7 +44,9 @@
 #include "grammar/derivation_stacks.h"
 #include "grammar/rewriting.h"
 #include "timing/item_timing.h"
+#include "timing/constraint_solver.h"
 #include "timing/object_sizing.h"
+#include "timing/phase_diagram_filling.h"
 #include "timing/continuous_control.h"
 #include "timing/performance.h"
 #include "timing/phase_columns.h"
@@ -375,6 +377,8 @@ int Inits() {
   InitTimeSettingGlobals();
   InitPerformanceGlobals();
   InitObjectSizingGlobals();
+  InitConstraintSolverGlobals();
+  InitPhaseDiagramFillingGlobals();
   if (InitContinuousControl() != OK) return ABORT;
   InitProductionGlobals();
   InitProduceAllGlobals();

@@ -217,7 +217,12 @@ int AssignValue(int i, double value, int32_t written, int level, Hdl<CurrentPara
   }
   ContParameterStreak* s = Slot(i, table, level, "AssignValue");
   if (s == nullptr) return ABORT;
-  s->start = s->current = value;
+  // What the streak before was heading for is not this one's: unless a later value
+  // is found, the value holds.
+  s->start = s->current = s->end = value;
+  s->ibeats = 0.f;
+  s->maxbeats = 1.f;
+  s->delta = 0.f;
   s->active = 1;
   s->hasvalue = 1;
   s->kcontrol = static_cast<int16_t>(written > 127 ? written - kKFormBase : -1);
