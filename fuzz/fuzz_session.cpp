@@ -8,11 +8,11 @@
 #include <fstream>
 #include <ostream>
 
-#include "core/app_hooks.h"
+#include "app/commands.h"
 #include "app/open_documents.h"
 #include "core/run_state.h"
 #include "app/startup.h"
-#include "core/app_hooks.h"
+#include "app/window_activation.h"
 #include "core/return_code.h"
 #include "platform/clock.h"
 #include "platform/events.h"
