@@ -86,6 +86,7 @@
 #include "timing/continuous_control.h"
 #include "timing/item_timing.h"
 #include "timing/performance.h"
+#include "timing/performance_engine.h"
 #include "timing/play_pipeline.h"
 #include "timing/time_setting.h"
 #include "soundobjects/stream_capture.h"
@@ -168,6 +169,7 @@ int Inits() {
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
   InitPerformanceGlobals();
+  InitPerformanceEngineGlobals();
   if (InitContinuousControl() != OK) return ABORT;
   InitProductionGlobals();
   InitProduceAllGlobals();

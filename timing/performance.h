@@ -14,7 +14,7 @@
 #include <cstdint>
 
 extern uint32_t ComputeStart;     // driver time when the last computation began
-extern int32_t MaxComputeTime;    // the longest computation of an improvisation so far, ms
+extern int32_t MaxComputeTime;    // the longest computation of an improvisation so far, driver units
 extern int ItemOutPutOn;          // the item's events are being sent (the capture takes them)
 
 // A click during a performance: the performance pauses (and, while a MIDI file is
