@@ -478,13 +478,16 @@ class Engine {
   }
 
   // The notes still on, released at date (driver units), then the switches that are on
-  // turned off. OK, or ABORT when a send fails.
+  // turned off; after a flush every key struck is released, since the releases sent
+  // may have gone with the queue. OK, or ABORT when a send fails.
   int ReleaseHeld(int32_t date) {
     const int64_t ms = static_cast<int64_t>(date) * Unit();
     for (int c = 0; c < kMIDIchannels; ++c) {
       p_.laststatus = 0;
-      for (int key = 0; key < kKeys; ++key)
-        if ((*p_.keyoncount)[c][key] > 0 && SendThreeBytes(p_, ms, 0, 0x90 + c, key, 0) != OK) return ABORT;
+      for (int key = 0; key < kKeys; ++key) {
+        const bool on = (*p_.keyoncount)[c][key] > 0 || (flushed_ && p_.struck[c][key]);
+        if (on && SendThreeBytes(p_, ms, 0, 0x90 + c, key, 0) != OK) return ABORT;
+      }
       p_.laststatus = 0;
       for (int b = 0; b < kSwitches; ++b)
         if (((p_.switchmask[c] >> b) & 1) && SendThreeBytes(p_, ms, 0, 0xB0 + c, kFirstSwitch + b, 0) != OK)
@@ -509,12 +512,14 @@ class Engine {
     if (result == STOP) result = ABORT;
     if (Modes().pianoroll) ClosePianoRoll();
     const auto stopped = [&result] { return result == ABORT || result == QUIT; };
-    const bool release =
-        !Modes().csound && !Modes().pianoroll && !Panic && !((Improvize || CyclicPlay) && result != RESUME);
+    // An improvisation leaves its notes to the item that follows; a stop does not.
+    const auto release = [&result, this] {
+      return !Modes().Silent() && !Panic && (flushed_ || !((Improvize || CyclicPlay) && result != RESUME));
+    };
     // What a stop flushes from the driver's queue would take the releases with it: the
-    // queue goes first, and the notes sounding are released now.
+    // queue goes first, and the notes that may sound are released now.
     if (stopped() && !ScriptExecOn && Modes().realtime) result = Flush(result);
-    if (release && ReleaseHeld(flushed_ ? static_cast<int32_t>(GetDriverTime()) : Tcurr) != OK) result = ABORT;
+    if (release() && ReleaseHeld(flushed_ ? static_cast<int32_t>(GetDriverTime()) : Tcurr) != OK) result = ABORT;
     if (Modes().realtime) {
       plat::WaitMouseUp();
       if (!stopped()) {
@@ -523,7 +528,7 @@ class Engine {
       }
       if (stopped() && !ScriptExecOn && !flushed_) {
         result = Flush(result);
-        if (release && ReleaseHeld(static_cast<int32_t>(GetDriverTime())) != OK) result = ABORT;
+        if (release() && ReleaseHeld(static_cast<int32_t>(GetDriverTime())) != OK) result = ABORT;
       }
     }
     if (EventState == AGAIN) result = AGAIN;

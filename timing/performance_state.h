@@ -68,6 +68,8 @@ struct PerformanceState {
   Hdl<MappedKey> mappedkeys = nullptr;               // the notes sent through key maps
   int32_t mappedsize = 0;                            // entries of mappedkeys
   Hdl<KeyCounts> keyoncount = nullptr;               // channels 0..15
+  std::array<std::array<uint8_t, kKeys>, kMIDIchannels> struck{};   // a NoteOn was sent on that key: after a
+                                                     // flush its release may be lost with the queue
   Hdl<ControlFlags> active = nullptr;                // channels 0..15: the control is being performed
   Hdl<ControlInts> controlseq = nullptr;             // channels 0..15: the line performing it
   Hdl<ControlInts> controldate = nullptr;            // channels 0..15: item date of its next message

@@ -650,6 +650,7 @@ class Walker {
       (*Line(v.nseq))->starttime[key] = d;
       return OK;
     }
+    if (velocity > 0) p_.struck[chan][key] = 1;
     return SendAt(d, v.nseq, kNoteOn + chan, key, velocity);
   }
 
