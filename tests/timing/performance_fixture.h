@@ -6,7 +6,9 @@
 // MS being the date the message is due in ms of the driver clock in force when it
 // was sent.
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,8 @@ class PerformanceTest : public MidiTest {
   // The next instance, of object code `object` from start to end ms on line nseq,
   // dated and sized as the time-setting leaves it, with the parameters in force when
   // nothing in the item changes them: the channel's controllers at their defaults.
-  int32_t Instance(int object, int32_t start, int32_t end, int channel = 1, int nseq = 0, int velocity = 64) {
+  int32_t Instance(int object, int32_t start, int32_t end, int channel = 1, int nseq = 0, int velocity = 64,
+                   bool controls = true) {
     const int32_t k = ++kmax_;
     SoundObjectInstance& in = (*p_Instance)[k];
     in = SoundObjectInstance{};
@@ -82,6 +85,7 @@ class PerformanceTest : public MidiTest {
     in.map0 = in.map1 = KeyMap{-1, -1, -1, -1};
     const double reference = object >= SIMPLENOTE ? 1000. : (*p_Dur)[object];
     in.alpha = in.beta = reference > 0. ? (end - start) / reference : 1.;
+    if (!controls) return k;
     Hdl<InstanceValue> values = GiveSpaceFor<InstanceValue>(5);
     const double defaults[5] = {8191.5, static_cast<double>(DeftVolume), 0., 0., static_cast<double>(DeftPanoramic)};
     for (int16_t p = 0; p < 5; ++p)
@@ -93,6 +97,32 @@ class PerformanceTest : public MidiTest {
     return Instance(SIMPLENOTE + key, start, end, channel, nseq, velocity);
   }
   SoundObjectInstance& At(int32_t k) { return (*p_Instance)[k]; }
+  // A value of instance k: parameter p from start to end along table, on the instance's channel.
+  void AddValue(int32_t k, int16_t p, double start, double end, int16_t mode = 2, Hdl<Coordinates> table = nullptr) {
+    InstanceParameters& values = At(k).contparameters;
+    const int32_t n = values.number;
+    ASSERT_EQ(MySetHandleSize(&values.values, static_cast<Size>(n + 1) * sizeof(InstanceValue)), OK);
+    (*values.values)[n] = InstanceValue{start, end, p, mode, static_cast<int16_t>(At(k).channel), -1,
+                                        table != nullptr ? HandleCount(table) : 0, table};
+    values.number = n + 1;
+  }
+  // Value p of instance k, which the filling made, changes.
+  InstanceValue& Value(int32_t k, int p) { return (*At(k).contparameters.values)[p]; }
+  static Hdl<Coordinates> Table(std::initializer_list<Coordinates> points) {
+    Hdl<Coordinates> h = GiveSpaceFor<Coordinates>(static_cast<int64_t>(points.size()));
+    int i = 0;
+    for (const Coordinates& c : points) (*h)[i++] = c;
+    return h;
+  }
+  // What is attached to instance k, made when missing.
+  ObjectSpecs& Specs(int32_t k) {
+    Hdl<ObjectSpecs>& specs = (*p_ObjectSpecs)[k];
+    if (specs == nullptr) {
+      specs = GiveSpaceFor<ObjectSpecs>(1);
+      **specs = ObjectSpecs{nullptr, nullptr, nullptr};
+    }
+    return **specs;
+  }
 
   // Prototype j plays these MIDI records (delta form) and lasts dur ms.
   static void GiveMIDI(int32_t j, const std::vector<MIDIcode>& codes, int32_t dur) {
