@@ -22,6 +22,7 @@
 #include "scripts/execution.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/midi_file_writer.h"
+#include "soundobjects/prototype_store.h"
 #include "tests/timing/performance_fixture.h"
 #include "timing/performance_params.h"
 #include "timing/play_pipeline.h"
@@ -266,6 +267,43 @@ TEST_F(PerformanceEngine, ACsoundScoreIsPlayedOnceFromBeatZero) {
             "s\r");
 }
 
+TEST_F(PerformanceEngine, APrototypesScoreLinesGoToTheScore) {
+  // A prototype with a Csound score gives its lines at their dates, scaled by its
+  // ratio; a simple note beside it gives its note.
+  OutMIDI = 0;
+  OutCsound = 1;
+  Hdl<CsoundScoreLine> lines = GiveSpaceFor<CsoundScoreLine>(2);
+  Hdl<int32_t> dates = GiveSpaceFor<int32_t>(2);
+  for (int i = 0; i < 2; ++i) {
+    // Its pitch, its volume from start to end, and a pitch bend in the middle.
+    Hdl<double> args = GiveSpaceFor<double>(7);
+    const double own[7] = {8.00 + 0.02 * i, 90., 90., 0., 8191.5, 8191.5, 0.};
+    std::copy(own, own + 7, *args);
+    (*lines)[i] = CsoundScoreLine{1, 400., 7, args};
+    (*dates)[i] = 500 * i;
+  }
+  (*pp_CsoundScore)[a] = lines;
+  (*pp_CsoundTime)[a] = dates;
+  (*p_CsoundSize)[a] = 2;
+  (*p_Dur)[a] = 1000;
+  const int32_t k = Instance(a, 1000, 3000);   // twice as long: ratio 2
+  At(k).contparameters.number = 0;
+  Note(67, 0, 1000);
+  AnswerSaveDialog("lines.sco");
+  responder.ExpectQuestion("Play again", 1);
+  EXPECT_EQ(Perform(), OK);
+  CloseCsScore();
+  const std::string score = Slurp(Path("lines.sco"));
+  // The statements come as the notes end: the first line at 1 s, 800 ms long, before
+  // the note that ends with it.
+  EXPECT_EQ(score.substr(0, score.find("\re\r") + 1),
+            "; Csound score\r\rt 0.000 60.000\r"
+            "i1 1.000 0.800 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4\r"
+            "i1 0.000 1.000 8.07 90.000 90.000 0.000 0.000 0.000 0.000 ; G4\r"
+            "i1 2.000 0.800 8.02 90.000 90.000 0.000 0.000 0.000 0.000 ; D4\r"
+            "s\r");
+}
+
 TEST_F(PerformanceEngine, APendingRequestIsReturnedBeforeAnythingIsSent) {
   Note(60, 0, 500);
   EventState = AGAIN;
@@ -273,6 +311,33 @@ TEST_F(PerformanceEngine, APendingRequestIsReturnedBeforeAnythingIsSent) {
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(SoundOn, 0);
   EventState = NO;
+}
+
+// A keyboard plays into the program: a performance may wait for its start.
+class SynchronisedStart : public PerformanceEngine {
+ protected:
+  bool WithKeyboard() const override { return true; }
+  void Play(const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(plat::vmidi::InjectInput(keyboard_, bytes, 0));
+    plat::vmidi::WaitForInput();
+  }
+};
+
+TEST_F(SynchronisedStart, AMIDIStartBeginsThePerformance) {
+  // Without a start-play key the performance waits for MIDI Start or Continue; what
+  // comes before it, a system exclusive message included, is passed over.
+  SynchronizeStart = 1;
+  NoRepeat = 1;
+  Note(60, 0, 500);
+  Play({0xF0, 0x7E, 0x01, 0xF7, 0xF8, 0xFA});
+  EXPECT_EQ(Perform(), OK);
+  EXPECT_EQ(Log(), Join(DefaultControllers("700"), {"700: 90 3C 40", "1200: 90 3C 00"}));
+  // A MIDI Stop instead: the performance ends before anything is sent.
+  ClearLog();
+  Play({0xFC});
+  EXPECT_EQ(Perform(), ABORT);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(SoundOn, 0);
 }
 
 }  // namespace

@@ -34,8 +34,12 @@ class PerformanceTest : public MidiTest {
  protected:
   static constexpr int32_t a = 2, b = 3, c = 4;   // the prototypes of the terminals a b c
 
+  // A fixture whose MIDI system has a keyboard to play into the program says so.
+  virtual bool WithKeyboard() const { return false; }
+
   void SetUp() override {
     MidiTest::SetUp();
+    if (WithKeyboard()) keyboard_ = plat::vmidi::AddSource("Keyboard");
     plat::vmidi::AddDestination("Synth");
     StartDriver();
     plat::vmidi::SetSendObserver([this](const plat::vmidi::SentMessage& m) { log_.push_back(LogLine(m)); });
@@ -172,6 +176,7 @@ class PerformanceTest : public MidiTest {
   }
 
   int32_t kmax_ = 1;
+  plat::MIDIEndpointRef keyboard_ = 0;
   Hdl<int32_t> lastcolumn_ = nullptr;
   std::vector<std::string> log_;
 };
