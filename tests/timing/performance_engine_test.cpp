@@ -16,6 +16,7 @@
 #include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
+#include "midi/interaction.h"
 #include "midi/midi_driver.h"
 #include "platform/clock.h"
 #include "platform/responder.h"
@@ -338,6 +339,29 @@ TEST_F(SynchronisedStart, AMIDIStartBeginsThePerformance) {
   EXPECT_EQ(Perform(), ABORT);
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(SoundOn, 0);
+}
+
+TEST_F(SynchronisedStart, ASynchronisationTagWaitsForItsNote) {
+  // With the interaction on, the object waits for the NoteOn bound to its tag (a
+  // velocity of 0 does not count), then starts.
+  Interactive = 1;
+  NoRepeat = 1;
+  WaitKey[1] = 72;
+  WaitChan[1] = 1;
+  const int32_t k = Note(60, 0, 500);
+  Hdl<SpecNode> tag = GiveSpaceFor<SpecNode>(1);
+  **tag = SpecNode{1, nullptr};
+  Specs(k).waitlist = tag;
+  Play({0x90, 72, 0, 0x91, 72, 64, 0x90, 72, 64});
+  EXPECT_EQ(Perform(), OK);
+  EXPECT_EQ(Log(), Join(DefaultControllers("700"), {"700: 90 3C 40", "1200: 90 3C 00"}));
+  EXPECT_EQ(U8(WindowText(wInfo)), "Waiting for C5 channel 1 (or click)");
+  // Without leave to wait, nothing is waited for.
+  OkWait = 0;
+  ClearLog();
+  ResetControllers = 0;
+  EXPECT_EQ(Perform(), OK);
+  EXPECT_EQ(Log(), Lines({"700: 90 3C 40", "1200: 90 3C 00"}));
 }
 
 }  // namespace

@@ -132,6 +132,33 @@ TEST_F(PerformanceWalk, AMappedNoteIsReleasedOnTheKeySent) {
   EXPECT_EQ(Log(), Join(DefaultControllers("700"), {"700: 90 40 64", "2200: 90 40 00"}));
 }
 
+TEST_F(PerformanceWalk, AMappedNoteNotStruckAgainIsStillReleased) {
+  // Without strike mode the second note on the mapped key is not sent, but it counts:
+  // the key sent is released at the last release, not left sounding.
+  StrikeAgainDefault = 0;
+  for (int32_t k : {Note(60, 0, 1000), Note(60, 500, 1500)}) {
+    At(k).maptype = 1;
+    At(k).map0 = KeyMap{48, 72, 52, 76};
+    At(k).contparameters.number = 0;
+  }
+  EXPECT_EQ(Perform(), OK);
+  EXPECT_EQ(Log(), Lines({"700: 90 40 40", "2200: 90 40 00"}));
+}
+
+TEST_F(PerformanceWalk, AnObjectWithoutChannelPlaysOnItsCodesChannels) {
+  // The instance names no channel: every message of the code keeps its own.
+  GiveMIDI(a, {{0, 0xC2, 0}, {0, 5, 0}, {0, 0x92, 0}, {0, 60, 0}, {0, 64, 0}, {500, 0x82, 0}, {0, 60, 0}, {0, 0, 0}},
+           500);
+  Object(a, 0, 500, 0);
+  EXPECT_EQ(Perform(), OK);
+  EXPECT_EQ(Log(), Lines({"700: C2 05", "700: 92 3C 40", "1200: 92 3C 00"}));
+  // With a channel, the instance's replaces them.
+  ClearLog();
+  At(2).channel = 4;
+  EXPECT_EQ(Perform(), OK);
+  EXPECT_EQ(Log(), Lines({"700: C3 05", "700: 93 3C 40", "1200: 93 3C 00"}));
+}
+
 TEST_F(PerformanceWalk, ControllerSwitches) {
   // Bits 0 and 5 of channel 1: controllers 64 and 69 on, the 30 others off; a next
   // object with the same mask sends nothing, and the end turns the switches off.
