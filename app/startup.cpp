@@ -87,6 +87,9 @@
 #include "timing/item_timing.h"
 #include "timing/performance.h"
 #include "timing/performance_engine.h"
+#include "midi/synchronisation.h"
+#include "scripts/timed_wait.h"
+#include "core/strike_mode.h"
 #include "timing/play_pipeline.h"
 #include "timing/time_setting.h"
 #include "soundobjects/stream_capture.h"
@@ -170,6 +173,9 @@ int Inits() {
   InitTimeSettingGlobals();
   InitPerformanceGlobals();
   InitPerformanceEngineGlobals();
+  InitSynchronisationGlobals();
+  InitTimedWaitGlobals();
+  InitStrikeMode();
   if (InitContinuousControl() != OK) return ABORT;
   InitProductionGlobals();
   InitProduceAllGlobals();

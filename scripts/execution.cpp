@@ -7,8 +7,6 @@
 #include "platform/windows.h"
 
 uint32_t WhenItStarted;
-uint32_t WaitEndDate;
-uint32_t LapWait;
 
 namespace {
 constexpr int kFreshStringList = 10;   // names a list made anew holds
@@ -19,7 +17,6 @@ void InitScriptGlobals() {
   p_StringList = nullptr;
   NrStrings = SizeStringList = 0;
   WhenItStarted = 0;
-  WaitEndDate = LapWait = 0;
 }
 
 int EndScript() {

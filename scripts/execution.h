@@ -12,12 +12,6 @@
 // a performance that sees it change while script lines ran knows they waited.
 extern uint32_t WhenItStarted;
 
-// The timed wait of a script, in the same ticks: the date at which it ends (0 none),
-// and the time spent paused since the script's counter started. A performance that
-// pauses or waits adds that time to both, so that the wait does not end early.
-extern uint32_t WaitEndDate;
-extern uint32_t LapWait;
-
 // Leaves one script level: the Message window is hidden and ScriptExecOn lowered (not
 // below 0). OK. A line run outside a script is wrapped in ++ScriptExecOn and this.
 int EndScript();

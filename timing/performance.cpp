@@ -25,6 +25,7 @@
 uint32_t ComputeStart;
 int32_t MaxComputeTime;
 int ItemOutPutOn;
+int PlayFromInsertionPoint;
 
 namespace {
 
@@ -206,4 +207,5 @@ void InitPerformanceGlobals() {
   ComputeStart = 0;
   MaxComputeTime = 0;
   ItemOutPutOn = 0;
+  PlayFromInsertionPoint = 0;
 }

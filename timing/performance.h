@@ -14,8 +14,9 @@
 #include <cstdint>
 
 extern uint32_t ComputeStart;     // driver time when the last computation began
-extern int32_t MaxComputeTime;    // the longest computation of an improvisation so far, driver units
+extern int32_t MaxComputeTime;    // the longest computation of an improvisation so far, ms
 extern int ItemOutPutOn;          // the item's events are being sent (the capture takes them)
+extern int PlayFromInsertionPoint;  // a prototype is played from its editor's insert point: no pivot
 
 // A click during a performance: the performance pauses (and, while a MIDI file is
 // written, first asks whether to go on) until the user resumes. 1 to go on; ABORT

@@ -7,22 +7,22 @@
 #include <limits>
 
 #include "core/app_hooks.h"
-#include "core/default_performance_values.h"
 #include "core/engine_state.h"
 #include "core/messages.h"
 #include "core/return_code.h"
-#include "core/run_state.h"
 #include "core/run_switches.h"
+#include "core/strike_mode.h"
 #include "core/window_table.h"
 #include "grammar/k_parameters.h"
-#include "midi/interaction.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
 #include "midi/midi_listener.h"
 #include "midi/midi_output.h"
+#include "midi/synchronisation.h"
 #include "platform/clock.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
+#include "scripts/timed_wait.h"
 #include "soundobjects/csound_score.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/prototype_durations.h"
@@ -32,7 +32,6 @@
 #include "timing/object_scripts.h"
 #include "timing/performance.h"
 #include "timing/phase_diagram.h"
-#include "timing/play_pipeline.h"
 
 namespace {
 

@@ -18,12 +18,10 @@
 
 int32_t Sel1, Sel2;
 int Nplay;
-int PlayFromInsertionPoint;
 
 void InitPlayPipelineGlobals() {
   Sel1 = Sel2 = 0;
   Nplay = 1;
-  PlayFromInsertionPoint = 0;
 }
 
 namespace {

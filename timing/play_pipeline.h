@@ -10,7 +10,6 @@
 
 extern int32_t Sel1, Sel2;   // the selection being played, saved around the compile check
 extern int Nplay;            // times each item is performed
-extern int PlayFromInsertionPoint;   // a prototype is played from the insertion point of its editor
 
 // Copies one paragraph of window w's text from *p_pos (below end) into *p_buffer (a
 // handle of at least 3 bytes, grown by half as needed; the handle may change). With

@@ -9,6 +9,7 @@
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
+#include "core/strike_mode.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_output.h"
 #include "soundobjects/prototype_store.h"
