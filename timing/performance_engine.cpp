@@ -154,7 +154,7 @@ class Engine {
     m.realtime = !m.pianoroll && !m.csound && !m.midifile && (OutMIDI || ItemCapture);
   }
 
-  // Step 1: kGoOn, or the result without a performance.
+  // The admission: kGoOn, or the result without a performance.
   int Admit() {
     if (Panic || CheckMemory() != OK || CheckEmergency() != OK || CompileRegressions() != OK) return ABORT;
     // Nothing is performed over a performance running: that is no success.
@@ -182,7 +182,7 @@ class Engine {
     return kGoOn;
   }
 
-  // Steps 4 to 9.
+  // From the start of the performance to its end questions.
   int Perform() {
     if (Modes().pianoroll) {
       const int r = OpenPianoRoll();
@@ -208,7 +208,7 @@ class Engine {
     }
   }
 
-  // Step 5: a real-time performance may wait for the previous item, then for a start.
+  // A real-time performance may wait for the previous item, then for a start.
   int Synchronise() {
     if (!Modes().Sounding() || FirstTime || PlayPrototypeOn || !OkWait || !SynchronizeStart) return OK;
     if (ShowMessages && static_cast<int64_t>(GetDriverTime()) < Tcurr)
@@ -224,7 +224,7 @@ class Engine {
     return r;
   }
 
-  // Step 5.2: a MIDI Start or Continue message, or a click, starts the performance.
+  // A MIDI Start or Continue message, or a click, starts the performance.
   int WaitForStartMessage() {
     FlashInfo("Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr);
     plat::WaitMouseUp();
@@ -247,7 +247,7 @@ class Engine {
     return OK;
   }
 
-  // Step 5.3: the start-play key's signal (or a click, which pauses first).
+  // The start-play key's signal (or a click, which pauses first).
   int WaitForSyncCode() {
     FlashInfo("Waiting for MIDI sync code…"_mr);
     for (;;) {
@@ -278,7 +278,7 @@ class Engine {
   // Times the item is played in a pass: the file modes play it once.
   int Plays() const { return Modes().midifile || Modes().csound ? 1 : Nplay; }
 
-  // Step 7: one pass of repetitions.
+  // One pass of repetitions.
   int Pass() {
     int r = OK;
     if (Modes().csound) {
@@ -310,7 +310,7 @@ class Engine {
     return OK;
   }
 
-  // Step 7.3: one repetition, from its poll to the end of its walk.
+  // One repetition, from its poll to the end of its walk.
   int Repetition(int32_t played) {
     PleaseWait();
     if (!SkipFlag && !Modes().pianoroll) {
@@ -383,7 +383,7 @@ class Engine {
     return WalkInstances(p_);
   }
 
-  // Step 9: after the last repetition. *newPass when the item is played again.
+  // After the last repetition. *newPass when the item is played again.
   int AfterLastRepetition(bool* newPass) {
     *newPass = false;
     LastTcurr = Tcurr;
@@ -505,7 +505,7 @@ class Engine {
     return r == QUIT ? QUIT : result;
   }
 
-  // Step 10, in every case once the performance has begun.
+  // The exit, in every case once the performance has begun.
   int Exit(int result) {
     HideWindowOf(wMessage);
     HideWindowOf(wInfo);

@@ -203,7 +203,7 @@ class Walker {
     }
   }
 
-  // Step 2.1: who the instance is.
+  // Who the instance is.
   int Prepare(int32_t k, Visit* v) {
     SoundObjectInstance& in = Instance(k);
     if (in.object == 0) return ABORT;
@@ -236,7 +236,7 @@ class Walker {
     return OK;
   }
 
-  // Step 2: the current instance's start at its first visit, then its records due.
+  // The current instance's start at its first visit, then its records due.
   int Serve(int32_t k) {
     Visit v;
     int r = Prepare(k, &v);
@@ -259,7 +259,7 @@ class Walker {
     return date;
   }
 
-  // Step 3: the object's start, at its start date.
+  // The object's start, at its start date.
   int ObjectStart(const Visit& v) {
     const int32_t start = Instance(v.k).starttime;
     const int32_t startunits = Saturated(static_cast<int64_t>(p_.origin) + start) / Unit();
@@ -295,7 +295,7 @@ class Walker {
     return TruncatedStart(v);
   }
 
-  // Step 3.2: the volume, panoramic, pitch bend, pressure and modulation that the object
+  // The volume, panoramic, pitch bend, pressure and modulation that the object
   // starts with, where they differ from the channel's last values.
   int InitialControllers(const Visit& v) {
     const SoundObjectInstance& in = Instance(v.k);
@@ -366,7 +366,7 @@ class Walker {
     return OK;
   }
 
-  // Step 3.5: the object's continuous values become its line's parameters, which the
+  // The object's continuous values become its line's parameters, which the
   // score writer reads.
   int CopyParameters(const Visit& v) {
     const SoundObjectInstance& in = Instance(v.k);
@@ -392,7 +392,7 @@ class Walker {
     return (*p_ObjectSpecs)[k];
   }
 
-  // Step 3.6: the script lines attached to the object, then its synchronisation tags.
+  // The script lines attached to the object, then its synchronisation tags.
   // The time they take is not counted against a script's timed wait, and the driver's
   // clock is put back on the object's start once they waited.
   int ScriptsAndTags(const Visit& v, int32_t startunits) {
@@ -425,7 +425,7 @@ class Walker {
     return OK;
   }
 
-  // Step 3.7: the streams of the object's changing values.
+  // The streams of the object's changing values.
   int StartControls(const Visit& v) {
     if (Modes().Silent()) return OK;
     const SoundObjectInstance& in = Instance(v.k);
@@ -462,7 +462,7 @@ class Walker {
     return OK;
   }
 
-  // Step 3.8: the controller switches 64 to 95 of every channel whose mask changes.
+  // The controller switches 64 to 95 of every channel whose mask changes.
   int Switches(const Visit& v) {
     if (Modes().pianoroll) return OK;
     const Hdl<ObjectSpecs> specs = SpecsOf(v.k);
@@ -484,7 +484,7 @@ class Walker {
     return OK;
   }
 
-  // Step 3.9: the dilation ratio as a controller, log10(beta) * 32 + 64.
+  // The dilation ratio as a controller, log10(beta) * 32 + 64.
   int DilationController(const Visit& v) {
     if (Modes().Silent() || !IsTerminalPrototype(v.j) || !Flag(p_AlphaCtrl, v.j, 0)) return OK;
     const int channel = Flag(p_AlphaCtrlChan, v.j, -1);
@@ -499,7 +499,7 @@ class Walker {
     return SendAt(in.starttime, v.nseq, kControl + c - 1, nr, value);
   }
 
-  // Step 3.10: an object that starts after its first records plays what they leave in
+  // An object that starts after its first records plays what they leave in
   // force (notes, controllers) at the date of its first record.
   int TruncatedStart(const Visit& v) {
     const InstancePlayState& s = State(v.k);
@@ -516,7 +516,7 @@ class Walker {
     return OK;
   }
 
-  // Step 2.3: the records due, up to the pending date; then the object's next date.
+  // The records due, up to the pending date; then the object's next date.
   int Emit(const Visit& v) {
     int32_t date = State(v.k).nextdate;
     while (State(v.k).curevent < v.n) {
@@ -537,7 +537,7 @@ class Walker {
     return OK;
   }
 
-  // Step 4: the record curevent at *date, and the date of the next.
+  // The record curevent at *date, and the date of the next.
   int EmitRecord(const Visit& v, int32_t* date, bool* chooseNext) {
     const int32_t i = State(v.k).curevent;
     const SoundObjectInstance& in = Instance(v.k);
@@ -560,7 +560,7 @@ class Walker {
     return OK;
   }
 
-  // Steps 4.8 and 4.9: on to the record after the message first..last, or back to the
+  // On to the record after the message first..last, or back to the
   // start of a period.
   void NextRecord(const Visit& v, int32_t first, int32_t last, int32_t* date, bool* chooseNext) {
     InstancePlayState& s = State(v.k);
@@ -622,7 +622,7 @@ class Walker {
     return SendByte(d, v.nseq, status);
   }
 
-  // Step 4.5: a NoteOn on channel chan (0..15).
+  // A NoteOn on channel chan (0..15).
   int NoteOn(const Visit& v, int chan, int key, int velocity, int32_t d, double x) {
     const SoundObjectInstance in = Instance(v.k);
     key = Transformed(key, in);
@@ -653,7 +653,7 @@ class Walker {
     return SendAt(d, v.nseq, kNoteOn + chan, key, velocity);
   }
 
-  // Step 4.6: a NoteOff, or a NoteOn of velocity 0, on channel chan; what is sent is a
+  // A NoteOff, or a NoteOn of velocity 0, on channel chan; what is sent is a
   // NoteOn of velocity 0.
   int NoteOff(const Visit& v, int chan, int key, int velocity, int32_t d) {
     const SoundObjectInstance& in = Instance(v.k);
@@ -689,7 +689,7 @@ class Walker {
     return p_.drawinginterrupted ? ENDREPEAT : OK;
   }
 
-  // Step 5: the object's records are exhausted.
+  // The object's records are exhausted.
   int EndOfObject(const Visit& v) {
     ++p_.objectsdone;
     if ((Modes().midifile || Modes().csound) && p_.objectsdone % kProgressEvery == 0) {
@@ -713,7 +713,7 @@ class Walker {
     return OK;
   }
 
-  // Step 6: the next source. Controls due are sent on the way; *k gets the instance
+  // The next source. Controls due are sent on the way; *k gets the instance
   // that comes next, 0 when none is left.
   int Choose(int32_t* k) {
     if (!Modes().pianoroll && Nbytes > p_.maxmidibytes / 5) {
