@@ -108,6 +108,10 @@
 #include "timing/continuous_control.h"
 #include "timing/item_timing.h"
 #include "timing/performance.h"
+#include "timing/performance_engine.h"
+#include "midi/synchronisation.h"
+#include "scripts/timed_wait.h"
+#include "core/strike_mode.h"
 #include "timing/play_pipeline.h"
 #include "timing/time_setting.h"
 #include "soundobjects/stream_capture.h"
@@ -379,6 +383,10 @@ int Inits() {
   InitObjectSizingGlobals();
   InitConstraintSolverGlobals();
   InitPhaseDiagramFillingGlobals();
+  InitPerformanceEngineGlobals();
+  InitSynchronisationGlobals();
+  InitTimedWaitGlobals();
+  InitStrikeMode();
   if (InitContinuousControl() != OK) return ABORT;
   InitProductionGlobals();
   InitProduceAllGlobals();

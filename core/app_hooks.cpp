@@ -39,6 +39,14 @@ int HeadlessRecordVref(const plat::FSSpec&) { return OK; }
 int HeadlessAppendScript(int, const char*) { return 1; }
 int HeadlessRelease() { return OK; }
 int HeadlessSetTickParameters(int, int) { return 1; }
+int HeadlessOpenGraphic(int, const plat::LongRect*) { return OK; }
+int HeadlessDrawItemBackground(const plat::LongRect*, int32_t, int, int, int32_t, int, int*, int32_t) { return OK; }
+int HeadlessDrawPianoNote(int, int, int, int32_t, Hdl<Hdl<SequencePerformance>>, int32_t, int32_t, int, int, int,
+                          const plat::LongRect*, int*) {
+  return OK;
+}
+int HeadlessDrawNoteScale(int, int, int, int, int32_t, int32_t) { return 1; }
+int HeadlessCloseGraphic(int, int32_t, int32_t, int, const plat::LongRect*) { return 1; }
 
 }  // namespace
 
@@ -75,6 +83,11 @@ constexpr AppHooks kHeadlessHooks = {
     .ReleaseScriptSpace = HeadlessRelease,
     .ResetInteraction = HeadlessRelease,
     .SetTickParameters = HeadlessSetTickParameters,
+    .OpenGraphic = HeadlessOpenGraphic,
+    .DrawItemBackground = HeadlessDrawItemBackground,
+    .DrawPianoNote = HeadlessDrawPianoNote,
+    .DrawNoteScale = HeadlessDrawNoteScale,
+    .CloseGraphic = HeadlessCloseGraphic,
 };
 
 AppHooks Hooks = kHeadlessHooks;
@@ -94,3 +107,18 @@ int mSaveFile(int w) { return Hooks.mSaveFile(w); }
 int mSaveSettingsAs(int w) { return Hooks.mSaveSettingsAs(w); }
 int DoCommand(int w, int32_t choice) { return Hooks.DoCommand(w, choice); }
 int32_t MenuChoiceOf(const char* text) { return Hooks.MenuChoiceOf(text); }
+int OpenGraphic(int w, const plat::LongRect* rect) { return Hooks.OpenGraphic(w, rect); }
+int DrawItemBackground(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left, int grid,
+                       int* interrupted, int32_t top) {
+  return Hooks.DrawItemBackground(rect, maxseq, textsize, keyheight, left, grid, interrupted, top);
+}
+int DrawPianoNote(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf, int32_t left,
+                  int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect, int* interrupted) {
+  return Hooks.DrawPianoNote(key, nseq, channel, end, perf, left, top, keyheight, lowest, highest, rect, interrupted);
+}
+int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top) {
+  return Hooks.DrawNoteScale(w, lowest, highest, keyheight, left, top);
+}
+int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect) {
+  return Hooks.CloseGraphic(w, width, height, interrupted, rect);
+}

@@ -10,9 +10,15 @@
 
 #include <cstdint>
 
+#include "core/memory.h"
+
 namespace plat {
 struct FSSpec;
+struct LongRect;
 }
+// The performance's per-line record (timing/performance_params.h), which the piano
+// roll reads the start dates of its notes from.
+struct SequencePerformance;
 
 struct AppHooks {
   // The event loop (app/event_loop.h): the cooperative turn of long tasks, their
@@ -56,6 +62,19 @@ struct AppHooks {
   int (*ReleaseScriptSpace)();              // the compiled script lines
   int (*ResetInteraction)();                // every interaction binding undone
   int (*SetTickParameters)(int i, int ncells);   // the tick cycles shown in the Time base dialog; headless: 1
+  // The piano roll that a performance draws instead of sounding (app/): the picture
+  // of window w on rect, its time ruler, one note bar from the start date recorded in
+  // the line's record to end, the key scale's labels, the picture closed. The
+  // interruption flags say that the user stopped the drawing.
+  int (*OpenGraphic)(int w, const plat::LongRect* rect);   // headless: OK, nothing is drawn
+  int (*DrawItemBackground)(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left,
+                            int grid, int* interrupted, int32_t top);   // headless: OK
+  int (*DrawPianoNote)(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf,
+                       int32_t left, int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect,
+                       int* interrupted);   // headless: OK
+  int (*DrawNoteScale)(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);   // headless: 1
+  int (*CloseGraphic)(int w, int32_t width, int32_t height, int interrupted,
+                      const plat::LongRect* rect);   // headless: 1
 };
 
 extern AppHooks Hooks;                   // the table in use
@@ -78,3 +97,10 @@ int mSaveFile(int w);
 int mSaveSettingsAs(int w);
 int DoCommand(int w, int32_t choice);
 int32_t MenuChoiceOf(const char* text);
+int OpenGraphic(int w, const plat::LongRect* rect);
+int DrawItemBackground(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left, int grid,
+                       int* interrupted, int32_t top);
+int DrawPianoNote(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf, int32_t left,
+                  int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect, int* interrupted);
+int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);
+int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect);

@@ -2,7 +2,7 @@
 
 #include "core/app_hooks.h"
 #include "core/return_code.h"
-
+#include "midi/synchronisation.h"
 
 void InitInteractionGlobals() {
   OkWait = 1;
@@ -18,8 +18,11 @@ int CompileInteraction() {
 }
 
 int ResetInteraction() {
-  // The bindings of this build are the K parameters' keys; the action keys, the
-  // synchronisation tags and the input scripts join with the interaction tables.
+  // The bindings of this build are the K parameters' keys, the synchronisation tags'
+  // NoteOns and the start-play key's channel; the action keys and the input scripts
+  // join with the interaction tables.
   for (int k = 0; k < kKParameterSlots; ++k) ParamKey[k] = -1;
+  for (int i = 0; i <= kWaitTags; ++i) WaitKey[i] = WaitChan[i] = -1;
+  PlayChan = -1;
   return DoSystem();
 }

@@ -4,10 +4,12 @@
 
 int PedalOrigin;
 int SynchroSignal;
+int Newstatus;
 
 void InitMidiListenerGlobals() {
   PedalOrigin = -1;
   SynchroSignal = 0;
+  Newstatus = 0;
 }
 
 int ListenMIDI(int /*x*/, int /*y*/, int /*z*/) {

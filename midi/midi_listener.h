@@ -5,6 +5,8 @@
 
 extern int PedalOrigin;     // first tempo-pedal value since the tempo was reset, -1 none
 extern int SynchroSignal;   // 0 play now or repeat, 1 start-play received, 2 repeat forever
+extern int Newstatus;       // the tempo, the nature of time or the constraints were changed by MIDI input:
+                            // the performance has the item computed again
 
 // Drains pending MIDI input. 1 normally, or a stop or event code (ENDREPEAT, ABORT,
 // QUICK, AGAIN, RESUME, QUIT) that the task passes up.

@@ -1,0 +1,8 @@
+#pragma once
+// The default strike mode of the strike-mode dialog (stored in the settings
+// document): what a NoteOn does on a key that already sounds, for the objects that
+// leave it to the default (p_StrikeAgain -1) and for simple notes.
+
+extern int StrikeAgainDefault;   // 1: the key is released and struck again; 0: the NoteOn is not played
+
+void InitStrikeMode();
