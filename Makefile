@@ -1,10 +1,12 @@
 # Quick start: `make demo` and `make test` do all set-up on a fresh Debian machine.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps build demo test test-sanitize bench clean
+.PHONY: all deps build demo test test-sanitize bench bench-peers fuzz clean
 
 all: build
 
@@ -37,5 +39,18 @@ test-sanitize: deps
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# The Fibonacci L-system against the npm package lindenmayer, installed into the build tree.
+bench-peers: build
+	@./bench/peers/bench-peers.sh $(BUILD)
+
+
+# Each fuzz harness runs for FUZZ_SECONDS; what it finds is kept in $(FUZZ_BUILD)/fuzz-artifacts.
+fuzz:
+	@./tools/install-deps.sh fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON \
+	  -DQM_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-release
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-release

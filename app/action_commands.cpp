@@ -112,7 +112,11 @@ int mProduce(int w) {
     Alert1("Can't produce items because grammar is empty");
     return NO;
   }
-  if (CompileCheck() != OK) return NO;
+  // A stop or a quit that reached the compilation ends the command as it would end
+  // the production; any other failure was told by the compiler.
+  const int compiled = CompileCheck();
+  if (compiled == STOP || compiled == QUIT) return compiled;
+  if (compiled != OK) return NO;
   if (PrepareRandomSequence() != OK) return NO;
   Ctrlinit();
   if (!ScriptExecOn && !AEventOn) OkWait = 1;

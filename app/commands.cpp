@@ -9,13 +9,14 @@
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
+#include "app/menu_bar.h"
 #include "app/settings_commands.h"
 #include "app/task_commands.h"
-#include "app/menu_bar.h"
 #include "app/window_activation.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
+#include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/cursors.h"
@@ -33,10 +34,12 @@ constexpr int Slot(int16_t menu, int item) { return (menu - kFirstMenu) * kMenuI
 // The table, filled with the handlers this version has; the other slots stay empty.
 constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   std::array<CommandHandler, kMenuTableSize> slots{};
+  slots[Slot(kFileMenu, 6)] = mGoAway;
   slots[Slot(kFileMenu, 7)] = mSaveFile;
   slots[Slot(kFileMenu, 8)] = mSaveAs;
   slots[Slot(kFileMenu, 13)] = mSaveSettings;
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
+  slots[Slot(kFileMenu, 25)] = mQuit;
   slots[Slot(kEditMenu, 8)] = mSelectAll;
   slots[Slot(kActionMenu, 1)] = mCompile;
   slots[Slot(kActionMenu, 2)] = mProduce;
@@ -72,6 +75,7 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kSettingsMenu, 16)] = mKeyConvention;
   slots[Slot(kSettingsMenu, 18)] = mPianoRoll;
   slots[Slot(kDevicesMenu, 1)] = mMIDI;
+  slots[Slot(kDevicesMenu, 2)] = mMIDIfile;
   slots[Slot(kDevicesMenu, 3)] = mCsound;
   slots[Slot(kDevicesMenu, 6)] = mMIDIinputcheck;
   slots[Slot(kDevicesMenu, 7)] = mMIDIoutputcheck;
@@ -100,6 +104,28 @@ int ShowHelpOf(int16_t menu, int item) {
 
 bool PassedUp(int r) { return r == QUIT || r == RESUME || r == STOP || r == ABORT || r == UNDO; }
 
+// An instruction template of the Script menu goes into the window where it is
+// written: an "IN " line into the Interaction window, item 4 into the Glossary,
+// otherwise into the Script window, or into w when w is the last edited window.
+int InsertTemplate(int w, int item) {
+  const std::string text = plat::GetMenuItemText(plat::GetMenuHandle(kScriptMenu), item);
+  if (text.empty()) return OK;
+  int target = wScript;
+  bool asLine = true;
+  if (text.rfind("IN ", 0) == 0) {
+    target = wInteraction;
+  } else if (item == 4) {
+    target = wGlossary;
+  } else if (w == LastEditWindow && IsWindowIndex(w) && Editable[w]) {
+    target = w;
+    asLine = w == wScript || w == wGlossary || w == wInteraction;
+  }
+  if (asLine) Println(target, text.c_str());
+  else Print(target, text.c_str());
+  ShowSelect(1, target);
+  return OK;
+}
+
 }  // namespace
 
 const std::array<CommandHandler, kMenuTableSize> Menu = MakeMenu();
@@ -127,16 +153,15 @@ int app::DoCommand(int w, int32_t choice) {
   if (Help) return ShowHelpOf(menu, item);
   if (menu == kAppleMenu) {
     Option = 0;
-    // Item 1 shows the About box once it exists; the others bring w back to the front.
+    // Item 1 shows the About box once it exists; the others bring w back to the front
+    // (and restart the tick cycles, with the time base).
     if (item != 1 && IsWindowIndex(w) && Window[w] != nullptr) plat::SelectWindow(Window[w]);
     return OK;
   }
   if (menu == kScriptMenu) {
     Option = 0;
     if (item == 1) return mCheckScript(w);
-    // The instruction templates follow item 1 once the script language has them;
-    // until then no item has a template to insert.
-    return OK;
+    return InsertTemplate(w, item);
   }
   if (menu == kActionMenu || menu == kWindowsMenu) {
     const int r = GetDialogValues(w);

@@ -19,10 +19,12 @@
 #include "platform/windows.h"
 #include "scripts/script_line.h"
 #include "soundobjects/csound_score_file.h"
+#include "soundobjects/midi_file_writer.h"
 
 namespace {
 
 constexpr int kRecordMIDIOn = 20, kRecordMIDIOff = 21;   // the script instructions of the switches
+constexpr int kRecordMIDIfileOn = 184, kRecordMIDIfileOff = 185;
 constexpr int kRecordCsoundOn = 22, kRecordCsoundOff = 23;
 constexpr uint32_t kAudioMidiSetup = 0x414D4453;   // 'AMDS'
 
@@ -49,6 +51,19 @@ int mMIDI(int /*w*/) {
   } else {
     AppendScript(kRecordMIDIOn);
     ResetMIDI(0);
+  }
+  return OutputSwitched();
+}
+
+// The file itself is made when the next performance begins: its name is asked then,
+// in the save dialog.
+int mMIDIfile(int /*w*/) {
+  WriteMIDIfile = !WriteMIDIfile;
+  if (!WriteMIDIfile) {
+    CloseMIDIFile();
+    AppendScript(kRecordMIDIfileOff);
+  } else {
+    AppendScript(kRecordMIDIfileOn);
   }
   return OutputSwitched();
 }

@@ -4,6 +4,7 @@
 // mark the settings changed and refresh the panels' boxes.
 
 int mMIDI(int w);                     // switches the real-time MIDI output on or off; OK
+int mMIDIfile(int w);                 // switches the standard MIDI file output on or off (off closes the file); OK
 int mCsound(int w);                   // switches the Csound score output on or off (off closes the score); OK
 int mMIDIinputcheck(int w);           // shows the devices and types notes played into the Data window; NO when MIDI is off
 int mMIDIoutputcheck(int w);          // shows the sixteen-channel dialog; NO when MIDI is off

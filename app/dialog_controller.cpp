@@ -21,6 +21,7 @@
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
+#include "core/strike_mode.h"
 #include "core/string_lists.h"
 #include "core/text_layer.h"
 #include "core/tuning.h"
@@ -51,6 +52,8 @@ constexpr int kRecordSmooth = 43, kRecordStriated = 44, kRecordLimit = 46, kReco
               kRecordFromZero = 49, kRecordFromOne = 50, kRecordQuantizeOn = 52, kRecordQuantizeOff = 72,
               kRecordResetKeyboard = 53, kRecordTokensOn = 66, kRecordTokensOff = 67;
 
+constexpr int kResumeItem = 1, kStopItem = 2, kUndoItem = 3;
+
 void HideMessage() {
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
 }
@@ -65,10 +68,13 @@ int CommonEnd(int result) {
 // as Resume, Stop or Undo end it.
 int PauseButton(plat::DialogPtr dialog, int item) {
   switch (item) {
-    case 1: return mResume(0);
-    case 2: return mStop(0);
-    case 3:
+    case kResumeItem:
+      return mResume(0);
+    case kStopItem:
+      return mStop(0);
+    case kUndoItem:
       if (dialog != ResumeUndoStopPtr) return kDialogUsed;
+      // The undo of a derivation step is the paused derivation's own: the dialog goes.
       ShowFloatingDialog(FloatingDialog::ResumeStop, false);
       ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
       ResumeStopOn = 0;
@@ -288,6 +294,11 @@ int DoDialog(const plat::Event& e) {
   if (!plat::DialogSelect(e, &dialog, &item) || dialog == nullptr) return kDialogNotUsed;
   const int w = WindowIndexOf(dialog);
   if (IsWindowIndex(w) && !IsDialog[w]) return kNotDialogEvent;
+  // A key typed into a field marks the dialog typed-into: its reader has something to read.
+  if ((e.what == plat::keyDown || e.what == plat::autoKey) && IsWindowIndex(w) && HasFields[w]) {
+    Dirty[w] = 1;
+    return kDialogUsed;
+  }
   const plat::DialogItem* it = plat::DialogItemAt(dialog, item);
   const int16_t kind = it != nullptr ? static_cast<int16_t>(it->type & ~plat::itemDisable) : -1;
   if (kind == plat::editText) return kDialogUsed;

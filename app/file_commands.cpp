@@ -7,11 +7,15 @@
 #include "core/document_saves.h"
 #include "core/document_windows.h"
 #include "core/file_types.h"
+#include "core/floating_dialogs.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "platform/cursors.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
+#include "scripts/execution.h"
+#include "scripts/script_line.h"
 
 namespace {
 
@@ -94,4 +98,29 @@ int mSaveSettings(int w) {
 int app::mSaveSettingsAs(int w) {
   (void)w;
   return OwnSaver(wSettings, 1);
+}
+
+int mGoAway(int w) { return GoAway(w); }
+
+int mQuit(int /*w*/) {
+  constexpr int kQuitInstruction = 8;
+  if (ScriptExecOn && ResumeStopOn) {
+    // The question is asked for real, not answered by the script's default.
+    const int depth = ScriptExecOn;
+    ScriptExecOn = 0;
+    if (Answer("Abort script and quit", 'N') != YES) {
+      ScriptExecOn = depth;
+      return NO;
+    }
+  }
+  ResumeStopOn = 0;
+  ShowFloatingDialog(FloatingDialog::ResumeStop, false);
+  ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
+  if (CheckSettings() == ABORT) return ABORT;
+  AppendScript(kQuitInstruction);
+  for (int w = 0; w < WMAX; ++w) {
+    PleaseWait();
+    if (SaveCheck(w) == ABORT) return ABORT;
+  }
+  return QUIT;
 }

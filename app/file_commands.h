@@ -12,3 +12,7 @@ int mSaveSettingsAs(int w);   // the settings document under a new name
 
 int mSaveAs(int w);           // asks for a name and a format, then saves: the saver's result (NO when not saved)
 int mSaveSettings(int w);     // the settings document, in place
+int mGoAway(int w);           // closes window w (GoAway): its document is offered for saving first
+// Quit: after the save questions of the settings and of every document, QUIT; ABORT
+// when one was cancelled; NO when the user keeps a running script going.
+int mQuit(int w);

@@ -6,9 +6,7 @@
 #include "platform/cursors.h"
 
 namespace {
-
 constexpr int kHelpCursor = 128;
-
 }  // namespace
 
 int app::FilterHelpSelector(char* selector) {
@@ -22,7 +20,7 @@ int app::DisplayHelp(char* selector) {
 }
 
 int mHelp(int /*w*/) {
-  if (OpenHelp() != 1) return OK;
+  if (OpenHelp() != OK) return OK;
   ReadKeyBoardOn = 0;
   Jcontrol = -1;
   Help = 1;

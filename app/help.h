@@ -1,6 +1,6 @@
 #pragma once
-// Help on menu items, buttons and words. The lower layers reach the first two
-// through core's hook table (core/app_hooks.h).
+// Help on the word under the caret, the menu items and the buttons. The lower layers
+// reach FilterHelpSelector and DisplayHelp through core's hook table (core/app_hooks.h).
 
 #include "core/app_hooks.h"
 
@@ -11,6 +11,6 @@ int DisplayHelp(char* selector);          // shows the matching help entry in th
 
 }  // namespace app
 
-// The Help command: when the help file can be opened, help mode begins (the next menu
-// choice, button or word shows its help entry) with the help cursor. OK.
+// The Help command: with the help file open, help mode is on, so that the next menu
+// choice, button click or clicked word shows its entry instead of acting. OK.
 int mHelp(int w);

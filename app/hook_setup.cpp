@@ -9,11 +9,18 @@
 #include "app/menu_bar.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
+#include "grammar/alphabet.h"
+#include "grammar/derivation_stacks.h"
+#include "grammar/grammar_spaces.h"
+#include "grammar/time_patterns.h"
+#include "grammar/variables.h"
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_programs.h"
+#include "midi/time_base_dialog.h"
 #include "scripts/recording.h"
 #include "scripts/script_line.h"
+#include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/midi_file_writer.h"
@@ -23,6 +30,7 @@ void InstallHooks() {
   Hooks.DoSystem = app::DoSystem;
   Hooks.MyButton = app::MyButton;
   Hooks.MainEvent = app::MainEvent;
+  Hooks.GetHighLevelEvent = app::GetHighLevelEvent;
   Hooks.QMActivateWindow = app::QMActivateWindow;
   Hooks.GetDialogValues = app::GetDialogValues;
   Hooks.ShowWindowBehind = app::ShowWindowBehind;
@@ -45,4 +53,14 @@ void InstallHooks() {
   Hooks.CloseMIDIFile = CloseMIDIFile;
   Hooks.CloseCsScore = CloseCsScore;
   Hooks.mOMS = mOMS;
+  Hooks.ReleaseProduceStackSpace = ReleaseProduceStackSpace;
+  Hooks.ReleaseObjectPrototypes = ReleaseObjectPrototypes;
+  Hooks.ReleaseGrammarSpace = ReleaseGrammarSpace;
+  Hooks.ReleaseVariableSpace = ReleaseVariableSpace;
+  Hooks.ReleaseAlphabetSpace = ReleaseAlphabetSpace;
+  Hooks.ReleasePatternSpace = ReleasePatternSpace;
+  Hooks.ReleaseGlossarySpace = ReleaseGlossarySpace;
+  Hooks.ReleaseScriptSpace = ReleaseScriptSpace;
+  Hooks.ResetInteraction = ResetInteraction;
+  Hooks.SetTickParameters = SetTickParameters;
 }

@@ -11,15 +11,23 @@
 #include "core/document_loaders.h"
 #include "core/document_windows.h"
 #include "core/file_access.h"
+#include "core/file_name_length.h"
 #include "core/file_types.h"
 #include "core/messages.h"
+#include "core/midi_driver_settings.h"
 #include "core/orchestra_document.h"
 #include "core/run_switches.h"
+#include "core/settings_document.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
+#include "scripts/remote_control.h"
+
+int DocumentsNotOpened;
+
+void InitOpenDocumentsGlobals() { DocumentsNotOpened = 0; }
 
 namespace {
 
@@ -138,10 +146,14 @@ int TakeUpLinkedDocuments(int w, const plat::FSSpec& file, const bool (&opened)[
     TheVRefNum[wRandomSequence] = file.vRefNum;
     WindowParID[wRandomSequence] = file.parID;
   }
-  // The settings and the MIDI driver settings are named here; their readers join later.
-  if (opened[wSettings]) TellOthersMyName(wSettings);
-  else GetSeName(w);
+  if (opened[wSettings]) {
+    TellOthersMyName(wSettings);
+  } else if (GetSeName(w)) {
+    int unused = 0;
+    LoadSettings(1, 1, 0, 0, &unused);
+  }
   if (opened[wBuffer]) TellOthersMyName(wBuffer);
+  else LoadLinkedMidiDriverSettings(w);
   GetTimeBaseName(w);
   GetCsName(w);
   GetFileNameAndLoadIt(wMIDIorchestra, w, LoadMIDIorchestra);
@@ -180,6 +192,10 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       continue;
     }
     if (w != wBuffer && std::strcmp(FileName[w], name.c_str()) == 0) continue;
+    if (CheckFileNameLength(name.c_str()) != OK) {
+      error = true;
+      continue;
+    }
     if (opened[w]) {
       TraceLine("QM2 can't open several files of the same type. ‘%s’ was ignored…"_mr, name.c_str());
       error = true;
@@ -211,12 +227,14 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       continue;
     }
     ShowWindowInFront(w);
+    if (w == wScript) LoadedScript = 1;
     Created[w] = 1;
     SetName(w, 0, 1);
     UpdateDirty(1, w);
     Dirty[w] = 0;
     if (TEH[w] != nullptr) TEH[w]->ResetModificationCount();
     GetHeader(w);
+    if (!LinkedKinds(w).empty() && TellLongLinkedNames(w) > 0) error = true;
     const std::vector<NamedDocument> missing = MissingLinkedDocuments(w, file);
     bool alphabetMissing = false;
     for (const NamedDocument& d : missing) alphabetMissing = alphabetMissing || d.kind == wAlphabet;
@@ -248,4 +266,23 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     return ABORT;
   }
   return OK;
+}
+
+int MyHandleODOC(const plat::HighLevel& event) {
+  std::vector<plat::FSSpec> files;
+  bool unnamed = false;
+  for (const std::string& path : event.files) {
+    plat::FSSpec spec;
+    if (plat::MakeSpecFromPath(path, &spec) == 0) {
+      files.push_back(spec);
+      continue;
+    }
+    TraceLine("QM2 was unable to open ‘%s’… [Error code %ld]\r"_mr, macroman::FromUtf8(path).c_str(), plat::fnfErr);
+    unnamed = true;
+  }
+  const int r = OpenDocuments(files);
+  DocumentsNotOpened = r != OK || unnamed ? 1 : 0;
+  if (unnamed && r == OK) QMActivateWindow(-10, wTrace);
+  // Printing the documents of a print-documents event joins with printing.
+  return 0;
 }

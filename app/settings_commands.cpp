@@ -9,6 +9,7 @@
 #include "core/floating_dialogs.h"
 #include "core/random.h"
 #include "core/return_code.h"
+#include "core/strike_mode.h"
 #include "core/tuning.h"
 #include "core/window_table.h"
 #include "core/windows.h"

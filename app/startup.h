@@ -1,9 +1,37 @@
 #pragma once
-// Start-up and shutdown.
+// Start-up, the session and shutdown, in the order the program runs them:
+//
+//   Inits          every default, the menus, the windows and the initial data spaces
+//   StartUp        the start-up files, then the events the program was launched with
+//                  (up to 50: documents, a plain launch, a quit) and what they ask
+//   RunEventLoop   the event loop, until a quit
+//   QuitSession    the shut-down script
+//   Shutdown       the advice about memory, the output files closed and the locked tables freed
+//
+// Every way out of a running session goes through QuitSession and Shutdown: a quit
+// chosen from the menu, sent by another application or run by a script alike.
 
 #include <cstdint>
+#include <vector>
 
-extern uint64_t SessionTime;   // the clock (microseconds) when the session started, or when it was reset
+extern uint64_t SessionTime;   // the clock (microseconds) when the event loop started, or when it was reset
 
-int Inits();      // sets every default and makes the initial data spaces; OK or ABORT
-int Shutdown();   // closes the output files and frees the locked tables; OK
+int Inits();          // sets every default and makes the initial data spaces; OK or ABORT
+
+// The start of the session once Inits has run: the help file, "-se.startup" and
+// "-md.startup", then the first 50 events. A plain launch (the open-application
+// event) runs "+sc.startup" and, when no start-up script ran, offers the start-up
+// choice. OK to enter the event loop; QUIT when a quit was asked meanwhile (the
+// session ends through QuitSession); ABORT when start-up can't go on or the user
+// chose to quit at once (straight to Shutdown).
+int StartUp();
+
+int RunEventLoop();   // MainEvent turns until one returns QUIT or EventState holds it; QUIT
+int QuitSession();    // the shut-down script unless a script runs or memory ran out; OK
+// Advises more memory when some was missing (unless a script or a remote event runs),
+// closes the output, help, trace and temporary files and frees the locked tables; OK.
+int Shutdown();
+
+// The documents that are changed and not saved, each the window of a document that has
+// a file: what quitting now would leave unsaved.
+std::vector<int> ChangedDocuments();

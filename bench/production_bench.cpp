@@ -13,6 +13,7 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_display.h"
@@ -174,6 +175,61 @@ BENCHMARK(BM_DeriveLongItem)->Unit(benchmark::kMillisecond);
 
 void BM_DeriveAndPrintLongItem(benchmark::State& state) { Produce(state, 1); }
 BENCHMARK(BM_DeriveAndPrintLongItem)->Unit(benchmark::kMillisecond);
+
+// The Fibonacci L-system A -> A B, B -> A: one SUB subgrammar per generation, from
+// the start string "A". n generations give Fib(n + 2) symbols: 196,418 at 25 and
+// 832,040 at 28.
+std::string FibonacciGrammar(int generations) {
+  std::string g;
+  for (int k = 0; k < generations; ++k) g += "-----\rSUB\rA --> A B\rB --> A\r";
+  return g;
+}
+
+int64_t Fibonacci(int generations) {
+  int64_t a = 1, b = 2;   // symbols after 0 and 1 generations
+  for (int k = 0; k < generations; ++k) {
+    const int64_t c = a + b;
+    a = b;
+    b = c;
+  }
+  return a;
+}
+
+// Per iteration: one Produce of the item, printed into the Data window or not. The
+// counter is the time per symbol of the item.
+void ProduceFibonacci(benchmark::State& state, int print) {
+  if (!Started(state)) return;
+  const int generations = static_cast<int>(state.range(0));
+  TEH[wAlphabet]->SetText("A B\r");
+  TEH[wGrammar]->SetText(FibonacciGrammar(generations));
+  TEH[wStartString]->SetText("A\r");
+  // A and B are the alphabet's, whatever alphabet an earlier benchmark compiled.
+  CompiledGr = CompiledAl = 0;
+  DisplayItems = print;
+  const int64_t expected = Fibonacci(generations);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TEH[wData]->SetText("");
+    TEH[wTrace]->SetText("");
+    state.ResumeTiming();
+    if (ProduceItems(wStartString, 0, 0, nullptr) != 1) {
+      state.SkipWithError("nothing was produced");
+      return;
+    }
+  }
+  if (print && Symbols() != expected) state.SkipWithError("the item printed is not the Fibonacci word");
+  DisplayItems = 1;
+  state.counters["symbols"] = static_cast<double>(expected);
+  state.counters["time/symbol"] = benchmark::Counter(static_cast<double>(expected),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+void BM_FibonacciDerive(benchmark::State& state) { ProduceFibonacci(state, 0); }
+BENCHMARK(BM_FibonacciDerive)->Arg(25)->Arg(28)->Unit(benchmark::kMillisecond);
+
+void BM_FibonacciDeriveAndPrint(benchmark::State& state) { ProduceFibonacci(state, 1); }
+BENCHMARK(BM_FibonacciDeriveAndPrint)->Arg(25)->Arg(28)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "core/app_hooks.h"
 
+#include "core/document_loaders.h"
 #include "core/file_access.h"
 #include "core/return_code.h"
 #include "core/run_switches.h"
@@ -11,6 +12,7 @@ namespace {
 int HeadlessDoSystem() { return OK; }
 int HeadlessMyButton(int) { return 0; }
 int HeadlessMainEvent() { return RESUME; }
+int HeadlessGetHighLevelEvent() { return OK; }
 
 int HeadlessActivateWindow(int, int w) {
   if (IsWindowIndex(w)) Nw = w;
@@ -29,7 +31,7 @@ int HeadlessForgetScore(int) { return 1; }
 
 int HeadlessLoadCsoundInstruments(int16_t refnum, int) {
   CloseMe(&refnum);
-  return 0;
+  return TellNotLoaded(wCsoundInstruments, FileName[wCsoundInstruments]);
 }
 
 void HeadlessClear() {}
@@ -44,12 +46,24 @@ int HeadlessOMS(int) {
   return OK;
 }
 
+int HeadlessRelease() { return OK; }
+int HeadlessSetTickParameters(int, int) { return 1; }
+int HeadlessOpenGraphic(int, const plat::LongRect*) { return OK; }
+int HeadlessDrawItemBackground(const plat::LongRect*, int32_t, int, int, int32_t, int, int*, int32_t) { return OK; }
+int HeadlessDrawPianoNote(int, int, int, int32_t, Hdl<Hdl<SequencePerformance>>, int32_t, int32_t, int, int, int,
+                          const plat::LongRect*, int*) {
+  return OK;
+}
+int HeadlessDrawNoteScale(int, int, int, int, int32_t, int32_t) { return 1; }
+int HeadlessCloseGraphic(int, int32_t, int32_t, int, const plat::LongRect*) { return 1; }
+
 }  // namespace
 
 constexpr AppHooks kHeadlessHooks = {
     .DoSystem = HeadlessDoSystem,
     .MyButton = HeadlessMyButton,
     .MainEvent = HeadlessMainEvent,
+    .GetHighLevelEvent = HeadlessGetHighLevelEvent,
     .QMActivateWindow = HeadlessActivateWindow,
     .GetDialogValues = HeadlessGetDialogValues,
     .ShowWindowBehind = HeadlessShowWindowBehind,
@@ -72,6 +86,21 @@ constexpr AppHooks kHeadlessHooks = {
     .CloseMIDIFile = HeadlessClose,
     .CloseCsScore = HeadlessClose,
     .mOMS = HeadlessOMS,
+    .ReleaseProduceStackSpace = HeadlessRelease,
+    .ReleaseObjectPrototypes = HeadlessRelease,
+    .ReleaseGrammarSpace = HeadlessRelease,
+    .ReleaseVariableSpace = HeadlessRelease,
+    .ReleaseAlphabetSpace = HeadlessRelease,
+    .ReleasePatternSpace = HeadlessRelease,
+    .ReleaseGlossarySpace = HeadlessRelease,
+    .ReleaseScriptSpace = HeadlessRelease,
+    .ResetInteraction = HeadlessRelease,
+    .SetTickParameters = HeadlessSetTickParameters,
+    .OpenGraphic = HeadlessOpenGraphic,
+    .DrawItemBackground = HeadlessDrawItemBackground,
+    .DrawPianoNote = HeadlessDrawPianoNote,
+    .DrawNoteScale = HeadlessDrawNoteScale,
+    .CloseGraphic = HeadlessCloseGraphic,
 };
 
 AppHooks Hooks = kHeadlessHooks;
@@ -79,6 +108,7 @@ AppHooks Hooks = kHeadlessHooks;
 int DoSystem() { return Hooks.DoSystem(); }
 int MyButton(int mode) { return Hooks.MyButton(mode); }
 int MainEvent() { return Hooks.MainEvent(); }
+int GetHighLevelEvent() { return Hooks.GetHighLevelEvent(); }
 int QMActivateWindow(int mode, int w) { return Hooks.QMActivateWindow(mode, w); }
 int GetDialogValues(int w) { return Hooks.GetDialogValues(w); }
 void ShowWindowBehind(int w) { Hooks.ShowWindowBehind(w); }
@@ -90,3 +120,18 @@ int mSaveFile(int w) { return Hooks.mSaveFile(w); }
 int mSaveSettingsAs(int w) { return Hooks.mSaveSettingsAs(w); }
 int DoCommand(int w, int32_t choice) { return Hooks.DoCommand(w, choice); }
 int32_t MenuChoiceOf(const char* text) { return Hooks.MenuChoiceOf(text); }
+int OpenGraphic(int w, const plat::LongRect* rect) { return Hooks.OpenGraphic(w, rect); }
+int DrawItemBackground(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left, int grid,
+                       int* interrupted, int32_t top) {
+  return Hooks.DrawItemBackground(rect, maxseq, textsize, keyheight, left, grid, interrupted, top);
+}
+int DrawPianoNote(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf, int32_t left,
+                  int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect, int* interrupted) {
+  return Hooks.DrawPianoNote(key, nseq, channel, end, perf, left, top, keyheight, lowest, highest, rect, interrupted);
+}
+int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top) {
+  return Hooks.DrawNoteScale(w, lowest, highest, keyheight, left, top);
+}
+int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect) {
+  return Hooks.CloseGraphic(w, width, height, interrupted, rect);
+}

@@ -10,9 +10,15 @@
 
 #include <cstdint>
 
+#include "core/memory.h"
+
 namespace plat {
 struct FSSpec;
+struct LongRect;
 }
+// The performance's per-line record (timing/performance_params.h), which the piano
+// roll reads the start dates of its notes from.
+struct SequencePerformance;
 
 struct AppHooks {
   // The event loop (app/event_loop.h): the cooperative turn of long tasks, their
@@ -20,6 +26,7 @@ struct AppHooks {
   int (*DoSystem)();                        // headless: OK, go on
   int (*MyButton)(int mode);                // headless: 0, nothing interrupts
   int (*MainEvent)();                       // headless: RESUME, nobody is there to end a pause
+  int (*GetHighLevelEvent)();               // headless: OK, no remote event is pending
   // Window activation (app/window_activation.h).
   int (*QMActivateWindow)(int mode, int w); // headless: Nw becomes w; OK
   int (*GetDialogValues)(int w);            // headless: OK, the globals hold the values
@@ -49,6 +56,31 @@ struct AppHooks {
   int (*CloseMIDIFile)();                   // headless: 1, no file is open
   int (*CloseCsScore)();                    // headless: OK, no score is open
   int (*mOMS)(int w);                       // headless: Oms 0 without a word; OK
+  // The engine's, for the project reset (core/project_reset.h): each owner releases
+  // its own tables, leaving them null. Headless: OK, there is nothing to release.
+  int (*ReleaseProduceStackSpace)();        // the derivation stacks
+  int (*ReleaseObjectPrototypes)();         // the sound-object prototypes, after their save question
+  int (*ReleaseGrammarSpace)();             // the compiled grammar
+  int (*ReleaseVariableSpace)();            // the variables
+  int (*ReleaseAlphabetSpace)();            // the alphabet
+  int (*ReleasePatternSpace)();             // the time patterns
+  int (*ReleaseGlossarySpace)();            // the compiled glossary
+  int (*ReleaseScriptSpace)();              // the compiled script lines
+  int (*ResetInteraction)();                // every interaction binding undone
+  int (*SetTickParameters)(int i, int ncells);   // the tick cycles shown in the Time base dialog; headless: 1
+  // The piano roll that a performance draws instead of sounding (app/): the picture
+  // of window w on rect, its time ruler, one note bar from the start date recorded in
+  // the line's record to end, the key scale's labels, the picture closed. The
+  // interruption flags say that the user stopped the drawing.
+  int (*OpenGraphic)(int w, const plat::LongRect* rect);   // headless: OK, nothing is drawn
+  int (*DrawItemBackground)(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left,
+                            int grid, int* interrupted, int32_t top);   // headless: OK
+  int (*DrawPianoNote)(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf,
+                       int32_t left, int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect,
+                       int* interrupted);   // headless: OK
+  int (*DrawNoteScale)(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);   // headless: 1
+  int (*CloseGraphic)(int w, int32_t width, int32_t height, int interrupted,
+                      const plat::LongRect* rect);   // headless: 1
 };
 
 extern AppHooks Hooks;                   // the table in use
@@ -59,6 +91,7 @@ extern const AppHooks kHeadlessHooks;    // every entry at its headless default
 int DoSystem();
 int MyButton(int mode);
 int MainEvent();
+int GetHighLevelEvent();
 int QMActivateWindow(int mode, int w);
 int GetDialogValues(int w);
 void ShowWindowBehind(int w);
@@ -70,3 +103,10 @@ int mSaveFile(int w);
 int mSaveSettingsAs(int w);
 int DoCommand(int w, int32_t choice);
 int32_t MenuChoiceOf(const char* text);
+int OpenGraphic(int w, const plat::LongRect* rect);
+int DrawItemBackground(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left, int grid,
+                       int* interrupted, int32_t top);
+int DrawPianoNote(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf, int32_t left,
+                  int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect, int* interrupted);
+int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);
+int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect);

@@ -4,6 +4,7 @@
 
 plat::RGBColor Color[kColors];
 plat::RGBColor White, Black, Red, Green, Blue, Yellow, Magenta, Cyan, Brown;
+plat::RGBColor NoteScaleColor1, NoteScaleColor2;
 int NewColors;
 
 int InitColors() {
@@ -26,6 +27,8 @@ int InitColors() {
   Color[5] = {0x9C00, 0, 0x5100};
   Color[6] = {0xC700, 0xB800, 0};
   Color[7] = Yellow;
+  NoteScaleColor1 = {0, 0x7530, 0x7530};
+  NoteScaleColor2 = {0xC350, 0xC350, 0};
   NewColors = 0;
   return OK;
 }

@@ -14,6 +14,8 @@ inline constexpr int kColors = 11;
 // 8 streaks (graphic), 9 time pivots (graphic), 10 simple notes.
 extern plat::RGBColor Color[kColors];
 extern plat::RGBColor White, Black, Red, Green, Blue, Yellow, Magenta, Cyan, Brown;
+// The piano roll's key scale: the C lines and labels, and the F sharp ones.
+extern plat::RGBColor NoteScaleColor1, NoteScaleColor2;
 extern int NewColors;   // the user changed a colour: the settings document stores them
 
 enum ColorEntry : int {

@@ -13,7 +13,7 @@ int DeftPanoramic;
 int PanoramicController;
 int VolumeController;
 int SamplingRate;
-int StrikeAgainDefault;
+int DeftPitchbendRange;
 
 namespace {
 
@@ -36,9 +36,6 @@ const Field kFields[] = {
     {12, &SamplingRate, 1, 500, "50", "Default sample rate should be in range 1..500 (typ. 50). Can't accept %ld"},
 };
 
-constexpr int kStrikeAgain = 2;
-constexpr int kDontStrikeAgain = 4;
-
 }  // namespace
 
 void InitDefaultPerformanceValues() {
@@ -48,7 +45,7 @@ void InitDefaultPerformanceValues() {
   PanoramicController = 10;
   VolumeController = 7;
   SamplingRate = 50;
-  StrikeAgainDefault = 1;
+  DeftPitchbendRange = 0;
 }
 
 int SetDefaultPerformanceValues() {
@@ -78,10 +75,4 @@ int GetDefaultPerformanceValues() {
     *f.value = static_cast<int>(value);
   }
   return OK;
-}
-
-int SetDefaultStrikeMode() {
-  SwitchOnOff(StrikeModePtr, -1, kStrikeAgain, StrikeAgainDefault == 1 ? 1 : 0);
-  SwitchOnOff(StrikeModePtr, -1, kDontStrikeAgain, StrikeAgainDefault == 1 ? 0 : 1);
-  return 1;
 }

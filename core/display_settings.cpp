@@ -1,13 +1,13 @@
 #include "core/display_settings.h"
 
 int UseTextColor, UseGraphicsColor, StartFromOne, SplitTimeObjects, UseBullet, ShowObjectGraph;
-int ToldAboutPianoRoll;
 int SplitVariables, ShowPianoRoll;
 int GraphicScaleP, GraphicScaleQ;
+int ForceTextColor, ForceGraphicColor;
 
 void InitDisplaySettings() {
   UseTextColor = UseGraphicsColor = StartFromOne = SplitTimeObjects = UseBullet = ShowObjectGraph = 1;
-  ToldAboutPianoRoll = 0;
   SplitVariables = ShowPianoRoll = 0;
   GraphicScaleP = GraphicScaleQ = 1;
+  ForceTextColor = ForceGraphicColor = 0;
 }

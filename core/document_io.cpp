@@ -8,6 +8,7 @@
 #include "core/html.h"
 #include "core/messages.h"
 #include "core/run_state.h"
+#include "core/replaced_characters.h"
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"
@@ -82,8 +83,9 @@ bool HasDOSLineEnds(const std::string& s) {
 bool HasUtf8Mark(const std::string& s) { return s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0; }
 
 // The bytes of a document file as Mac Roman text with CR line ends. *p_html: the
-// file was read as HTML (for the Scrap window only when the user agreed).
-std::string DocumentText(int w, std::string raw, int* p_html) {
+// file was read as HTML (for the Scrap window only when the user agreed). *p_lost:
+// the characters that the text can't hold, marked in it.
+std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_lost) {
   bool utf8 = false;
   if (HasUtf8Mark(raw)) {
     raw.erase(0, 3);
@@ -92,15 +94,14 @@ std::string DocumentText(int w, std::string raw, int* p_html) {
     utf8 = macroman::LooksLikeUtf8(raw);
   }
   if (utf8) {
-    std::size_t replaced = 0;
-    raw = macroman::FromUtf8(raw, &replaced);
+    raw = macroman::FromUtf8(raw, p_lost);
     // The text can't hold them: the user must know before saving over the file.
-    if (replaced > 0) {
+    if (!p_lost->empty()) {
       char line[kMessageSize];
       std::snprintf(line, sizeof line,
-                    "%lu character(s) of the %s document have no form in this program's character set and "
-                    "were read as ‘?’: saving it over its file would lose them"_mr,
-                    static_cast<unsigned long>(replaced), IsWindowIndex(w) ? WindowName[w] : "");
+                    "%lu character(s) of the %s document have no form in this program's character set: the "
+                    "lines that hold them can't be compiled, and saving over its file would lose them"_mr,
+                    static_cast<unsigned long>(p_lost->size()), IsWindowIndex(w) ? WindowName[w] : "");
       Alert1(line);
     }
   }
@@ -262,7 +263,9 @@ int ReadFile(int w, int16_t refnum) {
   }
   MyDisposeHandle(&block);
   int html = 0;
-  const std::string text = DocumentText(w, std::move(raw), &html);
+  std::u32string lost;
+  const std::string text = DocumentText(w, std::move(raw), &html, &lost);
+  NoteReplacedCharacters(w, GetTextHandleLength(th), lost);
   TextInsert(text.data(), static_cast<int32_t>(text.size()), th);
   SetSelect(0, 0, th);
   SetVScroll(w);

@@ -10,6 +10,7 @@
 #include "core/document_loaders.h"
 #include "core/engine_state.h"
 #include "core/file_access.h"
+#include "core/file_name_length.h"
 #include "core/keyboard_document.h"
 #include "core/keyboard_tokens.h"
 #include "core/messages.h"
@@ -91,6 +92,7 @@ int OpenLinkedDocument(int kind, int16_t* refnum) {
   plat::FSSpec spec;
   const int err = MakeNamedFileSpec(TheVRefNum[kind], WindowParID[kind], FileName[kind], &spec);
   if (err == 0 && MyOpen(&spec, plat::fsRdPerm, refnum) == 0) return 1;
+  if (err == plat::bdNamErr) return 0;   // refused, and told: nothing is offered in its place
   FileNameBuffer name;
   std::snprintf(name, sizeof name, "%s", FileName[kind]);
   return CheckFileName(kind, name, &spec, refnum, gFileType[kind], 1) == 1 ? 1 : 0;
@@ -516,6 +518,28 @@ int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]) {
     return 1;
   }
   return 0;
+}
+
+int TellLongLinkedNames(int w) {
+  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
+  const int32_t end = GetTextLength(w);
+  int32_t pos = 0;
+  char buf[200];
+  int told = 0;
+  while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
+    const std::string line = buf;
+    if (BeginsWith(line, "--")) break;
+    for (int kind = 0; kind < WMAX; ++kind) {
+      const std::string prefix = FilePrefix[kind];
+      if (prefix.empty() || !BeginsWith(line, prefix)) continue;
+      const char next = line.size() > prefix.size() ? line[prefix.size()] : '\0';
+      if (IsPlaceholderMark(next)) break;
+      const std::string name = next == ':' ? line.substr(prefix.size() + 1) : line;
+      if (CheckFileNameLength(name.c_str()) != OK) ++told;
+      break;
+    }
+  }
+  return told;
 }
 
 int GetAlphaName(int w) {

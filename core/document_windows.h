@@ -33,6 +33,10 @@ int RemoveWindowName(int w);         // removes w's header lines from those text
 // 1 and the name (at most 31 characters) when w's text links a document of kind;
 // 0 otherwise.
 int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]);
+// Alerts each header line of w's text whose name is too long to link a document (the
+// reading above passes them over, so that nothing would say why the document is
+// not there). The number of such lines.
+int TellLongLinkedNames(int w);
 
 // The linked names, each brought up to date from the header lines of window w.
 int GetAlphaName(int w);   // FileName[wAlphabet]; 1 found, 0

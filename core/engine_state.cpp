@@ -7,3 +7,7 @@ int32_t Jvok;
 int iProto;
 int ItemNumber;
 int UndoFlag;
+int PlayTicks, ResetTickFlag, NotSaidKpress, ToldAboutPianoRoll, IgnoreUndefinedVariables;
+Hdl<int32_t> p_Initbuff;
+int ParamKey[kKParameterSlots], ParamControl[kKParameterSlots];
+int VolumeControl[kChannelSlots], PanoramicControl[kChannelSlots], PitchbendRange[kChannelSlots];

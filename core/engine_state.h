@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "core/control_rates.h"
+#include "core/memory.h"
+
 // Scripts, remote control and interaction.
 extern int ScriptExecOn;   // nesting depth of script execution, 0: no script runs (InitScriptGlobals)
 extern int ScriptRecOn;    // a script is being recorded (InitScriptGlobals)
@@ -33,3 +36,24 @@ extern int32_t Jvok;       // terminals in use; a count of names during the coun
 extern int iProto;         // the prototype shown in the prototype editor (InitPrototypeStoreGlobals)
 extern int ItemNumber;     // items produced (or played) since the production began (InitProductionGlobals)
 extern int UndoFlag;       // an undo is possible: the Resume/Undo/Stop dialog is offered (InitDerivationDisplay)
+
+// The values a project reset gives back (ResetProject, core/project_reset.h).
+extern int PlayTicks;                  // the metronome ticks are played (InitTickGlobals)
+extern int ResetTickFlag;              // the tick cycles restart before the next tick (InitTickGlobals)
+extern int NotSaidKpress;              // the compression question may be asked again (InitItemTiming)
+extern int ToldAboutPianoRoll;         // the piano-roll advice was given (InitItemTiming)
+extern int IgnoreUndefinedVariables;   // the user chose to produce with undefined variables (InitProductionGlobals)
+extern Hdl<int32_t> p_Initbuff;        // the grammar's start-up item, a TokenArray; null none (InitPlayPipelineGlobals)
+
+// The MIDI key and controller bound to each K parameter 0..127, -1 unbound (InitInteractionGlobals).
+inline constexpr int kKParameterSlots = 128;
+extern int ParamKey[kKParameterSlots];
+extern int ParamControl[kKParameterSlots];
+
+// Per-channel performance tables, slots 0..16 (the channels are 1..16): the
+// controllers and the pitch-bend range (InitMidiOutputGlobals).
+inline constexpr int kChannelSlots = kRateSlots;
+extern int VolumeControl[kChannelSlots];     // the volume controller (7)
+extern int PanoramicControl[kChannelSlots];  // the panoramic controller (10)
+extern int PitchbendRange[kChannelSlots];    // cents of a full bend; 0: values are raw
+// The sampling rates of the continuous controls are in core/control_rates.h.

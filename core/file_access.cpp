@@ -6,6 +6,7 @@
 
 #include "core/document_windows.h"
 #include "core/engine_state.h"
+#include "core/file_name_length.h"
 #include "core/launching.h"
 #include "core/messages.h"
 #include "core/run_state.h"
@@ -237,6 +238,8 @@ int CheckFileName(int w, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refn
     if (r == YES) break;
     if (r == ABORT) return ABORT;
   }
+  // A name too long for a document would be cut where it is kept: refused here as in the save dialog.
+  if (CheckFileNameLength(chosen) != OK) return ABORT;
   std::snprintf(name, sizeof name, "%s", chosen);
   if (record) {
     const bool differs = std::strncmp(FileName[w], chosen, kFileNameSize) != 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/dialog_items.h"
 #include "core/messages.h"
@@ -18,4 +19,14 @@ int TooLongFileName(char* name, plat::WindowRecord* dialog, int w, int item) {
   SetField(dialog, w, item, name);
   SelectField(dialog, w, item, 1);
   return 1;
+}
+
+int CheckFileNameLength(const char* name) {
+  if (name == nullptr || std::strlen(name) <= static_cast<std::size_t>(kMaxDocumentName)) return OK;
+  const std::string shown(name, strnlen(name, 63));
+  char text[kMessageSize];
+  std::snprintf(text, sizeof text, "‘%s’ can't be used: a document name has at most %d characters"_mr, shown.c_str(),
+                kMaxDocumentName);
+  Alert1(text);
+  return NO;
 }

@@ -29,28 +29,47 @@ int Key(int i, int type) {
   }
 }
 
+namespace {
+
+constexpr int kTokenModeBox = 108;   // the Keyboard window's "Type tokens" box
+
+// The field of the Keyboard window that shows the token typed by letter key i.
+int FieldOf(int i) { return i <= 25 ? 30 + i : 56 + i; }
+
+// Every token its letter, in the table and in the Keyboard window's fields.
+int DefaultTokens() {
+  for (int i = 0; i < kTokenCount; ++i) {
+    const char text[2] = {i < 26 ? static_cast<char>('A' + i) : '.', '\0'};
+    if (MystrcpyStringToHandle(&(*p_Token)[i], text) != OK) return ABORT;
+  }
+  if (gpDialogs[wKeyboard] != nullptr) SetKeyboard();
+  return OK;
+}
+
+}  // namespace
+
 int InitKeyboardTokens() {
   Token = 0;
   KeyboardType = 1;
   p_Token = GiveSpaceFor<CStringHandle>(kTokenCount);
   if (p_Token == nullptr) return ABORT;
   for (int i = 0; i < kTokenCount; ++i) (*p_Token)[i] = nullptr;
-  for (int i = 0; i < kTokenCount; ++i) {
-    char text[2] = {i < 26 ? static_cast<char>('A' + i) : '.', '\0'};
-    CStringHandle h = nullptr;
-    if (MystrcpyStringToHandle(&h, text) != OK) return ABORT;
-    (*p_Token)[i] = h;
-  }
-  return OK;
+  return DefaultTokens();
 }
 
-namespace {
-
-constexpr int kTokenModeBox = 108;
-
-int FieldOf(int i) { return i <= 25 ? 30 + i : 56 + i; }
-
-}  // namespace
+int ResetKeyboard(int force) {
+  if (!force) {
+    const int r = Answer("Suppress all tokens", 'N');
+    if (r != YES) return r;
+  }
+  if (SaveCheck(wKeyboard) == ABORT) return ABORT;
+  if (p_Token == nullptr || HandleCount(p_Token) < kTokenCount || DefaultTokens() != OK) return ABORT;
+  Dirty[wKeyboard] = 0;
+  SpaceOn = Token = 0;
+  if (gpDialogs[wKeyboard] != nullptr) SwitchOff(nullptr, wKeyboard, kTokenModeBox);
+  ForgetFileName(wKeyboard);
+  return OK;
+}
 
 int SetKeyboard() {
   if (p_Token == nullptr) return 1;
@@ -77,21 +96,4 @@ int GetKeyboard() {
     (*p_Token)[k] = h;
   }
   return OK;
-}
-
-int ResetKeyboard(int force) {
-  if (!force) {
-    const int answer = Answer("Suppress all tokens", 'N');
-    if (answer != YES) return answer;
-  }
-  if (SaveCheck(wKeyboard) == ABORT) return ABORT;
-  for (int i = 0; i < kTokenCount; ++i) {
-    const char text[2] = {i < 26 ? static_cast<char>('A' + i) : '.', '\0'};
-    SetField(nullptr, wKeyboard, FieldOf(i), text);
-  }
-  Dirty[wKeyboard] = 0;
-  SpaceOn = Token = 0;
-  SwitchOff(nullptr, wKeyboard, kTokenModeBox);
-  ForgetFileName(wKeyboard);
-  return GetKeyboard();
 }

@@ -19,10 +19,12 @@ int SetKeyboard();
 // Each token takes the text of its field (at most 255 characters) in a new block.
 // OK; ABORT when memory runs out (the tokens already taken stay).
 int GetKeyboard();
-// Back to the default tokens: unless force, asks "Suppress all tokens" (default No)
-// and returns any answer but Yes; offers to save a changed keyboard document (ABORT
-// on Cancel); then "A".."Z" and "." in the fields, token mode off, the keyboard
-// document forgotten, and the fields taken back. OK, or GetKeyboard's ABORT.
-int ResetKeyboard(int force);
 
 int InitKeyboardTokens();      // the default tokens "A".."Z" and "."; OK or ABORT
+
+// Every token back to its letter ("A".."Z", and "." for the lower-case keys), shown
+// in the Keyboard dialog's fields, token mode off, the keyboard document forgotten.
+// Unless force, asks "Suppress all tokens" (default No) first and returns any answer
+// but Yes; a changed keyboard document is offered for saving. OK; ABORT when the save
+// question was cancelled or memory failed.
+int ResetKeyboard(int force);

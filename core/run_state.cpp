@@ -5,6 +5,7 @@
 int ComputeOn, CompileOn, SoundOn, SelectOn, PolyOn, SetTimeOn, GraphicOn, PrintOn;
 int HangOn, PlaySelectionOn, LoadOn, SaveOn, WaitOn, PlayPrototypeOn, ClickRuleOn, PauseOn;
 int ResumeStopOn, InitOn, InputOn, ButtonOn, AlertOn, EnterOn, GotAlert, Interrupted;
+int NoRepeat;
 int EventState, Help, Option, Mute, LastAction, ReadKeyBoardOn, Jcontrol;
 char Panic;
 
@@ -16,6 +17,7 @@ void InitRunState() {
   EventState = NO;
   Help = Option = Mute = LastAction = ReadKeyBoardOn = 0;
   Panic = 0;
+  NoRepeat = 0;
   Jcontrol = -1;
 }
 

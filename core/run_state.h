@@ -17,6 +17,7 @@ extern int LoadOn;           // (count) a document is read
 extern int SaveOn;           // (count) a document is written
 extern int WaitOn;           // output is draining
 extern int PlayPrototypeOn;  // a prototype is played from its editor
+extern int NoRepeat;         // the performance does not offer to play the item again
 extern int ClickRuleOn;      // the derivation waits for a click on a rule
 extern int PauseOn;          // a task is paused
 extern int ResumeStopOn;     // the floating Resume/Stop dialog is shown

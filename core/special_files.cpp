@@ -12,6 +12,8 @@ int16_t TraceRefnum;
 int16_t HelpRefnum;
 int16_t RefNumqm2;
 int32_t ParIDqm2;
+int16_t RefNumStartUp;
+int32_t ParIDstartup;
 
 namespace {
 plat::FSSpec gTraceSpec;
@@ -21,6 +23,7 @@ void InitSpecialFiles() {
   TempRefnum = TraceRefnum = HelpRefnum = -1;
   TempSpec = gTraceSpec = plat::FSSpec{};
   plat::ApplicationFolder(&RefNumqm2, &ParIDqm2);
+  plat::DefaultFolder(&RefNumStartUp, &ParIDstartup);
 }
 
 int CreateTemporaryFile(plat::FSSpec* spec, int16_t* refnum, const char* name, int replace) {

@@ -13,6 +13,8 @@ extern int16_t TraceRefnum;    // "QM2.trace", -1 while closed
 extern int16_t HelpRefnum;     // "QM2 help", -1 while closed
 extern int16_t RefNumqm2;      // the application's folder
 extern int32_t ParIDqm2;
+extern int16_t RefNumStartUp;  // the folder the application started in, where a new project's documents go
+extern int32_t ParIDstartup;
 
 // Creates a fresh file of this user only in the private temporary folder (never
 // through a link); an existing file of that name is refused (ABORT) unless replace

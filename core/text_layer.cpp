@@ -112,6 +112,13 @@ int TextInsert(const char* s, int32_t length, TextHandle th) {
   return 1;
 }
 
+int TextInsertStyled(const char* s, int32_t length, const std::vector<plat::StyleRun>& runs, TextHandle th) {
+  if (th && s && length > 0) th->InsertStyled(s, length, runs);
+  return 1;
+}
+
+plat::TextStyle TextTypingStyle(TextHandle th) { return th ? th->TypingStyle() : plat::TextStyle{}; }
+
 int SetSelect(int32_t start, int32_t end, TextHandle th) {
   if (th) {
     th->SetSelection(start, end);

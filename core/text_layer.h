@@ -5,6 +5,7 @@
 // document changed.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/strings.h"
 #include "platform/events.h"
@@ -26,6 +27,11 @@ int TextClick(int w, const plat::Event& e);
 
 // By engine instance.
 int TextInsert(const char* s, int32_t length, TextHandle th);
+// TextInsert of a text whose parts take the styles of runs (starts from the text's
+// start, the first at 0): one edit and one undo record for a long output. 1.
+int TextInsertStyled(const char* s, int32_t length, const std::vector<plat::StyleRun>& runs, TextHandle th);
+// The style that text inserted at the selection takes now.
+plat::TextStyle TextTypingStyle(TextHandle th);
 int SetSelect(int32_t start, int32_t end, TextHandle th);
 int TextGetSelection(int32_t* start, int32_t* end, TextHandle th);
 int TextIsSelectionEmpty(TextHandle th);

@@ -95,6 +95,7 @@ int32_t WindowParID[WMAX];
 int WindowTextSize[WMAX];
 plat::RGBColor CurrentColor[WMAX];
 int ChangedCoordinates[WMAX];
+int NewEnvironment;
 int LastEditWindow;
 int OutputWindow;
 int LastComputeWindow;
@@ -145,6 +146,7 @@ void InitWindowTableState() {
     Vzero[w] = Hzero[w] = SlideV[w] = SlideH[w] = 0;
     WindowFullAlertLevel[w] = 0;
   }
+  NewEnvironment = 0;
   for (plat::Control*& c : Hbutt) c = nullptr;
   Jbutt = 0;
   Charstep = 7;

@@ -22,6 +22,7 @@
 #include "app/startup.h"
 #include "app/window_activation.h"
 #include "core/floating_dialogs.h"
+#include "core/app_hooks.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
@@ -35,6 +36,8 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
+#include "platform/menus.h"
+#include "platform/remote_events.h"
 #include "platform/responder.h"
 #include "platform/windows.h"
 
@@ -156,6 +159,29 @@ bool TellFailures(const std::string& step) {
   return !failures.empty();
 }
 
+// The run goes through the application's own event loop: its documents arrive as the
+// open-documents event, each command as a choice from the menu bar, and the end as
+// the quit event, as the system sends them to an application.
+constexpr uint32_t kCoreEvents = plat::FourCharCode("aevt");
+
+// Chooses the command from the menu bar and lets the event loop dispatch it: the
+// command's result.
+int ChooseFromMenu(int32_t choice) {
+  plat::PostMenuChoice(static_cast<int16_t>(static_cast<uint32_t>(choice) >> 16), static_cast<int16_t>(choice & 0xFFFF));
+  return MainEvent();
+}
+
+// The documents whose changes the run leaves unsaved are told: nothing is lost silently.
+void TellUnsaved() {
+  for (const int w : ChangedDocuments()) {
+    plat::FSSpec spec;
+    const int err = plat::FSMakeFSSpec(TheVRefNum[w], WindowParID[w], FileName[w], &spec);
+    std::string path = err == 0 || err == plat::fnfErr ? plat::SpecPath(spec) : std::string();
+    if (path.empty()) path = macroman::ToUtf8(FileName[w]);
+    std::cerr << "quelmor: the changes to " << path << " were not saved\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,7 +277,6 @@ int main(int argc, char** argv) {
       return finish(1);
     }
   }
-  InitOn = 0;
 
   // Every command is known before anything runs.
   for (Command& c : commands) {
@@ -274,7 +299,7 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
-  std::vector<plat::FSSpec> files;
+  std::vector<std::string> files;
   for (const std::string& path : documents) {
     plat::FSSpec spec;
     const int err = plat::MakeSpecFromPath(path, &spec);
@@ -284,10 +309,16 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    files.push_back(spec);
+    files.push_back(path);
   }
   const int32_t traceStart = GetTextLength(wTrace);
-  if (!files.empty() && OpenDocuments(files) != OK) {
+  if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
+  const int started = StartUp();
+  if (started == ABORT) {
+    std::cerr << "quelmor: start-up failed\n";
+    status = 1;
+  }
+  if (DocumentsNotOpened) {
     const std::string trace = WindowText(wTrace).substr(static_cast<std::size_t>(traceStart));
     std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);
     status = 1;
@@ -295,7 +326,8 @@ int main(int argc, char** argv) {
   if (TellFailures("")) status = 1;
   // The commands, as the menus would run them in the front window.
   bool interrupted = false;
-  for (std::size_t k = 0; k < commands.size() && responder.Mistake().empty(); ++k) {
+  bool quit = started != OK;
+  for (std::size_t k = 0; k < commands.size() && !quit && responder.Mistake().empty(); ++k) {
     const Command& c = commands[k];
     const std::string& text = c.text;
     if (plat::InterruptCount() > 0) {
@@ -307,7 +339,7 @@ int main(int argc, char** argv) {
     // A compilation's errors go to the Trace window only: they are told here too.
     N_err = 0;
     const int32_t before = GetTextLength(wTrace);
-    const int r = c.click ? Click(c.window, c.dialog, c.item) : DoCommand(Nw, c.choice);
+    const int r = c.click ? Click(c.window, c.dialog, c.item) : ChooseFromMenu(c.choice);
     if (!responder.Mistake().empty()) break;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));
@@ -331,14 +363,14 @@ int main(int argc, char** argv) {
       status = 1;
       break;
     }
-    if (r == QUIT) break;
+    quit = r == QUIT || EventState == QUIT;
   }
   if (!interrupted && plat::InterruptCount() > 0) {
     std::cerr << "quelmor: interrupted\n";
     status = 1;
   }
-  // The windows as they stand, also after a stop (not after a wrong answer: the run
-  // was misused). A dump that can't be written fails the run.
+  // The windows as the commands left them, also after a stop (not after a wrong
+  // answer: the run was misused). A dump that can't be written fails the run.
   if (!responder.Mistake().empty()) dumps.clear();
   for (int w : dumps) {
     const std::string text = Printable(WindowText(w));
@@ -348,6 +380,15 @@ int main(int argc, char** argv) {
     std::cerr << "quelmor: can't write the standard output: " << std::strerror(errno) << "\n";
     status = 1;
   }
-
+  // The run ends as a session does: the quit event ends the event loop, then the
+  // shut-down steps; what was left unsaved is told. A misused run runs nothing more.
+  if (responder.Mistake().empty() && started != ABORT) {
+    if (!quit) {
+      plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("quit"));
+      RunEventLoop();
+    }
+    QuitSession();
+    TellUnsaved();
+  }
   return finish(status);
 }

@@ -12,6 +12,7 @@
 #include "core/document_windows.h"
 #include "core/messages.h"
 #include "core/orchestra_document.h"
+#include "core/replaced_characters.h"
 #include "core/return_code.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
@@ -57,11 +58,17 @@ class AlphabetLines {
   AlphabetLines(const AlphabetLines&) = delete;
   AlphabetLines& operator=(const AlphabetLines&) = delete;
   // 1 with the next line, 0 at the end, ABORT.
-  int Next() { return ReadLine(YES, wAlphabet, &pos_, end_, &line_, &skipped_); }
+  int Next() {
+    start_ = pos_;
+    const int r = ReadLine(YES, wAlphabet, &pos_, end_, &line_, &skipped_);
+    start_ += skipped_;
+    return r;
+  }
   const char* Line() const { return *line_; }
+  int32_t Start() const { return start_; }   // the line's offset in the text
 
  private:
-  int32_t pos_ = 0, end_ = 0, skipped_ = 0;
+  int32_t pos_ = 0, end_ = 0, skipped_ = 0, start_ = 0;
   CStringHandle line_ = nullptr;
 };
 
@@ -167,6 +174,10 @@ int ReadAlphabet(int countonly) {
     if (line[0] == '\0') continue;
     if (inPatterns) {
       if (BeginsWith(line, "--")) inPatterns = false;
+      continue;
+    }
+    if (RefuseReplacedLine(wAlphabet, lines.Start(), line)) {
+      ++N_err;
       continue;
     }
     bool header = false;

@@ -15,6 +15,7 @@
 #include "grammar/rewriting.h"
 #include "grammar/rule_matching.h"
 #include "grammar/rule_offsets.h"
+#include "grammar/rule_plans.h"
 #include "midi/midi_listener.h"
 #include "platform/macroman.h"
 #include "platform/memory.h"
@@ -24,13 +25,19 @@ namespace {
 
 // Whether the rule matches at the scan position of a substitution pass, as a rule of
 // the kind looked for: its shared start, already handled, lies behind the scan.
-bool SubMatch(TokenArray p_string, TokenArray arg, const RuleRec& rule, int32_t scanpos, int subsearch,
-              BindingTable* p_table, CapturedList* p_captured, int32_t* p_length) {
-  bool insertion = false;
-  const int32_t offset = SubstitutionOffset(rule, arg, &insertion);
-  if (insertion != (subsearch == kSubInsertions)) return false;
+bool SubMatch(TokenArray p_string, const TokenView& item, const RulePlan& plan, const RuleRec& rule,
+              int32_t scanpos, int subsearch, BindingTable* p_table, CapturedList* p_captured, int32_t* p_length) {
+  if (plan.insertion != (subsearch == kSubInsertions)) return false;
+  if (!plan.MayMatchAt(item, scanpos)) return false;
+  // Literals alone bind and capture nothing: the pairs are compared where they stand.
+  if (plan.plain) {
+    if (!plan.PlainMatchAt(item, scanpos)) return false;
+    if (p_length != nullptr) *p_length = plan.plainwords;
+    return true;
+  }
   ArgMatch m;
-  if (!MatchAt(p_string, SUBtype, arg, rule, scanpos, offset, p_table, p_captured, &m, nullptr)) return false;
+  if (!MatchAt(p_string, item, SUBtype, plan.src, rule, scanpos, plan.offset, p_table, p_captured, &m, nullptr))
+    return false;
   if (p_length != nullptr) *p_length = m.length;
   return true;
 }
@@ -40,12 +47,14 @@ void Internal(const char* text) {
 }
 
 // The poll between two rules: 0 to go on, or the code that ends the search.
-int PollBetweenRules(int igram, GramRec* p_gram, int replay, int type, int direction) {
+// *p_paused: the user paused the search, so that what it measured is measured again.
+int PollBetweenRules(int igram, GramRec* p_gram, int replay, int type, int direction, bool* p_paused) {
   if (StepProduce || StepGrammars) return 0;
   if (Improvize && SkipFlag) return ABORT;
   int r = ListenMIDI(0, 0, 0);
   if (r != OK) return r;
   r = MyButton(2);
+  if (r != 0) *p_paused = true;
   if (r == 1) {
     r = InterruptCompute(igram, p_gram, replay, type, direction);
     if (r != OK) return r;
@@ -56,8 +65,11 @@ int PollBetweenRules(int igram, GramRec* p_gram, int replay, int type, int direc
 }
 
 // The weight a rule is considered with, or -1 when it is not considered.
-int64_t ConsideredWeight(const RuleRec& rule, int direction, int learn, bool* p_kweighted) {
+inline int64_t ConsideredWeight(const RuleRec& rule, int direction, int learn, bool* p_kweighted) {
   *p_kweighted = false;
+  // The usual case first: a production with the rule's own weight.
+  if (direction == kProduction && rule.kweight <= 0)
+    return rule.currweight <= 0 || rule.operator_ == 2 ? -1 : rule.currweight;
   switch (direction) {
     case kProduction: {
       int64_t w = rule.currweight;
@@ -126,87 +138,245 @@ int FlagTestsPass(const RuleRec& rule) {
 int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int igram, int type,
                        Hdl<int32_t> p_candidate, Hdl<int64_t> p_weight, Hdl<int32_t> p_pos, Hdl<int32_t> p_subcache,
                        int32_t scanpos, int32_t* p_cachecount, int* p_several, int replay, int direction,
-                       int* p_equalweights, int learn, int subsearch) {
+                       int* p_equalweights, int learn, int subsearch, const RulePlans* plans) {
+  CandidateSearch search(p_gram, igram, type, p_candidate, p_weight, p_pos, p_subcache, plans);
+  return search.Find(p_string, firstrule, scanpos, p_cachecount, p_several, replay, direction, p_equalweights, learn,
+                     subsearch);
+}
+
+CandidateSearch::CandidateSearch(GramRec* p_gram, int igram, int type, Hdl<int32_t> p_candidate,
+                                 Hdl<int64_t> p_weight, Hdl<int32_t> p_pos, Hdl<int32_t> p_subcache,
+                                 const RulePlans* plans)
+    : g_(p_gram), igram_(igram), type_(type), candidate_(p_candidate), pos_(p_pos), subcache_(p_subcache),
+      weight_(p_weight), plans_(plans) {
+  if (p_candidate != nullptr && p_weight != nullptr && p_pos != nullptr) {
+    capacity_ = HandleCount(p_candidate);
+    if (HandleCount(p_weight) < capacity_) capacity_ = HandleCount(p_weight);
+    if (HandleCount(p_pos) < capacity_) capacity_ = HandleCount(p_pos);
+  }
+  if (p_subcache != nullptr) cachesize_ = HandleCount(p_subcache);
+  if (plans != nullptr) plans->Array(&plan0_, &nplans_);
+  Refresh();
+}
+
+// What one search reads beside the search's own state, and the polls between rules.
+struct CandidateSearch::Scan {
+  Scan(CandidateSearch* p_search, int replay, int direction)
+      : search(p_search), replay(replay), direction(direction) {}
+  // The poll between two rules: 0 to go on, or the code that ends the search.
+  int Poll() {
+    polled = true;
+    bool paused = false;
+    const int r = PollBetweenRules(search->igram_, search->g_, replay, search->type_, direction, &paused);
+    if (paused) search->Refresh();
+    return r;
+  }
+  CandidateSearch* search;
+  int replay, direction;
+  bool polled = false;
+  BindingTable table;
+  CapturedList captured;
+};
+
+void CandidateSearch::Refresh() {
+  rules_ = nullptr;
+  number_ = slots_ = 0;
+  date_ = CompileDate;
+  compiledgr_ = CompiledGr;
+  compiledgl_ = CompiledGl;
+  valid_ = g_ != nullptr && g_->p_subgram != nullptr && igram_ >= 1 && igram_ <= g_->number_gram &&
+           igram_ < HandleCount(g_->p_subgram);
+  if (!valid_) return;
+  const SubgramRec& sub = (*g_->p_subgram)[igram_];
+  number_ = sub.number_rule;
+  if (sub.p_rule == nullptr) return;
+  rules_ = *sub.p_rule;
+  slots_ = HandleCount(sub.p_rule);
+}
+
+const RulePlan& CandidateSearch::MakePlan(const RuleRec& rule, int direction) {
+  made_ = PlanOf(rule, type_, direction);
+  return made_;
+}
+
+int CandidateSearch::Single(int32_t irul, int64_t weight, int32_t pos) {
+  (*candidate_)[0] = irul;
+  (*weight_)[0] = weight;
+  (*pos_)[0] = pos;
+  return 1;
+}
+
+int CandidateSearch::Find(TokenArray p_string, int firstrule, int32_t scanpos, int32_t* p_cachecount, int* p_several,
+                          int replay, int direction, int* p_equalweights, int learn, int subsearch,
+                          const TokenView* p_item) {
   if (const int err = plat::MemError(); err != plat::noErr) {
     TellError(99, err);
     return ABORT;
   }
-  if (p_candidate == nullptr || p_weight == nullptr || p_pos == nullptr || p_several == nullptr ||
-      p_equalweights == nullptr || (type == SUBtype && (p_subcache == nullptr || p_cachecount == nullptr))) {
+  const int type = type_;
+  if (candidate_ == nullptr || weight_ == nullptr || pos_ == nullptr || p_several == nullptr ||
+      p_equalweights == nullptr || (type == SUBtype && (subcache_ == nullptr || p_cachecount == nullptr))) {
     Internal("Err. FindCandidateRules(). Missing array");
     return ABORT;
   }
   *p_several = 0;
   *p_equalweights = 0;
-  int r = ListenMIDI(0, 0, 0);
+  const int r = ListenMIDI(0, 0, 0);
   if (r < 0) return r;
   if (type == SUBtype && AllItems) {
     Alert1("You cannot produce all items in a ‘SUB’ subgrammar"_mr);
     return ABORT;
   }
   if (type == SUBtype && scanpos < 0) return 0;
-  if (p_gram == nullptr || p_gram->p_subgram == nullptr || igram < 1 || igram > p_gram->number_gram ||
-      igram >= HandleCount(p_gram->p_subgram))
-    return 0;
-  const int32_t nrules = (*p_gram->p_subgram)[igram].number_rule;
-  int32_t capacity = HandleCount(p_candidate);
-  if (HandleCount(p_weight) < capacity) capacity = HandleCount(p_weight);
-  if (HandleCount(p_pos) < capacity) capacity = HandleCount(p_pos);
-  if (capacity < 1) {
+  // The rules are measured again only when the grammar may have been compiled anew.
+  if (Stale()) Refresh();
+  if (!valid_) return 0;
+  Scan scan(this, replay, direction);
+  if (capacity_ < 1) {
     Internal("Err. FindCandidateRules(). Arrays too small");
     return ABORT;
   }
-  bool equal = direction == kProduction && !p_gram->hasprocedures && type == RNDtype && !AllItems;
-  BindingTable table;
-  CapturedList captured;
-  auto argumentOf = [&](const RuleRec& rule) { return direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg; };
-  auto single = [&](int32_t rule, int64_t weight, int32_t pos) {
-    (*p_candidate)[0] = rule;
-    (*p_weight)[0] = weight;
-    (*p_pos)[0] = pos;
-    return 1;
+  if (type == SUBtype) {
+    const TokenView item = p_item != nullptr ? *p_item : TokenView(p_string);
+    const int n = SubCandidates(&scan, p_string, item, firstrule, scanpos, p_cachecount, p_several, learn, subsearch);
+    if (n < 0 || scan.polled) {
+      idle_ = 0;
+    } else if (++idle_ >= kIdleSearches) {
+      idle_ = 0;
+      if (const int code = scan.Poll(); code != 0) return code;
+    }
+    return n;
+  }
+  return OtherCandidates(&scan, p_string, firstrule, p_several, p_equalweights, learn);
+}
+
+// Under SUB: the rules that match exactly at the scan position, the rules applied in
+// the pass first. The user and MIDI input are polled between two rules looked at; the
+// rules that the plans show cannot match there (of the other kind, or without the pair
+// their match needs) are passed over without a poll, and a pass that meets only such
+// searches polls at every kIdleSearches-th of them, so that it stays interruptible.
+int CandidateSearch::SubCandidates(Scan* p_scan, TokenArray p_string, const TokenView& item, int firstrule,
+                                   int32_t scanpos, int32_t* p_cachecount, int* p_several, int learn,
+                                   int subsearch) {
+  Scan& scan = *p_scan;
+  const int direction = scan.direction;
+  const bool insertions = subsearch == kSubInsertions;
+  int looked = 0;   // rules looked at in this search
+  // The rule is passed over before its weight and flags are looked at: they decide
+  // nothing then, unless a flag test could end the search.
+  auto passed = [&](const RulePlan& plan) {
+    return plan.flagsafe && (plan.insertion != insertions || !plan.MayMatchAt(item, scanpos));
+  };
+  // 1 when rule irul is considered (*p_w its weight, at least `least`), its flag tests
+  // pass and its argument is there; 0 when not; ABORT; or the code of the poll before it.
+  auto applies = [&](const RulePlan& plan, const RuleRec& rule, int64_t least, int64_t* p_w, int* p_code) {
+    if (looked++ > 0 && (*p_code = scan.Poll()) != 0) return 0;
+    bool kweighted = false;
+    *p_w = ConsideredWeight(rule, direction, learn, &kweighted);
+    if (*p_w < least) return 0;
+    if (direction != kAnalysis && rule.p_leftflag != nullptr) {
+      const int t = FlagTestsPass(rule);
+      if (t != 1) return t;
+    }
+    if (plan.source == nullptr) return 0;
+    // The kind and the pair the match needs were looked at already when no flag test
+    // could end the search.
+    if (plan.flagsafe && plan.plain) return plan.PlainMatchAt(item, scanpos) ? 1 : 0;
+    return SubMatch(p_string, item, plan, rule, scanpos, subsearch, &scan.table, &scan.captured, nullptr) ? 1 : 0;
   };
 
   // A rule already applied in this substitution pass comes first.
-  if (type == SUBtype && *p_cachecount > 0) {
-    const int32_t cached = *p_cachecount < HandleCount(p_subcache) ? *p_cachecount : HandleCount(p_subcache);
+  if (*p_cachecount > 0) {
+    const int32_t cached = *p_cachecount < cachesize_ ? *p_cachecount : cachesize_;
     for (int32_t c = 0; c < cached; ++c) {
-      if (c > 0 && (r = PollBetweenRules(igram, p_gram, replay, type, direction)) != 0) return r;
-      const int32_t irul = (*p_subcache)[c];
-      const RuleRec* p_rule = RuleOf(p_gram, igram, irul);
+      const int32_t irul = (*subcache_)[c];
+      const RuleRec* p_rule = Rule(irul);
       if (p_rule == nullptr) continue;
-      const RuleRec rule = *p_rule;
-      bool kweighted = false;
-      const int64_t w = ConsideredWeight(rule, direction, learn, &kweighted);
-      if (w <= 0) continue;
-      if (direction != kAnalysis) {
-        const int t = FlagTestsPass(rule);
-        if (t == ABORT) return ABORT;
-        if (t != 1) continue;
-      }
-      const TokenArray arg = argumentOf(rule);
-      if (arg == nullptr || !SubMatch(p_string, arg, rule, scanpos, subsearch, &table, &captured, nullptr)) continue;
+      const RulePlan& plan = PlanFor(irul, *p_rule, direction);
+      if (passed(plan)) continue;
+      int64_t w = 0;
+      int code = 0;
+      const int t = applies(plan, *p_rule, 1, &w, &code);
+      if (code != 0) return code;
+      if (t == ABORT) return ABORT;
+      if (t != 1) continue;
       if (TraceProduce) {
         Print(wTrace, "\rRule already selected: ");
-        TraceRule(p_gram, igram, irul);
+        TraceRule(g_, igram_, irul);
       }
-      return single(irul, w, scanpos);
+      return Single(irul, w, scanpos);
     }
   }
 
-  std::vector<int32_t> lengths;
+  int n = 0;
+  int64_t total = 0;
+  const int32_t nrules = number_;
+  const int step = direction == kAnalysis ? -1 : 1;
+  const int32_t from = direction == kAnalysis ? nrules : (firstrule < 1 ? 1 : firstrule);
+  // Only the rules that may match at the scan position are walked, in rule order.
+  const bool indexed = direction != kAnalysis && plans_ != nullptr && plans_->Indexed();
+  RulePlans::Walk walk;
+  if (indexed) walk = plans_->RulesAt(subsearch, item, scanpos);
+  auto next = [&](int32_t irul) {
+    if (!indexed) return irul + step;
+    int32_t k = walk.Next();
+    while (k != 0 && k < from) k = walk.Next();
+    return k;
+  };
+  for (int32_t irul = indexed ? next(0) : from; irul >= 1 && irul <= nrules; irul = next(irul)) {
+    const RuleRec* p_rule = Rule(irul);
+    if (p_rule == nullptr) continue;
+    const RulePlan& plan = PlanFor(irul, *p_rule, direction);
+    if (passed(plan)) continue;
+    int64_t w = 0;
+    int code = 0;
+    const int t = applies(plan, *p_rule, 0, &w, &code);
+    if (code != 0) return code;
+    if (t == ABORT) return ABORT;
+    if (t != 1) continue;
+    if (n >= capacity_) {
+      Internal("Err. FindCandidateRules(). Too many candidates");
+      return ABORT;
+    }
+    (*candidate_)[n] = irul;
+    (*pos_)[n] = scanpos;
+    total += w;
+    (*weight_)[n] = total;
+    ++n;
+  }
+  if (n == 1) {
+    bool there = false;
+    for (int32_t c = 0; c < *p_cachecount && c < cachesize_; ++c) there = there || (*subcache_)[c] == (*candidate_)[0];
+    if (!there && *p_cachecount >= 0 && *p_cachecount < cachesize_) (*subcache_)[(*p_cachecount)++] = (*candidate_)[0];
+  }
+  if (n >= 2) *p_several = 1;
+  return n;
+}
+
+// The other types: each rule's argument looked for in the whole string.
+int CandidateSearch::OtherCandidates(Scan* p_scan, TokenArray p_string, int firstrule, int* p_several,
+                                     int* p_equalweights, int learn) {
+  Scan& scan = *p_scan;
+  const int type = type_, direction = scan.direction;
+  const Hdl<int32_t> p_candidate = candidate_, p_pos = pos_;
+  const Hdl<int64_t> p_weight = weight_;
+  const int32_t capacity = capacity_;
+  int r;
+  bool equal = direction == kProduction && !g_->hasprocedures && type == RNDtype && !AllItems;
+  std::vector<int32_t>& lengths = lengths_;
   if (type == POSLONGtype) lengths.assign(static_cast<std::size_t>(capacity), 0);
   int n = 0;
   int64_t total = 0;
   bool seenWeight = false;
   int64_t firstWeight = 0;
+  const int32_t nrules = number_;
   const int step = direction == kAnalysis ? -1 : 1;
   const int32_t from = direction == kAnalysis ? nrules : (firstrule < 1 ? 1 : firstrule);
   for (int32_t irul = from; irul >= 1 && irul <= nrules; irul += step) {
-    if (irul != from && (r = PollBetweenRules(igram, p_gram, replay, type, direction)) != 0) return r;
-    const RuleRec* p_rule = RuleOf(p_gram, igram, irul);
+    if (irul != from && (r = scan.Poll()) != 0) return r;
+    const RuleRec* p_rule = Rule(irul);
     if (p_rule == nullptr) continue;
-    const RuleRec rule = *p_rule;
+    const RuleRec& rule = *p_rule;
     bool kweighted = false;
     const int64_t w = ConsideredWeight(rule, direction, learn, &kweighted);
     if (w < 0) continue;
@@ -222,21 +392,17 @@ int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int 
       if (t != 1) continue;
       equal = false;
     }
-    const TokenArray arg = argumentOf(rule);
+    const TokenArray arg = direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg;
     if (arg == nullptr) continue;
-    table.Clear();
-    int32_t pos = -1, length = 0;
-    if (type == SUBtype) {
-      if (SubMatch(p_string, arg, rule, scanpos, subsearch, &table, &captured, &length)) pos = scanpos;
-    } else {
-      pos = FindArg(p_string, type, arg, 1, &length, &table, &captured, rule, direction);
-    }
+    scan.table.Clear();
+    int32_t length = 0;
+    const int32_t pos = FindArg(p_string, type, arg, 1, &length, &scan.table, &scan.captured, rule, direction);
     if (pos < 0) continue;
-    if (type != LINtype && type != SUBtype &&
+    if (type != LINtype &&
         (direction == kAnalysis ||
          (direction == kProduction && (w == kInfiniteRuleWeight || type == ORDtype || type == SUB1type)))) {
       *p_equalweights = 0;
-      return single(irul, w, pos);
+      return Single(irul, w, pos);
     }
     if (n >= capacity) {
       Internal("Err. FindCandidateRules(). Too many candidates");
@@ -254,21 +420,15 @@ int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int 
     ++n;
   }
 
-  if (type == SUBtype && n == 1) {
-    const int32_t cacheSize = HandleCount(p_subcache);
-    bool there = false;
-    for (int32_t c = 0; c < *p_cachecount && c < cacheSize; ++c) there = there || (*p_subcache)[c] == (*p_candidate)[0];
-    if (!there && *p_cachecount >= 0 && *p_cachecount < cacheSize) (*p_subcache)[(*p_cachecount)++] = (*p_candidate)[0];
-  }
-  auto ruleAt = [&](int k) { return *RuleOf(p_gram, igram, (*p_candidate)[k]); };
+  auto ruleAt = [&](int k) -> const RuleRec& { return *Rule((*p_candidate)[k]); };
+  auto single = [&](int32_t irul, int64_t weight, int32_t pos) { return Single(irul, weight, pos); };
   if (n >= 2) {
     *p_several = 1;
     if (type == LINtype && direction == kAnalysis) {
       int best = 0;
       for (int k = 1; k < n; ++k)
         if ((*p_pos)[k] - ruleAt(k).rightoffset > (*p_pos)[best] - ruleAt(best).rightoffset) best = k;
-      const RuleRec rule = ruleAt(best);
-      n = single((*p_candidate)[best], rule.currweight, (*p_pos)[best]);
+      n = single((*p_candidate)[best], ruleAt(best).currweight, (*p_pos)[best]);
     } else if (type == LINtype) {
       int32_t leftmost = (*p_pos)[0] + ruleAt(0).leftoffset;
       for (int k = 1; k < n; ++k)

@@ -7,9 +7,12 @@
 // of a substitution pass (SUB).
 
 #include <cstdint>
+#include <vector>
 
 #include "core/memory.h"
 #include "grammar/compiled_grammar.h"
+#include "grammar/grammar_compiler.h"
+#include "grammar/rule_plans.h"
 #include "grammar/tokens.h"
 
 inline constexpr int32_t kInfiniteRuleWeight = 2147483647;   // <∞>
@@ -54,11 +57,74 @@ enum SubSearch : int { kSubRewrites = 0, kSubInsertions = 1 };
 // once). direction: 1 production, 2 templates, 0 analysis; learn: analysis that
 // learns weights; subsearch: which rules a SUB pass looks for. The number of
 // candidates (0 none), ABORT, or a stop code of the user or of MIDI input (AGAIN:
-// search again).
+// search again). plans: those of the subgrammar's rules, which a derivation makes
+// when it starts in the subgrammar; without them they are worked out rule by rule.
 int FindCandidateRules(TokenArray p_string, GramRec* p_gram, int firstrule, int igram, int type,
                        Hdl<int32_t> p_candidate, Hdl<int64_t> p_weight, Hdl<int32_t> p_pos, Hdl<int32_t> p_subcache,
                        int32_t scanpos, int32_t* p_cachecount, int* p_several, int replay, int direction,
-                       int* p_equalweights, int learn, int subsearch = kSubRewrites);
+                       int* p_equalweights, int learn, int subsearch = kSubRewrites,
+                       const RulePlans* plans = nullptr);
+
+// Candidate searches one after another in one subgrammar, into the same arrays, as a
+// derivation makes them at every step: the arrays' room is measured once. Find is
+// FindCandidateRules on the arrays and plans given here.
+class CandidateSearch {
+ public:
+  CandidateSearch() = default;
+  CandidateSearch(GramRec* p_gram, int igram, int type, Hdl<int32_t> p_candidate, Hdl<int64_t> p_weight,
+                  Hdl<int32_t> p_pos, Hdl<int32_t> p_subcache, const RulePlans* plans);
+  // The rules are measured again: the caller ran something that may have paused (a
+  // procedure, a display), and a grammar compiled meanwhile has other tables. A
+  // search measures them again by itself after a pause and after a compilation.
+  void Refresh();
+  // Rule irul as RuleOf finds it, from the rules as last measured.
+  RuleRec* RuleAt(int32_t irul) {
+    if (Stale()) Refresh();
+    return Rule(irul);
+  }
+  // p_item: the string as the caller measured it, null to measure it here.
+  int Find(TokenArray p_string, int firstrule, int32_t scanpos, int32_t* p_cachecount, int* p_several, int replay,
+           int direction, int* p_equalweights, int learn, int subsearch, const TokenView* p_item = nullptr);
+
+ private:
+  struct Scan;
+  int SubCandidates(Scan* p_scan, TokenArray p_string, const TokenView& item, int firstrule, int32_t scanpos,
+                    int32_t* p_cachecount, int* p_several, int learn, int subsearch);
+  int OtherCandidates(Scan* p_scan, TokenArray p_string, int firstrule, int* p_several, int* p_equalweights,
+                      int learn);
+  // The plan of rule irul: the one given, or one made now when none was.
+  const RulePlan& PlanFor(int32_t irul, const RuleRec& rule, int direction) {
+    const TokenArray arg = direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg;
+    if (irul >= 1 && irul < nplans_ && plan0_[irul].source == arg) return plan0_[irul];
+    return MakePlan(rule, direction);
+  }
+  const RulePlan& MakePlan(const RuleRec& rule, int direction);
+  int Single(int32_t irul, int64_t weight, int32_t pos);
+  // The grammar was compiled anew since the rules were measured.
+  bool Stale() const { return date_ != CompileDate || compiledgr_ != CompiledGr || compiledgl_ != CompiledGl; }
+  // Rule irul, or null when out of the table, as RuleOf has it.
+  RuleRec* Rule(int32_t irul) const { return irul >= 1 && irul <= number_ && irul < slots_ ? &rules_[irul] : nullptr; }
+
+  GramRec* g_ = nullptr;
+  int igram_ = 0, type_ = 0;
+  Hdl<int32_t> candidate_ = nullptr, pos_ = nullptr, subcache_ = nullptr;
+  Hdl<int64_t> weight_ = nullptr;
+  const RulePlans* plans_ = nullptr;
+  int32_t capacity_ = 0, cachesize_ = 0;
+  const RulePlan* plan0_ = nullptr;   // the plans, by rule number
+  int32_t nplans_ = 0;
+  // The subgrammar's rules as last measured, and the compiled state then.
+  bool valid_ = false;
+  RuleRec* rules_ = nullptr;
+  int32_t number_ = 0, slots_ = 0;
+  long date_ = 0;
+  int compiledgr_ = 0, compiledgl_ = 0;
+  // Substitution searches since the last poll; a fresh search polls at its end.
+  static constexpr int kIdleSearches = 32;
+  int idle_ = kIdleSearches - 1;
+  std::vector<int32_t> lengths_;   // POSLONG: the matched length of each candidate
+  RulePlan made_;                  // the plan of a rule that the plans given lack
+};
 
 // The weighted draw among count candidates: x = trunc(total x rand / 2147483647)
 // with total the last cumulative weight; the first candidate whose cumulative

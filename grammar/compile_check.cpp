@@ -5,6 +5,7 @@
 #include "core/return_code.h"
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
+#include "grammar/glossary.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_text_passes.h"
 #include "grammar/rule_weights.h"
@@ -34,7 +35,9 @@ int CompileCheck() {
     }
   }
   CompiledGl = compiledGl;
-  // The Csound objects, the interaction and the glossary join here in this order.
+  // The Csound objects and the interaction join here, before the glossary.
+  const int glossary = UpdateGlossary();
+  if (glossary != OK) return glossary;
   if (!CompiledPt) {
     const int r = CompilePatterns();
     if (r != OK) return r;

@@ -25,6 +25,7 @@
 #include "grammar/rewriting.h"
 #include "grammar/rule_matching.h"
 #include "grammar/rule_offsets.h"
+#include "grammar/rule_plans.h"
 #include "grammar/rule_weights.h"
 #include "grammar/serial_tools.h"
 #include "grammar/time_patterns.h"
@@ -107,6 +108,13 @@ int RunTool(int k, int igram, GramRec* p_gram, int replay, int type, int directi
     default: break;
   }
   return OK;
+}
+
+// The rule has procedures on that side (1 before it is applied, 2 after).
+bool HasTools(const RuleRec& rule, int side) {
+  for (char t : rule.tools)
+    if (t & side) return true;
+  return false;
 }
 
 // The rule procedures of one side (1 before the rule is applied, 2 after).
@@ -280,6 +288,23 @@ class GramRun {
     int32_t length = 0;
     return FindArg(*pp_, type_, arg, 1, &length, &table, &captured, rule, direction_ == kAnalysis ? kAnalysis : kProduction);
   }
+  // The plan of rule irul when it is that of the rule held, else null.
+  const RulePlan* PlanOf(int irul, const RuleRec& rule) const {
+    const RulePlan* plan = plans_.Of(irul);
+    return plan != nullptr && plan->source == Argument(rule) ? plan : nullptr;
+  }
+  // The work string as a pass reads it and the rules as the search reads them,
+  // measured again whenever something ran that may have changed them.
+  void Measure() {
+    work_ = TokenView(*pp_);
+    search_.Refresh();
+    MeasureStacks();
+  }
+  // What is worked out once of the rules, again when the grammar was compiled anew.
+  void MakePlans() {
+    plans_.Make(g_, igram_, type_, direction_);
+    search_ = CandidateSearch(g_, igram_, type_, lists_.candidate, lists_.weight, lists_.position, lists_.cache, &plans_);
+  }
   int Jump(int gram, int rule) {
     if (jumpgram_ != nullptr) *jumpgram_ = gram;
     if (jumprule_ != nullptr) *jumprule_ = rule;
@@ -294,6 +319,7 @@ class GramRun {
   int Choose(int n, int* p_k);
   int Replayed(int* p_irul, int32_t* p_pos);
   int Record(int irul, int32_t pos);
+  void MeasureStacks();
   int Display(bool* p_again);
   int StartPass();
   bool AnyInsertion() const;
@@ -318,10 +344,16 @@ class GramRun {
   int* jumpgram_;
   int* jumprule_;
   CandidateLists lists_;
+  RulePlans plans_;
+  CandidateSearch search_;
+  // The decision stacks as last measured: their handles and the least room of the three.
+  Hdl<int32_t> stacks_[3] = {nullptr, nullptr, nullptr};
+  int32_t stackroom_ = 0;
   int32_t cachecount_ = 0;
   int equal_ = 0;      // the last search found equal weights, unchanged since
   int firstrule_ = 1;  // SUB1: where the search starts
   // A substitution pass.
+  TokenView work_;
   TokenArray dest_ = nullptr;
   int32_t scanpos_ = -1, wpos_ = 0, mastercount_ = 0;
   bool insertions_ = false;   // some rule only inserts: the scan stops between symbols too
@@ -374,7 +406,7 @@ int GramRun::TryStart(int32_t* p_start, bool fromrepeat, int* p_irul, int32_t* p
     const int32_t s = *p_start;
     const RuleRec* p_rule = Rule(s);
     if (p_rule == nullptr) break;
-    const RuleRec rule = *p_rule;
+    const RuleRec& rule = *p_rule;
     const int32_t pos = Find(rule);
     if (pos >= 0) {
       *p_start = 0;
@@ -419,7 +451,7 @@ int GramRun::TryShortcut(int* p_irul, int32_t* p_pos) {
     UsedRandom = 1;
     const RuleRec* p_rule = Rule(r);
     if (p_rule == nullptr) continue;
-    const RuleRec rule = *p_rule;
+    const RuleRec& rule = *p_rule;
     if (rule.currweight <= 0 || rule.kweight > 0 || rule.operator_ == 2) continue;
     const int pass = FlagTestsPass(rule);
     if (pass == ABORT) return ABORT;
@@ -505,12 +537,25 @@ int GramRun::Replayed(int* p_irul, int32_t* p_pos) {
   return OK;
 }
 
+void GramRun::MeasureStacks() {
+  stacks_[0] = p_MemGram;
+  stacks_[1] = p_MemRul;
+  stacks_[2] = p_MemPos;
+  stackroom_ = 0;
+  if (p_MemGram == nullptr || p_MemRul == nullptr || p_MemPos == nullptr) return;
+  stackroom_ = HandleCount(p_MemGram);
+  if (HandleCount(p_MemRul) < stackroom_) stackroom_ = HandleCount(p_MemRul);
+  if (HandleCount(p_MemPos) < stackroom_) stackroom_ = HandleCount(p_MemPos);
+}
+
 int GramRun::Record(int irul, int32_t pos) {
   if (*replay_ || !Production() || DeriveFurther || p_MemGram == nullptr || p_MemRul == nullptr ||
       p_MemPos == nullptr || ProduceStackDepth < 0)
     return OK;
   const int32_t d = ProduceStackDepth;
-  if (d >= HandleCount(p_MemGram) || d >= HandleCount(p_MemRul) || d >= HandleCount(p_MemPos)) {
+  // The stacks' room is measured when they are other stacks or seem full.
+  if (p_MemGram != stacks_[0] || p_MemRul != stacks_[1] || p_MemPos != stacks_[2] || d >= stackroom_) MeasureStacks();
+  if (d >= stackroom_) {
     Internal("Err. ComputeInGram(). Decision stack");
     return ABORT;
   }
@@ -562,7 +607,8 @@ int GramRun::Display(bool* p_again) {
 
 // A substitution pass begins: the structure before the first symbol is copied.
 int GramRun::StartPass() {
-  if (EnsureWords(&dest_, HandleCount(*pp_)) != OK) return ABORT;
+  Measure();
+  if (EnsureWords(&dest_, work_.n) != OK) return ABORT;
   (*dest_)[0] = (*dest_)[1] = kEndMark;
   wpos_ = mastercount_ = 0;
   changed_ = applied_ = 0;
@@ -575,20 +621,20 @@ bool GramRun::AnyInsertion() const {
   for (int irul = 1; irul <= nrules_; ++irul) {
     const RuleRec* p_rule = Rule(irul);
     if (p_rule == nullptr || Argument(*p_rule) == nullptr) continue;
+    const RulePlan* plan = plans_.Of(irul);
     bool insertion = false;
-    SubstitutionOffset(*p_rule, Argument(*p_rule), &insertion);
+    if (plan != nullptr && plan->source == Argument(*p_rule))
+      insertion = plan->insertion;
+    else
+      SubstitutionOffset(*p_rule, Argument(*p_rule), &insertion);
     if (insertion) return true;
   }
   return false;
 }
 
-bool GramRun::AtSymbol(int32_t q) const {
-  return q >= 0 && q + 1 < HandleCount(*pp_) && IsSymbolToken((**pp_)[q]);
-}
+bool GramRun::AtSymbol(int32_t q) const { return q >= 0 && q + 1 < work_.n && IsSymbolToken(work_.w[q]); }
 
-bool GramRun::AtEnd(int32_t q) const {
-  return q < 0 || q + 1 >= HandleCount(*pp_) || ((**pp_)[q] == kEndMark && (**pp_)[q + 1] == kEndMark);
-}
+bool GramRun::AtEnd(int32_t q) const { return work_.EndAt(q); }
 
 // What the pass looks for at its scan position: the rules that insert there, then,
 // at a symbol, the rules that rewrite it; -1 when nothing is left to look for.
@@ -617,8 +663,8 @@ int GramRun::MoveOn() {
   }
   if (!AtSymbol(scanpos_)) return MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, scanpos_, 0));
   if (EnsureWords(&dest_, static_cast<int64_t>(wpos_) + 4) != OK) return ABORT;
-  (*dest_)[wpos_] = (**pp_)[scanpos_];
-  (*dest_)[wpos_ + 1] = (**pp_)[scanpos_ + 1];
+  (*dest_)[wpos_] = work_.w[scanpos_];
+  (*dest_)[wpos_ + 1] = work_.w[scanpos_ + 1];
   wpos_ += 2;
   (*dest_)[wpos_] = (*dest_)[wpos_ + 1] = kEndMark;
   scanpos_ += 2;
@@ -703,9 +749,8 @@ int GramRun::EndPass(bool* p_another) {
   // then the rules that rewrite its symbol.
   for (int search = SubSearchHere(); search >= 0; search = SubSearchHere()) {
     int several = 0, equal = 0;
-    const int n = FindCandidateRules(*pp_, g_, 1, igram_, type_, lists_.candidate, lists_.weight, lists_.position,
-                                     lists_.cache, scanpos_, &cachecount_, &several, *replay_, direction_, &equal,
-                                     learn_, search);
+    const int n =
+        search_.Find(*pp_, 1, scanpos_, &cachecount_, &several, *replay_, direction_, &equal, learn_, search, &work_);
     cachecount_ = 0;
     if (n == ABORT || n == FINISH || n == QUIT) return n;
     if (n > 0 || n == AGAIN) {
@@ -730,6 +775,7 @@ int GramRun::Run(int startrule) {
   nrules_ = p_sub->number_rule;
   if (p_sub->p_rule != nullptr && nrules_ >= HandleCount(p_sub->p_rule)) nrules_ = HandleCount(p_sub->p_rule) - 1;
   if (lists_.Make(nrules_ + 1) != OK) return ABORT;
+  MakePlans();
   if (type_ == SUBtype) insertions_ = AnyInsertion();
   Heading();
   int r;
@@ -740,6 +786,7 @@ int GramRun::Run(int startrule) {
   if (Production()) {
     r = RunSubgramTools(*p_sub, igram_, g_, *replay_, direction_, pp_, length_);
     if (r != OK) return r;
+    Measure();
   }
   if (type_ == SUBtype && StartPass() != OK) return ABORT;
 
@@ -761,6 +808,8 @@ int GramRun::Run(int startrule) {
     int irul = 0;
     int32_t pos = -1;
     bool repetition = false, recorded = false, chosen = false;
+    // The source was found where it is rewritten, by a search made just now.
+    bool found = false;
     // b. A start rule: a jump's target, a _goto, a _failed or a repetition.
     if (start > 0) {
       const int32_t wanted = start;
@@ -771,7 +820,7 @@ int GramRun::Run(int startrule) {
       if (s == kJump) return code;
       if (s == kApply || s == kRecorded) {
         repetition = wasrepeat && irul == wanted;
-        chosen = s == kApply;
+        chosen = found = s == kApply;
         recorded = s == kRecorded;
       }
     }
@@ -779,7 +828,7 @@ int GramRun::Run(int startrule) {
     if (!chosen && !recorded && equal_ && !PlanProduce && !*replay_) {
       r = TryShortcut(&irul, &pos);
       if (r == ABORT) return ABORT;
-      chosen = r == 1;
+      chosen = found = r == 1;
     }
     // c. The ordinary search.
     if (!chosen && !recorded) {
@@ -801,9 +850,8 @@ int GramRun::Run(int startrule) {
       int n = 0;
       if (!(type_ == SUBtype && replaydone_)) {
         const int from = type_ == SUB1type ? firstrule_ : 1;
-        n = FindCandidateRules(*pp_, g_, from, igram_, type_, lists_.candidate, lists_.weight, lists_.position,
-                               lists_.cache, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_,
-                               search);
+        n = search_.Find(*pp_, from, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_, search,
+                         type_ == SUBtype ? &work_ : nullptr);
         if (n == AGAIN) continue;
         if (n < 0) return n;
       }
@@ -821,11 +869,16 @@ int GramRun::Run(int startrule) {
       // e. The choice.
       int k = 0;
       r = Choose(n, &k);
-      if (r == AGAIN) continue;
+      if (r == AGAIN) {
+        MakePlans();
+        continue;
+      }
       if (r != OK) return r;
+      if (PlanProduce) Measure();   // the user chose while the event loop ran
       irul = (*lists_.candidate)[k];
       pos = (*lists_.position)[k];
       recorded = *replay_ != 0;
+      found = !recorded && !PlanProduce;
       if (type_ == SUBtype && several) {
         bool there = false;
         for (int32_t c = 0; c < cachecount_ && c < HandleCount(lists_.cache); ++c)
@@ -850,17 +903,21 @@ int GramRun::Run(int startrule) {
         Print(wTrace, "\rSelected: ");
       if (TraceRule(g_, igram_, irul) == ABORT) return ABORT;
     }
-    RuleRec* p_rule = Rule(irul);
+    RuleRec* p_rule = search_.RuleAt(irul);
     if (p_rule == nullptr) return ABORT;
-    const RuleRec rule = *p_rule;
+    const RulePlan* plan = PlanOf(irul, *p_rule);
     // h. The rule's procedures before it.
-    if (Production()) {
-      r = RunRuleTools(rule, 1, igram_, g_, *replay_, type_, direction_, pp_);
+    if (Production() && (plan != nullptr ? plan->before : HasTools(*p_rule, 1))) {
+      found = false;
+      r = RunRuleTools(*p_rule, 1, igram_, g_, *replay_, type_, direction_, pp_);
       if (r != OK) return r;
+      p_rule = Rule(irul);
+      if (p_rule == nullptr) return ABORT;
+      Measure();
     }
     // i. The rewrite.
-    const int32_t at = Derive(pp_, g_, &dest_, length_, igram_, irul, pos, &scanpos_, type_, *replay_, &changed_,
-                              &wpos_, &mastercount_, direction_);
+    const int32_t at = DeriveRule(pp_, *p_rule, &dest_, length_, pos, &scanpos_, type_, *replay_, &changed_, &wpos_,
+                                  &mastercount_, direction_, plan, found);
     if (at == ABORT || at == QUIT) return at;
     if (at == STOP) {
       if (igram_ >= g_->number_gram) return 0;
@@ -889,12 +946,17 @@ int GramRun::Run(int startrule) {
         equal_ = 0;
         continue;
       }
+      // The display may have paused: the rule is looked for again.
+      p_rule = Rule(irul);
+      if (p_rule == nullptr) return ABORT;
+      Measure();
     } else if (*replay_ && ProduceStackIndex >= ProduceStackDepth) {
       r = EndOfKnownComputation(replay_, "End of known computation.\rContinue", 0);
       if (r != OK) return r;
+      p_rule = Rule(irul);
+      if (p_rule == nullptr) return ABORT;
+      Measure();
     }
-    p_rule = Rule(irul);
-    if (p_rule == nullptr) return ABORT;
     // l. Learning.
     if (direction_ == kAnalysis && learn_ && p_rule->currweight < kInfiniteRuleWeight) ++p_rule->currweight;
     // m. Weight and flag changes, once for a repeated rule.
@@ -908,25 +970,30 @@ int GramRun::Run(int startrule) {
       if (Flagthere && ChangeFlagsInRule(g_, igram_, irul) == ABORT) return ABORT;
     }
     // n. The rule's procedures after it, then _destru.
-    if (Production()) {
-      r = RunRuleTools(rule, 2, igram_, g_, *replay_, type_, direction_, pp_);
+    if (Production() && (plan != nullptr && plan == PlanOf(irul, *p_rule) ? plan->after
+                                                                          : HasTools(*p_rule, 2) || p_rule->destru)) {
+      const bool destru = p_rule->destru != 0;
+      r = RunRuleTools(*p_rule, 2, igram_, g_, *replay_, type_, direction_, pp_);
       if (r != OK) return r;
-      if (rule.destru) {
+      if (destru) {
         r = Destru(igram_, g_, pp_, length_, *replay_, direction_);
         if (r != OK) return r;
       }
+      p_rule = Rule(irul);
+      if (p_rule == nullptr) return ABORT;
+      Measure();
     }
     // p. _repeat, then q. _goto.
     inarow = repetition && irul == lastrule ? inarow + 1 : 1;
     lastrule = irul;
-    const int32_t times = RepeatCount(rule);
+    const int32_t times = RepeatCount(*p_rule);
     if (times > 0 && inarow < times) {
       start = irul;
       fromrepeat = true;
       continue;
     }
     int code = OK;
-    const int next = FollowGoto(rule, &start, &code);
+    const int next = FollowGoto(*p_rule, &start, &code);
     if (next == kJump) return code;
   }
 }

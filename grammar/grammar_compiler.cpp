@@ -13,6 +13,7 @@
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
 #include "core/messages.h"
+#include "core/replaced_characters.h"
 #include "core/return_code.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
@@ -283,6 +284,10 @@ int CompileGrammar(int mode) {
     PleaseWait();
     if (inSection) {
       if (BeginsWith(s, "--")) inSection = false;
+      continue;
+    }
+    if (RefuseReplacedLine(wGrammar, linestart, s)) {
+      ++N_err;
       continue;
     }
     if (std::strcmp(s, "DATA:") == 0 || std::strcmp(s, "COMMENT:") == 0) break;

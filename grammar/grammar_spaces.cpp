@@ -157,15 +157,20 @@ int ReleaseGrammarSpace() {
 }
 
 int ReleaseGlossarySpace() {
+  int result = OK;
   if (GlossGram.p_subgram != nullptr) {
     if (HandleCount(GlossGram.p_subgram) < 2) {
+      // A table without room for its subgrammar holds nothing that can be trusted:
+      // it goes, so that the next release (a project reset tried again) succeeds.
       if (Beta) Alert1("Err. ReleaseGlossarySpace()");
-      return ABORT;
+      MyDisposeHandle(&GlossGram.p_subgram);
+      result = ABORT;
+    } else {
+      ReleaseSubgrams(&GlossGram);
     }
-    ReleaseSubgrams(&GlossGram);
   }
   GlossGram.number_gram = 0;
   ResetVariables(12);
   CompiledGl = 0;
-  return OK;
+  return result;
 }

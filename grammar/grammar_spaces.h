@@ -17,5 +17,6 @@ int GetGrammarSpace();
 int ReleaseGrammarSpace();
 
 // Frees the glossary's rules and tables; the glossary bits of the variables are
-// forgotten. OK, or ABORT when GlossGram.p_subgram has no room for subgrammar 1.
+// forgotten. OK, or ABORT when GlossGram.p_subgram had no room for subgrammar 1 (the
+// damaged table is dropped all the same, and the glossary left empty).
 int ReleaseGlossarySpace();

@@ -88,6 +88,11 @@ class ItemPrinter {
     lastCount_ = ProlongationCount();
   }
   void SetTextEngine(TextHandle th) { th_ = th; }
+  // The text written into the engine so far goes in: the printer gathers its text and
+  // inserts it at once (one edit, one undo record), before anything else may look at
+  // the window and at the end of the print.
+  void Flush();
+  bool Write(const std::string& s);
 
   // Prepares the output array (buffer mode) or the two heads (match mode); false when
   // the print can't start (the result is then in *p_result).
@@ -99,9 +104,10 @@ class ItemPrinter {
  private:
   int Sub(int32_t i, int level, int depth);
   int Poll();
+  // Variable var, named name, reads back written without bars.
+  bool Unbracketed(int32_t var, const char* name);
 
   // Text.
-  bool Write(const std::string& s);
   bool Blank() { return Write(" "); }
   void Paint(int face, int32_t colour);
   void PaintColor(const plat::RGBColor& c) { Paint(kPlain, TextColor(c)); }
@@ -169,6 +175,13 @@ class ItemPrinter {
   int ntabs_ = 0, tab_ = 0;
   int32_t periodsInLine_ = 0;
   bool periodPending_ = false, linePending_ = false;
+
+  std::vector<signed char> unbracketed_;   // by variable: -1 not known yet, else Unbracketed
+
+  // Text gathered for the engine, and the style of each of its parts.
+  std::string pending_;
+  std::vector<plat::StyleRun> pendingRuns_;
+  bool restyled_ = true;   // the typing style may have changed since the last part
 
   int s_ = kNothingOwed;
   bool digitsLast_ = false;   // the text ends with a number's digits

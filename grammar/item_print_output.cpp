@@ -22,8 +22,24 @@ bool ItemPrinter::Write(const std::string& s) {
   digitsLast_ = false;
   if (file_ != stdout) return std::fwrite(s.data(), 1, s.size(), file_) == s.size();
   if (th_ == nullptr) return false;
-  TextInsert(s.data(), static_cast<int32_t>(s.size()), th_);
+  // Each part takes the typing style in force when it is written, as it would if it
+  // went in at once.
+  if (restyled_) {
+    const plat::TextStyle style = TextTypingStyle(th_);
+    if (pendingRuns_.empty() || !(pendingRuns_.back().style == style))
+      pendingRuns_.push_back(plat::StyleRun{static_cast<int32_t>(pending_.size()), style});
+    restyled_ = false;
+  }
+  pending_ += s;
   return true;
+}
+
+void ItemPrinter::Flush() {
+  if (pending_.empty() || th_ == nullptr) return;
+  TextInsertStyled(pending_.data(), static_cast<int32_t>(pending_.size()), pendingRuns_, th_);
+  pending_.clear();
+  pendingRuns_.clear();
+  restyled_ = true;
 }
 
 void ItemPrinter::Paint(int face, int32_t colour) {
@@ -31,7 +47,13 @@ void ItemPrinter::Paint(int face, int32_t colour) {
   if (face == face_ && colour == colour_) return;
   face_ = face;
   colour_ = colour;
+  // A style change applies to a selection that the first text written replaces: that
+  // text goes in first.
+  int32_t start = 0, end = 0;
+  TextGetSelection(&start, &end, th_);
+  if (start != end) Flush();
   Reformat(w_, -1, -1, face, colour, 0, 0);
+  restyled_ = true;
 }
 
 bool ItemPrinter::PeriodSign() {

@@ -114,12 +114,25 @@ int WaitForResume() {
 
 }  // namespace
 
+bool ItemPrinter::Unbracketed(int32_t var, const char* name) {
+  // Every name of the alphabet is looked at: the answer is kept for the print.
+  if (var < 0 || var > Jvar) return ReadsBackUnbracketed(name);
+  if (unbracketed_.size() <= static_cast<std::size_t>(var)) unbracketed_.resize(static_cast<std::size_t>(Jvar) + 1, -1);
+  signed char& known = unbracketed_[static_cast<std::size_t>(var)];
+  if (known < 0) known = ReadsBackUnbracketed(name) ? 1 : 0;
+  return known == 1;
+}
+
 int ItemPrinter::Poll() {
   const int r0 = MyButton(2);
   if (r0 == 0) {
     PleaseWait();
     return OK;
   }
+  // The alphabet may be compiled anew while the print waits.
+  unbracketed_.clear();
+  // The window shows what was printed while the user decides.
+  Flush();
   StopCount(0);
   int32_t selStart = 0, selEnd = 0;
   if (th_ != nullptr) TextGetSelection(&selStart, &selEnd, th_);
@@ -138,6 +151,7 @@ int ItemPrinter::Poll() {
       face_ = -1;
       PaintColor(Black);
       Write("\r");
+      Flush();
     }
     return ABORT;
   }
@@ -231,7 +245,7 @@ int ItemPrinter::Sub(int32_t i, int level, int depth) {
         const bool hash = s_ == kAfterHash;
         if (BlankState() && !Blank()) return ABORT;
         PaintColor(Color[kVariableColor]);
-        const bool bars = SplitVariables || !ReadsBackUnbracketed(name);
+        const bool bars = SplitVariables || !Unbracketed(p, name);
         if (!Write(bars ? "|" + std::string(name) + "|" : std::string(name))) return ABORT;
         s_ = bars ? kNothingOwed : kBlankOwed;
         if (hash) {
@@ -247,6 +261,7 @@ int ItemPrinter::Sub(int32_t i, int level, int depth) {
           return ABORT;
         }
         if (static_cast<int>(stack_.size()) >= kMaxPrintHomomorphisms) {
+          Flush();
           ShowError(kTooManyBrackets, 0, 0);
           return ABORT;
         }
@@ -351,6 +366,7 @@ int ItemPrinter::Sign(int32_t i, int32_t v, int* p_level, int depth, bool* p_end
   switch (v) {
     case kSignOpenBracket:
       if (++*p_level >= kMaxBracketLevel) {
+        Flush();
         ShowError(kTooManyBrackets, 0, 0);
         return ABORT;
       }
@@ -494,6 +510,7 @@ int ItemPrinter::Number(TokenArray a, int32_t* p_i, int32_t words) {
   if (mode_ == 1 && head && !tabsClosed_ && i + 5 < words && (*a)[i + 4] == T0 &&
       ((*a)[i + 5] == kSignPlus || (*a)[i + 5] == kSignSpeed)) {
     if (ntabs_ >= kMaxTabSections) {
+      Flush();
       Alert1("Too many tab sections: check ‘.+.+./.’ in begining"_mr);
       return ABORT;
     }
@@ -518,10 +535,12 @@ int ItemPrinter::Number(TokenArray a, int32_t* p_i, int32_t words) {
 int ItemPrinter::Slave(int32_t i, int32_t n, int depth) {
   const int32_t origin = SearchOrigin(p_item_, i, n);
   if (origin < 0) {
+    Flush();
     ShowError(kNoMaster, 0, 0);
     return ABORT;
   }
   if (depth + 1 > kMaxSlaveNesting) {
+    Flush();
     if (Beta) Alert1("Err. PrintArg(). Slaves nested too deep");
     return ABORT;
   }

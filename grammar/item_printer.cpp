@@ -121,9 +121,12 @@ int PrintArg(int mode, int match, int newline, int expand, int bare, int tobuffe
     if (matching) return result == OK ? end : (result < 0 ? result : 0);
     return result == OK ? end : (result > 0 ? ABORT : result);
   }
-  restore();
   if (result == OK && th != nullptr) result = printer.FillLastPeriod();
-  if (result == OK && newline) result = OutChar(file, th, '\r');
+  // The end of the line goes in with the item, so that the whole print is one edit.
+  if (result == OK && newline && th != nullptr) result = printer.Write("\r") ? OK : ABORT;
+  printer.Flush();
+  restore();
+  if (result == OK && newline && th == nullptr) result = OutChar(file, th, '\r');
   if (result > 0 && result != OK) result = ABORT;
   return result;
 }

@@ -27,6 +27,7 @@
 #include "midi/time_base_dialog.h"
 #include "platform/macroman.h"
 #include "platform/text_engine.h"
+#include "timing/performance_engine.h"
 
 namespace {
 

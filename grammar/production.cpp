@@ -50,7 +50,6 @@
 #include "core/ratio.h"
 #include "timing/time_setting.h"
 
-int IgnoreUndefinedVariables;
 int32_t DataOrigin, DataEnd;
 int Final;
 

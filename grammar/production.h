@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // ItemNumber
+#include "core/engine_state.h"   // ItemNumber, IgnoreUndefinedVariables
 #include "grammar/tokens.h"
 
-extern int IgnoreUndefinedVariables;   // the user chose to produce with undefined variables
 extern int32_t DataOrigin, DataEnd;    // text span of the last item printed in the output window
 extern int Final;                      // the item in the buffer is a finished derivation
 

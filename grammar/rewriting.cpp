@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <optional>
 
 #include "grammar/buffer_settings.h"
 #include "core/run_switches.h"
@@ -15,6 +15,7 @@
 #include "grammar/item_printer.h"
 #include "grammar/k_parameters.h"
 #include "grammar/rule_offsets.h"
+#include "grammar/rule_plans.h"
 #include "platform/macroman.h"
 #include "platform/memory.h"
 #include "scripts/execution.h"
@@ -68,20 +69,23 @@ bool IsSerialTool(int32_t code, int32_t value) {
 bool IsMaster(int32_t code, int32_t value) { return code == T2 && value == 0; }
 bool IsSlave(int32_t code, int32_t value) { return code == T2 && value > 0; }
 
-bool SameArray(TokenArray a, TokenArray b) {
-  const int32_t la = LengthOf(&a), lb = LengthOf(&b);
-  if (la != lb) return false;
-  return la == 0 || std::memcmp(*a, *b, static_cast<std::size_t>(la) * sizeof(int32_t)) == 0;
-}
-
 // The pairs that the target writes over an occurrence: target words from tstart to
 // tend, after the elements of words 0..tstart-1 were passed over (consuming their
-// captured pairs as the source did). ABORT after the message, else OK.
-int WriteTarget(TokenArray target, int32_t tstart, int32_t tend, const CapturedList& captured,
-                const BindingTable& table, std::vector<int32_t>* p_out) {
-  const int32_t* t = *target;
-  const int32_t words = HandleCount(target);
-  if (tend > words) tend = words;
+// captured pairs as the source did), written from out (null: only counted; room for
+// tend - tstart + 2 words is enough). The words written, or -1 after the message
+// (ABORT). p_table: the bindings, null when nothing was bound.
+int64_t WriteTarget(const TokenView& target, int32_t tstart, int32_t tend, const CapturedList& captured,
+                    const BindingTable* p_table, int32_t* out) {
+  const int32_t* t = target.w;
+  if (tend > target.n) tend = target.n;
+  int64_t written = 0;
+  auto put = [&](const TokenPair& pair) {
+    if (out != nullptr) {
+      out[written] = pair.code;
+      out[written + 1] = pair.value;
+    }
+    written += 2;
+  };
   int32_t next = 0;   // the next captured entry
   auto take = [&](TokenPair* p_pair) {
     if (next >= kMaxCapturedPairs) {
@@ -104,31 +108,31 @@ int WriteTarget(TokenArray target, int32_t tstart, int32_t tend, const CapturedL
     const bool write = i >= tstart;
     TokenPair pair{code, value};
     if (code == T0 && value == kSignNegation) {
-      if (take(&pair) != OK) return ABORT;
+      if (take(&pair) != OK) return -1;
       // A negative element outside the item leaves nothing to write.
-      if (write && pair.code != kEndMark) p_out->insert(p_out->end(), {pair.code, pair.value});
+      if (write && pair.code != kEndMark) put(pair);
       i += 4;
       continue;
     }
     if (code == T0 && value == kSignWildcard) {
-      if (take(&pair) != OK) return ABORT;
+      if (take(&pair) != OK) return -1;
       if (pair.code == kEndMark) {
         Internal("Err. Insert(). Missing wild card");
-        return ABORT;
+        return -1;
       }
     } else if (code == T6) {
       if (value < 0 || value >= kBindings) {
         Internal("Err. Insert(). Unbound wild card");
-        return ABORT;
+        return -1;
       }
       // A wildcard the source did not bind is written as it stands: items may
       // hold numbered wildcards, and the matching accepts them.
-      if (table.entry[value].code != kEndMark) pair = table.entry[value];
+      if (p_table != nullptr && p_table->entry[value].code != kEndMark) pair = p_table->entry[value];
     }
-    if (write) p_out->insert(p_out->end(), {pair.code, pair.value});
+    if (write) put(pair);
     i += 2;
   }
-  return OK;
+  return written;
 }
 
 // The buffer limit: the rewritten item, end pair included, must fit in BufferSize
@@ -157,9 +161,96 @@ int CheckBufferLimit(int64_t need, int replay) {
 
 }  // namespace
 
-int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t* p_length, int igram, int irul,
-           int32_t posfound, int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos,
-           int32_t* p_mastercount, int direction) {
+namespace {
+
+// The rewrite of a substitution pass: the target's core written into the destination
+// at *p_wpos, the scan moved past the source's core.
+int InsertSub(TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, int type, int32_t offset,
+              TokenArray source, TokenArray target, int32_t* p_scanpos, int32_t* p_wpos, int32_t* p_mastercount,
+              const RulePlan* plan, int found) {
+  if (p_scanpos == nullptr || p_wpos == nullptr || p_mastercount == nullptr || pp_dest == nullptr) return ABORT;
+  const int32_t scan = *p_scanpos;
+  // A source of literals alone, which the caller found where it is rewritten, binds
+  // and captures nothing: it need not be matched again.
+  const bool known = found && plan != nullptr && plan->plain;
+  BindingTable table;
+  CapturedList captured;
+  captured.Clear();
+  if (!known) {
+    table.Clear();
+    ArgMatch m;
+    int contextfailed = 0;
+    const TokenView src = plan != nullptr ? plan->src : TokenView(source);
+    if (!MatchAt(*pp_string, TokenView(*pp_string), type, src, rule, scan, offset, &table, &captured, &m,
+                 &contextfailed)) {
+      Internal(contextfailed ? "Err Insert().  Not OkContext" : "Err Insert().  Not found");
+      return ABORT;
+    }
+  }
+  // Nothing bound: the target's numbered wildcards are written as they stand.
+  const BindingTable* bindings = known ? nullptr : &table;
+  const TokenView tgt = plan != nullptr ? plan->tgt : TokenView(target);
+  // Only the core is rewritten: the shared start was handled before the scan came
+  // here, the shared end is left for it.
+  const SubstitutionParts parts = plan != nullptr ? plan->parts : SubstitutionSplit(rule, source);
+  const int32_t tstart = parts.tstart, tend = parts.tend;
+  const int32_t before = *p_mastercount;
+  const int64_t wpos = *p_wpos < 0 ? 0 : *p_wpos;
+  const int64_t room = tend > tstart ? tend - tstart : 0;
+  if (EnsureWords(pp_dest, wpos + room + 4) != OK) return ABORT;
+  int32_t* d = **pp_dest + wpos;
+  // Words that are written as they stand, without a marker or a serial tool among them.
+  if (plan != nullptr && plan->copies && tstart >= 0 && tend <= tgt.n && room % 2 == 0) {
+    if (room > 0) std::memcpy(d, tgt.w + tstart, static_cast<std::size_t>(room) * sizeof(int32_t));
+    d[room] = d[room + 1] = kEndMark;
+    *p_wpos = static_cast<int32_t>(wpos + room);
+    *p_scanpos = scan + parts.core;
+    return scan;
+  }
+  const int64_t written = WriteTarget(tgt, tstart, tend, captured, bindings, d);
+  if (written < 0) return ABORT;
+  for (int64_t k = 0; k + 1 < written; k += 2) {
+    const int32_t code = d[k];
+    int32_t& value = d[k + 1];
+    if (IsMaster(code, value)) ++*p_mastercount;
+    else if (IsSlave(code, value)) value += before;
+    if (IsSerialTool(code, value)) ++NeedZouleb;
+  }
+  d[written] = d[written + 1] = kEndMark;
+  *p_wpos = static_cast<int32_t>(wpos + written);
+  *p_scanpos = scan + parts.core;
+  return scan;
+}
+
+// Derive once the rule is known.
+int Rewrite(TokenArray* pp_string, const RuleRec& rule, TokenArray* pp_dest, int32_t* p_length, int32_t posfound,
+            int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos, int32_t* p_mastercount,
+            int direction, const RulePlan* plan, int found) {
+  const TokenArray source = direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg;
+  const TokenArray target = direction == kAnalysis ? rule.p_leftarg : rule.p_rightarg;
+  if (source == nullptr || target == nullptr) {
+    Internal("Err. Derive(). Missing argument");
+    return ABORT;
+  }
+  std::optional<RulePlan> made;
+  if (plan == nullptr || plan->source != source || plan->target != target) {
+    made = PlanOf(rule, type, direction);
+    plan = &*made;
+    found = 0;
+  }
+  int placement = kPlaceLeft;
+  if (type == SUBtype)
+    placement = kPlaceSub;
+  else if ((type == RNDtype || type == ORDtype) && !replay && direction != kAnalysis)
+    placement = rule.mode;
+  if (type == SUBtype && p_changed != nullptr && *p_changed == 0 && !plan->same) *p_changed = 1;
+  const int32_t offset = type == SUBtype ? plan->offset : 0;
+  return Insert(type, pp_string, pp_dest, rule, posfound, offset, plan->lengthdiff, source, target, p_length,
+                p_scanpos, placement, plan->masterdiff, p_wpos, p_mastercount, replay, direction, plan, found);
+}
+
+// What Derive checks before it looks for the rule.
+int CheckDerive(TokenArray* pp_string, int32_t* p_length) {
   if (const int err = plat::MemError(); err != plat::noErr) {
     TellError(98, err);
     return ABORT;
@@ -168,78 +259,67 @@ int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t*
     Internal("Err. Derive(). No work string");
     return ABORT;
   }
+  return OK;
+}
+
+}  // namespace
+
+int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t* p_length, int igram, int irul,
+           int32_t posfound, int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos,
+           int32_t* p_mastercount, int direction, const RulePlan* plan, int found) {
+  if (CheckDerive(pp_string, p_length) != OK) return ABORT;
   const RuleRec* p_rule = RuleOf(p_gram, igram, irul);
   if (p_rule == nullptr) {
     Internal("Err. Derive(). No such rule");
     return ABORT;
   }
-  const RuleRec rule = *p_rule;
-  const TokenArray source = direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg;
-  const TokenArray target = direction == kAnalysis ? rule.p_leftarg : rule.p_rightarg;
-  if (source == nullptr || target == nullptr) {
-    Internal("Err. Derive(). Missing argument");
-    return ABORT;
+  return Rewrite(pp_string, *p_rule, pp_dest, p_length, posfound, p_scanpos, type, replay, p_changed, p_wpos,
+                 p_mastercount, direction, plan, found);
+}
+
+int DeriveRule(TokenArray* pp_string, const RuleRec& rule, TokenArray* pp_dest, int32_t* p_length, int32_t posfound,
+               int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos, int32_t* p_mastercount,
+               int direction, const RulePlan* plan, int found) {
+  if (CheckDerive(pp_string, p_length) != OK) return ABORT;
+  // A substitution pass with the rule's plan: Rewrite and Insert in short.
+  if (type == SUBtype && plan != nullptr && plan->source != nullptr && plan->target != nullptr &&
+      plan->source == (direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg) &&
+      plan->target == (direction == kAnalysis ? rule.p_leftarg : rule.p_rightarg)) {
+    if (p_changed != nullptr && *p_changed == 0 && !plan->same) *p_changed = 1;
+    return InsertSub(pp_string, pp_dest, rule, type, plan->offset, plan->source, plan->target, p_scanpos, p_wpos,
+                     p_mastercount, plan, found);
   }
-  int placement = kPlaceLeft;
-  if (type == SUBtype)
-    placement = kPlaceSub;
-  else if ((type == RNDtype || type == ORDtype) && !replay && direction != kAnalysis)
-    placement = rule.mode;
-  if (type == SUBtype && p_changed != nullptr && *p_changed == 0 && !SameArray(source, target)) *p_changed = 1;
-  int32_t lengthdiff = 0;
-  const int32_t masterdiff = CountMarkers(&lengthdiff, source, target);
-  const int32_t offset = type == SUBtype ? SubstitutionOffset(rule, source, nullptr) : 0;
-  return Insert(type, pp_string, pp_dest, rule, posfound, offset, lengthdiff, source, target, p_length, p_scanpos,
-                placement, masterdiff, p_wpos, p_mastercount, replay, direction);
+  return Rewrite(pp_string, rule, pp_dest, p_length, posfound, p_scanpos, type, replay, p_changed, p_wpos,
+                 p_mastercount, direction, plan, found);
 }
 
 int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, int32_t pos, int32_t offset,
            int32_t lengthdiff, TokenArray source, TokenArray target, int32_t* p_length, int32_t* p_scanpos,
-           int placement, int32_t masterdiff, int32_t* p_wpos, int32_t* p_mastercount, int replay, int direction) {
+           int placement, int32_t masterdiff, int32_t* p_wpos, int32_t* p_mastercount, int replay, int direction,
+           const RulePlan* plan, int found) {
   // The tail moves by what the target actually writes over what the source took,
   // which is the arguments' difference unless a negative element lay outside the item.
   (void)direction;
   (void)lengthdiff;
   if (pp_string == nullptr || *pp_string == nullptr || p_length == nullptr || source == nullptr || target == nullptr)
     return ABORT;
+  if (plan != nullptr && (plan->source != source || plan->target != target)) plan = nullptr;
+  if (placement == kPlaceSub)
+    return InsertSub(pp_string, pp_dest, rule, type, offset, source, target, p_scanpos, p_wpos, p_mastercount, plan,
+                     found);
+  // A source of literals alone, which the caller found where it is rewritten, binds
+  // and captures nothing: it need not be matched again.
+  const bool known = found && plan != nullptr && plan->plain && placement == kPlaceLeft;
   BindingTable table;
-  table.Clear();
+  if (!known) table.Clear();
+  // Nothing bound: the target's numbered wildcards are written as they stand.
+  const BindingTable* bindings = known ? nullptr : &table;
   CapturedList captured;
   captured.Clear();
   ArgMatch m;
-
-  if (placement == kPlaceSub) {
-    if (p_scanpos == nullptr || p_wpos == nullptr || p_mastercount == nullptr || pp_dest == nullptr) return ABORT;
-    const int32_t scan = *p_scanpos;
-    int contextfailed = 0;
-    if (!MatchAt(*pp_string, type, source, rule, scan, offset, &table, &captured, &m, &contextfailed)) {
-      Internal(contextfailed ? "Err Insert().  Not OkContext" : "Err Insert().  Not found");
-      return ABORT;
-    }
-    // Only the core is rewritten: the shared start was handled before the scan came
-    // here, the shared end is left for it.
-    const SubstitutionParts parts = SubstitutionSplit(rule, source);
-    const int32_t tstart = parts.tstart, tend = parts.tend;
-    std::vector<int32_t> out;
-    if (WriteTarget(target, tstart, tend, captured, table, &out) != OK) return ABORT;
-    const int32_t before = *p_mastercount;
-    const int64_t wpos = *p_wpos < 0 ? 0 : *p_wpos;
-    if (EnsureWords(pp_dest, wpos + static_cast<int64_t>(out.size()) + 2) != OK) return ABORT;
-    int32_t* d = **pp_dest;
-    int32_t w = static_cast<int32_t>(wpos);
-    for (std::size_t k = 0; k + 1 < out.size(); k += 2) {
-      int32_t code = out[k], value = out[k + 1];
-      if (IsMaster(code, value)) ++*p_mastercount;
-      else if (IsSlave(code, value)) value += before;
-      if (IsSerialTool(code, value)) ++NeedZouleb;
-      d[w++] = code;
-      d[w++] = value;
-    }
-    d[w] = d[w + 1] = kEndMark;
-    *p_wpos = w;
-    *p_scanpos = scan + parts.core;
-    return scan;
-  }
+  const TokenView item = known ? TokenView() : TokenView(*pp_string);
+  const TokenView src = plan != nullptr ? plan->src : TokenView(source);
+  const TokenView tgt = plan != nullptr ? plan->tgt : TokenView(target);
 
   // A substitution pass leaves the work string as it is, so only here is its length
   // measured: a pass over a long item must not measure it at every symbol.
@@ -252,7 +332,7 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     case kPlaceRight: {
       p = -1;
       for (int32_t q = length - 2; q >= 0; q -= 2) {
-        if (MatchAt(*pp_string, type, source, rule, q, 0, &table, &captured, &m, nullptr)) {
+        if (MatchAt(*pp_string, item, type, src, rule, q, 0, &table, &captured, &m, nullptr)) {
           p = q;
           break;
         }
@@ -265,22 +345,27 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     }
     case kPlaceRandom: {
       UsedRandom = 1;
-      bool found = false;
+      bool matched = false;
       // The position given qualifies, so the draws end; a bound keeps a caller's
       // mistake from looping for ever.
-      for (int tries = 0; tries < 100000 && !found; ++tries) {
+      for (int tries = 0; tries < 100000 && !matched; ++tries) {
         const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
         const int64_t step = static_cast<int64_t>(static_cast<double>(length - pos - 1) * r * 0.5);
         p = static_cast<int32_t>(pos + 2 * step);
-        found = MatchAt(*pp_string, type, source, rule, p, 0, &table, &captured, &m, nullptr) != 0;
+        matched = MatchAt(*pp_string, item, type, src, rule, p, 0, &table, &captured, &m, nullptr) != 0;
       }
-      if (found) break;
+      if (matched) break;
       p = pos;
       [[fallthrough]];
     }
     default: {
+      if (known && placement == kPlaceLeft) {
+        m.itemstart = p;
+        m.length = src.n > 0 ? LengthOf(&source) : 0;
+        break;
+      }
       int contextfailed = 0;
-      if (!MatchAt(*pp_string, type, source, rule, p, 0, &table, &captured, &m, &contextfailed)) {
+      if (!MatchAt(*pp_string, item, type, src, rule, p, 0, &table, &captured, &m, &contextfailed)) {
         Internal(contextfailed ? "Err Insert().  Not OkContext" : "Err Insert().  Not found");
         return ABORT;
       }
@@ -296,20 +381,20 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     return ABORT;
   }
 
-  std::vector<int32_t> out;
-  if (WriteTarget(target, 0, LengthOf(&target), captured, table, &out) != OK) return ABORT;
-  const int64_t written = static_cast<int64_t>(out.size());
+  const int32_t tlength = LengthOf(&target);
+  const int64_t written = WriteTarget(tgt, 0, tlength, captured, bindings, nullptr);
+  if (written < 0) return ABORT;
   const int64_t d = written - m.length;
   const int64_t newlength = static_cast<int64_t>(length) + d;
   const int r = CheckBufferLimit(newlength + 2, replay);
   if (r != OK) return r;
   if (EnsureWords(pp_string, newlength + 2) != OK) return ABORT;
   int32_t* s = **pp_string;
-  // The tail moves once, its end pair with it.
+  // The tail moves once, its end pair with it; the target is written in its place.
   std::memmove(s + tail + d, s + tail, static_cast<std::size_t>(length + 2 - tail) * sizeof(int32_t));
-  for (int64_t k = 0; k < written; ++k) s[start + k] = out[static_cast<std::size_t>(k)];
+  WriteTarget(tgt, 0, tlength, captured, bindings, s + start);
   for (int64_t k = 0; k + 1 < written; k += 2)
-    if (IsSerialTool(out[static_cast<std::size_t>(k)], out[static_cast<std::size_t>(k + 1)])) ++NeedZouleb;
+    if (IsSerialTool(s[start + k], s[start + k + 1])) ++NeedZouleb;
   *p_length = static_cast<int32_t>(newlength);
   if (masterdiff != 0) Cormark(*pp_string, start + static_cast<int32_t>(written), masterdiff);
   return p;

@@ -10,6 +10,8 @@
 #include "grammar/rule_matching.h"
 #include "grammar/tokens.h"
 
+struct RulePlan;
+
 extern int32_t NeedZouleb;     // serial-tool tokens written by rewrites since the derivation began
 extern int UseBufferLimit;     // ask before the item outgrows BufferSize
 extern int ShownBufferSize;    // the Buffer dialog was already shown during this production
@@ -24,19 +26,30 @@ enum PlacementMode : int { kPlaceRandom = 0, kPlaceLeft = 1, kPlaceRight = 2, kP
 // counts the masters written in this pass. replay: recorded decisions are replayed
 // (the rule is applied where it was found, and the buffer grows without asking).
 // The position of the rewrite; ABORT; or STOP when the user refused to enlarge the
-// buffer (the work string is then unchanged).
+// buffer (the work string is then unchanged). plan: the rule's, when the caller has
+// it (else it is worked out here); found: the caller's search found the source at
+// posfound (under SUB at the scan position) and nothing ran since, so that a source
+// of literals alone is not matched again.
 int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t* p_length, int igram, int irul,
            int32_t posfound, int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos,
-           int32_t* p_mastercount, int direction);
+           int32_t* p_mastercount, int direction, const RulePlan* plan = nullptr, int found = 0);
+
+// Derive for the rule the caller holds, rule irul of subgrammar igram as Derive would
+// find it: the same checks and the same rewrite.
+int DeriveRule(TokenArray* pp_string, const RuleRec& rule, TokenArray* pp_dest, int32_t* p_length, int32_t posfound,
+               int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos, int32_t* p_mastercount,
+               int direction, const RulePlan* plan, int found);
 
 // The rewrite that Derive prepares: finds the occurrence by placement mode and
 // writes target over source. offset: under SUB, the item words of the source's
 // shared start, which lies behind the scan (SubstitutionOffset);
 // lengthdiff and masterdiff come from CountMarkers (the slaves after the rewrite are
-// renumbered by masterdiff; the tail moves by what the target really writes).
+// renumbered by masterdiff; the tail moves by what the target really writes); plan
+// and found as Derive has them.
 int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, int32_t pos, int32_t offset,
            int32_t lengthdiff, TokenArray source, TokenArray target, int32_t* p_length, int32_t* p_scanpos,
-           int placement, int32_t masterdiff, int32_t* p_wpos, int32_t* p_mastercount, int replay, int direction);
+           int placement, int32_t masterdiff, int32_t* p_wpos, int32_t* p_mastercount, int replay, int direction,
+           const RulePlan* plan = nullptr, int found = 0);
 
 // Copies the pairs at pos into the destination at *p_wpos up to the next symbol
 // (the first pair whatever it is when copyfirst), adding masteroffset to the slave

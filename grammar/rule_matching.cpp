@@ -1,11 +1,24 @@
 #include "grammar/rule_matching.h"
 #include "grammar/rule_offsets.h"
 
+#include <cstring>
+
 #include "core/memory.h"
 #include "core/messages.h"
 
 void BindingTable::Clear() {
-  for (TokenPair& p : entry) p = TokenPair{kEndMark, kEndMark};
+  if (!bound) return;
+  // Every word of an empty entry is the end mark, -1: all bits set.
+  static_assert(kEndMark == -1);
+  std::memset(entry, 0xFF, sizeof entry);
+  bound = false;
+}
+
+TokenView::TokenView(TokenArray h) {
+  if (h != nullptr) {
+    w = *h;
+    n = HandleCount(h);
+  }
 }
 
 bool IsSymbolToken(int32_t code) {
@@ -13,20 +26,6 @@ bool IsSymbolToken(int32_t code) {
 }
 
 namespace {
-
-// A bounded view of a token array: a word past the handle reads as the end mark.
-struct Words {
-  const int32_t* w = nullptr;
-  int32_t n = 0;
-  explicit Words(TokenArray h) {
-    if (h != nullptr) {
-      w = *h;
-      n = HandleCount(h);
-    }
-  }
-  int32_t At(int32_t i) const { return i >= 0 && i < n ? w[i] : kEndMark; }
-  bool EndAt(int32_t i) const { return i + 1 >= n || i < 0 || (w[i] == kEndMark && w[i + 1] == kEndMark); }
-};
 
 // What "?" and "?n" may take: symbols, controls and brackets.
 bool WildcardTakes(int32_t code, int32_t value) {
@@ -54,35 +53,12 @@ bool TwoHoldTheSame(const BindingTable& table, const BindingTable& scratch) {
   return false;
 }
 
-// The leftmost occurrence of a remote context: no leading negative elements of the
-// rule, wildcards checked against the caller's table and merged into it.
-int32_t FindContext(TokenArray p_string, int type, TokenArray p_context, BindingTable* p_table, int haswildcards,
-                    int32_t* p_length) {
-  const int32_t length = LengthOf(&p_string);
-  CapturedList captured;
-  BindingTable scratch;
-  for (int32_t pos = 0; pos < length; pos += 2) {
-    int32_t neginside = 0, argstart = 0, itemstart = 0, matched = 0;
-    captured.Clear();
-    if (Found(p_string, type, p_context, 0, 0, &neginside, pos, 0, &captured, p_table, &scratch, &argstart,
-              &itemstart, &matched, haswildcards)) {
-      *p_length = matched;
-      return itemstart;
-    }
-  }
-  *p_length = 0;
-  return -1;
-}
-
-}  // namespace
-
-int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32_t negcontext,
-          int32_t* p_neginside, int32_t pos, int bind, CapturedList* p_captured, BindingTable* p_table,
-          BindingTable* p_scratch, int32_t* p_argstart, int32_t* p_itemstart, int32_t* p_length,
-          int haswildcards) {
-  if (p_length != nullptr) *p_length = 0;
+// Found on measured views; the match's words go to *p_match.
+int FoundIn(const TokenView& item, int type, const TokenView& arg, int32_t offset, int32_t negcontext, int32_t pos,
+            int bind, CapturedList* p_captured, BindingTable* p_table, BindingTable* p_scratch, ArgMatch* p_match,
+            int haswildcards) {
+  p_match->length = 0;
   if (p_captured != nullptr) p_captured->Clear();
-  if (p_string == nullptr || p_arg == nullptr || p_table == nullptr || p_scratch == nullptr) return 0;
   if (offset > 0 && type != SUBtype) {
     if (Beta) Alert1("Err. Found(). offset > 0");
     offset = 0;
@@ -91,10 +67,12 @@ int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32
   if (negcontext < 0) negcontext = 0;
   // A position names a pair: an odd one would read a value as a code.
   if (pos < 0 || (pos & 1) != 0) return 0;
-  p_scratch->Clear();
-  if (bind) p_table->Clear();
+  // Binding straight into the caller's table leaves the scratch table unused.
+  if (bind)
+    p_table->Clear();
+  else
+    p_scratch->Clear();
 
-  const Words item(p_string), arg(p_arg);
   // The leading negative elements stand just left of the position; those that fall
   // before the item's start count as satisfied.
   const int64_t room = static_cast<int64_t>(negcontext) - (static_cast<int64_t>(pos) - offset) / 2;
@@ -114,24 +92,24 @@ int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32
     negSatisfied = true;
     for (int64_t r = 0; r < room; ++r) Capture(p_captured, kEndMark, kEndMark);
   }
-  if (p_neginside != nullptr) *p_neginside = neginside;
-  if (p_argstart != nullptr) *p_argstart = i;
-  if (p_itemstart != nullptr) *p_itemstart = j;
+  p_match->neginside = neginside;
+  p_match->argstart = i;
+  p_match->itemstart = j;
 
   int32_t count = 0;
   for (;;) {
     if (arg.EndAt(i)) {
       if (negMet && !negSatisfied) return 0;
-      if (haswildcards && !bind) {
+      if (haswildcards && !bind && (p_scratch->bound || p_table->bound)) {
         if (TwoHoldTheSame(*p_table, *p_scratch)) return 0;
         for (int n = 1; n < kBindings; ++n)
-          if (p_scratch->entry[n].code != kEndMark) p_table->entry[n] = p_scratch->entry[n];
+          if (p_scratch->entry[n].code != kEndMark) p_table->Bind(n, p_scratch->entry[n]);
       }
       const int32_t taken = type == SUBtype ? count - neginside : count;
-      if (p_length != nullptr) *p_length = 2 * (taken > 0 ? taken : 0);
+      p_match->length = 2 * (taken > 0 ? taken : 0);
       return 1;
     }
-    const int32_t acode = arg.At(i), avalue = arg.At(i + 1);
+    const int32_t acode = arg.w[i], avalue = arg.At(i + 1);
     const bool negative = acode == T0 && avalue == kSignNegation;
     if (item.EndAt(j)) {
       // Only a negative element may hang over the item's end.
@@ -141,7 +119,7 @@ int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32
       i += 4;
       continue;
     }
-    const int32_t icode = item.At(j), ivalue = item.At(j + 1);
+    const int32_t icode = item.w[j], ivalue = item.w[j + 1];
     if (negative) {
       const int32_t xcode = arg.At(i + 2), xvalue = arg.At(i + 3);
       if (xcode == T0 && xvalue == kSignWildcard) return 0;
@@ -157,15 +135,15 @@ int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32
       if (avalue < 0 || avalue >= kBindings) return 0;
       if (!WildcardTakes(icode, ivalue) && !(icode == T6 && ivalue == avalue)) return 0;
       const TokenPair here{icode, ivalue};
-      TokenPair& mine = p_table->entry[avalue];
+      const TokenPair& mine = p_table->entry[avalue];
       if (mine.code != kEndMark) {
         if (!Same(mine, here)) return 0;
       } else if (bind) {
-        mine = here;
+        p_table->Bind(avalue, here);
       } else {
-        TokenPair& scratch = p_scratch->entry[avalue];
+        const TokenPair& scratch = p_scratch->entry[avalue];
         if (scratch.code != kEndMark && !Same(scratch, here)) return 0;
-        scratch = here;
+        p_scratch->Bind(avalue, here);
       }
       i += 2;
     } else {
@@ -177,8 +155,76 @@ int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32
   }
 }
 
+// The leftmost occurrence of a remote context: no leading negative elements of the
+// rule, wildcards checked against the caller's table and merged into it.
+int32_t FindContext(TokenArray p_string, int type, TokenArray p_context, BindingTable* p_table, int haswildcards,
+                    int32_t* p_length) {
+  const TokenView item(p_string), context(p_context);
+  const int32_t length = LengthOf(&p_string);
+  CapturedList captured;
+  BindingTable scratch;
+  for (int32_t pos = 0; pos < length; pos += 2) {
+    ArgMatch m;
+    if (FoundIn(item, type, context, 0, 0, pos, 0, &captured, p_table, &scratch, &m, haswildcards)) {
+      *p_length = m.length;
+      return m.itemstart;
+    }
+  }
+  *p_length = 0;
+  return -1;
+}
+
+}  // namespace
+
+int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32_t negcontext,
+          int32_t* p_neginside, int32_t pos, int bind, CapturedList* p_captured, BindingTable* p_table,
+          BindingTable* p_scratch, int32_t* p_argstart, int32_t* p_itemstart, int32_t* p_length,
+          int haswildcards) {
+  if (p_length != nullptr) *p_length = 0;
+  if (p_captured != nullptr) p_captured->Clear();
+  if (p_string == nullptr || p_arg == nullptr || p_table == nullptr || p_scratch == nullptr) return 0;
+  if (bind) p_scratch->Clear();
+  ArgMatch m;
+  m.neginside = -1;   // stays so when the position places nothing
+  const int r = FoundIn(TokenView(p_string), type, TokenView(p_arg), offset, negcontext, pos, bind, p_captured,
+                        p_table, p_scratch, &m, haswildcards);
+  if (m.neginside < 0) return r;
+  if (p_neginside != nullptr) *p_neginside = m.neginside;
+  if (p_argstart != nullptr) *p_argstart = m.argstart;
+  if (p_itemstart != nullptr) *p_itemstart = m.itemstart;
+  if (p_length != nullptr) *p_length = m.length;
+  return r;
+}
+
+bool ArgumentProbe(const TokenView& arg, int type, int32_t negcontext, int32_t offset, int32_t* p_at,
+                   TokenPair* p_pair) {
+  // As Found takes them.
+  if (offset > 0 && type != SUBtype) offset = 0;
+  if (offset < 0) offset = 0;
+  if (negcontext < 0) negcontext = 0;
+  int32_t i = 0, e = 0;
+  // The leading negative elements, which Found may pass over four words each.
+  for (; e < negcontext; ++e, i += 4)
+    if (arg.EndAt(i) || arg.w[i] != T0 || arg.w[i + 1] != kSignNegation) return false;
+  // Every element before the literal takes one item pair: the item may not end before
+  // a literal, and only a negative element passes over the item's end.
+  for (; !arg.EndAt(i); ++e) {
+    const int32_t code = arg.w[i], value = arg.w[i + 1];
+    if (code == T0 && value == kSignNegation) {
+      i += 4;
+    } else if ((code == T0 && value == kSignWildcard) || code == T6) {
+      i += 2;
+    } else {
+      *p_at = 2 * e - offset - 2 * negcontext;
+      *p_pair = TokenPair{code, value};
+      return true;
+    }
+  }
+  return false;
+}
+
 int32_t FindArg(TokenArray p_string, int type, TokenArray p_arg, int checkcontexts, int32_t* p_length,
-                BindingTable* p_table, CapturedList* p_captured, RuleRec rule, int direction) {
+                BindingTable* p_table, CapturedList* p_captured, const RuleRec& rule, int direction) {
   int32_t dummy = 0;
   if (p_length == nullptr) p_length = &dummy;
   *p_length = 0;
@@ -188,13 +234,18 @@ int32_t FindArg(TokenArray p_string, int type, TokenArray p_arg, int checkcontex
   const int32_t length = LengthOf(&p_string);
   int32_t offset = 0;
   if (type == SUBtype) offset = SubstitutionOffset(rule, p_arg, nullptr);
+  const TokenView item(p_string), arg(p_arg);
+  int32_t probeat = 0;
+  TokenPair probe{};
+  const bool probed = ArgumentProbe(arg, type, rule.leftnegcontext, offset, &probeat, &probe);
   BindingTable scratch;
   auto tryAt = [&](int32_t pos) {
+    if (probed && (item.At(pos + probeat) != probe.code || item.At(pos + probeat + 1) != probe.value)) return false;
     ArgMatch m;
     if (checkcontexts) {
-      if (!MatchAt(p_string, type, p_arg, rule, pos, offset, p_table, p_captured, &m, nullptr)) return false;
-    } else if (!Found(p_string, type, p_arg, offset, rule.leftnegcontext, &m.neginside, pos, 0, p_captured, p_table,
-                      &scratch, &m.argstart, &m.itemstart, &m.length, rule.metavariable)) {
+      if (!MatchAt(p_string, item, type, arg, rule, pos, offset, p_table, p_captured, &m, nullptr)) return false;
+    } else if (!FoundIn(item, type, arg, offset, rule.leftnegcontext, pos, 0, p_captured, p_table, &scratch, &m,
+                        rule.metavariable)) {
       return false;
     }
     *p_length = m.length;
@@ -211,7 +262,7 @@ int32_t FindArg(TokenArray p_string, int type, TokenArray p_arg, int checkcontex
   return -1;
 }
 
-int OkContext(TokenArray p_string, int type, RuleRec rule, int32_t pos, int32_t length, BindingTable* p_table,
+int OkContext(TokenArray p_string, int type, const RuleRec& rule, int32_t pos, int32_t length, BindingTable* p_table,
               CapturedList* /*p_captured*/) {
   if (p_table == nullptr) return 0;
   // The contexts' own captures are never written: they go to a list of their own so
@@ -235,20 +286,32 @@ int OkContext(TokenArray p_string, int type, RuleRec rule, int32_t pos, int32_t 
   return 1;
 }
 
-int MatchAt(TokenArray p_string, int type, TokenArray p_arg, const RuleRec& rule, int32_t pos, int32_t offset,
-            BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match, int* p_contextfailed) {
+int MatchAt(TokenArray p_string, const TokenView& item, int type, const TokenView& arg, const RuleRec& rule,
+            int32_t pos, int32_t offset, BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match,
+            int* p_contextfailed) {
   if (p_contextfailed != nullptr) *p_contextfailed = 0;
   ArgMatch m;
   BindingTable scratch;
-  if (!Found(p_string, type, p_arg, offset, rule.leftnegcontext, &m.neginside, pos, 1, p_captured, p_table, &scratch,
-             &m.argstart, &m.itemstart, &m.length, rule.metavariable))
+  if (!FoundIn(item, type, arg, offset, rule.leftnegcontext, pos, 1, p_captured, p_table, &scratch, &m,
+               rule.metavariable))
     return 0;
-  // Under SUB the matched length leaves out the negative elements inside the item.
-  const int32_t start = type == SUBtype ? m.itemstart + 2 * m.neginside : m.itemstart;
-  if (!OkContext(p_string, type, rule, start, m.length, p_table, p_captured)) {
-    if (p_contextfailed != nullptr) *p_contextfailed = 1;
-    return 0;
+  // Most rules have no remote context: the rule's record is not looked at again.
+  if (rule.p_leftcontext != nullptr || rule.p_rightcontext != nullptr) {
+    // Under SUB the matched length leaves out the negative elements inside the item.
+    const int32_t start = type == SUBtype ? m.itemstart + 2 * m.neginside : m.itemstart;
+    if (!OkContext(p_string, type, rule, start, m.length, p_table, p_captured)) {
+      if (p_contextfailed != nullptr) *p_contextfailed = 1;
+      return 0;
+    }
   }
   if (p_match != nullptr) *p_match = m;
   return 1;
+}
+
+int MatchAt(TokenArray p_string, int type, TokenArray p_arg, const RuleRec& rule, int32_t pos, int32_t offset,
+            BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match, int* p_contextfailed) {
+  if (p_contextfailed != nullptr) *p_contextfailed = 0;
+  if (p_string == nullptr || p_arg == nullptr || p_table == nullptr) return 0;
+  return MatchAt(p_string, TokenView(p_string), type, TokenView(p_arg), rule, pos, offset, p_table, p_captured,
+                 p_match, p_contextfailed);
 }

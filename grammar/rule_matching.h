@@ -24,11 +24,17 @@ struct TokenPair {
 };
 
 // The pairs bound to the numbered wildcards ?1 .. ?32 (entry 0 unused); code -1
-// marks an empty entry.
+// marks an empty entry. Most rules bind nothing, so a table remembers whether an
+// entry may be set and Clear costs nothing when none was.
 inline constexpr int kBindings = 33;
 struct BindingTable {
   TokenPair entry[kBindings];
+  bool bound = true;   // some entry may be set (a fresh table holds anything)
   void Clear();
+  void Bind(int n, const TokenPair& pair) {
+    entry[n] = pair;
+    bound = true;
+  }
 };
 
 // The item pairs taken by the "#" and "?" elements of one match, in argument order.
@@ -40,6 +46,18 @@ struct CapturedList {
   int32_t count;                            // entries met, possibly more than stored
   TokenPair pair[kMaxCapturedPairs + 1];    // the first ones
   void Clear() { count = 0; }
+};
+
+// A token array as the matcher reads it, measured once: a word past its end reads as
+// the end mark. A search measures the work string and the argument once, not at
+// every position it tries; the view holds while the array is not resized.
+struct TokenView {
+  const int32_t* w = nullptr;
+  int32_t n = 0;
+  TokenView() = default;
+  explicit TokenView(TokenArray h);
+  int32_t At(int32_t i) const { return i >= 0 && i < n ? w[i] : kEndMark; }
+  bool EndAt(int32_t i) const { return i + 1 >= n || i < 0 || (w[i] == kEndMark && w[i + 1] == kEndMark); }
 };
 
 // The derivation directions.
@@ -63,13 +81,13 @@ int Found(TokenArray p_string, int type, TokenArray p_arg, int32_t offset, int32
 // rule's remote contexts must hold there too. *p_length is the matched length.
 // -1 when none.
 int32_t FindArg(TokenArray p_string, int type, TokenArray p_arg, int checkcontexts, int32_t* p_length,
-                BindingTable* p_table, CapturedList* p_captured, RuleRec rule, int direction);
+                BindingTable* p_table, CapturedList* p_captured, const RuleRec& rule, int direction);
 
 // 1 when both remote contexts of the rule hold for the argument matched at pos
 // (its first word in the item) with the given length. Each context is the leftmost
 // occurrence of its tokens in the whole string, its wildcards checked against and
 // merged into *p_table. The captured list of the argument is left as it was.
-int OkContext(TokenArray p_string, int type, RuleRec rule, int32_t pos, int32_t length, BindingTable* p_table,
+int OkContext(TokenArray p_string, int type, const RuleRec& rule, int32_t pos, int32_t length, BindingTable* p_table,
               CapturedList* p_captured);
 
 // ---------------------------------------------------------------------------
@@ -85,6 +103,18 @@ struct ArgMatch {
 // *p_contextfailed (may be null) tells which of the two failed.
 int MatchAt(TokenArray p_string, int type, TokenArray p_arg, const RuleRec& rule, int32_t pos, int32_t offset,
             BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match, int* p_contextfailed);
+// The same on views of the string and of the argument that the caller measured.
+int MatchAt(TokenArray p_string, const TokenView& item, int type, const TokenView& arg, const RuleRec& rule,
+            int32_t pos, int32_t offset, BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match,
+            int* p_contextfailed);
+
+// A pair that every match of arg needs, so that a search passes most positions over
+// at a glance: the first literal element of the argument, whose pair must stand at
+// the position + *p_at (negcontext and offset as Found takes them). false when the
+// argument has no literal element, or leading elements that are not the negative
+// elements negcontext counts.
+bool ArgumentProbe(const TokenView& arg, int type, int32_t negcontext, int32_t offset, int32_t* p_at,
+                   TokenPair* p_pair);
 
 // The symbol tokens: T3, T4, T7, T8, T9 and T25.
 bool IsSymbolToken(int32_t code);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/run_state.h"
 #include "core/messages.h"
@@ -94,77 +95,124 @@ Order ToolOrder(const Order& in, int32_t code, int32_t value) {
   return out;
 }
 
-int RebuildRun(TokenArray* pp_item, int32_t from, Order order, int replay, int level, int32_t* p_end);
+// One run of a field being rebuilt: from its first word to the field's end. The
+// inner expressions and the runs that tools govern are rebuilt first, each then
+// becoming one chunk of the run; the run waits for them on a stack of its own, so
+// that no nesting, however deep, costs the call stack.
+struct Run {
+  enum Wait { kScanning, kBrace, kTool };
+  int32_t from = 0;
+  Order order{};
+  int level = 0;
+  Hdl<Chunk> table = nullptr;
+  int32_t count = 0, capacity = 0;
+  int32_t i = 0;            // where the chunk scan stands
+  Wait wait = kScanning;    // what the run waits for
+  int32_t start = 0;        // the brace's word, or the first word the tool governs
+  int inner = 0;            // the level of the braced fields being rebuilt
+  int32_t q = 0;            // where the next braced field starts
+  bool loses = false;       // the field holds a tool or braces that may go
+};
 
-// The chunk scan of the run from word from to the end of its field: the inner
-// expressions and the runs that tools govern are rebuilt first, each becoming one
-// chunk. *p_end is the word of the field's end.
-int ScanChunks(TokenArray* pp_item, int32_t from, Order* p_order, int replay, int level, Hdl<Chunk>* pp_table,
-               int32_t* p_count, int32_t* p_capacity, int32_t* p_end) {
-  const Cursor c{pp_item};
-  int32_t i = from;
+// The runs under way, innermost last; their tables go whatever way the walk ends.
+class RunStack {
+ public:
+  RunStack() = default;
+  RunStack(const RunStack&) = delete;
+  RunStack& operator=(const RunStack&) = delete;
+  ~RunStack() {
+    for (Run& r : runs_) MyDisposeHandle(&r.table);
+  }
+  bool Empty() const { return runs_.empty(); }
+  Run& Top() { return runs_.back(); }
+  void Push(int32_t from, const Order& order, int level) {
+    Run r;
+    r.from = r.i = from;
+    r.order = order;
+    r.level = level;
+    runs_.push_back(r);
+  }
+  void Pop() {
+    MyDisposeHandle(&runs_.back().table);
+    runs_.pop_back();
+  }
+
+ private:
+  std::vector<Run> runs_;
+};
+
+enum class Scan { kFieldEnd, kBrace, kTool, kFailed };
+
+// The chunk scan of run r from where it stands, up to its field's end or to the next
+// place that needs an inner run first: a '{' (r.start is its word, r.q its first
+// field) or a tool (r.start is the first word it governs, *p_toolorder its order).
+Scan ScanChunks(const Cursor& c, Run& r, Order* p_toolorder) {
+  int32_t& i = r.i;
   for (;;) {
     const int32_t code = c.Code(i), value = c.Value(i);
-    if (!c.Has(i) || EndsField(code, value)) break;
+    if (!c.Has(i) || EndsField(code, value)) return Scan::kFieldEnd;
     if (IsOpenBrace(code, value)) {
-      int inner = level + 1;
-      int32_t q = i + 2;
-      do {
-        const int32_t before = q;
-        if (Zouleb(pp_item, &inner, &q, p_order->retro, p_order->rndseq, p_order->rotation, replay, 1,
-                   p_order->seed) != OK)
-          return ABORT;
-        if (q <= before && inner > level) {
-          Internal("Err. Zouleb(). No progress");
-          return ABORT;
-        }
-      } while (inner > level);
-      if (StoreChunk(pp_table, p_count, p_capacity, i, q) != OK) return ABORT;
-      i = q;
-    } else if (IsTempoSign(code, value)) {
+      if (value == kSignBufferOpen) r.loses = true;
+      r.wait = Run::kBrace;
+      r.start = i;
+      r.inner = r.level + 1;
+      r.q = i + 2;
+      return Scan::kBrace;
+    }
+    if (IsTempoSign(code, value)) {
       for (i += 2; c.Has(i) && c.Code(i) == T1;) i += 2;
     } else if (code == T1) {
       const int32_t start = i;
       while (c.Has(i) && c.Code(i) == T1) i += 2;
       if (c.Code(i) == T0 && c.Value(i) == kSignSpeed && c.Code(i + 2) == T1)
         for (i += 2; c.Has(i) && c.Code(i) == T1;) i += 2;
-      if (StoreChunk(pp_table, p_count, p_capacity, start, i) != OK) return ABORT;
+      if (StoreChunk(&r.table, &r.count, &r.capacity, start, i) != OK) return Scan::kFailed;
     } else if (IsSymbol(code)) {
       const int32_t start = i;
       for (i += 2; c.Has(i) && IsProlongation(c.Code(i), c.Value(i));) i += 2;
-      if (StoreChunk(pp_table, p_count, p_capacity, start, i) != OK) return ABORT;
+      if (StoreChunk(&r.table, &r.count, &r.capacity, start, i) != OK) return Scan::kFailed;
     } else if (code == T6 || code == T7) {
-      if (StoreChunk(pp_table, p_count, p_capacity, i, i + 2) != OK) return ABORT;
+      if (StoreChunk(&r.table, &r.count, &r.capacity, i, i + 2) != OK) return Scan::kFailed;
       i += 2;
     } else if (code == T12 && value == 23) {
-      p_order->seed = -2;
+      r.order.seed = -2;
       i += 2;
     } else if (code == T42) {
-      p_order->seed = value;
+      r.order.seed = value;
       i += 2;
     } else if (IsTool(code, value)) {
       // A rotation by 0 is a tool like the others: it goes, and what follows it
       // moves as one chunk.
-      int32_t end = 0;
-      if (RebuildRun(pp_item, i + 2, ToolOrder(*p_order, code, value), replay, level, &end) != OK) return ABORT;
-      if (StoreChunk(pp_table, p_count, p_capacity, i + 2, end) != OK) return ABORT;
-      i = end;
+      r.loses = true;
+      r.wait = Run::kTool;
+      r.start = i + 2;
+      *p_toolorder = ToolOrder(r.order, code, value);
+      return Scan::kTool;
     } else {
       i += 2;
     }
   }
-  *p_end = i;
-  return OK;
 }
 
-// The run from word from to the end of its field, rebuilt in place in the order
-// asked; *p_end is then the word of the field's end.
-int RebuildRun(TokenArray* pp_item, int32_t from, Order order, int replay, int level, int32_t* p_end) {
-  Scratch<Chunk> table;
-  int32_t count = 0, capacity = 0;
-  int32_t end = from;
-  if (ScanChunks(pp_item, from, &order, replay, level, &table.h, &count, &capacity, &end) != OK) return ABORT;
+// Every chunk goes back into its own slot.
+bool KeepsOrder(Hdl<int32_t> p_sequence, int32_t count, int retro) {
+  for (int32_t slot = 0; slot < count; ++slot) {
+    int32_t index = retro ? count - 1 - slot : slot;
+    if (p_sequence != nullptr) {
+      if (index >= HandleCount(p_sequence)) return false;
+      index = (*p_sequence)[index];
+    }
+    if (index != slot) return false;
+  }
+  return true;
+}
 
+// Run r, scanned up to its field's end at r.i, rebuilt in place in the order asked;
+// *p_end is then the word of the field's end. *p_total: the item's length in words,
+// kept as the field shrinks.
+int RebuildRun(TokenArray* pp_item, Run& r, int replay, int32_t* p_total, int32_t* p_end) {
+  const int32_t from = r.from, end = r.i, count = r.count;
+  Order order = r.order;
   if (replay && ProduceStackDepth == -1) {
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Can't repeat: more than %ld computations", static_cast<long>(kDeftMaxDeriv));
@@ -185,6 +233,13 @@ int RebuildRun(TokenArray* pp_item, int32_t from, Order order, int replay, int l
     }
   }
 
+  // A field whose chunks all keep their places and that loses nothing stays as it
+  // is: a deep nest of single chunks costs no copy of what it holds.
+  if (!r.loses && KeepsOrder(sequence.h, count, order.retro)) {
+    *p_end = end;
+    return OK;
+  }
+
   // The rebuild: chunks go into the chunk slots in the order chosen, every other
   // pair stays where it is, and the tools go.
   Scratch<int32_t> field;
@@ -196,15 +251,15 @@ int RebuildRun(TokenArray* pp_item, int32_t from, Order order, int replay, int l
   for (int32_t i = from;;) {
     // A tool at the end of its field governs an empty chunk, whose slot still
     // takes a chunk.
-    if (counter < count && i == (*table.h)[counter].start) {
-      if (GetChunk(table.h, &counter, count, 0, order.retro, 0, &windex, &fieldsize, &i, *pp_item, &field.h,
+    if (counter < count && i == (*r.table)[counter].start) {
+      if (GetChunk(r.table, &counter, count, 0, order.retro, 0, &windex, &fieldsize, &i, *pp_item, &field.h,
                    sequence.h, 1, &sizechange) != OK)
         return ABORT;
       continue;
     }
     if (i >= end) break;
     const int32_t code = c.Code(i), value = c.Value(i);
-    if (IsTool(code, value) && counter < count && i + 2 == (*table.h)[counter].start) {
+    if (IsTool(code, value) && counter < count && i + 2 == (*r.table)[counter].start) {
       if (NeedZouleb > 0) --NeedZouleb;
       sizechange += 2;
       i += 2;
@@ -222,12 +277,95 @@ int RebuildRun(TokenArray* pp_item, int32_t from, Order order, int replay, int l
     Internal("Err. Zouleb(). Field grew");
     return ABORT;
   }
-  const int32_t total = LengthOf(pp_item);
+  const int32_t total = *p_total;
+  if (end > total || total + 2 > HandleCount(*pp_item)) {
+    Internal("Err. Zouleb(). Length");
+    return ABORT;
+  }
   int32_t* s = **pp_item;
   if (windex < oldlength)
     std::memmove(s + from + windex, s + end, static_cast<std::size_t>(total + 2 - end) * sizeof(int32_t));
   if (windex > 0) std::memcpy(s + from, *field.h, static_cast<std::size_t>(windex) * sizeof(int32_t));
+  *p_total = total - (oldlength - windex);
   *p_end = from + windex;
+  return OK;
+}
+
+// The braces run r stands at: their next field goes on the stack (1), or, all of
+// them rebuilt, they become one chunk and the scan goes on after them (0); ABORT.
+int NextBracedField(const Cursor& c, RunStack* p_runs, Run& r) {
+  if (r.inner > r.level && !c.Has(r.q)) --r.inner;   // braces the item doesn't close
+  if (r.inner > r.level) {
+    const Order order = r.order;
+    const int32_t q = r.q;
+    const int inner = r.inner;
+    p_runs->Push(q, order, inner);   // r is not to be touched after this
+    return 1;
+  }
+  if (StoreChunk(&r.table, &r.count, &r.capacity, r.start, r.q) != OK) return ABORT;
+  r.i = r.q;
+  r.wait = Run::kScanning;
+  return 0;
+}
+
+// The run from word from to the end of its field, with every run nested in it,
+// rebuilt in place in the order asked; *p_end is then the word of the field's end.
+int RebuildField(TokenArray* pp_item, int32_t from, const Order& order, int replay, int level, int32_t* p_end) {
+  const Cursor c{pp_item};
+  int32_t total = LengthOf(pp_item);
+  RunStack runs;
+  runs.Push(from, order, level);
+  int32_t finished = from;   // the end of the run that finished last
+  bool back = false;         // the top run's inner run has just finished there
+  while (!runs.Empty()) {
+    Run& r = runs.Top();
+    if (back) {
+      back = false;
+      if (r.wait == Run::kTool) {
+        if (StoreChunk(&r.table, &r.count, &r.capacity, r.start, finished) != OK) return ABORT;
+        r.i = finished;
+        r.wait = Run::kScanning;
+      } else {
+        // Past a braced field as Zouleb leaves it: after a ',' at the next field,
+        // after the '}' one level up.
+        const int32_t before = r.q;
+        const int32_t code = c.Code(finished), value = c.Value(finished);
+        if (code == T0 && value == kSignComma) {
+          r.q = finished + 2;
+        } else {
+          --r.inner;
+          r.q = IsEnd(code, value) ? finished : finished + 2;
+        }
+        if (r.inner > r.level && r.q <= before) {
+          Internal("Err. Zouleb(). No progress");
+          return ABORT;
+        }
+        const int next = NextBracedField(c, &runs, r);
+        if (next == ABORT) return ABORT;
+        if (next == 1) continue;
+      }
+    }
+    Order toolorder{};
+    switch (ScanChunks(c, r, &toolorder)) {
+      case Scan::kFailed:
+        return ABORT;
+      case Scan::kBrace:
+        if (NextBracedField(c, &runs, r) == ABORT) return ABORT;
+        break;
+      case Scan::kTool: {
+        const int32_t start = r.start;
+        const int lvl = r.level;
+        runs.Push(start, toolorder, lvl);
+        break;
+      }
+      case Scan::kFieldEnd:
+        if (RebuildRun(pp_item, r, replay, &total, &finished) != OK) return ABORT;
+        runs.Pop();
+        back = true;
+        break;
+    }
+  }
+  *p_end = finished;
   return OK;
 }
 
@@ -297,7 +435,8 @@ int Zouleb(TokenArray* pp_item, int* p_level, int32_t* p_pos, int retro, int rnd
     return OK;
   }
   int32_t end = *p_pos;
-  if (RebuildRun(pp_item, *p_pos, Order{retro, rndseq, rotation, seed}, replay, *p_level, &end) != OK) return ABORT;
+  if (RebuildField(pp_item, *p_pos, Order{retro, rndseq, rotation, seed}, replay, *p_level, &end) != OK)
+    return ABORT;
   const int32_t code = c.Code(end), value = c.Value(end);
   if (code == T0 && value == kSignComma) {
     *p_pos = end + 2;

@@ -115,6 +115,15 @@ std::string NameText(CStringHandle h) {
   return std::string(*h, static_cast<std::size_t>(n));
 }
 
+// The name handle holds exactly text; compared in place, since a lookup runs over
+// every terminal.
+bool HoldsName(CStringHandle h, const std::string& text) {
+  const std::size_t n = text.size();
+  if (static_cast<std::size_t>(HandleCount(h)) <= n) return false;
+  const char* name = *h;
+  return name[n] == '\0' && name[0] == text[0] && std::memcmp(name, text.data(), n) == 0;
+}
+
 // "_" and "-" are made by name at indexes 0 and 1 before any other terminal.
 bool IsBuiltInAt(const std::string& name, int32_t index) {
   return (index == 0 && name == "_") || (index == 1 && name == "-");
@@ -198,7 +207,7 @@ int32_t CreateVok(int resetobjects, int notes, CStringHandle name, int countonly
   const int32_t known = count < slots ? count : slots;
   for (int32_t i = 0; i < known; ++i) {
     CStringHandle entry = (*table)[i];
-    if (entry == nullptr || NameText(entry) != text) continue;
+    if (entry == nullptr || !HoldsName(entry, text)) continue;
     if (!pattern) return i;
     const std::string line = "\rCan't accept " + text + "\r";
     Print(wTrace, line.c_str());
@@ -215,8 +224,17 @@ int32_t CreateVok(int resetobjects, int notes, CStringHandle name, int countonly
   if (!pattern && count < 2 && !IsBuiltInAt(text, count)) {
     if (CheckTerminalSpace() != OK) return ABORT;
   }
-  if (resetobjects) ObjectTry = ObjectMode = 0;
   const int32_t index = count;
+  if (!pattern && index >= kMaxTerminals) {
+    char text[kMessageSize];
+    std::snprintf(text, sizeof text,
+                  "\rCan't create terminal ‘%.40s’: the alphabet and the grammar may name at most %ld terminal "
+                  "symbols\r"_mr,
+                  NameText(name).c_str(), static_cast<long>(kMaxTerminals - 2));
+    Print(wTrace, text);
+    return ABORT;
+  }
+  if (resetobjects) ObjectTry = ObjectMode = 0;
   int alphabetDirty = 0, patternsCompiled = 0;
   if (append && !pattern) {
     if (ReleaseObjectPrototypes() != OK) return ABORT;

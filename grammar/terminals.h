@@ -17,6 +17,7 @@ extern CStringTable p_Vok;   // terminal names, index 0..Jvok-1; the handle may 
 extern int32_t Jfunc;        // index of the pseudo-terminal "'-->'", 0 when none
 
 inline constexpr int32_t kSimpleNoteBase = 16384;   // 16384 + key stands for a simple note
+inline constexpr int32_t kMaxTerminals = kSimpleNoteBase;   // terminal indexes stay below the simple notes
 inline constexpr int32_t kMaxTerminalName = 30;     // characters of a terminal or pattern name
 
 // The reserved words that no terminal may be named.
@@ -39,7 +40,8 @@ int OkChar(char c);       // may be part of a variable name, a glossary or scrip
 // - else the name is created at index Jvok (Jpatt), counted once, after room was
 //   made for it; resetobjects makes the prototypes untried; append (a terminal of
 //   the grammar while the alphabet is compiled) also releases the prototypes and
-//   appends the name to the Alphabet window.
+//   appends the name to the Alphabet window. A terminal beyond kMaxTerminals is
+//   refused (told in the Trace window, ABORT): its index would read as a note.
 // Returns the index, 16384 + key, 0 in count mode, or ABORT.
 int32_t CreateVok(int resetobjects, int notes, CStringHandle name, int countonly, int append, int pattern);
 

@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "core/replaced_characters.h"
 #include "core/return_code.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
@@ -144,7 +145,9 @@ int GetPatterns(int window, int countonly) {
   bool inTemplates = false, inSection = false;
   int result = OK;
   int r;
-  while ((r = ReadLine(YES, window, &pos, end, &handle, &skipped)) == 1) {
+  for (;;) {
+    const int32_t before = pos;
+    if ((r = ReadLine(YES, window, &pos, end, &handle, &skipped)) != 1) break;
     const char* line = *handle;
     if (line[0] == '\0') continue;
     if (inTemplates) {
@@ -157,6 +160,11 @@ int GetPatterns(int window, int countonly) {
       continue;
     }
     if (BeginsWith(line, "--")) break;   // only the first section of a window is read
+    if (RefuseReplacedLine(window, before + skipped, line)) {
+      ++N_err;
+      result = 0;
+      break;
+    }
     if (!countonly) {
       const int stop = PollCompileInterrupt();
       if (stop != 0) {

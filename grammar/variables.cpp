@@ -57,6 +57,14 @@ int ResetVariables(int mode) {
   return OK;
 }
 
+int32_t FindVariable(const char* name) {
+  if (p_Var == nullptr || name == nullptr || name[0] == '\0') return 0;
+  const int32_t slots = HandleCount(p_Var);
+  for (int32_t i = 1; i <= Jvar && i < slots; ++i)
+    if ((*p_Var)[i] != nullptr && Mystrcmp((*p_Var)[i], name) == 0) return i;
+  return 0;
+}
+
 int NeedGlossary(Hdl<int32_t> item) {
   constexpr int32_t kVariableToken = 4;   // T4
   if (item == nullptr) return 0;

@@ -24,6 +24,9 @@ int GetVariableSpace();       // a fresh table of 30 empty entries; OK or ABORT
 int ReleaseVariableSpace();   // frees the names and both tables; grammar and glossary uncompiled
 int ResetVariables(int mode); // 0 forgets the grammar's bits, 12 the glossary's; OK, ABORT, or 0
 
+// The index 1..Jvar of the variable named name, 0 when there is none.
+int32_t FindVariable(const char* name);
+
 // 1 when the item, as (code, value) pairs up to (-1, -1), uses a variable that the glossary defines.
 int NeedGlossary(Hdl<int32_t> item);
 

@@ -1,23 +1,21 @@
 #include "midi/midi_listener.h"
 
-#include <cmath>
-
 #include "core/return_code.h"
 
 int PedalOrigin;
 int PedalPosition;
 double OldPclock, OldQclock;
 int Nalpha;
-double Ke;
 int SynchroSignal;
+int Newstatus;
 
 void InitMidiListenerGlobals() {
   PedalOrigin = -1;
   PedalPosition = 0;
   OldPclock = OldQclock = 1.;
   Nalpha = 100;
-  Ke = std::log(2.) / 64.;
   SynchroSignal = 0;
+  Newstatus = 0;
 }
 
 int ListenMIDI(int /*x*/, int /*y*/, int /*z*/) {

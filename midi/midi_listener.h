@@ -7,8 +7,9 @@ extern int PedalOrigin;     // first tempo-pedal value since the tempo was reset
 extern int PedalPosition;   // the tempo pedal's last value
 extern double OldPclock, OldQclock;   // the metronome when the pedal first moved
 extern int Nalpha;          // the pedal's tempo factor in percent, 100 at rest
-extern double Ke;           // pedal travel to tempo factor: exp(travel * Ke); ln 2 / 64, a travel of 64 doubles it
 extern int SynchroSignal;   // 0 play now or repeat, 1 start-play received, 2 repeat forever
+extern int Newstatus;       // the tempo, the nature of time or the constraints were changed by MIDI input:
+                            // the performance has the item computed again
 
 // Drains pending MIDI input. 1 normally, or a stop or event code (ENDREPEAT, ABORT,
 // QUICK, AGAIN, RESUME, QUIT) that the task passes up.

@@ -33,9 +33,7 @@
 
 int ItemCapture;
 int32_t CaptureOrigin;
-int CurrentVolume[kMIDIchannels + 1];
-int VolumeControl[kMIDIchannels + 1];
-int PanoramicControl[kMIDIchannels + 1];
+static_assert(kChannelSlots == kMIDIchannels + 1);
 
 namespace {
 
@@ -63,8 +61,9 @@ void InitMidiOutputGlobals() {
   CaptureOrigin = 0;
   for (int c = 0; c <= kMIDIchannels; ++c) {
     CurrentVolume[c] = -1;
-    VolumeControl[c] = 7;
-    PanoramicControl[c] = 10;
+    VolumeControl[c] = VolumeController;
+    PanoramicControl[c] = PanoramicController;
+    PitchbendRange[c] = DeftPitchbendRange;
   }
 }
 

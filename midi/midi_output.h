@@ -7,14 +7,12 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // VolumeControl, PanoramicControl, PitchbendRange
 #include "midi/midi_event.h"
 #include "midi/midi_programs.h"
 
 extern int ItemCapture;                          // the performance is captured into the stream
 extern int32_t CaptureOrigin;                    // ms of the first captured event, origin of the captured dates
-extern int CurrentVolume[kMIDIchannels + 1];     // channels 1..16: volume last sent while a MIDI file is written, -1 unknown
-extern int VolumeControl[kMIDIchannels + 1];     // channels 1..16: the volume controller (7)
-extern int PanoramicControl[kMIDIchannels + 1];  // channels 1..16: the panoramic controller (10)
 
 // Sends e at time_ms through the driver and mirrors its bytes into the MIDI file.
 // Data bytes above 127 are sent, written and left in e as 127. *last_status becomes

@@ -3,7 +3,6 @@
 #include "core/return_code.h"
 
 int HideTicks;
-int ResetTickFlag;
 int TickCaptureStarted;
 
 int ResetTicks(int /*force*/, int /*now*/, int32_t /*date_ms*/, int /*pos*/) {
@@ -19,6 +18,7 @@ int WaitForLastTicks() {
 
 void InitTickGlobals() {
   HideTicks = 0;
+  PlayTicks = 0;
   ResetTickFlag = 1;
   TickCaptureStarted = 0;
 }

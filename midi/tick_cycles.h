@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // PlayTicks, ResetTickFlag
+
 extern int HideTicks;            // ticks are not mixed into item performances
-extern int ResetTickFlag;        // the cycles restart before the next tick
 extern int TickCaptureStarted;   // a tick cycle is being captured into the stream
 
 // Restarts the cycles (now: from the driver clock, else from date_ms, at cell pos). 1.

@@ -2,16 +2,20 @@
 
 namespace macroman {
 
-std::string FromUtf8(std::string_view utf8, std::size_t* p_replaced) {
+std::string FromUtf8(std::string_view utf8, std::u32string* p_lost) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0, replaced = 0;
+  std::size_t i = 0;
   while (i < utf8.size()) {
-    const int b = FromCodePoint(DecodeUtf8(utf8, i));
-    if (b < 0) ++replaced;
-    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+    const char32_t c = DecodeUtf8(utf8, i);
+    const int b = FromCodePoint(c);
+    if (b >= 0) {
+      out.push_back(static_cast<char>(b));
+      continue;
+    }
+    out.push_back(kReplacedChar);
+    if (p_lost != nullptr) p_lost->push_back(c);
   }
-  if (p_replaced != nullptr) *p_replaced = replaced;
   return out;
 }
 
@@ -20,6 +24,10 @@ std::string ToUtf8(std::string_view text) {
   out.reserve(text.size() + text.size() / 8);
   for (const char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
+    if (ch == kReplacedChar) {
+      out += "\xEF\xBF\xBD";
+      continue;
+    }
     if (b < 0x80) {
       out.push_back(ch);
       continue;

@@ -54,10 +54,16 @@ constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
   return c;
 }
 
-// UTF-8 text to Mac Roman; characters without a Mac Roman form become '?', and are
-// counted in *p_replaced when it is given.
-std::string FromUtf8(std::string_view utf8, std::size_t* p_replaced = nullptr);
-// Mac Roman text to UTF-8.
+// Stands in a text for a character that Mac Roman has no form for. A control
+// character that no keyboard types, so that it can't be taken for anything a person
+// wrote (a '?' would read as a wildcard); shown as U+FFFD.
+inline constexpr char kReplacedChar = '\x1A';
+
+// UTF-8 text to Mac Roman; each character without a Mac Roman form (U+FFFD and
+// malformed sequences too) becomes kReplacedChar, its code point appended to *p_lost
+// when it is given.
+std::string FromUtf8(std::string_view utf8, std::u32string* p_lost = nullptr);
+// Mac Roman text to UTF-8; kReplacedChar becomes U+FFFD.
 std::string ToUtf8(std::string_view macroman);
 // True when the bytes are well-formed UTF-8 with at least one non-ASCII sequence.
 bool LooksLikeUtf8(std::string_view bytes);

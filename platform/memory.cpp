@@ -6,8 +6,22 @@
 #include <cstring>
 #include <limits>
 
+#include <malloc.h>
+
 namespace plat {
 namespace {
+
+// The tables of a production grow to hundreds of thousands of entries and are made
+// anew for the next one. Keeping freed memory in the process, instead of giving it
+// back to the system and faulting it in again page by page, spares most of that
+// cost; large blocks stay in the heap for the same reason.
+struct HeapPolicy {
+  HeapPolicy() {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  }
+};
+const HeapPolicy kHeapPolicy;
 
 constexpr uint32_t kLiveMagic = 0x51424C4B;  // marks a live block
 constexpr uint32_t kDeadMagic = 0xDEADB10C;

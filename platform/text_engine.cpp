@@ -191,14 +191,20 @@ void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
     // The run that now begins after the new text keeps its style; the new text gets its own.
     auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
                                [](int32_t x, const StyleRun& r) { return x < r.start; });
-    runs_.insert(it, StyleRun{start, insertStyle});
-    if (styles) {
-      for (std::size_t i = 0; i < styles->size(); ++i) {
-        const int32_t a = start + (*styles)[i].start;
-        const int32_t b = i + 1 < styles->size() ? start + (*styles)[i + 1].start : start + n;
-        const TextStyle s = (*styles)[i].style;
-        ApplyRange(runs_, a, b, [&](const TextStyle&) { return s; });
-      }
+    it = runs_.insert(it, StyleRun{start, insertStyle});
+    // The new text has that one run; the styles given take its place in one go, so
+    // that a text of many runs costs no pass over the runs for each of them.
+    if (styles && !styles->empty()) {
+      std::vector<StyleRun> placed;
+      placed.reserve(styles->size() + 1);
+      if ((*styles)[0].start > 0) placed.push_back(StyleRun{start, insertStyle});
+      for (const StyleRun& r : *styles)
+        if (r.start >= 0 && r.start < n && (placed.empty() || start + r.start > placed.back().start))
+          placed.push_back(StyleRun{start + r.start, r.style});
+        else if (r.start >= 0 && r.start < n)
+          placed.back().style = r.style;
+      it = runs_.erase(it);
+      runs_.insert(it, placed.begin(), placed.end());
     }
   }
   if (runs_.empty() || runs_.front().start != 0) {
@@ -214,6 +220,11 @@ void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
 void TextEngine::Insert(const char* bytes, int32_t n) {
   if (bytes == nullptr || n < 0) return;
   Replace(selStart_, selEnd_, std::string(bytes, static_cast<std::size_t>(n)), nullptr, false);
+}
+
+void TextEngine::InsertStyled(const char* bytes, int32_t n, const std::vector<StyleRun>& runs) {
+  if (bytes == nullptr || n < 0) return;
+  Replace(selStart_, selEnd_, std::string(bytes, static_cast<std::size_t>(n)), runs.empty() ? nullptr : &runs, false);
 }
 
 void TextEngine::Delete() {

@@ -57,6 +57,9 @@ class TextEngine {
   char CharAt(int32_t offset) const;             // 0 outside the text
   const std::string& Text() const { return text_; }
   void Insert(const char* bytes, int32_t n);      // at the selection, replacing it
+  // Insert, its parts taking the styles of runs (starts from the text's start, the
+  // first at 0; none: as Insert): one edit, one undo record.
+  void InsertStyled(const char* bytes, int32_t n, const std::vector<StyleRun>& runs);
   void Delete();                                  // the selection
   void SetText(const std::string& text);          // replaces everything; not undoable
   std::string Substring(int32_t start, int32_t end) const;

@@ -1,10 +1,46 @@
 #pragma once
-// Script execution state. ScriptExecOn and ScriptRecOn are declared with the state
-// core reads (core/engine_state.h); the running-script list with its functions
-// (core/string_list.h).
+// Script execution: the runs of a script window and of a script file, the start-up
+// and shut-down scripts, and the nesting of running scripts. ScriptExecOn and
+// ScriptRecOn are declared with the state core reads (core/engine_state.h); the
+// running-script list with its functions (core/string_list.h).
+//
+// Each line goes through ExecScriptLine (scripts/script_line.h). A run ends at the
+// end of its text, when a line fails (ABORT) or quits (QUIT), when a stop code or a
+// pending request (EventState) meets it between lines, or when no script runs any
+// more.
+
+#include <cstdint>
+
+#include <cstdint>
 
 #include "core/engine_state.h"
+#include "core/file_types.h"
 #include "core/string_list.h"
+
+// The clock date (ticks) last stamped by a wait of a performance or a script;
+// a performance that sees it change while script lines ran knows they waited.
+extern uint32_t WhenItStarted;
+extern int CurrentChannel;   // the MIDI channel 1..16 of the script's program changes; 1 for each item
+extern int16_t CurrentVref;   // the folder where the running script finds its files
+extern int32_t CurrentDir;
+
+// Runs the text of window 8 (Script), 12 (Glossary) or 13 (Interaction). OK (also
+// when it did not run because a script runs already), ABORT, QUIT, or the code that
+// ended it; 0 for a window that is not a text window. With quiet no question is asked.
+int RunScript(int window, int quiet);
+
+// Runs the script file name (check 0), from the Script window's folder, else from
+// (CurrentVref, CurrentDir), else where the user locates it. OK when done, also when a
+// line failed (the Trace window tells it); QUIT; ABORT when the file can't be had or a
+// line gave another code; 0 when "+sc.startup" or "+sc.shutdown" is not found. Checking
+// a file (check 1) joins with the script checker: ABORT.
+int RunScriptOnDisk(int check, FileNameBuffer& name, int* p_changed);
+
+// Runs the script file name from the "Quelmor" folder of the preferences, else from the
+// application's folder; *p_ran is 1 when it ran and returned OK. OK (also when there is
+// no such file), QUIT when the script quit the program, or the failure of the running
+// list.
+int RunScriptInPrefsOrAppFolder(const char* name, int* p_ran);
 
 // Leaves one script level: the Message window is hidden and ScriptExecOn lowered (not
 // below 0). OK. A line run outside a script is wrapped in ++ScriptExecOn and this.

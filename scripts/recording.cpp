@@ -40,6 +40,10 @@ int RecordEditWindow(int w) {
   return OK;
 }
 
+int TypeScript;
+
+void InitRecordingGlobals() { TypeScript = 0; }
+
 int RecordVrefInScript(const plat::FSSpec&) {
   // The folder instructions are recorded once the script instruction table exists.
   return OK;

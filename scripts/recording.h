@@ -3,6 +3,8 @@
 
 #include "platform/files.h"
 
+extern int TypeScript;   // the keys typed into a window are being recorded as one script line
+
 // While a script is recorded, records the instructions that select the folder of a
 // file just chosen in an open dialog. OK.
 int RecordVrefInScript(const plat::FSSpec& spec);
@@ -20,3 +22,5 @@ int EndWriteScript();
 // StopCount(0) stops them (a pause, a stop). 1.
 int StartCount();
 int StopCount(int mode);
+
+void InitRecordingGlobals();

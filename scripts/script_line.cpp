@@ -1,5 +1,6 @@
 #include "scripts/script_line.h"
 
+#include <cctype>
 #include <string>
 
 #include "core/app_hooks.h"
@@ -19,7 +20,23 @@ namespace {
 // of any instruction.
 constexpr int kArgumentSlots = 10;
 
+// The instructions of this build's table, with their first phrases.
+struct KnownInstruction {
+  int n;
+  const char* phrase;
+};
+constexpr KnownInstruction kKnownInstructions[] = {
+    {kScriptHeaderInstruction, "QM2 script"},
+    {kGlossaryDefinitionInstruction, "Define"},
+};
+
 }  // namespace
+
+const char* FirstPhrase(int n) {
+  for (const KnownInstruction& i : kKnownInstructions)
+    if (i.n == n) return i.phrase;
+  return "";
+}
 
 int InitScriptLine() {
   ScriptLine = ScriptLineRec{};
@@ -63,6 +80,18 @@ bool IsMenuItemText(const std::string& text) {
   return false;
 }
 
+// Whether the instruction's first phrase begins text, as a line names an instruction:
+// case aside, and followed by the end, a blank or a digit unless it ends in punctuation.
+bool NamesInstruction(const std::string& text, int n) {
+  const std::string phrase = FirstPhrase(n);
+  if (phrase.empty() || text.size() < phrase.size()) return false;
+  for (std::size_t i = 0; i < phrase.size(); ++i)
+    if (UpperCase(text[i]) != UpperCase(phrase[i])) return false;
+  if (text.size() == phrase.size() || std::ispunct(static_cast<unsigned char>(phrase.back()))) return true;
+  const char next = text[phrase.size()];
+  return MySpace(next) || (next >= '0' && next <= '9');
+}
+
 // The instruction part of a line: label dropped, comment cut, trailing blanks cut.
 std::string InstructionText(const char* line) {
   std::string s = line;
@@ -100,10 +129,16 @@ int ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStringHand
   const std::string text = InstructionText(*line);
   if (text.empty()) return OK;
   if (window == wGlossary && text.find("-->") != std::string::npos) return OK;
+  // The script header line does nothing anywhere; a definition does nothing in the
+  // Glossary window, whose compiler reads it itself.
+  if (NamesInstruction(text, kScriptHeaderInstruction)) return OK;
+  if (window == wGlossary && NamesInstruction(text, kGlossaryDefinitionInstruction)) return OK;
   int result = 0;
   // A line equal to a menu item's text names that command: a check accepts it, a run
   // chooses it from the menu in the line's window. The script instructions join when
-  // their list is part of this build: until then other lines name nothing.
+  // their list is part of this build: until then other lines name nothing. The
+  // Glossary and Interaction windows come with a project that is loaded: their lines
+  // never run a command, nor open, launch or send anything.
   if (window != wGlossary && window != wInteraction && IsMenuItemText(text)) {
     if (mode != 0) return OK;
     result = DoCommand(window, MenuChoiceOf(text.c_str()));

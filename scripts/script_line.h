@@ -34,3 +34,11 @@ int ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStringHand
                    int32_t* p_folderLinesPos, int* p_scriptChanged, int* p_keepLine);
 
 int InitScriptLine();   // makes the argument tables; OK or ABORT
+
+// Instructions that other parts of the system name.
+inline constexpr int kScriptHeaderInstruction = 110;     // the line that begins a script text
+inline constexpr int kGlossaryDefinitionInstruction = 144;   // a definition line of the glossary
+
+// The first phrase of script instruction n, the words that begin its lines; "" for
+// an instruction this build's table does not hold.
+const char* FirstPhrase(int n);

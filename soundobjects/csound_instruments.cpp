@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/characters.h"
+#include "core/document_loaders.h"
 #include "core/document_windows.h"
 #include "core/file_access.h"
 #include "core/memory.h"
@@ -398,9 +399,10 @@ int SetCsoundLogButtons(int j) {
 }
 
 int LoadCsoundInstruments(int16_t refnum, int) {
-  // The instruments document's reader is not built yet: nothing is read.
+  // The instruments document's reader joins with the instruments dialog; until then
+  // the instruments in force stay, and the name is kept so that the project still names it.
   CloseMe(&refnum);
-  return 0;
+  return TellNotLoaded(wCsoundInstruments, FileName[wCsoundInstruments]);
 }
 
 void ClearCsoundInstruments() {

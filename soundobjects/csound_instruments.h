@@ -21,6 +21,7 @@
 #include "core/engine_state.h"   // CompiledRegressions
 #include "core/memory.h"
 #include "core/strings.h"
+#include "timing/control_indices.h"   // IPITCHBEND ... IPANORAMIC
 
 inline constexpr int IPMAX = 6;               // additional parameters per instrument
 inline constexpr char MULT = 0;               // a score value multiplies the performance value
@@ -28,11 +29,6 @@ inline constexpr char ADD = 1;                // a score value adds to it
 inline constexpr char OPPC = 0;               // pitch as octave point pitch-class
 inline constexpr char OPD = 1;                // pitch as octave point decimal
 inline constexpr char CPS = 2;                // pitch in cycles per second
-inline constexpr int IPITCHBEND = 0;
-inline constexpr int IVOLUME = 1;
-inline constexpr int IMODULATION = 2;
-inline constexpr int IPRESSURE = 3;
-inline constexpr int IPANORAMIC = 4;
 inline constexpr int kControls = 5;           // the standard controls; 5 + ip is additional parameter ip
 inline constexpr int kMappingPoints = 6;      // x1 x2 x3 on the MIDI scale, then y1 y2 y3
 

@@ -30,7 +30,6 @@ int32_t Maxevent;
 int16_t Minconc, Maxconc, Maxlevel;
 int16_t POLYconvert;
 int OkShowExpand;
-int NotSaidKpress;
 int FixedMaxQuantization;
 int32_t Quantization;
 int QuantizeOK;
@@ -48,6 +47,7 @@ void InitItemTiming() {
   POLYconvert = 0;
   OkShowExpand = 0;
   NotSaidKpress = 1;
+  ToldAboutPianoRoll = 0;
   FixedMaxQuantization = 0;
   Quantization = 10;
   QuantizeOK = 1;

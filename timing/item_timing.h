@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // NotSaidKpress, ToldAboutPianoRoll
 #include "grammar/tokens.h"
 
 // The figures of the last timed item.
@@ -25,7 +26,6 @@ extern int16_t Maxconc;               // phase-diagram lines to allocate
 extern int16_t Maxlevel;              // nesting levels to allocate per-level tables for
 extern int16_t POLYconvert;           // the item has been timed: Prod, Ratio and the duration are valid
 extern int OkShowExpand;              // the expansion is small enough to be shown as text
-extern int NotSaidKpress;             // the compression question was cancelled: ask again from a rate of 4
 extern int FixedMaxQuantization;      // the quantization was settled: no more sizing against memory
 
 // Time accuracy (stored in the settings document).

@@ -31,7 +31,9 @@ struct ParamPerformance {
 };
 
 // The per-line record: a handle of one of these for each line, and the performance
-// hands the handle of those handles to the score writer.
+// hands the handle of those handles to the score writer. The start dates per key are
+// those of the notes sounding: in beats where the score writer keeps them, in item ms
+// where a piano roll is drawn.
 struct SequencePerformance {
   int32_t numberparams;                   // entries of params
   Hdl<ParamPerformance> params;           // the line's parameters by parameter index
@@ -47,3 +49,20 @@ struct SequencePerformance {
   int8_t transposefirst;                  // transposition before expansion,
   int32_t transposition;                  // and the transposition in cents
 };
+
+// A line's record with kStandardParams parameters, all inactive, and no note on any
+// key. Null after the memory layer's alert.
+Hdl<SequencePerformance> NewSequencePerformance();
+
+// The record as a pass begins: no note on any key (counts 0, per-key copies freed) and
+// every parameter inactive. OK, or ABORT for a record that lacks its kStandardParams
+// parameters.
+int ClearSequencePerformance(Hdl<SequencePerformance> h);
+
+// The parameter of index p of the record's line, made (inactive) with the entries
+// before it when the table does not reach it, and counted in numberparams. Null for a
+// negative p, or after the memory layer's alert.
+ParamPerformance* ParamSlot(Hdl<SequencePerformance> h, int32_t p);
+
+// Frees the record with its parameters and per-key copies; *p_h becomes null.
+void DisposeSequencePerformance(Hdl<SequencePerformance>* p_h);

@@ -189,8 +189,9 @@ int Plot(int mode, int32_t* p_nextline, int32_t* p_nextcol, char* p_skipped, int
           if (r == ABORT) return ABORT;
           if (r == 0) return overflow(true, 1);
         }
+        // A line's end cell is not room: the line would lose its end.
         PhaseCell* cell = CellAt(p_seq, i, col);
-        if (cell != nullptr && *cell <= 1) {
+        if (cell != nullptr && *cell >= 0 && *cell <= 1) {
           *cell = k;
           *p_nseq = i;
           ReachColumn(p_linecol, i, col);

@@ -8,12 +8,21 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/run_state.h"
+#include "core/replaced_characters.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "core/run_switches.h"
+#include "grammar/compiled_grammar.h"
+#include "grammar/derivation.h"
+#include "grammar/derivation_stacks.h"
 #include "grammar/encoder.h"
+#include "grammar/glossary.h"
+#include "grammar/production.h"
+#include "grammar/rewriting.h"
 #include "grammar/time_patterns.h"
+#include "grammar/variables.h"
 #include "scripts/execution.h"
 
 int32_t Sel1, Sel2;
@@ -22,6 +31,7 @@ int Nplay;
 void InitPlayPipelineGlobals() {
   Sel1 = Sel2 = 0;
   Nplay = 1;
+  p_Initbuff = nullptr;
 }
 
 namespace {
@@ -154,6 +164,10 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
     Tell("No data selected");
     return 0;
   }
+  if (RefuseReplacedLine(w, start, *text)) {
+    MyDisposeHandle(&text);
+    return 0;
+  }
   if (p_end != nullptr) *p_end = pos;
   const char* first = *text;
   const char* last = first + std::strlen(first) - 1;
@@ -168,10 +182,74 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
   return 1;
 }
 
-int PlayBuffer(TokenArray* pp_item, int /*displayonly*/) {
+namespace {
+
+// The glossary grammar has rules to derive with.
+bool GlossaryHasRules() {
+  return GlossGram.p_subgram != nullptr && GlossGram.number_gram >= 1 && HandleCount(GlossGram.p_subgram) >= 2 &&
+         (*GlossGram.p_subgram)[1].number_rule > 0;
+}
+
+// The switches a pass of its own must not show or obey, set aside for its time.
+class QuietDerivation {
+ public:
+  QuietDerivation() : display_(DisplayProduce), messages_(ShowMessages), limit_(UseBufferLimit) {
+    DisplayProduce = ShowMessages = UseBufferLimit = 0;
+  }
+  ~QuietDerivation() {
+    DisplayProduce = display_;
+    ShowMessages = messages_;
+    UseBufferLimit = limit_;
+  }
+  QuietDerivation(const QuietDerivation&) = delete;
+  QuietDerivation& operator=(const QuietDerivation&) = delete;
+
+ private:
+  int display_, messages_, limit_;
+};
+
+// The item's glossary variables derived once through the glossary grammar. 1, or
+// the derivation's result.
+int GlossaryPass(TokenArray* pp_item) {
+  if (!GlossaryHasRules() || !NeedGlossary(*pp_item)) return OK;
+  MaxDeriv = kDeftMaxDeriv;
+  const int made = MakeComputeSpace(kDeftMaxDeriv);
+  if (made != OK) return made;
+  QuietDerivation quiet;
+  int32_t length = LengthOf(pp_item);
+  int replay = 0, jumpgram = 0, jumprule = 0;
+  return ComputeInGram(pp_item, &GlossGram, 1, 0, &length, 0, &replay, 1, 0, &jumpgram, &jumprule);
+}
+
+}  // namespace
+
+int PlayBuffer1(TokenArray* pp_item, int displayonly) {
+  if (pp_item == nullptr || *pp_item == nullptr || LengthOf(pp_item) <= 0) return OK;
+  CurrentChannel = 1;
+  if (!NoVariable(pp_item) && UpdateGlossary() != OK) return ABORT;
+  // The passes work on the item in place: a copy gives it back as it came.
+  TokenArray copy = nullptr;
+  if (!Improvize && !PlaySelectionOn && !displayonly) {
+    copy = GiveSpaceFor<int32_t>(HandleCount(*pp_item));
+    if (copy == nullptr) return ABORT;
+    if (CopyBuf(pp_item, &copy) == ABORT) {
+      MyDisposeHandle(&copy);
+      return ABORT;
+    }
+  }
+  int result = displayonly ? OK : GlossaryPass(pp_item);
+  // The expansion, the phase diagram, the time-setting and the performance follow
+  // here when they join the play road.
+  if (copy != nullptr) {
+    if (CopyBuf(&copy, pp_item) == ABORT) result = ABORT;
+    MyDisposeHandle(&copy);
+  }
+  TempMemory = 0;
+  TempMemoryUsed = 0;
+  return result;
+}
+
+int PlayBuffer(TokenArray* pp_item, int displayonly) {
   if (SoundOn) return 0;
-  // The expansion, time-setting and performance join here; until then an item has
-  // nothing to be performed with.
-  if (pp_item == nullptr || *pp_item == nullptr) return OK;
-  return OK;
+  return PlayBuffer1(pp_item, displayonly);
 }

@@ -27,6 +27,13 @@ int ReadToBuff(int stripcomments, int multiline, int w, int32_t* p_pos, int32_t 
 // is selected (told); ABORT when memory fails; or the pattern compiler's result.
 int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32_t* p_end);
 
+// Takes one item through the play road: first the glossary pass, which derives the
+// item's glossary variables once through the glossary grammar (not when only
+// drawing). The item is given back unchanged afterwards unless improvising, playing
+// a selection or drawing only. 1 performed or nothing to do; 0 item ignored; ABORT;
+// QUIT; other codes of the glossary pass and the performance.
+int PlayBuffer1(TokenArray* pp_item, int displayonly);
+
 // Performs the item (displayonly: draws the piano roll only). 1 performed or nothing
 // to do; 0 when a performance is already on; ABORT; QUIT; other codes of the
 // performance.

@@ -30,10 +30,8 @@ double Tempo() {
 
 }  // namespace
 
-int WriteCsoundTempo(int32_t startdate) {
-  const std::string line = Pclock > 0.
-                               ? "t " + FixedText(startdate * Qclock / Pclock / 1000., 3) + " " + FixedText(Tempo(), 3)
-                               : "t " + FixedText(startdate / 1000., 3) + " 60";
+int WriteCsoundTempo() {
+  const std::string line = Pclock > 0. ? "t " + FixedText(0., 3) + " " + FixedText(Tempo(), 3) : "t " + FixedText(0., 3) + " 60";
   if (ConvertMIDItoCsound) {
     Println(wPrototypes7, line.c_str());
     return OK;

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need; does nothing when they are there.
+# With "fuzz": also clang and its runtime libraries (libFuzzer, the sanitizers).
 set -e
 PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libasound2-dev libjack-jackd2-dev jackd2 pkg-config"
-# Checks only: the tests render the Csound scores they write.
-PACKAGES="$PACKAGES csound"
+# Checks only: the tests render the Csound scores they write and read the MIDI files.
+PACKAGES="$PACKAGES csound python3-mido midicsv"
+[ "${1:-}" = fuzz ] && PACKAGES="$PACKAGES clang libclang-rt-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

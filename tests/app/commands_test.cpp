@@ -9,9 +9,9 @@
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
+#include "app/menu_bar.h"
 #include "app/settings_commands.h"
 #include "app/task_commands.h"
-#include "app/menu_bar.h"
 #include "core/random.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -79,6 +79,7 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Key numbers", mKeyConvention},
                 {"Piano roll", mPianoRoll},
                 {"Real-time MIDI", mMIDI},
+                {"Write MIDI file", mMIDIfile},
                 {"Write Csound score", mCsound},
                 {"Check MIDI input", mMIDIinputcheck},
                 {"Check MIDI output", mMIDIoutputcheck},
@@ -86,7 +87,9 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"MIDI orchestra", mMIDIorchestra},
                 {"Csound instruments", mCsoundInstrumentsSpecs},
                 {"MIDI devices...", mShowCMSettings},
-                {"Open audio and MIDI set-up", mOpenAudioMidiSetup}};
+                {"Open audio and MIDI set-up", mOpenAudioMidiSetup},
+                {"Close window", mGoAway},
+                {"Quit", mQuit}};
   int count = 0;
   for (CommandHandler h : Menu) count += h != nullptr;
   EXPECT_EQ(count, static_cast<int>(std::size(filled)));
@@ -161,6 +164,49 @@ TEST_F(Commands, ProduceAndTheRandomSequence) {
   responder.ExpectQuestion("Reset random sequence", 3);   // Cancel
   EXPECT_EQ(mProduce(wData), NO);
   EXPECT_EQ(Data(), fromSeed + fromSeed);
+}
+
+TEST_F(Commands, ScriptMenuTemplatesGoWhereTheyAreWritten) {
+  plat::MenuHandle script = plat::GetMenuHandle(137);
+  ASSERT_NE(script, nullptr);
+  plat::AppendMenuItem(script, "IN Play _key");   // 3
+  plat::AppendMenuItem(script, "X = a b");        // 4: the glossary's
+  plat::AppendMenuItem(script, "Wait for 1");     // 5
+  LastEditWindow = wData;
+  const int32_t choice = 137 << 16;
+  EXPECT_EQ(DoCommand(wData, choice | 3), OK);
+  EXPECT_EQ(DoCommand(wData, choice | 4), OK);
+  EXPECT_EQ(U8(WindowText(wInteraction)), "IN Play _key\r");
+  EXPECT_EQ(U8(WindowText(wGlossary)), "X = a b\r");
+  // Into the Script window, unless the command came from the last edited window,
+  // which takes it without a line end.
+  EXPECT_EQ(DoCommand(wGrammar, choice | 5), OK);
+  EXPECT_EQ(U8(WindowText(wScript)), "Wait for 1\r");
+  LastEditWindow = wData;
+  EXPECT_EQ(DoCommand(wData, choice | 5), OK);
+  EXPECT_EQ(Data(), "Wait for 1");
+  // Item 1 checks the script instead (its changes are offered for saving first: the
+  // dialog cancelled, nothing is checked); the items beyond the menu insert nothing.
+  plat::Reply cancel;
+  cancel.cancelled = true;
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", cancel);
+  EXPECT_EQ(DoCommand(wData, choice | 1), OK);
+  EXPECT_EQ(DoCommand(wData, choice | 40), OK);
+  EXPECT_EQ(Data(), "Wait for 1");
+  EXPECT_EQ(U8(WindowText(wScript)), "Wait for 1\r");
+}
+
+TEST_F(Commands, TheMenuBar) {
+  ASSERT_EQ(plat::MenuBar().size(), static_cast<std::size_t>(kMenuCount));
+  for (int i = 0; i < kMenuCount; ++i) EXPECT_EQ(plat::MenuBar()[static_cast<std::size_t>(i)]->id, 128 + i);
+  // The Windows and Devices items carry their icons; the Quit item stays in the File menu.
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(136), 1)->icon, 129);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(136), 10)->icon, 136);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(136), 12)->icon, 0);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(135), 10)->icon, 144);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(135), 11)->icon, 142);
+  EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(135), 1)->icon, 0);
+  EXPECT_EQ(MenuChoiceOf("File/Quit"), 129 << 16 | 25);
 }
 
 }  // namespace

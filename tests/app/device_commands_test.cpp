@@ -1,4 +1,4 @@
-// The commands of the Devices menu.
+// The commands of the Devices menu: the output switches.
 
 #include <filesystem>
 #include <fstream>
@@ -8,19 +8,20 @@
 #include "app/commands.h"
 #include "app/device_commands.h"
 #include "core/floating_dialogs.h"
+#include "core/return_code.h"
 #include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
+#include "core/window_table.h"
+#include "core/windows.h"
 #include "midi/endpoint_lists.h"
 #include "midi/midi_driver.h"
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
-#include "platform/windows.h"
-#include "core/run_switches.h"
-#include "core/return_code.h"
-#include "core/window_table.h"
-#include "core/windows.h"
 #include "platform/responder.h"
+#include "platform/windows.h"
 #include "soundobjects/csound_score_file.h"
+#include "soundobjects/midi_file_writer.h"
 #include "tests/support/qm_test.h"
 
 namespace {
@@ -40,6 +41,26 @@ class DeviceCommands : public QmTest {
   }
   static int Choose(const char* item) { return DoCommand(wData, MenuChoiceOf(MR(item).c_str())); }
 };
+
+TEST_F(DeviceCommands, TheMIDIFileSwitchClosesTheOpenFileWhenItGoesOff) {
+  ASSERT_EQ(WriteMIDIfile, 0);
+  ASSERT_EQ(Choose("Write MIDI file"), OK);
+  EXPECT_EQ(WriteMIDIfile, 1);
+  EXPECT_EQ(Dirty[wSettings], 1);
+  // The file is asked for when a performance begins; here the dialog makes it.
+  plat::Reply r;
+  r.item = 1;
+  r.path = sandbox + "/work/out.mid";
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", r);
+  ASSERT_EQ(MakeMIDIFile(nullptr), OK);
+  Dirty[wSettings] = 0;
+  ASSERT_EQ(Choose("Write MIDI file"), OK);
+  EXPECT_EQ(WriteMIDIfile, 0);
+  EXPECT_EQ(Dirty[wSettings], 1);
+  EXPECT_EQ(MIDIfileOpened, 0);
+  EXPECT_EQ(U8(WindowText(wMessage)), "Closed MIDI file ‘out.mid’");
+  EXPECT_EQ(std::filesystem::file_size(r.path), 14u + 8u + 25u);
+}
 
 TEST_F(DeviceCommands, TheCsoundScoreSwitch) {
   const int32_t choice = MenuChoiceOf("Write Csound score");

@@ -12,6 +12,7 @@
 #include "core/floating_dialogs.h"
 #include "core/keyboard_tokens.h"
 #include "core/metronome_settings.h"
+#include "core/strike_mode.h"
 #include "core/text_layer.h"
 #include "core/tuning.h"
 #include "core/window_table.h"

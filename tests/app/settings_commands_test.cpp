@@ -9,6 +9,7 @@
 #include "core/engine_state.h"
 #include "core/floating_dialogs.h"
 #include "core/metronome_settings.h"
+#include "core/strike_mode.h"
 #include "core/tuning.h"
 #include "core/window_table.h"
 #include "core/windows.h"

@@ -4,6 +4,7 @@
 #include "core/document_io.h"
 #include "core/file_dialogs.h"
 #include "core/document_saves.h"
+#include "core/replaced_characters.h"
 #include "tests/core/document_fixture.h"
 
 namespace {
@@ -43,6 +44,39 @@ TEST_F(DocumentReading, CharacterSetsOfOtherSystems) {
   // Mac Roman stays Mac Roman, with its own line ends or Unix ones.
   EXPECT_EQ(ReadBack(MR("“été” …\r")), MR("“été” …\r"));
   EXPECT_EQ(ReadBack(MR("“été” …\n")), MR("“été” …\r"));
+}
+
+TEST_F(DocumentReading, CharactersTheTextCantHoldAreMarkedAndNamed) {
+  // Two characters without a Mac Roman form: each is marked, and a line that holds
+  // one is refused with the code point it stood for.
+  responder.ExpectAlert(
+      "2 character(s) of the Grammar document have no form in this program's character set: the lines that hold "
+      "them can't be compiled, and saving over its file would lose them");
+  const std::string text = ReadBack("S --> \xE4\xB8\xAD a\nS --> b \xE2\x98\x83\n", wGrammar);
+  EXPECT_EQ(text, "S --> \x1A a\rS --> b \x1A\r");
+  EXPECT_FALSE(RefuseReplacedLine(wGrammar, 0, "S --> a"));
+  EXPECT_EQ(WindowText(wTrace), "");
+  EXPECT_TRUE(RefuseReplacedLine(wGrammar, 11, "S --> b \x1A"));
+  EXPECT_TRUE(RefuseReplacedLine(wGrammar, 0, "S --> \x1A a"));
+  const std::string named =
+      "\rCan't compile this line: character U+2603 has no form in this program's character set and was replaced "
+      "when the document was read\r??? S --> b \x1A\r"
+      "\rCan't compile this line: character U+4E2D has no form in this program's character set and was replaced "
+      "when the document was read\r??? S --> \x1A a\r";
+  EXPECT_EQ(WindowText(wTrace), named);
+  // Once a mark is gone, which is which can't be told: the line is refused all the same.
+  TEH[wGrammar]->SetSelection(6, 7);
+  TEH[wGrammar]->Delete();
+  EXPECT_EQ(ReplacedCharacter(wGrammar, 0), 0u);
+  EXPECT_TRUE(RefuseReplacedLine(wGrammar, 10, "S --> b \x1A"));
+  EXPECT_EQ(WindowText(wTrace),
+            named + "\rCan't compile this line: it holds a character that has no form in this program's character "
+                    "set, replaced when the document was read\r??? S --> b \x1A\r");
+  // The mark is saved as it stands, and read back as a mark.
+  SetText(wData, "a \x1A b\r");
+  Save(wData, "m.qmda");
+  ASSERT_EQ(Load(wData, "m.qmda"), OK);
+  EXPECT_EQ(WindowText(wData), "a \x1A b\r");
 }
 
 TEST_F(DocumentReading, OnlyAnHTMLPageIsReadAsHTML) {

@@ -169,7 +169,7 @@ class CommandLine : public ::testing::Test {
   void PutProject() const {
     Put("g.qmgr", "-ho.t\rS --> a b\r");
     Put("-ho.t", "a b\r");
-    Put("-gl.t", "X = a\r");
+    Put("-gl.t", "X --> a\r");
     Put("-in.t", "QM2 script\rIN something\r");
     Put("README.txt", "Read me.\n");
   }
@@ -254,10 +254,55 @@ TEST_F(CommandLine, CharactersTheTextCantHoldAreToldOf) {
   Put("n.qmda", "a \xE4\xB8\xAD b \xC3\xA9\n");   // one CJK character and an e acute
   const Outcome r = Quelmor({"--dump", "Data", "n.qmda"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "a ? b \xC3\xA9\n");
+  EXPECT_EQ(r.out, "a \xEF\xBF\xBD b \xC3\xA9\n");   // marked, shown as U+FFFD
   EXPECT_EQ(r.err,
-            "quelmor: alert \"1 character(s) of the Data document have no form in this program's character set "
-            "and were read as \xE2\x80\x98?\xE2\x80\x99: saving it over its file would lose them\" -> OK (default)\n");
+            "quelmor: alert \"1 character(s) of the Data document have no form in this program's character set: "
+            "the lines that hold them can't be compiled, and saving over its file would lose them\" -> OK (default)\n");
+}
+
+// A character that the text can't hold never reaches a compiler as something else
+// (a '?' would be a wildcard): the line that holds it is refused, named with the
+// character's code point.
+TEST_F(CommandLine, LinesWithCharactersTheTextCantHoldAreRefused) {
+  const auto alert = [](const char* document, int n) {
+    return "quelmor: alert \"" + std::to_string(n) + " character(s) of the " + document +
+           " document have no form in this program's character set: the lines that hold them can't be compiled, "
+           "and saving over its file would lose them\" -> OK (default)\n";
+  };
+  const auto refusal = [](const char* code, const char* line) {
+    return std::string("Can't compile this line: character U+") + code +
+           " has no form in this program's character set and was replaced when the document was read\n??? " + line +
+           "\n";
+  };
+  const std::string kErrors = "quelmor: 'Produce items': the compilation found errors:\n\n\n";
+  const std::string kMark = "\xEF\xBF\xBD";
+  const struct {
+    const char* what;
+    const char* alphabet;
+    const char* grammar;
+    std::string err;
+  } cases[] = {
+      {"a rule", "a\r", "S --> a \xE4\xB8\xAD\r", alert("Grammar", 1) + kErrors + refusal("4E2D", ("S --> a " + kMark).c_str())},
+      {"a rule after one in which a comment holds such a character", "a\r",
+       "S --> a /* \xE4\xB8\xAD */\rS --> \xE2\x98\x83 a ?\r",
+       alert("Grammar", 2) + kErrors + refusal("2603", ("S --> " + kMark + " a ?").c_str())},
+      {"a line of the alphabet", "a b\rc \xE4\xB8\xAD d\r", "S --> a b\r",
+       alert("Alphabet", 1) + "quelmor: alert \"Alphabet is incorrect\xE2\x80\xA6\" -> OK (default)\n" + kErrors +
+           refusal("4E2D", ("c " + kMark + " d").c_str())},
+      {"a time pattern", "a\r", "S --> a\rTIMEPATTERNS:\rt1 = 1/2 \xF0\x9F\x8E\xB5\r-----\r",
+       alert("Grammar", 1) + kErrors + refusal("1F3B5", ("t1 = 1/2 " + kMark).c_str())},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Produce(c.alphabet, c.grammar);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+  }
+  // In a comment, such a character is not read at all.
+  const Outcome r = Produce("a\r", "S --> a /* \xE4\xB8\xAD */ a\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a a\n");
+  EXPECT_EQ(r.err, alert("Grammar", 1));
 }
 
 TEST_F(CommandLine, ADocumentThatCantBeReadFails) {
@@ -348,6 +393,82 @@ TEST_F(CommandLine, ProducesAgainAfterTheItemsBefore) {
   EXPECT_NE(r.err.find("question \"Reset random sequence ?\" -> No (default)"), std::string::npos) << r.err;
 }
 
+// Items 15,000 braces deep, produced step by step or written whole in a rule: each
+// serial tool rebuilds every field of the nest, and the item is printed.
+TEST_F(CommandLine, SerialToolsOverDeeplyNestedItems) {
+  constexpr std::size_t kDepth = 15000;
+  const std::string open100(100, '{'), close100(100, '}');
+  const std::string open(kDepth, '{'), close = std::string(kDepth, '}') + "\n";
+  // The innermost field of a printed nest kDepth deep.
+  const auto inside = [&](const std::string& out) {
+    if (out.size() < open.size() + close.size() || out.compare(0, open.size(), open) != 0 ||
+        out.compare(out.size() - close.size(), close.size(), close) != 0)
+      return "not " + std::to_string(kDepth) + " deep: " + out.substr(0, 40);
+    return out.substr(open.size(), out.size() - open.size() - close.size());
+  };
+  const struct {
+    const char* tool;
+    const char* inside;   // the innermost field once the tool is applied
+  } cases[] = {
+      {"_retro", "c b a"},
+      {"_ordseq", "a b c"},
+      {"_rotate(1)", "b c a"},
+      {"_rndseq", "a c b"},
+  };
+  for (const auto& c : cases) {
+    const std::string produced = std::string("ORD\rS --> ") + c.tool + " /n=150/ X\r/n-1/ X --> " + open100 +
+                                 " X " + close100 + "\rX --> a b c\r";
+    Outcome r = Produce("a b c\r", produced);
+    EXPECT_EQ(r.status, 0) << c.tool << "\n" << r.err.substr(0, 500);
+    EXPECT_EQ(inside(r.out), c.inside) << c.tool;
+    EXPECT_EQ(r.err, "") << c.tool;
+    const std::string typed = std::string("ORD\rS --> ") + c.tool + " " + open + "a b c" + close;
+    r = Produce("a b c\r", typed);
+    EXPECT_EQ(r.status, 0) << c.tool << "\n" << r.err.substr(0, 500);
+    EXPECT_EQ(inside(r.out), c.inside) << c.tool;
+    EXPECT_EQ(r.err, "") << c.tool;
+  }
+}
+
+// Terminal numbers from 16384 on would read as simple notes: the alphabet and the
+// grammar together name at most 16,382 terminals of their own.
+TEST_F(CommandLine, TheNumberOfTerminalsIsBounded) {
+  // n names "Xaaa", "Yaaa" ..., then a and b: those two are the last terminals.
+  const auto alphabet = [](int n) {
+    std::string text;
+    for (int i = 0; i < n - 2; ++i)
+      text += std::string{static_cast<char>('X' + i % 3), static_cast<char>('a' + i / 3 / 676 % 26),
+                          static_cast<char>('a' + i / 3 / 26 % 26), static_cast<char>('a' + i / 3 % 26), '\r'};
+    return text + "a\rb\r";
+  };
+  const std::string kRefused = "quelmor: 'Produce items': the compilation found errors:\n\n\n";
+  Outcome r = Produce(alphabet(16382), "RND\rS --> a b\r");
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
+  EXPECT_EQ(r.out, "a b\n");
+  EXPECT_EQ(r.err, "");
+  r = Produce(alphabet(16383), "RND\rS --> a b\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create terminal \xE2\x80\x98" "b\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols\n");
+  // Far past the bound, the first terminal beyond it is named.
+  r = Produce(alphabet(16600), "RND\rS --> a b\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create terminal \xE2\x80\x98Zica\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols\n");
+  // A terminal that the grammar brings counts as well.
+  r = Produce(alphabet(16382), "RND\rS --> a <<q>>\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create terminal \xE2\x80\x98q\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols\n\n"
+                       "\xC2\xA7\xC2\xA7\xC2\xA7 Error code 15: argument syntax in gram#1 rule 1\n"
+                       "??? S --> a <<q>>\n");
+}
+
 TEST_F(CommandLine, UndefinedVariables) {
   // Going on leaves the variable in the item.
   Outcome r = Produce("a\r", "RND\rS --> X Y\rX --> a\r");
@@ -425,6 +546,11 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
        {"--menu", "Produce items", "--dump", "Data", "g.qmgr", "-in.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (a batch run writes nothing unasked)\n",
        "-in.t\na b\n"},
+      {"the MIDI file output switched on and the real-time one off: a file is asked for only when an item "
+       "is performed",
+       {"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--menu", "Produce items", "--dump", "Data",
+        "g.qmgr"},
+       0, "", "a b\n"},
       {"a queued No", {"--answer", "No", "--menu", "Produce items", "--dump", "Data", "g.qmgr", "-gl.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (answered)\n", "-gl.t\na b\n"},
       {"Save as onto an existing document asks first; No goes back to the dialog, which nobody answers",
@@ -578,7 +704,7 @@ TEST_F(CommandLine, AMissingDocumentIsToldForEveryKind) {
     const char* kind;
     bool locate;   // its loader asks the user to locate it first
   } kinds[] = {
-      {"-ho.gone", "alphabet", false},   {"-gl.gone", "glossary", false},  {"-in.gone", "interaction", false},
+      {"-ho.gone", "alphabet", true},    {"-gl.gone", "glossary", false},  {"-in.gone", "interaction", false},
       {"-se.gone", "settings", false},   {"-tb.gone", "time-base", true},  {"-md.gone", "MIDI driver settings", false},
       {"-cs.gone", "csound instruments", true}, {"-or.gone", "MIDI orchestra", true},
   };
@@ -592,15 +718,79 @@ TEST_F(CommandLine, AMissingDocumentIsToldForEveryKind) {
                          RealDir() + "\n")
         << k.line;
   }
-  // The documents an alphabet names, when it comes with its grammar.
+  // The documents an alphabet names, when it comes with its grammar: the keyboard is
+  // offered for token typing, then looked for.
   Put("-ho.t", "-mi.gone\r-kb.gone\ra b\r");
   Put("g.qmgr", "-ho.t\rS --> a b\r");
   const Outcome r = Quelmor({"g.qmgr"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, InDir("quelmor: some documents could not be opened\n"
+  EXPECT_EQ(r.err, InDir("quelmor: question \"Alphabet file indicated keyboard encoding. Type tokens instead of "
+                         "normal text ?\" -> No (default)\n" +
+                         std::string(dialog) +
+                         "quelmor: some documents could not be opened\n"
                          "Can't open ‘-mi.gone’ (the sound-objects named in ‘-ho.t’): no such file in {dir}\n"
                          "Can't open ‘-kb.gone’ (the keyboard named in ‘-ho.t’): no such file in {dir}\n",
                          RealDir()));
+}
+
+TEST_F(CommandLine, AGrammarOpensTheDocumentsItsHeaderNames) {
+  Put("-ho.t", "a b c\r");
+  Put("-gl.t", "QM2 script\rDefine X a b\rY --> c X\r");
+  Put("-se.t", "// Quelmor version QM2.9.8\r");
+  Put("g.qmgr", "-ho.t\r-gl.t\r-se.t\rS --> X Y\r");
+  // The alphabet opens with the grammar, the glossary when the production needs it;
+  // the settings are told not loaded (this version has no reader for them), which
+  // fails the run once everything else was done.
+  const Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Alphabet", "--dump", "Glossary", "--dump", "Data",
+                             "g.qmgr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: ‘-se.t’ was not loaded: this version can't read the settings document yet\n");
+  // The settings' name goes into the Data window's header lines, above the item.
+  EXPECT_EQ(r.out, "a b c\nQM2 script\nDefine X a b\nY --> c X\n-se.t\nX Y\n");
+}
+
+TEST_F(CommandLine, GlossaryErrorsAreToldWithTheirTraceTexts) {
+  Put("-ho.t", "a b c\r");
+  Put("-gl.t", "Define X a b\rDefine X c\rx --> a\rZ W --> b\rY --> V\rProduce items\r");
+  Put("g.qmgr", "-ho.t\r-gl.t\rS --> X Y\r");
+  const Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quelmor: 'Produce items': the compilation found errors:\n"
+            "\n"
+            "Can't accept multiple definitions of variable ‘X’ in glossary.\n"
+            "Left argument in glossary must be a variable, starting with uppercase character or ‘|’. Can't make sense "
+            "of ‘x’…\n"
+            "x --> a\n"
+            "Left argument in glossary may contain only a variable\n"
+            "Z W --> b\n"
+            ">>> Script aborted on: Produce items\n"
+            "\n"
+            "Error(s) in 'Glossary' window.\n"
+            "\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CommandLine, AHeaderLineNamesOnlyADocumentOfItsFolder) {
+  fs::create_directory(dir + "/p");
+  Put("x", "a b\r");
+  Put("p/g.qmgr", "-ho.:../x\rS --> a b\r");
+  Outcome r = Quelmor({"--dump", "Alphabet", "p/g.qmgr"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"‘../x’ is not a plain file name. A document may only name a file without '/', '..' or "
+            "NUL\" -> OK (default)\n"
+            "quelmor: some documents could not be opened\n"
+            "Can't open ‘../x’\n");
+  EXPECT_EQ(r.out, "");
+  // A name too long for a document, in a header line or given to open.
+  const std::string name = "-ho." + std::string(30, 'a');
+  Put(name, "a b\r");
+  Put("g.qmgr", name + "\rS --> a b\r");
+  r = Quelmor({"g.qmgr", name});
+  EXPECT_EQ(r.status, 1);
+  const std::string refused = "quelmor: alert \"‘" + name + "’ can't be used: a document name has at most 31 characters\" -> OK (default)\n";
+  EXPECT_EQ(r.err, refused + refused + "quelmor: some documents could not be opened\n");
 }
 
 // Whether the running program has its handler for the signal in place.
@@ -664,6 +854,61 @@ TEST_F(CommandLine, CtrlCStopsTheTaskAndASecondOneQuits) {
   EXPECT_LT(r.out.size(), data.size());
 }
 
+TEST_F(CommandLine, QuittingTellsTheChangesThatWereNotSaved) {
+  // The item goes into the Data window, whose document is d.qmda: the run says it was
+  // not saved, and writes nothing.
+  PutProject();
+  Put("d.qmda", "-ho.t\rx\r");
+  const auto before = Files();
+  Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr", "d.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "-ho.t\nx\na b\n");
+  EXPECT_EQ(r.err, "quelmor: the changes to " + RealDir() + "/d.qmda were not saved\n");
+  EXPECT_EQ(Files(), before);
+  // Saved before the run ends, nothing is left to tell.
+  r = Quelmor({"--menu", "Produce items", "--menu", "Save", "g.qmgr", "d.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string saved = Slurp(dir + "/d.qmda");
+  EXPECT_EQ(saved.rfind("// Quelmor version QM2.9.8\r// Data file saved as 'd.qmda'.", 0), 0u) << saved;
+  EXPECT_NE(saved.find("\r-ho.t\rx\ra b\r"), std::string::npos) << saved;
+  // The Quit command asks about every changed document, and the answer No is logged.
+  Put("d.qmda", "-ho.t\rx\r");
+  r = Quelmor({"--menu", "Produce items", "--menu", "Quit", "--menu", "Produce items", "--dump", "Data", "g.qmgr",
+               "d.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "-ho.t\nx\na b\n");   // nothing runs after the quit
+  EXPECT_EQ(r.err, "quelmor: question \"Save changes for “d.qmda” ?\" -> No (a batch run writes nothing unasked)\n");
+  EXPECT_EQ(Slurp(dir + "/d.qmda"), "-ho.t\rx\r");
+}
+
+TEST_F(CommandLine, TheStartUpAndShutDownFiles) {
+  PutProject();
+  fs::create_directories(dir + "/config/Quelmor");
+  // Start-up files this version can't read are told, and the run goes on.
+  Put("config/Quelmor/-se.startup", "// Quelmor version QM2.9.8\r");
+  Put("config/Quelmor/-md.startup", "// Quelmor version QM2.9.8\r");
+  Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a b\n");
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"This version can't read the settings document ‘-se.startup’ yet: the settings stay as "
+            "they are\" -> OK (default)\n"
+            "quelmor: alert \"This version can't read the MIDI driver settings ‘-md.startup’ yet: the driver keeps its "
+            "defaults\" -> OK (default)\n");
+  fs::remove(dir + "/config/Quelmor/-se.startup");
+  fs::remove(dir + "/config/Quelmor/-md.startup");
+  // The run ends as a session does, with the shut-down script, which here produces an
+  // item into the data document after the dumps; that change is told, and not saved.
+  Put("config/Quelmor/+sc.shutdown", "// Quelmor version QM2.9.8\r// Script file saved as '+sc.shutdown'.\rProduce items\r");
+  Put("d.qmda", "-ho.t\rx\r");
+  r = Quelmor({"--dump", "Data", "g.qmgr", "d.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "-ho.t\nx\n");
+  EXPECT_EQ(r.err, "quelmor: the changes to " + RealDir() + "/d.qmda were not saved\n");
+  EXPECT_EQ(Slurp(dir + "/d.qmda"), "-ho.t\rx\r");
+}
+
 }  // namespace
 
 namespace {
@@ -705,7 +950,8 @@ TEST_F(Analysis, ADataDocumentAgainstItsGrammar) {
   const Outcome r = Quelmor({"--menu", "Select all", "--menu", "Analyze selection", "--dump", "Trace", "--dump",
                              "Data", "-gr.t", "x.qmda"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // The analysis marked the data lines; nothing asked to save them.
+  EXPECT_EQ(r.err, "quelmor: the changes to " + dir + "/x.qmda were not saved\n");
   EXPECT_EQ(r.out,
             "\n"
             "Item accepted by grammar…\n\n"

@@ -67,12 +67,13 @@ TEST_F(Alphabet, TerminalsAndHomomorphisms) {
           "'-->' ¬\r"
           "z\r");
   ObjectTry = ObjectMode = 1;
-  // The keyboard the alphabet names is found beside it; token typing stays off.
+  // The keyboard the alphabet names is found beside it; token typing stays off. Its
+  // reader is not part of this version: the keyboard is told not loaded.
   std::ofstream(sandbox + "/work/-kb.keys") << "// Quelmor version QM2.9.8\r";
   responder.ExpectQuestion("Type tokens instead of normal text", 1);   // No, the default
   const int32_t start = MemoryUsed;
   ASSERT_EQ(CompileAlphabet(), OK);
-  EXPECT_EQ(Trace(), "");
+  EXPECT_EQ(Trace(), "‘-kb.keys’ was not loaded: this version can't read the keyboard document yet\r");
   EXPECT_EQ(MessageText(), "Compiling alphabet…");
   EXPECT_EQ(CompiledAl, 1);
   EXPECT_EQ(NoAlphabet, 0);
@@ -134,10 +135,13 @@ TEST_F(Alphabet, NamedAlphabetIsLoadedIntoAnEmptyWindow) {
   EXPECT_EQ(Terminals(), (std::vector<std::string>{"_", "-", "a", "b", "c"}));
   EXPECT_EQ(FileName[wAlphabet], std::string("-ho.demo"));
 
-  // A named alphabet that can't be opened: nothing is compiled.
+  // A named alphabet that can't be opened, and that the user does not locate: nothing is compiled.
   SetText(wGrammar, "-ho.missing\rS --> a\r");
   SetText(wAlphabet, "");
   NoAlphabet = 0;
+  plat::Reply cancel;
+  cancel.cancelled = true;
+  responder.Expect(plat::PromptKind::OpenFile, "", cancel);
   EXPECT_EQ(CompileAlphabet(), 0);
   EXPECT_EQ(MessageText(), "Can't compile alphabet");
   EXPECT_EQ(CompiledAl, 0);
@@ -335,7 +339,7 @@ TEST_F(Alphabet, CharacterClasses) {
 TEST_F(Alphabet, PollAndStopRequests) {
   SetText(wAlphabet, "a b\rc d\r");
   // A click pauses the compilation, which then goes on.
-  plat::PostMouseDown(plat::Point{});
+  ClickInFrontWindow();
   ASSERT_EQ(CompileAlphabet(), OK);
   EXPECT_EQ(Interrupted, 1);
   EXPECT_EQ(PauseOn, 1);

@@ -584,16 +584,14 @@ TEST_F(GrammarCompiler, SameBuffer) {
 TEST_F(GrammarCompiler, PauseResumeStopAndEdits) {
   SetGrammar("S --> A\rA --> a\r");
   // A click pauses; with nothing else to do the pause resumes.
-  plat::PostMouseDown(plat::Point{});
-  plat::PostMouseUp(plat::Point{});
+  ClickInFrontWindow();
   ASSERT_EQ(CompileGrammar(1), OK);
   EXPECT_EQ(Interrupted, 1);
   EXPECT_EQ(CompiledGr, 1);
 
   // Stop in the pause dialog, asked while a rule was encoded: the line failed, nothing stays.
   SetGrammar("S --> A\rA --> a\r");
-  plat::PostMouseDown(plat::Point{});
-  plat::PostMouseUp(plat::Point{});
+  ClickInFrontWindow();
   plat::ClickDialogItem(ResumeStopPtr, 2);
   EXPECT_EQ(CompileGrammar(1), ABORT);
   EXPECT_EQ(Gram.p_subgram, nullptr);
@@ -603,8 +601,7 @@ TEST_F(GrammarCompiler, PauseResumeStopAndEdits) {
 
   // The same between two lines: the K parameters get their values.
   SetGrammar("S --> A\rA --> a\r");
-  plat::PostMouseDown(plat::Point{});
-  plat::PostMouseUp(plat::Point{});
+  ClickInFrontWindow();
   plat::ClickDialogItem(ResumeStopPtr, 2);
   plat::SetButtonDown(false);   // the encoder polls only while the button is held
   EXPECT_EQ(CompileGrammar(1), ABORT);
@@ -615,8 +612,7 @@ TEST_F(GrammarCompiler, PauseResumeStopAndEdits) {
   QMActivateWindow(-10, wAlphabet);
   SetGrammar("S --> A\rA --> a\r");
   Dirty[wGrammar] = 1;
-  plat::PostMouseDown(plat::Point{});
-  plat::PostMouseUp(plat::Point{});
+  ClickInFrontWindow();
   plat::PostKey('x');
   responder.ExpectAlert("Grammar or alphabet changed. Must recompile");
   EXPECT_EQ(CompileGrammar(1), ABORT);

@@ -182,6 +182,25 @@ TEST_F(ItemPrinter, ColoursOfTheTokens) {
   EXPECT_EQ(te.StyleAt(12).face, 0);
 }
 
+TEST_F(ItemPrinter, AnItemGoesIntoTheWindowAsOneEdit) {
+  UseTextColor = 1;
+  TEH[wData]->SetText("old\r");
+  SelectBehind(4, 4, TEH[wData]);
+  TokenArray item = Encoded("a X b X b");
+  TokenArray scratch = nullptr;
+  ASSERT_EQ(PrintArg(0, 0, 1, 0, 0, 0, stdout, wData, &scratch, &item), OK);
+  MyDisposeHandle(&scratch);
+  const plat::TextEngine& te = *TEH[wData];
+  EXPECT_EQ(U8(te.Text()), "old\ra X b X b\r");
+  // The colours of the parts, as one print after the other gave them.
+  EXPECT_EQ(te.StyleAt(4).color.red, 0x7979);    // a
+  EXPECT_EQ(te.StyleAt(6).color.red, 0xEEEE);    // X
+  EXPECT_EQ(te.StyleAt(8).color.red, 0x7979);    // b
+  // Undo takes the whole item away.
+  ASSERT_TRUE(TEH[wData]->Undo());
+  EXPECT_EQ(U8(te.Text()), "old\r");
+}
+
 TEST_F(ItemPrinter, ArgumentsOfHandMadeControlTokens) {
   ParamValue[2] = kNoParamValue;
   ParamValue[3] = 64;
@@ -258,10 +277,7 @@ TEST_F(ItemPrinter, StopRequestsAndClicks) {
   EXPECT_EQ(Printed(item, 0, 0, 0, 0, QUIT), "");
   EventState = NO;
   // A click pauses the print, which then goes on.
-  plat::SetButtonDown(true);
-  plat::Event click{};
-  click.what = plat::mouseDown;
-  plat::PostEvent(click);
+  ClickInFrontWindow();
   EXPECT_EQ(Printed(item), "a b c a b c a");
   EXPECT_EQ(Interrupted, 1);
   plat::SetButtonDown(false);

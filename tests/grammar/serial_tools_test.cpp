@@ -71,6 +71,33 @@ TEST_F(SerialTools, ToolsReorderTheChunksOfTheirField) {
   for (const Case& c : cases) EXPECT_EQ(Applied(c.item, c.tools), c.result) << c.item;
 }
 
+TEST_F(SerialTools, NestingOfAnyDepthIsRebuilt) {
+  // 20,000 levels under one retrograde: every field of the nest is rebuilt inside
+  // the one around it.
+  constexpr int kDepth = 20000;
+  const std::string open(kDepth, '{'), close(kDepth, '}');
+  TokenArray* s = Work("_retro " + open + "b c" + close);
+  NeedZouleb = 1;
+  ASSERT_EQ(ApplyAll(s), OK);
+  EXPECT_EQ(NeedZouleb, 0);
+  EXPECT_TRUE(Printed(s) == open + "c b" + close);
+  // A tool at every level: "_retro a {...}" 2,000 times, the retrograde inverted at
+  // each, so that the braces come first at every other level.
+  constexpr int kTools = 2000;
+  std::string item, closing, expectedHead, expectedTail;
+  for (int k = 0; k < kTools; ++k) {
+    item += "_retro a {";
+    closing += "}";
+    expectedHead += k % 2 == 0 ? "{" : "a{";
+  }
+  for (int k = kTools - 1; k >= 0; --k) expectedTail += k % 2 == 0 ? "} a" : "}";
+  s = Work(item + "b c" + closing);
+  NeedZouleb = kTools;
+  ASSERT_EQ(ApplyAll(s), OK);
+  EXPECT_EQ(NeedZouleb, 0);
+  EXPECT_TRUE(Printed(s) == expectedHead + "b c" + expectedTail);
+}
+
 TEST_F(SerialTools, ARotationMayTakeAKParameter) {
   EXPECT_EQ(Applied("_rotate(K2=1) a b c", 1), "b c a");
   ParamValue[2] = -1;

@@ -125,8 +125,12 @@ TEST(MacRoman, LiteralsAndConversions) {
   EXPECT_STREQ("Ignored…"_mr, "Ignored\xC9");
   EXPECT_STREQ("§§§ “x” •"_mr, "\xA4\xA4\xA4 \xD2x\xD3 \xA5");
   EXPECT_EQ(macroman::ToUtf8("\xC9\xA5\x8E"), "…•é");
-  EXPECT_EQ(macroman::FromUtf8("a☃b"), "a?b");   // no Mac Roman form
-  std::string all;
+  // A character without a Mac Roman form is marked, and the mark is shown as U+FFFD.
+  std::u32string lost;
+  EXPECT_EQ(macroman::FromUtf8("a☃b\xEF\xBF\xBD", &lost), "a\x1A" "b\x1A");
+  EXPECT_EQ(lost, U"\u2603\uFFFD");
+  EXPECT_EQ(macroman::ToUtf8("a\x1A" "b"), "a\xEF\xBF\xBD" "b");
+  std::string all = "\x1A";
   for (int c = 0x80; c < 0x100; ++c) all.push_back(static_cast<char>(c));
   EXPECT_EQ(macroman::FromUtf8(macroman::ToUtf8(all)), all);
   EXPECT_TRUE(macroman::LooksLikeUtf8("caf\xC3\xA9"));

@@ -177,6 +177,58 @@ TEST(TextEngine, EditsKeepTheRunsAndLinesOfAFreshLayout) {
   }
 }
 
+// A styled insertion leaves the text and the runs that its parts, inserted one after
+// the other with their typing styles, would leave, and it is undone at once.
+TEST(TextEngine, AStyledInsertionIsItsPartsInsertedInOneEdit) {
+  std::mt19937 random(11);
+  auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+  const char pieces[][6] = {"ab", " ", "c", "\r", "xyz"};
+  for (int trial = 0; trial < 60; ++trial) {
+    auto parts = Engine(), once = Engine();
+    // The same styled text around the insertion point in both.
+    for (auto* te : {&parts, &once}) {
+      te->Insert("0123456789", 10);
+      te->SetSelection(2, 5);
+      plat::TextStyle s;
+      s.face = 2;
+      te->SetStyle(plat::styleFace, s);
+      te->SetSelection(pick(11), 0);
+      te->SetSelection(te->SelStart(), te->SelStart());
+    }
+    const std::string before = once.Text();
+    const std::vector<plat::StyleRun> beforeRuns = once.Runs();
+    std::string text;
+    std::vector<plat::StyleRun> runs;
+    const int n = 1 + pick(12);
+    for (int k = 0; k < n; ++k) {
+      if (k == 0 || pick(2) == 0) {
+        plat::TextStyle s;
+        s.size = static_cast<int16_t>(9 + pick(2) * 3);
+        s.color = {static_cast<uint16_t>(pick(3) * 0x4000), 0, 0};
+        parts.SetStyle(plat::styleSize | plat::styleColor, s);
+        once.SetStyle(plat::styleSize | plat::styleColor, s);
+        runs.push_back(plat::StyleRun{static_cast<int32_t>(text.size()), once.TypingStyle()});
+      }
+      const char* p = pieces[pick(5)];
+      const auto length = static_cast<int32_t>(std::char_traits<char>::length(p));
+      parts.Insert(p, length);
+      text += p;
+    }
+    once.InsertStyled(text.data(), static_cast<int32_t>(text.size()), runs);
+    ASSERT_EQ(once.Text(), parts.Text()) << "trial " << trial;
+    ASSERT_EQ(once.Runs().size(), parts.Runs().size()) << "trial " << trial;
+    for (std::size_t i = 0; i < once.Runs().size(); ++i) {
+      EXPECT_EQ(once.Runs()[i].start, parts.Runs()[i].start) << "trial " << trial;
+      EXPECT_TRUE(once.Runs()[i].style == parts.Runs()[i].style) << "trial " << trial;
+    }
+    EXPECT_EQ(once.SelStart(), parts.SelStart());
+    ASSERT_TRUE(once.Undo());
+    EXPECT_EQ(once.Text(), before) << "trial " << trial;
+    ASSERT_EQ(once.Runs().size(), beforeRuns.size()) << "trial " << trial;
+    for (std::size_t i = 0; i < beforeRuns.size(); ++i) EXPECT_TRUE(once.Runs()[i].style == beforeRuns[i].style);
+  }
+}
+
 TEST(TextEngine, DoubleClickSelectsAWord) {
   auto te = Engine();
   te.Insert("grammar rules here", 18);

@@ -38,7 +38,7 @@ TEST_F(CsoundRender, NotesWithVaryingControls) {
   Hdl<Hdl<SequencePerformance>> perf = Performance();
   OpenScore("controls.sco");
   // A first performance: plain notes, then a volume and a pitchbend that vary along tables.
-  ASSERT_EQ(WriteCsoundTempo(0), OK);
+  ASSERT_EQ(WriteCsoundTempo(), OK);
   ASSERT_EQ(Note(perf, 60, 0, 500), OK);
   ASSERT_EQ(Note(perf, 64, 250, 750), OK);
   Vary(perf, IVOLUME, 0., 0., 1000, 1000, Table({{0, 20.}, {300, 127.}, {1000, 40.}}));
@@ -50,7 +50,7 @@ TEST_F(CsoundRender, NotesWithVaryingControls) {
   Pclock = 1.;
   Qclock = 2.;
   FunctionTable = 100;
-  ASSERT_EQ(WriteCsoundTempo(2000), OK);
+  ASSERT_EQ(WriteCsoundTempo(), OK);
   Param(perf, 0, IVOLUME).active = Param(perf, 0, IPITCHBEND).active = 0;
   for (const auto& [kind, date] : {std::pair{kNoteStart, 2000}, {kNoteStart, 2300}, {kNoteEnd, 2400}, {kNoteEnd, 2800}})
     ASSERT_EQ(CscoreWrite(1, kind, 1., date, 0, 62, 90, 0, 0, 16384 + 62, 0, perf), OK);
@@ -74,7 +74,7 @@ TEST_F(CsoundRender, TwoInstrumentsAndEveryLineEnd) {
     const std::string name = "lines" + std::to_string(format) + ".sco";
     Hdl<Hdl<SequencePerformance>> perf = Performance();
     OpenScore(name);
-    ASSERT_EQ(WriteCsoundTempo(0), OK);
+    ASSERT_EQ(WriteCsoundTempo(), OK);
     ASSERT_EQ(Note(perf, 69, 0, 400, 64, 2), OK);
     Vary(perf, IPITCHBEND, 12000., 12000., 0, 2000, nullptr, 1);
     ASSERT_EQ(Note(perf, 69, 400, 800, 64, 2), OK);
@@ -100,7 +100,7 @@ TEST_F(CsoundRender, APrototypesScoreLines) {
   }
   Hdl<Hdl<SequencePerformance>> perf = Performance();
   OpenScore("lines.sco");
-  ASSERT_EQ(WriteCsoundTempo(0), OK);
+  ASSERT_EQ(WriteCsoundTempo(), OK);
   ASSERT_EQ(CscoreWrite(0, kScoreLine, 1., 0, 0, 0, 0, 0, 0, a, 0, perf), OK);
   Vary(perf, IVOLUME, 0., 0., 400, 600, Table({{0, 90.}, {300, 127.}, {600, 30.}}));
   ASSERT_EQ(CscoreWrite(0, kScoreLine, 1., 400, 1, 0, 0, 0, 0, a, 0, perf), OK);

@@ -98,7 +98,7 @@ TEST_F(CsoundScoreFile, MadeShownAndClosed) {
 TEST_F(CsoundScoreFile, KeptAcrossPerformancesAsTheSaveModeSays) {
   Hdl<Hdl<SequencePerformance>> perf = Performance();
   const auto perform = [&](int32_t at) {
-    ASSERT_EQ(WriteCsoundTempo(at), OK);
+    ASSERT_EQ(WriteCsoundTempo(), OK);
     ASSERT_EQ(Note(perf, 60, at, at + 100), OK);
   };
   // Mode 1 (the default) asks: No keeps writing, Cancel stops, Yes begins a new score.
@@ -116,7 +116,7 @@ TEST_F(CsoundScoreFile, KeptAcrossPerformancesAsTheSaveModeSays) {
   ASSERT_EQ(PrepareCsFile(), OK);
   EXPECT_EQ(Slurp(ScorePath()),
             CR({"; Csound score", "", "t 0.000 60.000",
-                "i1 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4", "t 1.000 60.000",
+                "i1 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4", "t 0.000 60.000",
                 "i1 1.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4", "e", kTrailer}));
   // Mode 0 keeps writing without asking; mode 2 always begins a new score.
   FileSaveMode = 0;
@@ -174,7 +174,7 @@ TEST_F(CsoundScoreFile, AScoreClosedBehindOurBackIsToldAndBegunAgain) {
   responder.ExpectAlert("Couldn't write to file ‘out.sco’. May be it has been closed by another application");
   responder.ExpectAlert("Error saving ‘out.sco’");
   AnswerSaveDialog("again.sco");
-  EXPECT_EQ(WriteCsoundTempo(0), OK);
+  EXPECT_EQ(WriteCsoundTempo(), OK);
   CloseCsScore();
   EXPECT_EQ(Slurp(ScorePath("again.sco")), CR({"; Csound score", "", "t 0.000 60.000", "e", kTrailer}));
   // When the new score can't be written either, the performance stops.
@@ -184,7 +184,7 @@ TEST_F(CsoundScoreFile, AScoreClosedBehindOurBackIsToldAndBegunAgain) {
   responder.ExpectAlert("Error saving ‘third.sco’");
   AnswerSaveDialog("fourth.sco");
   responder.ExpectAlert("Can't write to Csound score file. Unknown error");
-  EXPECT_EQ(WriteCsoundTempo(0), ABORT);
+  EXPECT_EQ(WriteCsoundTempo(), ABORT);
   plat::FailWritesAfter(-1);
   EXPECT_FALSE(fs::exists(ScorePath("third.sco")));
   EXPECT_FALSE(fs::exists(ScorePath("fourth.sco")));
@@ -204,7 +204,7 @@ TEST_F(CsoundScoreFile, WhileConvertingStatementsGoToThePrototypesScorePage) {
   Hdl<Hdl<SequencePerformance>> perf = Performance();
   ConvertMIDItoCsound = 1;
   ASSERT_EQ(CompileRegressions(), OK);
-  EXPECT_EQ(WriteCsoundTempo(0), OK);
+  EXPECT_EQ(WriteCsoundTempo(), OK);
   EXPECT_EQ(Note(perf, 60, 0, 250), OK);
   EXPECT_EQ(EndCsoundScoreSection(), OK);
   ConvertMIDItoCsound = 0;

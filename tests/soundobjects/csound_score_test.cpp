@@ -46,7 +46,7 @@ TEST_F(CsoundScore, ANoteWithTheDefaultInstrument) {
   const std::string score = [&] {
     Hdl<Hdl<SequencePerformance>> perf = Performance();
     OpenScore();
-    EXPECT_EQ(WriteCsoundTempo(0), OK);
+    EXPECT_EQ(WriteCsoundTempo(), OK);
     EXPECT_EQ(Note(perf, 60, 0, 500), OK);
     EXPECT_EQ(EndCsoundScoreSection(), OK);
     return CloseAndRead();
@@ -59,16 +59,17 @@ TEST_F(CsoundScore, DatesAreBeatsOfTheMetronome) {
   Pclock = 1.;
   Qclock = 2.;   // 120 a minute: 500 ms is one beat
   EXPECT_EQ(Statements([&](auto perf) {
-              EXPECT_EQ(WriteCsoundTempo(250), OK);
+              EXPECT_EQ(WriteCsoundTempo(), OK);
               EXPECT_EQ(Note(perf, 62, 500, 1250), OK);
             }),
-            CR({"t 0.500 120.000", "i1 1.000 1.500 8.02 90.000 90.000 0.000 0.000 0.000 0.000 ; D4"}));
+            CR({"t 0.000 120.000", "i1 1.000 1.500 8.02 90.000 90.000 0.000 0.000 0.000 0.000 ; D4"}));
+  // The tempo starts at beat 0 whatever the date of the first note.
   Pclock = 0.;   // no metronome: seconds, and the tempo says 60
   EXPECT_EQ(Statements([&](auto perf) {
-              EXPECT_EQ(WriteCsoundTempo(1500), OK);
+              EXPECT_EQ(WriteCsoundTempo(), OK);
               EXPECT_EQ(Note(perf, 61, 1500, 2000), OK);
             }),
-            CR({"t 1.500 60", "i1 1.500 0.500 8.01 90.000 90.000 0.000 0.000 0.000 0.000 ; C#4"}));
+            CR({"t 0.000 60", "i1 1.500 0.500 8.01 90.000 90.000 0.000 0.000 0.000 0.000 ; C#4"}));
 }
 
 TEST_F(CsoundScore, PitchFormats) {
@@ -342,7 +343,7 @@ TEST_F(CsoundScore, LineEndsAsTheSettingSays) {
     CsoundFileFormat = k.format;
     Hdl<Hdl<SequencePerformance>> perf = Performance();
     OpenScore();
-    EXPECT_EQ(WriteCsoundTempo(0), OK);
+    EXPECT_EQ(WriteCsoundTempo(), OK);
     EXPECT_EQ(Note(perf, 60, 0, 500), OK);
     EXPECT_EQ(EndCsoundScoreSection(), OK);
     std::string expected;
@@ -378,12 +379,12 @@ TEST_F(CsoundScore, NumbersAreWrittenInTheCLocale) {
     GTEST_SKIP() << "no locale with a decimal comma can be had here";
   }
   const std::string s = Statements([&](auto perf) {
-    EXPECT_EQ(WriteCsoundTempo(500), OK);
+    EXPECT_EQ(WriteCsoundTempo(), OK);
     EXPECT_EQ(Note(perf, 60, 500, 1250), OK);
   });
   std::setlocale(LC_NUMERIC, "C");
   unsetenv("LOCPATH");
-  EXPECT_EQ(s, CR({"t 0.500 60.000", "i1 0.500 0.750 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
+  EXPECT_EQ(s, CR({"t 0.000 60.000", "i1 0.500 0.750 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
 }
 
 TEST_F(CsoundScore, TheTraceAndMessageWindowsShowTheStatements) {

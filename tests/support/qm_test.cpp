@@ -4,11 +4,14 @@
 #include <filesystem>
 
 #include "app/startup.h"
+#include "core/app_hooks.h"
+#include "core/window_table.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/windows.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
@@ -38,6 +41,13 @@ void QmTest::Restart() {
   // them are checked by the window tests.
   ShowMessage(0, wMessage, "");
   FlashInfo("");
+}
+
+void QmTest::ClickInFrontWindow() {
+  if (!IsWindowIndex(Nw)) QMActivateWindow(-10, wData);
+  const plat::Rect content = plat::PortRect(Window[Nw]);
+  plat::ClickInWindow(Window[Nw], plat::Point{static_cast<int16_t>(content.bottom / 2),
+                                              static_cast<int16_t>(content.right / 2)});
 }
 
 void QmTest::TearDown() {

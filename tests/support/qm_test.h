@@ -18,6 +18,10 @@ class QmTest : public ::testing::Test {
   // Runs start-up again, e.g. after bounding the heap.
   void Restart();
 
+  // Posts the user's click in the text of the front window (the Data window when none
+  // is in front yet), by which a running task is paused.
+  static void ClickInFrontWindow();
+
   plat::TestResponder responder;
   // This test's own folder; the preferences, temporary, application and default
   // folders live inside it, never the user's own.

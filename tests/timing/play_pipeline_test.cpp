@@ -1,8 +1,16 @@
 #include <string>
 
+#include "core/document_loaders.h"
 #include "core/memory.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
+#include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/compile_check.h"
+#include "grammar/compiled_grammar.h"
+#include "grammar/encoder.h"
+#include "grammar/item_printer.h"
 #include "platform/text_engine.h"
 #include "tests/support/qm_test.h"
 #include "timing/play_pipeline.h"
@@ -56,6 +64,96 @@ TEST_F(PlayPipeline, ReadToBuffCopiesOneParagraph) {
   // The buffer grows to the paragraph.
   const std::string long_line(5000, 'z');
   EXPECT_EQ(Read(long_line + "\r", 1, 0).text, long_line);
+}
+
+TEST_F(PlayPipeline, AnItemThatHoldsAReplacedCharacterIsNotEncoded) {
+  // The character was lost when the text was read: a '?' in its place would be a wildcard.
+  TEH[wData]->SetText("a \x1A b\r");
+  TEH[wData]->SetSelection(0, 6);
+  TokenArray item = nullptr;
+  EXPECT_EQ(SelectionToBuffer(1, 0, wData, &item, nullptr), 0);
+  EXPECT_EQ(item, nullptr);
+  EXPECT_EQ(WindowText(wTrace),
+            "\rCan't compile this line: it holds a character that has no form in this program's character set, "
+            "replaced when the document was read\r??? a \x1A b\r");
+}
+
+}  // namespace
+
+namespace {
+
+// The play road's first pass: the glossary variables of an item derived through the glossary grammar.
+class GlossaryPass : public QmTest {
+ protected:
+  void SetUp() override {
+    QmTest::SetUp();
+    TEH[wAlphabet]->SetText("a b c\r");
+    TEH[wGrammar]->SetText("S --> X Y\r");
+    TEH[wGlossary]->SetText("Define X a b\rY --> c X\r");
+    LoadedGl = 1;
+    ASSERT_EQ(CompileCheck(), OK);
+    ASSERT_NE(GlossGram.p_subgram, nullptr);
+  }
+  void TearDown() override {
+    MyDisposeHandle(&item_);
+    QmTest::TearDown();
+  }
+  TokenArray* Item(const std::string& text) {
+    MyDisposeHandle(&item_);
+    const std::string mr = MR(text);
+    const char* start = mr.c_str();
+    const char* end = start + mr.size() - 1;
+    int status = 0;
+    item_ = Encode(1, 0, 0, &start, &end, nullptr, nullptr, nullptr, kItemText, nullptr, 0, &status);
+    return &item_;
+  }
+  std::string Printed() {
+    TEH[wData]->SetText("");
+    TokenArray scratch = nullptr;
+    EXPECT_EQ(PrintArg(0, 0, 0, 0, 0, 0, stdout, wData, &scratch, &item_), OK);
+    MyDisposeHandle(&scratch);
+    return U8(WindowText(wData));
+  }
+
+ private:
+  TokenArray item_ = nullptr;
+};
+
+TEST_F(GlossaryPass, DerivesTheItemOnceAndGivesItBackAfterwards) {
+  // Played from a selection the item is left as the passes made it.
+  PlaySelectionOn = 1;
+  EXPECT_EQ(PlayBuffer1(Item("X Y b"), 0), OK);
+  EXPECT_EQ(Printed(), "a b c X b");
+  // A produced item is given back as it came.
+  PlaySelectionOn = 0;
+  EXPECT_EQ(PlayBuffer1(Item("X Y b"), 0), OK);
+  EXPECT_EQ(Printed(), "X Y b");
+  // Drawing only: no glossary pass.
+  PlaySelectionOn = 1;
+  EXPECT_EQ(PlayBuffer1(Item("X Y b"), 1), OK);
+  EXPECT_EQ(Printed(), "X Y b");
+  // Nothing to derive, and nothing at all.
+  EXPECT_EQ(PlayBuffer1(Item("a b"), 0), OK);
+  EXPECT_EQ(Printed(), "a b");
+  TokenArray empty = GiveSpaceFor<int32_t>(2);
+  (*empty)[0] = (*empty)[1] = -1;
+  EXPECT_EQ(PlayBuffer1(&empty, 0), OK);
+  MyDisposeHandle(&empty);
+  // The display, the messages and the buffer limit of the pass are its own.
+  EXPECT_EQ(DisplayProduce, 0);
+  EXPECT_EQ(ShowMessages, 1);
+}
+
+TEST_F(GlossaryPass, AGlossaryThatDoesNotCompileStopsTheItem) {
+  TEH[wGlossary]->SetText("Define X a\rDefine X b\r");
+  CompiledGl = 0;
+  PlaySelectionOn = 1;
+  EXPECT_EQ(PlayBuffer1(Item("X Y"), 0), ABORT);
+  EXPECT_EQ(Printed(), "X Y");
+  // A performance under way refuses another item.
+  SoundOn = 1;
+  EXPECT_EQ(PlayBuffer(Item("X Y"), 0), 0);
+  SoundOn = 0;
 }
 
 }  // namespace

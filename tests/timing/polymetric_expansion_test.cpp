@@ -290,9 +290,7 @@ TEST_F(PolymetricExpansion, StopsAndPauses) {
   EXPECT_EQ(ExpandArray(item).result, ABORT);
   Panic = 0;
   // A click pauses the expansion, which then goes on.
-  plat::Event click{};
-  click.what = plat::mouseDown;
-  plat::PostEvent(click);
+  ClickInFrontWindow();
   Interrupted = 0;
   EXPECT_EQ(ExpandArray(item).tokens, "*1/1 { *1/1 a b , *2/3 c d e } *1/1");
   EXPECT_EQ(Interrupted, 1);
@@ -301,9 +299,7 @@ TEST_F(PolymetricExpansion, StopsAndPauses) {
 TEST_F(PolymetricExpansion, EditingTheAlphabetDuringAPauseAborts) {
   TokenArray item = Flat("a b c");
   QMActivateWindow(-10, wAlphabet);
-  plat::Event click{};
-  click.what = plat::mouseDown;
-  plat::PostEvent(click);
+  ClickInFrontWindow();
   plat::Event key{};
   key.what = plat::keyDown;
   key.message = 'x';
@@ -320,9 +316,7 @@ TEST_F(PolymetricExpansion, ChangingTheTimeAccuracyDuringAPauseStartsAgain) {
   plat::vmidi::Reset();
   ASSERT_EQ(InitCoreMidiDriver(), 0);
   OutMIDI = 1;
-  plat::Event click{};
-  click.what = plat::mouseDown;
-  plat::PostEvent(click);
+  ClickInFrontWindow();
   Dirty[wTimeAccuracy] = 1;
   EXPECT_EQ(ExpandArray(item).result, AGAIN);
   EXPECT_EQ(Dirty[wTimeAccuracy], 0);

@@ -1,0 +1,176 @@
+// Speed of the filling of the phase diagram, once the item is expanded: repeated
+// three-field expressions "{a b c d e, f g h i, j k l}" (2,000 repetitions, then
+// smaller and larger) and flat items of simple notes (100,000, then smaller and
+// larger), the terminals a to l being prototypes with a MIDI code. Each iteration
+// makes the diagram's tables, fills them and releases them; "instances" counts the
+// instances made, "columns" the diagram's columns.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/memory.h"
+#include "core/run_state.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "grammar/alphabet.h"
+#include "grammar/terminals.h"
+#include "grammar/time_patterns.h"
+#include "grammar/tokens.h"
+#include "platform/clock.h"
+#include "platform/macroman.h"
+#include "platform/responder.h"
+#include "platform/text_engine.h"
+#include "soundobjects/prototype_store.h"
+#include "timing/item_timing.h"
+#include "timing/phase_diagram.h"
+#include "timing/phase_diagram_filling.h"
+
+namespace {
+
+// Start-up once, on the virtual clock, every prompt answered by its default
+// silently; the alphabet a to l compiled, each terminal a prototype that plays.
+class Session {
+ public:
+  Session() : responder_(nullptr) {
+    plat::UseVirtualClock();
+    plat::SetResponder(&responder_);
+    ok_ = Inits() == 1;
+    InitOn = 0;
+    if (!ok_) return;
+    TEH[wAlphabet]->SetText("a b c d e f g h i j k l\r");
+    ok_ = CompileAlphabet() == OK && ResizeObjectSpace(1, Jvok + Jpatt, 0) == OK;
+    for (int32_t j = 2; ok_ && j < Jvok; ++j) {
+      Hdl<MIDIcode> code = GiveSpaceFor<MIDIcode>(3);
+      ok_ = code != nullptr;
+      if (!ok_) break;
+      (*code)[0] = MIDIcode{0, 0x90, 0};
+      (*code)[1] = MIDIcode{0, 60, 0};
+      (*code)[2] = MIDIcode{0, 64, 0};
+      (*pp_MIDIcode)[j] = code;
+      (*p_MIDIsize)[j] = 3;
+      (*p_Dur)[j] = (*p_Tref)[j] = 1000;
+    }
+    // The sizing keeps the item as it is: no question about memory or quantization.
+    FixedMaxQuantization = 1;
+  }
+  ~Session() {
+    Shutdown();
+    plat::SetResponder(nullptr);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  plat::BatchResponder responder_;
+  bool ok_ = false;
+};
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+// Pairs appended to a token array under construction.
+struct Builder {
+  std::vector<int32_t> words;
+  void Pair(int32_t c, int32_t v) {
+    words.push_back(c);
+    words.push_back(v);
+  }
+  void Symbols(int first, int n) {
+    for (int i = 0; i < n; ++i) Pair(T3, 2 + (first + i) % 12);
+  }
+  TokenArray Make() {
+    Pair(kEndMark, kEndMark);
+    TokenArray a = GiveSpaceFor<int32_t>(static_cast<int64_t>(words.size()));
+    if (a != nullptr)
+      for (std::size_t i = 0; i < words.size(); ++i) (*a)[i] = words[i];
+    return a;
+  }
+};
+
+TokenArray ThreeFields(int64_t repetitions) {
+  Builder b;
+  for (int64_t r = 0; r < repetitions; ++r) {
+    b.Pair(T0, kSignOpenBrace);
+    b.Symbols(0, 5);
+    b.Pair(T0, kSignComma);
+    b.Symbols(5, 4);
+    b.Pair(T0, kSignComma);
+    b.Symbols(9, 3);
+    b.Pair(T0, kSignCloseBrace);
+  }
+  return b.Make();
+}
+
+TokenArray Notes(int64_t n) {
+  Builder b;
+  for (int64_t i = 0; i < n; ++i) b.Pair(T25, static_cast<int32_t>(48 + i % 24));
+  return b.Make();
+}
+
+void Fill(benchmark::State& state, TokenArray item) {
+  if (!TheSession().ok()) {
+    state.SkipWithError("start-up failed");
+    return;
+  }
+  double approx = 0.;
+  if (item == nullptr || PolyMake(&item, &approx, 1) != 1) {
+    state.SkipWithError("the item could not be expanded");
+    MyDisposeHandle(&item);
+    return;
+  }
+  const int32_t maxevent = Maxevent;
+  int32_t kmax = 0, maxseq = 0, nmax = 0;
+  for (auto _ : state) {
+    Maxevent = maxevent;
+    Hdl<int32_t> lastcolumn = nullptr;
+    Hdl<int16_t> legato = nullptr;
+    int bigitem = 0;
+    int r = MakeEventSpace(&lastcolumn);
+    if (r == OK) {
+      legato = GiveSpaceFor<int16_t>(Maxevent);
+      r = legato == nullptr ? ABORT
+                            : FillPhaseDiagram(item, &kmax, &maxseq, &nmax, lastcolumn, approx, &bigitem, &legato);
+    }
+    ReleasePhaseDiagram(nmax, &lastcolumn);
+    MyDisposeHandle(&legato);
+    if (r != 1) {
+      state.SkipWithError("the filling failed");
+      break;
+    }
+  }
+  MyDisposeHandle(&item);
+  state.counters["instances"] = kmax - 1;
+  state.counters["columns"] = maxseq;
+  state.counters["instances/s"] =
+      benchmark::Counter(static_cast<double>(kmax - 1), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// 2,000 repetitions, then 500, 1,000, 4,000 and 8,000 to show the growth.
+void BM_FillThreeFieldExpressions(benchmark::State& state) { Fill(state, ThreeFields(state.range(0))); }
+BENCHMARK(BM_FillThreeFieldExpressions)
+    ->Arg(2000)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
+
+// 100,000 notes, then 25,000, 50,000, 200,000 and 400,000.
+void BM_FillFlatNotes(benchmark::State& state) { Fill(state, Notes(state.range(0))); }
+BENCHMARK(BM_FillFlatNotes)
+    ->Arg(100000)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,105 @@
+#include "fuzz/fuzz_session.h"
+
+#include <signal.h>
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+#include "app/commands.h"
+#include "app/open_documents.h"
+#include "core/run_state.h"
+#include "app/startup.h"
+#include "app/window_activation.h"
+#include "core/return_code.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/responder.h"
+
+namespace fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Room for any small project; a runaway item soon finds the bound.
+constexpr plat::Size kHeap = 2000000;
+constexpr plat::Size kTemp = 0;
+// A command that computes longer than this (processor time) is stopped, as a stop
+// request from another application would stop it: a derivation may go on for ever.
+constexpr long kBudgetSeconds = 2;
+
+// The stop request arrives between two polls of the task, as a remote one does.
+void RequestStop(int /*signal*/) { EventState = ABORT; }
+
+std::string gWork;
+std::ostream gQuiet(nullptr);   // a stream that writes nothing
+plat::BatchResponder gResponder(&gQuiet);
+
+}  // namespace
+
+void StartSession() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quelmor-fuzz-XXXXXX";
+  if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+  for (const char* sub : {"config", "tmp", "app", "work"}) fs::create_directory(tmpl + "/" + sub);
+  gWork = tmpl + "/work";
+  std::error_code ec;
+  for (const char* seeds : {QM_SOURCE_DIR "/examples", QM_SOURCE_DIR "/fuzz/seeds"})
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(seeds, ec))
+      if (e.is_regular_file()) fs::copy_file(e.path(), gWork + "/" + e.path().filename().string(), ec);
+  plat::SetPreferencesRoot(tmpl + "/config");
+  plat::SetTemporaryRoot(tmpl + "/tmp");
+  plat::SetApplicationFolder(tmpl + "/app");
+  plat::SetDefaultFolder(gWork);
+  plat::SetResponder(&gResponder);
+  plat::UseVirtualClock();
+  plat::SetBoundedHeap(kHeap, kTemp);
+  struct sigaction stop {};
+  stop.sa_handler = RequestStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGVTALRM, &stop, nullptr);
+}
+
+bool NewProject() {
+  plat::CloseAllFiles();
+  plat::ReleaseAllBlocks();
+  plat::FlushEvents(plat::everyEvent);
+  plat::SetButtonDown(false);
+  if (Inits() != OK) return false;
+  InitOn = 0;   // as the start-up does when the event loop begins
+  return true;
+}
+
+std::string WriteFile(const std::string& name, const uint8_t* data, std::size_t size) {
+  const std::string path = gWork + "/" + name;
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                               static_cast<std::streamsize>(size));
+  return path;
+}
+
+void Open(const std::vector<std::string>& names) {
+  std::vector<plat::FSSpec> files;
+  for (const std::string& name : names) {
+    plat::FSSpec spec;
+    if (plat::MakeSpecFromPath(gWork + "/" + name, &spec) == 0) files.push_back(spec);
+  }
+  if (!files.empty()) OpenDocuments(files);
+}
+
+void Choose(const char* text) {
+  const int32_t choice = MenuChoiceOf(text);
+  if (choice == 0 || !HasCommand(choice)) return;
+  itimerval budget{};
+  budget.it_value.tv_sec = kBudgetSeconds;
+  setitimer(ITIMER_VIRTUAL, &budget, nullptr);
+  DoCommand(Nw, choice);
+  const itimerval off{};
+  setitimer(ITIMER_VIRTUAL, &off, nullptr);
+}
+
+}  // namespace fuzz

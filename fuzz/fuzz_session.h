@@ -1,0 +1,33 @@
+#pragma once
+// What every fuzz harness shares: one session of the program with folders of its
+// own (the example projects and the seeds copied into its work folder, so that the
+// documents an input names may be there), the virtual clock, prompts answered by
+// their defaults without a word, a bounded heap, so that an item that grows without
+// end meets the out-of-memory path, and a time budget for each command, after which
+// a stop request ends it. Each input starts a new project.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// Once, before the first input.
+void StartSession();
+
+// Before each input: every block freed, every file closed, start-up run again.
+// False when start-up failed.
+bool NewProject();
+
+// The bytes, written into a file of that name in the work folder; its path.
+std::string WriteFile(const std::string& name, const uint8_t* data, std::size_t size);
+
+// Opens the files of the work folder named, as the command line does.
+void Open(const std::vector<std::string>& names);
+
+// Runs the menu command whose item text is text, as the menu would; stopped after
+// two seconds of computing.
+void Choose(const char* text);
+
+}  // namespace fuzz

@@ -1,0 +1,31 @@
+#pragma once
+// What keeps a performance in step with the musician, from the interaction setup:
+// the channel of the start-play key, the range of the tempo controller, and the
+// NoteOn that each synchronisation tag waits for, with the waits themselves.
+
+#include <cstdint>
+
+#include "timing/phase_diagram.h"
+
+inline constexpr int kWaitTags = 64;   // synchronisation tags W1..W64
+
+// Per tag 1..64: the key and channel (1..16) of its NoteOn, -1 unbound (the tag then
+// waits for a click).
+extern int32_t WaitKey[kWaitTags + 1];
+extern int32_t WaitChan[kWaitTags + 1];
+
+extern int32_t PlayChan;    // channel of the start-play key, -1 unbound: a synchronised start then
+                            // waits for a MIDI Start or Continue message
+extern double SpeedRange;   // range of the tempo controller (6.0)
+
+// Waits for a NoteOn of key on channel (1..16) with a velocity above 0, or for a
+// click; a channel of 0 or less or a negative key waits for the click alone. 1 at once
+// when OkWait is 0; otherwise RESUME when the wait ends.
+int WaitForNoteOn(int channel, int key);
+
+// Waits in turn for the NoteOn bound to each tag of the list (nodes holding tags
+// 1..64). 1 at once when OkWait is 0; else 1 after the last one, or the first result
+// of WaitForNoteOn other than 1 and RESUME.
+int WaitForTags(Hdl<SpecNode> list);
+
+void InitSynchronisationGlobals();

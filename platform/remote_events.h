@@ -1,0 +1,35 @@
+#pragma once
+// Remote (high-level) events: the handlers an application installs for an event
+// class and id, and the dispatch of a high-level event of the queue to its handler.
+// The events themselves are those of platform/events.h (HighLevel).
+
+#include <cstdint>
+
+#include "platform/events.h"
+
+namespace plat {
+
+// A handler: the event, then an OS error code (0 for success) that the sender gets.
+using AEEventHandler = int (*)(const HighLevel& event);
+
+inline constexpr int errAEEventNotHandled = -1708;
+
+// The four-character code of a class or id ("aevt", "odoc").
+constexpr uint32_t FourCharCode(const char (&s)[5]) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) << 24 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 8 | static_cast<uint32_t>(static_cast<unsigned char>(s[3]));
+}
+
+// Installs (or replaces) the handler of the class and id; a null handler removes it.
+void AEInstallEventHandler(uint32_t eventClass, uint32_t eventId, AEEventHandler handler);
+void AERemoveAllEventHandlers();   // start-up again begins from none
+// Runs the handler of a high-level event: its result, or errAEEventNotHandled when
+// none is installed for the event's class and id (and for an event of another kind).
+int AEProcessAppleEvent(const Event& e);
+
+// Injection: posts a high-level event of that class and id, with files or a text.
+void PostAppleEvent(uint32_t eventClass, uint32_t eventId, const std::vector<std::string>& files = {},
+                    const std::string& text = "");
+
+}  // namespace plat
