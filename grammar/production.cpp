@@ -394,9 +394,10 @@ class Production {
     return StartSymbol(buffer_);
   }
 
-  // A selection that gave nothing leaves an empty buffer behind.
+  // A selection that gave nothing leaves an empty buffer behind; a stop or an abort
+  // that reached the encoding ends the production.
   int Encoded(int r) {
-    if (r == ABORT || r == QUIT) return r;
+    if (r == ABORT || r == QUIT || r == STOP) return r;
     if (r != 1 || *buffer_ == nullptr) {
       if (MySetHandleSize(buffer_, 2 * sizeof(int32_t)) != OK) return ABORT;
       (**buffer_)[0] = (**buffer_)[1] = kEndMark;
