@@ -373,7 +373,6 @@ int Inits() {
   InitDerivationStacks();
   InitRewritingGlobals();
   InitDerivationGlobals();
-  InitMidiFileWriterGlobals();
   InitStreamCaptureGlobals();
   InitMidiFilterGlobals();
   InitTickGlobals();
