@@ -121,7 +121,7 @@ int TakeTokens(const KeyboardRead& k) {
     (*p_Token)[i] = fresh[i];
   }
   KeyboardType = k.type;
-  if (p_FileInfo != nullptr) MystrcpyStringToHandle(&(*p_FileInfo)[wKeyboard], k.date.c_str());
+  if (p_FileInfo != nullptr && !k.date.empty()) MystrcpyStringToHandle(&(*p_FileInfo)[wKeyboard], k.date.c_str());
   return OK;
 }
 

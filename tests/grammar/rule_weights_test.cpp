@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/messages.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
 #include "grammar/weights_document.h"
@@ -207,22 +208,37 @@ TEST_F(RuleWeights, TheWeightsDocumentReadsBackWhatWasSaved) {
   std::ofstream(path, std::ios::binary) << "// Quelmor version QM2.9.8\r// Weight file saved as '-wg.t'.\r1\r7\r8\r9\r";
   responder.Expect(plat::PromptKind::OpenFile, "", chosen);
   responder.ExpectQuestion("Grammar may have changed", 1);
-  EXPECT_EQ(LoadWeights(), 1);
+  EXPECT_EQ(LoadWeights(), 0);
   EXPECT_EQ(Rule(1, 1).weight, 3);
   responder.Expect(plat::PromptKind::OpenFile, "", chosen);
   responder.ExpectQuestion("Grammar may have changed", 2);
   EXPECT_EQ(LoadWeights(), 1);
   EXPECT_EQ(Rule(2, 1).weight, 9);
 
-  // A file cut short: the weights read stay, the rest is told.
-  std::ofstream(path, std::ios::binary) << "// Quelmor version QM2.9.8\r// Weight file saved as '-wg.t'.\r" << date
-                                        << "\r11\rtwelve\r";
+  // A file cut short, or with a line that is no weight, changes no weight and is told.
+  TakeFailures();
+  for (const std::string rest : {"\r11\rtwelve\r", "\r11\r12\r", "\r11\r-12\r13\r", "\r11\r12\r2147483648\r", ""}) {
+    std::ofstream(path, std::ios::binary) << "// Quelmor version QM2.9.8\r// Weight file saved as '-wg.t'.\r" << date
+                                          << rest;
+    responder.Expect(plat::PromptKind::OpenFile, "", chosen);
+    responder.ExpectAlert("Can't read weight file…");
+    EXPECT_EQ(LoadWeights(), 0) << rest;
+    EXPECT_EQ(Rule(1, 1).weight, 7) << rest;
+    EXPECT_EQ(Rule(1, 2).weight, 8) << rest;
+    EXPECT_EQ(Rule(2, 1).weight, 9) << rest;
+    EXPECT_EQ(LoadOn, 0);
+    EXPECT_TRUE(responder.Problems().empty()) << rest;
+    responder.Clear();
+  }
+  EXPECT_EQ(U8(TakeFailures().back()), "Can't read weight file ‘-wg.t’");
+  // A newer version is read only when the user says so.
+  std::ofstream(path, std::ios::binary) << "// Quelmor version QM3.0\r// Weight file saved as '-wg.t'.\r" << date
+                                        << "\r1\r2\r3\r";
   responder.Expect(plat::PromptKind::OpenFile, "", chosen);
-  responder.ExpectAlert("Can't read weight file…");
-  EXPECT_EQ(LoadWeights(), 1);
-  EXPECT_EQ(Rule(1, 1).weight, 11);
-  EXPECT_EQ(Rule(1, 2).weight, 8);
-  EXPECT_EQ(LoadOn, 0);
+  responder.ExpectQuestion(
+      "File ‘-wg.t’ was created with a version of QM2 more recent than QM2.9.8. Try to read it anyway (risky)", 1);
+  EXPECT_EQ(LoadWeights(), 0);
+  EXPECT_EQ(Rule(1, 1).weight, 7);
   EXPECT_TRUE(responder.Problems().empty());
 
   // Cancelled; and refused while a task runs.
