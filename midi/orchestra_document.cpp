@@ -47,12 +47,14 @@ const char* ProgramName(int program) {
   return *(*p_GeneralMIDIpatch)[program - 1];
 }
 
-// "[%ld] %s", the program and its name, or the unknown instrument.
+// "[%ld] %s", the program and its name ("[%ld]" when the names are not loaded), or
+// the unknown instrument for no program.
 std::string ProgramText(int program) {
+  if (program < 1 || program > 128) return kUnknownInstrument;
   const char* name = ProgramName(program);
-  if (name == nullptr) return kUnknownInstrument;
   char text[kFieldSize];
-  std::snprintf(text, sizeof text, "[%ld] %s", static_cast<long>(program), name);
+  if (name == nullptr) std::snprintf(text, sizeof text, "[%ld]", static_cast<long>(program));
+  else std::snprintf(text, sizeof text, "[%ld] %s", static_cast<long>(program), name);
   return text;
 }
 
@@ -183,9 +185,11 @@ int WritePrograms(int16_t refnum) {
   int r = WriteToFile(0, 0, "16", refnum);
   for (int ch = 1; r == OK && ch <= kMIDIchannels; ++ch) {
     const int program = CurrentMIDIprogram[ch] >= 1 && CurrentMIDIprogram[ch] <= 128 ? CurrentMIDIprogram[ch] : 0;
-    const char* name = ProgramName(program);
+    // The name is for the reader of the file: programs read it by their number alone.
+    const char* name = program == 0 ? kUnknownInstrument : ProgramName(program);
     char text[kMessageSize];
-    std::snprintf(text, sizeof text, "%ld %s", static_cast<long>(program), name != nullptr ? name : kUnknownInstrument);
+    if (name == nullptr) std::snprintf(text, sizeof text, "%ld", static_cast<long>(program));
+    else std::snprintf(text, sizeof text, "%ld %s", static_cast<long>(program), name);
     r = WriteToFile(0, 0, text, refnum);
   }
   return r;
