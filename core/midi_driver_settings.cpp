@@ -167,7 +167,6 @@ int LoadMidiDriverStartup() {
   }
   if (ReadMidiDriverSettings(refnum) != 1) {
     ShowMessage(1, wMessage, "Error reading '-md.startup' file.");
-    TellFailure("Error reading '-md.startup' file.");
     return 0;
   }
   return 1;

@@ -41,11 +41,13 @@ void Tell(const char* format, const char* name) {
   ShowMessage(1, wMessage, line);
 }
 
-void AlertAndFail(const char* format, const char* name) {
+// The alert, and the failure of the running command (start-up has none: a start-up
+// file that does not read leaves the session going with the settings it has).
+void AlertAndFail(const char* format, const char* name, bool fails = true) {
   char line[kMessageSize];
   std::snprintf(line, sizeof line, format, Cut31(name).c_str());
   Alert1(line);
-  TellFailure(line);
+  if (fails) TellFailure(line);
 }
 
 void HideMessageWindow() {
@@ -240,12 +242,12 @@ int LoadSettings(int anytype, int applysizes, int startup, int tellothers, int* 
   if (read == SettingsRead::Read) {
     bool failed = false;
     result = TakeSettings(refnum, pos, f, r, startup, applysizes, &failed);
-    if (failed) AlertAndFail("Error reading ‘%s’ settings file…"_mr, name);
+    if (failed) AlertAndFail("Error reading ‘%s’ settings file…"_mr, name, !startup);
   } else if (read == SettingsRead::Failed) {
-    AlertAndFail("Error reading ‘%s’ settings file…"_mr, name);
+    AlertAndFail("Error reading ‘%s’ settings file…"_mr, name, !startup);
   }
   if (CloseMe(&refnum) != 0) {
-    AlertAndFail("Error closing ‘%s’ settings file…"_mr, name);
+    AlertAndFail("Error closing ‘%s’ settings file…"_mr, name, !startup);
     result = 0;
   }
   if (result == 1 && r.seedClamped) {

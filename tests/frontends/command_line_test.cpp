@@ -705,7 +705,7 @@ TEST_F(CommandLine, AMissingDocumentIsToldForEveryKind) {
     bool locate;   // its loader asks the user to locate it first
   } kinds[] = {
       {"-ho.gone", "alphabet", true},    {"-gl.gone", "glossary", false},  {"-in.gone", "interaction", false},
-      {"-se.gone", "settings", false},   {"-tb.gone", "time-base", true},  {"-md.gone", "MIDI driver settings", false},
+      {"-se.gone", "settings", true},   {"-tb.gone", "time-base", true},  {"-md.gone", "MIDI driver settings", false},
       {"-cs.gone", "csound instruments", true}, {"-or.gone", "MIDI orchestra", true},
   };
   for (const auto& k : kinds) {
@@ -739,12 +739,14 @@ TEST_F(CommandLine, AGrammarOpensTheDocumentsItsHeaderNames) {
   Put("-se.t", "// Quelmor version QM2.9.8\r");
   Put("g.qmgr", "-ho.t\r-gl.t\r-se.t\rS --> X Y\r");
   // The alphabet opens with the grammar, the glossary when the production needs it;
-  // the settings are told not loaded (this version has no reader for them), which
+  // the settings, cut after their header, are refused with the read error, which
   // fails the run once everything else was done.
   const Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Alphabet", "--dump", "Glossary", "--dump", "Data",
                              "g.qmgr"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quelmor: ‘-se.t’ was not loaded: this version can't read the settings document yet\n");
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"Error reading ‘-se.t’ settings file…\" -> OK (default)\n"
+            "quelmor: Error reading ‘-se.t’ settings file…\n");
   // The settings' name goes into the Data window's header lines, above the item.
   EXPECT_EQ(r.out, "a b c\nQM2 script\nDefine X a b\nY --> c X\n-se.t\nX Y\n");
 }
@@ -885,17 +887,14 @@ TEST_F(CommandLine, QuittingTellsTheChangesThatWereNotSaved) {
 TEST_F(CommandLine, TheStartUpAndShutDownFiles) {
   PutProject();
   fs::create_directories(dir + "/config/Quelmor");
-  // Start-up files this version can't read are told, and the run goes on.
+  // Start-up files that don't read: the settings' error is alerted, the driver's goes to
+  // the Message window, and the run goes on.
   Put("config/Quelmor/-se.startup", "// Quelmor version QM2.9.8\r");
   Put("config/Quelmor/-md.startup", "// Quelmor version QM2.9.8\r");
   Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "a b\n");
-  EXPECT_EQ(r.err,
-            "quelmor: alert \"This version can't read the settings document ‘-se.startup’ yet: the settings stay as "
-            "they are\" -> OK (default)\n"
-            "quelmor: alert \"This version can't read the MIDI driver settings ‘-md.startup’ yet: the driver keeps its "
-            "defaults\" -> OK (default)\n");
+  EXPECT_EQ(r.err, "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n");
   fs::remove(dir + "/config/Quelmor/-se.startup");
   fs::remove(dir + "/config/Quelmor/-md.startup");
   // The run ends as a session does, with the shut-down script, which here produces an
