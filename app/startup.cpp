@@ -53,6 +53,8 @@
 #include "timing/selection_expansion.h"
 #include "timing/play_pipeline.h"
 #include "timing/time_setting.h"
+#include "timing/constraint_solver.h"
+#include "timing/phase_filling.h"
 #include "core/ratio.h"
 #include "core/windows.h"
 #include "core/document_windows.h"
@@ -373,6 +375,8 @@ int Inits() {
   InitPhaseColumnsGlobals();
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
+  InitConstraintSolverGlobals();
+  InitPhaseFillingGlobals();
   InitPerformanceGlobals();
   InitObjectSizingGlobals();
   if (InitContinuousControl() != OK) return ABORT;
