@@ -722,26 +722,34 @@ Solver::Step Solver::Column() {
   return Step::kChoose;
 }
 
+// What ChooseRemedy tells beside a remedy. The stack's own -4 is ABORT's value too.
+constexpr int kReplayAgain = -1;
+constexpr int kStackExhausted = -100;
+constexpr int kNoRemedy = -8;
+
 // The remedy for a decision with `open` remedies of sol_set: replayed, or chosen.
-// OK with *p_r; -1 restart the replay; -4 the enumeration is over; -8 no remedy
-// (the search starts again in step mode); or ABORT.
+// OK with *p_r; kReplayAgain; kStackExhausted, the enumeration is over; kNoRemedy
+// (the search starts again in step mode); ABORT or a stop code of the drawing.
 int Solver::ChooseRemedy(const char* sol_set, int open, int side, int32_t i, int32_t j, int32_t d, int* p_r) {
   if (replay_ && open >= 2) {
+    const int32_t depth = depth_;
     const int r = Get_choice(sol_set, &top_, &bottom_, &replay_, &depth_, side, i);
-    const int err = plat::MemError();
-    if (err != plat::noErr && r < 0 && r != -1 && r != -4) {
+    // Only a popped decision frees memory.
+    const int err = (r < 0 && depth > 0) ? plat::MemError() : plat::noErr;
+    if (err != plat::noErr) {
       Diagnose("MemError in Locate()");
       TellError(37, err);
       return ABORT;
     }
-    if (r < 0) return r;
+    if (r == -1) return kReplayAgain;
+    if (r < 0) return kStackExhausted;
     *p_r = r;
     return OK;
   }
   if (StepTimeSet) {
     const int drawn = DrawSequence(nseq_, p_Instance, ts1_, ts2_, kmax_, last_, lastcolumn_, 0, DELTA_, break1_,
                                    break2_);
-    if (drawn != OK) return drawn == -1 || drawn == -4 || drawn == -8 ? ABORT : drawn;
+    if (drawn != OK) return drawn == kReplayAgain || drawn == kNoRemedy ? ABORT : drawn;
   }
   const int r = Next_choice(sol_set, nseq_, i, i0_, j, Ts_, t1_, t2_, d, side);
   if (r == ABORT) return ABORT;
@@ -752,7 +760,7 @@ int Solver::ChooseRemedy(const char* sol_set, int open, int side, int32_t i, int
     PrintFlags(sol_set);
     Pause();
     StepTimeSet = TraceTimeSet = DisplayTimeSet = 1;
-    return -8;
+    return kNoRemedy;
   }
   if (r < 0 || r >= kRemedies) return ABORT;
   if (StackFlag && !replay_ && Store(r, open, side, &depth_, &top_, &bottom_, i) != OK) return ABORT;
@@ -770,11 +778,11 @@ Solver::Step Solver::Choose() {
   if (!Put(static_cast<int64_t>(T(Ts_, i)) - T(t1_, i), &d)) return Step::kDone;
   int r = 0;
   const int chosen = ChooseRemedy(SolSet(i), (*choice1_)[i], 1, i, j, d, &r);
-  if (chosen == -1 || chosen == -8) {
-    if (chosen == -1) replay_ = 1;
+  if (chosen == kReplayAgain || chosen == kNoRemedy) {
+    if (chosen == kReplayAgain) replay_ = 1;
     return Step::kStart;
   }
-  if (chosen == -4) return Exhausted();
+  if (chosen == kStackExhausted) return Exhausted();
   if (chosen != OK) return Done(chosen);
   SolSet(i)[r] = 0;
   --(*choice1_)[i];
@@ -840,11 +848,11 @@ Solver::Step Solver::Revise() {
   for (;;) {
     int r = 0;
     const int chosen = ChooseRemedy(solset2_, open, 2, iprev, jp, e, &r);
-    if (chosen == -1 || chosen == -8) {
-      if (chosen == -1) replay_ = 1;
+    if (chosen == kReplayAgain || chosen == kNoRemedy) {
+      if (chosen == kReplayAgain) replay_ = 1;
       return Step::kStart;
     }
-    if (chosen == -4) return Exhausted();
+    if (chosen == kStackExhausted) return Exhausted();
     if (chosen != OK) return Done(chosen);
     solset2_[r] = 0;
     --open;

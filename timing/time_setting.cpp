@@ -296,7 +296,7 @@ int TimeSetting::Solve(int32_t nseq) {
       if (r == QUICK) {
         // With nothing left to release, a quick request ends the time-setting.
         if (CoverOK && DiscontinuityOK) return QUICK;
-        if (ShowMessages) ShowMessage(0, wMessage, "Quick!");
+        if (ShowMessages) ShowMessage(1, wMessage, "Quick!");
         CoverOK = DiscontinuityOK = 1;
         continue;
       }
@@ -318,7 +318,7 @@ int TimeSetting::Solve(int32_t nseq) {
       } else {
         return 0;
       }
-      if (ShowGraphic || PlaySelectionOn || !Improvize) ShowMessage(0, wMessage, released);
+      if (ShowGraphic || PlaySelectionOn || !Improvize) ShowMessage(1, wMessage, released);
       continue;
     }
     if (r == -1) {
@@ -592,7 +592,7 @@ int InterruptTimeSet(int checklimit, uint32_t* p_t0) {
   if (LimTimeSet && checklimit && IsMidiDriverOn() && p_t0 != nullptr) {
     const int64_t limit = static_cast<int64_t>(*p_t0) + TimeMax / std::max<int32_t>(Time_res, 1);
     if (static_cast<int64_t>(GetDriverTime()) > limit) {
-      ShowMessage(0, wMessage, "Max time elapsed!");
+      ShowMessage(1, wMessage, "Max time elapsed!");
       return QUICK;
     }
   }
