@@ -13,9 +13,12 @@
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
+#include "core/window_table.h"
+#include "core/windows.h"
 #include "grammar/derivation.h"
 #include "midi/midi_driver.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
 #include "platform/sound.h"
@@ -434,6 +437,37 @@ TEST_F(TimeSettingTest, DatesBeyond32Bits) {
   responder.ExpectAlert("Can't set this item in time: a date of 2800000000 ms lies beyond the 24 days that dates "
                         "can hold");
   EXPECT_EQ(Set(), ABORT);
+}
+
+// A click pauses the time-setting between two lines; what was changed meanwhile
+// decides what follows.
+TEST_F(TimeSettingTest, PausesBetweenLines) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  ClickInFrontWindow();
+  Interrupted = 0;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Interrupted, 1);
+  EXPECT_EQ(Dates(4), Span(2000, 3000));
+  // The time accuracy changed: the play road starts again.
+  ClickInFrontWindow();
+  Dirty[wTimeAccuracy] = 1;
+  EXPECT_EQ(Set(), AGAIN);
+  EXPECT_EQ(Dirty[wTimeAccuracy], 0);
+  // The alphabet was edited: its terminals may not be those of the diagram.
+  QMActivateWindow(-10, wAlphabet);
+  ClickInFrontWindow();
+  plat::Event key{};
+  key.what = plat::keyDown;
+  key.message = 'x';
+  plat::PostEvent(key);
+  responder.ExpectAlert("Alphabet changed. Must recompile…");
+  EXPECT_EQ(Set(), ABORT);
+  EXPECT_EQ(Dirty[wAlphabet], 1);
+  // A pending remote request ends it with its code.
+  EventState = QUIT;
+  EXPECT_EQ(Set(), QUIT);
+  EventState = NO;
 }
 
 // The time limit of an improvisation, counted on the driver clock.
