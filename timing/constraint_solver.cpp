@@ -1,6 +1,7 @@
 #include "timing/constraint_solver.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -36,6 +37,27 @@ int AllSolTimeSet;
 namespace {
 
 int ToldDateOutOfRange = 0;
+
+// The solver's work tables, kept from one line to the next of a time-setting: one
+// entry per column, and one per instance for delta. Every entry a pass reads was
+// written by that pass first, so that they are never cleared.
+struct LocateSpace {
+  Hdl<int32_t> t1, t2, ts1, ts2, Ts, prevcover, maxstart, DELTA, shift1, shift2, break1, break2, savedTrBeg,
+      savedTrEnd;
+  Hdl<char> breakable, solset, choice1;
+  Hdl<int32_t> delta;
+  int32_t columns, instances;
+};
+LocateSpace Space{};
+
+constexpr int kColumnTables = 14;
+std::array<Hdl<int32_t>*, kColumnTables> ColumnTables() {
+  return {&Space.t1,     &Space.t2,     &Space.ts1,    &Space.ts2,    &Space.Ts,
+          &Space.prevcover, &Space.maxstart, &Space.DELTA, &Space.shift1, &Space.shift2,
+          &Space.break1, &Space.break2, &Space.savedTrBeg, &Space.savedTrEnd};
+}
+std::array<Hdl<char>*, 3> ByteTables() { return {&Space.breakable, &Space.solset, &Space.choice1}; }
+
 
 void Diagnose(const char* text) {
   if (Beta) Alert1(text);
@@ -121,6 +143,8 @@ void PrintFlags(const char* sol_set) {
 }  // namespace
 
 void InitConstraintSolverGlobals() {
+  // What a former session held is gone with its memory.
+  Space = LocateSpace{};
   CoverOK = DiscontinuityOK = 0;
   StackFlag = AllSolTimeSet = 0;
   ToldDateOutOfRange = 0;
@@ -383,7 +407,7 @@ int Get_choice(const char* sol_set, Hdl<Decision>* p_top, Hdl<Decision>* p_botto
 // ---------------------------------------------------------------------------
 
 int32_t Alternate_correction1(int32_t i, int32_t /*i0*/, int32_t nseq, int32_t d, Hdl<int32_t> ts1,
-                              Hdl<int32_t> /*ts2*/, Hdl<int32_t> maxstart, Hdl<int32_t> prevcover,
+                              Hdl<int32_t> ts2, Hdl<int32_t> maxstart, Hdl<int32_t> prevcover,
                               Hdl<int32_t> beggap, Hdl<int32_t> coverbeg, Hdl<int32_t> truncbeg) {
   PhaseCell k = 0;
   if (p_Seq != nullptr && nseq >= 0 && nseq < HandleCount(p_Seq) && (*p_Seq)[nseq] != nullptr && i >= 0 &&
@@ -391,6 +415,8 @@ int32_t Alternate_correction1(int32_t i, int32_t /*i0*/, int32_t nseq, int32_t d
     k = (*(*p_Seq)[nseq])[i];
   const bool instance = k >= 1 && p_Instance != nullptr && k < HandleCount(p_Instance);
   int64_t dd = d;
+  // The date from which the line is free before the object, for the traces.
+  const int32_t free = Saturate(static_cast<int64_t>(At(ts1, i)) + d);
   // How far the object covers the end of earlier objects beyond what they allow.
   auto covering = [&]() -> int64_t {
     const int32_t pc = At(prevcover, i);
@@ -414,7 +440,7 @@ int32_t Alternate_correction1(int32_t i, int32_t /*i0*/, int32_t nseq, int32_t d
     if (g < 1 && cc < 1) return 0;
     result = -std::max(cc, g);
     if (TraceTimeSet) {
-      TraceColumn(i, 2, 0, At(ts1, i), 0, j);
+      TraceColumn(i, 2, free, At(ts1, i), At(ts2, i), j);
       const int64_t e = -result;
       if (e > 0) TracePrint("forces continuity. Previous object(s) must spend %ld milliseconds\r", static_cast<long>(e));
       else TracePrint("forces continuity. Previous object(s) must save %ld milliseconds\r", static_cast<long>(-e));
@@ -426,7 +452,7 @@ int32_t Alternate_correction1(int32_t i, int32_t /*i0*/, int32_t nseq, int32_t d
     if (c < 1 && g < 1) return 0;
     result = std::max(c, g);
     if (TraceTimeSet) {
-      TraceColumn(i, 2, 0, At(ts1, i), 0, j);
+      TraceColumn(i, 2, free, At(ts1, i), At(ts2, i), j);
       TracePrint("can't be covered. Previous object(s) must save %ld milliseconds\r", static_cast<long>(result));
     }
   }
@@ -487,6 +513,41 @@ int Solution_is_accepted(int32_t nsol, int32_t nseq, Hdl<int32_t> p_lastcolumn, 
 
 namespace {
 
+// Room for n columns and k instances. OK, or ABORT with nothing kept.
+int GrowSpace(int32_t n, int32_t k) {
+  if (Space.columns < n) {
+    for (Hdl<int32_t>* h : ColumnTables()) MyDisposeHandle(h);
+    for (Hdl<char>* h : ByteTables()) MyDisposeHandle(h);
+    Space.columns = 0;
+    for (Hdl<int32_t>* h : ColumnTables()) {
+      *h = GiveSpaceFor<int32_t>(n);
+      if (*h == nullptr) {
+        ReleaseLocateSpace();
+        return ABORT;
+      }
+    }
+    Space.breakable = GiveSpaceFor<char>(n);
+    Space.solset = GiveSpaceFor<char>(static_cast<int64_t>(n) * kRemedies);
+    Space.choice1 = GiveSpaceFor<char>(n);
+    if (Space.breakable == nullptr || Space.solset == nullptr || Space.choice1 == nullptr) {
+      ReleaseLocateSpace();
+      return ABORT;
+    }
+    Space.columns = n;
+  }
+  if (Space.instances < k) {
+    MyDisposeHandle(&Space.delta);
+    Space.instances = 0;
+    Space.delta = GiveSpaceFor<int32_t>(k);
+    if (Space.delta == nullptr) {
+      ReleaseLocateSpace();
+      return ABORT;
+    }
+    Space.instances = k;
+  }
+  return OK;
+}
+
 // The work tables of one line, one entry per column up to the line's end (and one
 // per instance for delta), freed with the solver.
 class Solver {
@@ -526,9 +587,7 @@ class Solver {
   int Poll();
 
   PhaseCell Cell(int32_t c) const { return (c >= 0 && c < cells_) ? (*line_)[c] : -1; }
-  SoundObjectInstance* Instance(PhaseCell k) {
-    return (k >= 1 && k < HandleCount(p_Instance)) ? &(*p_Instance)[k] : nullptr;
-  }
+  SoundObjectInstance* Instance(PhaseCell k) { return (k >= 1 && k < instances_) ? &(*p_Instance)[k] : nullptr; }
   int32_t ObjectAt(int32_t c) {
     SoundObjectInstance* in = Instance(Cell(c));
     return in != nullptr ? std::abs(static_cast<int32_t>(in->object)) : 0;
@@ -560,7 +619,7 @@ class Solver {
 
   // The line.
   PhaseLine line_ = nullptr;
-  int32_t cells_ = 0, last_ = 0;
+  int32_t cells_ = 0, last_ = 0, instances_ = 0;
 
   // Work tables.
   Hdl<int32_t> t1_ = nullptr, t2_ = nullptr, ts1_ = nullptr, ts2_ = nullptr, Ts_ = nullptr, prevcover_ = nullptr,
@@ -568,6 +627,8 @@ class Solver {
                break2_ = nullptr, delta_ = nullptr, savedTrBeg_ = nullptr, savedTrEnd_ = nullptr;
   Hdl<char> breakable_ = nullptr, solset_ = nullptr, choice1_ = nullptr;
   char solset2_[kRemedies] = {};
+  // The input tables read at every column, checked to reach the line's end.
+  const int32_t *fixedstartAt_ = nullptr, *fixedendAt_ = nullptr, *coverendAt_ = nullptr, *endgapAt_ = nullptr;
 
   // The search.
   Hdl<Decision> bottom_ = nullptr, top_ = nullptr;
@@ -581,13 +642,7 @@ class Solver {
   int result_ = OK;
 };
 
-Solver::~Solver() {
-  Erase_stack(0, &depth_, &bottom_);
-  for (Hdl<int32_t>* h : {&t1_, &t2_, &ts1_, &ts2_, &Ts_, &prevcover_, &maxstart_, &DELTA_, &shift1_, &shift2_,
-                          &break1_, &break2_, &delta_, &savedTrBeg_, &savedTrEnd_})
-    MyDisposeHandle(h);
-  for (Hdl<char>* h : {&breakable_, &solset_, &choice1_}) MyDisposeHandle(h);
-}
+Solver::~Solver() { Erase_stack(0, &depth_, &bottom_); }
 
 int Solver::Prepare() {
   if (p_Seq == nullptr || nseq_ < 0 || nseq_ >= HandleCount(p_Seq) || (*p_Seq)[nseq_] == nullptr ||
@@ -597,6 +652,7 @@ int Solver::Prepare() {
   }
   line_ = (*p_Seq)[nseq_];
   cells_ = HandleCount(line_);
+  instances_ = std::min(HandleCount(p_Instance), Maxevent);
   last_ = At(lastcolumn_, nseq_);
   // The end cell is where the line says, else the first one found.
   if (last_ < 1 || last_ >= cells_ || Cell(last_) != -1) {
@@ -618,21 +674,29 @@ int Solver::Prepare() {
       return ABORT;
     }
   }
-  for (Hdl<int32_t>* h : {&t1_, &t2_, &ts1_, &ts2_, &Ts_, &prevcover_, &maxstart_, &DELTA_, &shift1_, &shift2_,
-                          &break1_, &break2_, &savedTrBeg_, &savedTrEnd_}) {
-    *h = GiveSpaceFor<int32_t>(n);
-    if (*h == nullptr) return ABORT;
-    std::fill(**h, **h + n, 0);
-  }
-  delta_ = GiveSpaceFor<int32_t>(static_cast<int64_t>(std::max(kmax_, 1)) + 1);
-  breakable_ = GiveSpaceFor<char>(n);
-  solset_ = GiveSpaceFor<char>(static_cast<int64_t>(n) * kRemedies);
-  choice1_ = GiveSpaceFor<char>(n);
-  if (delta_ == nullptr || breakable_ == nullptr || solset_ == nullptr || choice1_ == nullptr) return ABORT;
-  std::fill(*delta_, *delta_ + HandleCount(delta_), 0);
-  std::fill(*breakable_, *breakable_ + n, 0);
-  std::fill(*solset_, *solset_ + static_cast<std::ptrdiff_t>(n) * kRemedies, 0);
-  std::fill(*choice1_, *choice1_ + n, 0);
+  if (GrowSpace(n, std::max(kmax_, 1) + 1) != OK) return ABORT;
+  t1_ = Space.t1;
+  t2_ = Space.t2;
+  ts1_ = Space.ts1;
+  ts2_ = Space.ts2;
+  Ts_ = Space.Ts;
+  prevcover_ = Space.prevcover;
+  maxstart_ = Space.maxstart;
+  DELTA_ = Space.DELTA;
+  shift1_ = Space.shift1;
+  shift2_ = Space.shift2;
+  break1_ = Space.break1;
+  break2_ = Space.break2;
+  savedTrBeg_ = Space.savedTrBeg;
+  savedTrEnd_ = Space.savedTrEnd;
+  breakable_ = Space.breakable;
+  solset_ = Space.solset;
+  choice1_ = Space.choice1;
+  delta_ = Space.delta;
+  fixedstartAt_ = *fixedstart_;
+  fixedendAt_ = *fixedend_;
+  coverendAt_ = *coverend_;
+  endgapAt_ = *endgap_;
   // Without backtracking a line costs a few steps a column; beyond this bound the
   // search has lost its way and the line has no solution under these constraints.
   budget_ = 1000000 + 100 * static_cast<int64_t>(last_);
@@ -686,15 +750,15 @@ Solver::Step Solver::Column() {
   const PhaseCell k = Cell(i);
   if (k == -1) return Step::kSolution;
   SoundObjectInstance* in = Instance(k);
-  if (in == nullptr || k >= Maxevent) {
+  if (in == nullptr) {
     Diagnose("Err. Locate(). k >= Maxevent");
     return Done(ABORT);
   }
   in->TrBeg = in->TrEnd = 0;
   (*choice1_)[i] = 0;
   std::memset(SolSet(i), 0, kRemedies);
-  if (!Put(static_cast<int64_t>(At(fixedstart_, i)) + T(DELTA_, i), &T(t1_, i))) return Step::kDone;
-  if (!Put(static_cast<int64_t>(At(fixedend_, i)) + T(DELTA_, i), &T(t2_, i))) return Step::kDone;
+  if (!Put(static_cast<int64_t>(fixedstartAt_[i]) + T(DELTA_, i), &T(t1_, i))) return Step::kDone;
+  if (!Put(static_cast<int64_t>(fixedendAt_[i]) + T(DELTA_, i), &T(t2_, i))) return Step::kDone;
   T(ts1_, i) = T(t1_, i);
   T(ts2_, i) = T(t2_, i);
   if (i == i0_ || (NoAlphabet && !smooth_)) return Step::kAdvance;
@@ -926,11 +990,11 @@ Solver::Step Solver::Advance() {
   }
   const int32_t j = ObjectAt(i);
   int32_t cover = T(prevcover_, i);
-  const int32_t coverend = At(coverend_, i);
+  const int32_t coverend = coverendAt_[i];
   if (j >= 2 && j < SIMPLENOTE && coverend != Infpos)
     cover = std::max(cover, Saturate(static_cast<int64_t>(T(ts2_, i)) - coverend));
   T(prevcover_, next) = cover;
-  const int32_t gap = At(endgap_, i);
+  const int32_t gap = endgapAt_[i];
   T(maxstart_, next) = gap == Infpos ? Infpos : Saturate(static_cast<int64_t>(T(ts2_, i)) + gap);
   T(Ts_, next) = std::max(T(Ts_, i), T(ts2_, i));
   (*breakable_)[next] = T(ts2_, i) > T(Ts_, i) ? static_cast<char>(BreakTempoOf(j)) : (*breakable_)[i];
@@ -1033,6 +1097,13 @@ int Solver::Run() {
 }
 
 }  // namespace
+
+void ReleaseLocateSpace() {
+  for (Hdl<int32_t>* h : ColumnTables()) MyDisposeHandle(h);
+  for (Hdl<char>* h : ByteTables()) MyDisposeHandle(h);
+  MyDisposeHandle(&Space.delta);
+  Space.columns = Space.instances = 0;
+}
 
 int Locate(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t kmax, Hdl<int32_t> drift,
            uint32_t* p_t0, Hdl<int32_t> fixedstart, Hdl<int32_t> fixedend, Hdl<int32_t> coverbeg,

@@ -58,6 +58,10 @@ int Locate(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t kmax
            Hdl<int32_t> coverend, Hdl<int32_t> beggap, Hdl<int32_t> endgap, Hdl<int32_t> truncbeg,
            Hdl<int32_t> truncend, int nature, int firsttime, Hdl<char> dated);
 
+// Locate keeps its work tables from one call to the next, the lines of one
+// time-setting; this frees them (SetTimeObjects does when it ends).
+void ReleaseLocateSpace();
+
 // 1 when the object of prototype j at column i may start where it does (d as above),
 // 0 when it needs a correction.
 int Situation_ok(int32_t nseq, int32_t i, int32_t i0, int32_t j, int32_t d, Hdl<int32_t> t1, Hdl<int32_t> t2,

@@ -119,7 +119,7 @@ class TimeSetting {
   int Solve(int32_t nseq);
   int StepRelease(int* p_refused);
   int AfterAllSolutions(bool* p_accepted);
-  int DriftStriated(bool* p_broken);
+  int DriftStriated(int32_t nseq, bool* p_broken);
   int InterpolateSmooth(int32_t nseq);
   int Extent(int32_t nseq);
   void DropLastLegato(int32_t nseq);
@@ -207,12 +207,14 @@ int TimeSetting::Allocate() {
   if (dated_ == nullptr || sized_ == nullptr) return ABORT;
   std::fill(*dated_, *dated_ + n, 0);
   std::fill(*sized_, *sized_ + nmax_ + 1, 0);
+  // The dates and limits are written for every column a line reads; the drift is
+  // read beyond the line's end and starts at 0.
   for (Hdl<int32_t>* h :
        {&drift_, &fixstart_, &fixend_, &coverbeg_, &coverend_, &beggap_, &endgap_, &truncbeg_, &truncend_}) {
     *h = GiveSpaceFor<int32_t>(n);
     if (*h == nullptr) return ABORT;
-    std::fill(**h, **h + n, 0);
   }
+  std::fill(*drift_, *drift_ + n, 0);
   return OK;
 }
 
@@ -333,11 +335,13 @@ int TimeSetting::Solve(int32_t nseq) {
 
 // Striated time: the tempo breaks of the line move the column dates. *p_broken: a
 // break of 4 ms or more, which is carried to the columns after it.
-int TimeSetting::DriftStriated(bool* p_broken) {
+int TimeSetting::DriftStriated(int32_t nseq, bool* p_broken) {
   Say("Calculating global drift");
   bool broken = false;
   int32_t previous = 0;
-  for (int32_t c = 1; c <= maxseq_; ++c) {
+  // Beyond the line's end the drifts are 0: only a break carried there moves dates.
+  const int32_t last = LastColumn(nseq);
+  for (int32_t c = 1; c <= maxseq_ && (broken || c <= last); ++c) {
     int32_t d = (*drift_)[c];
     if (d >= 4) broken = true;
     else if (broken) d = previous;
@@ -465,7 +469,7 @@ int TimeSetting::SetLine(int32_t nseq, bool* p_restart) {
   if (r != 1) return r;
   if (Nature_of_time == 1) {
     bool broken = false;
-    if (DriftStriated(&broken) != OK) return ABORT;
+    if (DriftStriated(nseq, &broken) != OK) return ABORT;
     if (broken) {
       Say("Starting again algorithm (broke tempo)…"_mr);
       if (DisplayTimeSet) {
@@ -549,6 +553,7 @@ int SetTimeObjects(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32
     TimeSetting setting(bigitem, p_lastcolumn, maxseq, *p_nmax, *p_kmax, legato);
     r = setting.Run(p_tmin, p_tmax);
   }
+  ReleaseLocateSpace();
   if (EmergencyExit) r = ABORT;
   if (ShowMessages || bigitem) {
     Hide(wMessage);
