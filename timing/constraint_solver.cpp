@@ -50,20 +50,18 @@ struct LocateSpace {
 };
 LocateSpace Space{};
 
-constexpr int kColumnTables = 14;
-std::array<Hdl<int32_t>*, kColumnTables> ColumnTables() {
-  return {&Space.t1,     &Space.t2,     &Space.ts1,    &Space.ts2,    &Space.Ts,
-          &Space.prevcover, &Space.maxstart, &Space.DELTA, &Space.shift1, &Space.shift2,
+std::array<Hdl<int32_t>*, 14> ColumnTables() {
+  return {&Space.t1,     &Space.t2,     &Space.ts1,    &Space.ts2,        &Space.Ts,
+          &Space.prevcover, &Space.maxstart, &Space.DELTA, &Space.shift1,  &Space.shift2,
           &Space.break1, &Space.break2, &Space.savedTrBeg, &Space.savedTrEnd};
 }
 std::array<Hdl<char>*, 3> ByteTables() { return {&Space.breakable, &Space.solset, &Space.choice1}; }
-
 
 void Diagnose(const char* text) {
   if (Beta) Alert1(text);
 }
 
-// Bounds the saturated comparisons of the limits: a sum beyond Infpos is unlimited.
+// A bound (earliest or latest start) into 32 bits: beyond the range it is unlimited.
 int32_t Saturate(int64_t x) {
   if (x >= Infpos) return Infpos;
   if (x <= Infneg) return Infneg;
