@@ -54,7 +54,7 @@
 #include "timing/play_pipeline.h"
 #include "timing/time_setting.h"
 #include "timing/constraint_solver.h"
-#include "timing/phase_filling.h"
+#include "timing/phase_diagram_filling.h"
 #include "core/ratio.h"
 #include "core/windows.h"
 #include "core/document_windows.h"
@@ -376,7 +376,7 @@ int Inits() {
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
   InitConstraintSolverGlobals();
-  InitPhaseFillingGlobals();
+  InitPhaseDiagramFillingGlobals();
   InitPerformanceGlobals();
   InitObjectSizingGlobals();
   if (InitContinuousControl() != OK) return ABORT;

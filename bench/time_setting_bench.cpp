@@ -24,7 +24,7 @@
 #include "soundobjects/prototype_store.h"
 #include "timing/item_timing.h"
 #include "timing/phase_diagram.h"
-#include "timing/phase_filling.h"
+#include "timing/phase_diagram_filling.h"
 #include "timing/time_setting.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "timing/object_sizing.h"
 #include "timing/phase_columns.h"
 #include "timing/phase_diagram.h"
-#include "timing/phase_filling.h"
+#include "timing/phase_diagram_filling.h"
 
 int LimTimeSet;
 
@@ -574,7 +574,7 @@ int TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, 
   if (legato == nullptr) return ABORT;
   std::fill(*legato, *legato + HandleCount(legato), static_cast<int16_t>(0));
   int bigitem = 0;
-  int r = FillPhaseDiagram(item, p_kmax, p_maxseq, p_nmax, p_lastcolumn, maxseqapprox, &bigitem, legato);
+  int r = FillPhaseDiagram(item, p_kmax, p_maxseq, p_nmax, p_lastcolumn, maxseqapprox, &bigitem, &legato);
   if (r == 1) r = SetTimeObjects(bigitem, p_lastcolumn, *p_maxseq, p_nmax, p_kmax, p_tmin, p_tmax, legato);
   MyDisposeHandle(&legato);
   return r;

@@ -26,7 +26,7 @@
 #include "timing/constraint_solver.h"
 #include "timing/item_timing.h"
 #include "timing/phase_diagram.h"
-#include "timing/phase_filling.h"
+#include "timing/phase_diagram_filling.h"
 #include "timing/time_setting.h"
 
 namespace {

@@ -13,9 +13,10 @@ extern double CorrectionFactor;   // positions expected over positions laid; 1 b
 
 // Fills the diagram for the expanded item: *p_kmax, the highest instance; *p_maxseq,
 // the last column + 1; *p_nmax, the highest line; p_lastcolumn, the column of each
-// line's end; *p_bigitem, more than 500 instances; legato, the articulation of each
-// instance. 1 filled; ABORT; or a stop code of the polls passed up.
+// line's end; *p_bigitem, more than 500 instances; *p_legato, the articulation of each
+// instance (the table is shrunk with the instances). 1 filled; ABORT; or a stop
+// code of the polls passed up.
 int FillPhaseDiagram(TokenArray item, int32_t* p_kmax, int32_t* p_maxseq, int32_t* p_nmax, Hdl<int32_t> p_lastcolumn,
-                     double maxseqapprox, int* p_bigitem, Hdl<int16_t> legato);
+                     double maxseqapprox, int* p_bigitem, Hdl<int16_t>* p_legato);
 
-void InitPhaseFillingGlobals();
+void InitPhaseDiagramFillingGlobals();
