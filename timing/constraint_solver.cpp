@@ -599,6 +599,11 @@ class Solver {
   }
   int32_t& T(Hdl<int32_t> h, int32_t c) { return (*h)[c]; }
   int ChooseRemedy(const char* sol_set, int open, int side, int32_t i, int32_t j, int32_t d, int* p_r);
+  // The drawing reads every column: the continuations take the values of the object
+  // before them, which the search keeps only at the objects.
+  void Spread();
+  // The line drawn with the dates being tried. OK, or the drawing's stop code.
+  int Draw();
   void SaveSolution();
   void RestoreSolution();
   bool WriteSolution();
@@ -724,15 +729,16 @@ Solver::Step Solver::Start() {
     if (depth_ == 0) return Exhausted();
     top_ = bottom_;
   }
-  // The columns before the first object.
+  // The first object. The continuation columns before and after objects keep no
+  // values of their own: what they carry is that of the object before them.
   i0_ = last_;
   for (int32_t c = 1; c <= last_; ++c) {
-    T(DELTA_, c) = T(shift1_, c) = T(shift2_, c) = T(break1_, c) = T(break2_, c) = 0;
     if (Cell(c) != 0) {
       i0_ = c;
       break;
     }
   }
+  T(DELTA_, i0_) = T(shift1_, i0_) = T(shift2_, i0_) = T(break1_, i0_) = T(break2_, i0_) = 0;
   (*breakable_)[i0_] = 1;
   T(Ts_, i0_) = T(prevcover_, i0_) = Infneg;
   T(maxstart_, i0_) = Infpos;
@@ -809,8 +815,7 @@ int Solver::ChooseRemedy(const char* sol_set, int open, int side, int32_t i, int
     return OK;
   }
   if (StepTimeSet) {
-    const int drawn = DrawSequence(nseq_, p_Instance, ts1_, ts2_, kmax_, last_, lastcolumn_, 0, DELTA_, break1_,
-                                   break2_);
+    const int drawn = Draw();
     if (drawn != OK) return drawn == kReplayAgain || drawn == kNoRemedy ? ABORT : drawn;
   }
   const int r = Next_choice(sol_set, nseq_, i, i0_, j, Ts_, t1_, t2_, d, side);
@@ -828,6 +833,23 @@ int Solver::ChooseRemedy(const char* sol_set, int open, int side, int32_t i, int
   if (StackFlag && !replay_ && Store(r, open, side, &depth_, &top_, &bottom_, i) != OK) return ABORT;
   *p_r = r;
   return OK;
+}
+
+void Solver::Spread() {
+  int32_t carried = 0;
+  for (int32_t c = 1; c <= last_; ++c) {
+    if (c < i0_ || Cell(c) == 0) {
+      T(DELTA_, c) = carried;
+      T(shift1_, c) = T(shift2_, c) = T(break1_, c) = T(break2_, c) = 0;
+    } else if (!smooth_) {
+      carried = Saturate(static_cast<int64_t>(T(DELTA_, c)) + T(break1_, c) + T(break2_, c));
+    }
+  }
+}
+
+int Solver::Draw() {
+  Spread();
+  return DrawSequence(nseq_, p_Instance, ts1_, ts2_, kmax_, last_, lastcolumn_, 0, DELTA_, break1_, break2_);
 }
 
 Solver::Step Solver::Choose() {
@@ -869,8 +891,7 @@ Solver::Step Solver::Choose() {
 
 Solver::Step Solver::Fail() {
   if (StepTimeSet) {
-    const int drawn = DrawSequence(nseq_, p_Instance, ts1_, ts2_, kmax_, last_, lastcolumn_, 0, DELTA_, break1_,
-                                   break2_);
+    const int drawn = Draw();
     if (drawn != OK) return Done(drawn);
     if (Pause() == 'Q') return Done(ABORT);
   }
@@ -982,10 +1003,8 @@ Solver::Step Solver::Advance() {
   int32_t carried = 0;
   if (!smooth_ && !Put(static_cast<int64_t>(T(DELTA_, i)) + T(break1_, i) + T(break2_, i), &carried))
     return Step::kDone;
-  for (int32_t c = i + 1; c <= next; ++c) {
-    T(DELTA_, c) = carried;
-    T(shift1_, c) = T(shift2_, c) = T(break1_, c) = T(break2_, c) = 0;
-  }
+  T(DELTA_, next) = carried;
+  T(shift1_, next) = T(shift2_, next) = T(break1_, next) = T(break2_, next) = 0;
   const int32_t j = ObjectAt(i);
   int32_t cover = T(prevcover_, i);
   const int32_t coverend = coverendAt_[i];
@@ -1031,8 +1050,16 @@ bool Solver::WriteSolution() {
     in->starttime = T(ts1_, c);
     in->endtime = T(ts2_, c);
   }
+  // A continuation column carries the delay of the object before it (none in
+  // smooth time); before the first object there is none.
+  int32_t carried = 0;
   for (int32_t c = 1; c <= last_; ++c) {
+    if (c < i0_ || Cell(c) == 0) {
+      (*drift_)[c] = carried;
+      continue;
+    }
     if (!Put(static_cast<int64_t>(T(DELTA_, c)) + T(break1_, c) + T(break2_, c), &(*drift_)[c])) return false;
+    carried = smooth_ ? 0 : (*drift_)[c];
   }
   return true;
 }
@@ -1057,6 +1084,7 @@ Solver::Step Solver::Solution() {
   // one kept when the user accepts after every solution was seen.
   if (!WriteSolution()) return Step::kDone;
   SaveSolution();
+  if (DisplayTimeSet) Spread();
   const int r = Solution_is_accepted(nsol_, nseq_, lastcolumn_, kmax_, ts1_, ts2_, delta_, DELTA_, break1_, break2_);
   if (r < 0) return Done(r);
   if (r == 0) {

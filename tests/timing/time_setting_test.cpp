@@ -245,6 +245,18 @@ TEST_F(TimeSettingTest, TempoBreakAndRestart) {
   }
 }
 
+// The columns an object goes on over are delayed with it; the columns of the other
+// lines after it are not, for a break below 4 ms.
+TEST_F(TimeSettingTest, ContinuationColumnsCarryTheBreak) {
+  Overlap(3, 0);
+  Line(0, {1, 2, 3, 0, 0, -1});
+  Objects({a, b, SIMPLENOTE + 60});
+  Line(1, {1, 4, 0, 0, 0, 0, 0, -1});
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(ColumnDates(1, 7), (std::vector<int32_t>{0, 1003, 2003, 3003, 4003, 5000, 6000}));
+  EXPECT_EQ(Dates(3), Span(1003, 4003));
+}
+
 // A gap before an object that asks continuity at its beginning and can't move
 // forward: the object before is revised; when it can't move either the line has no
 // solution, and continuity is released after overlapping.
