@@ -45,9 +45,9 @@ inline constexpr int kTruncateEnd = 3;
 inline constexpr int kRevise = 4;
 inline constexpr int kRemedies = 5;
 
-// Solves line nseq: its objects' dates (starttime, endtime, TrBeg, TrEnd, written
-// when a solution is accepted) and, per column 1 to its last one, the tempo delay
-// its breaks added (drift). fixedstart, fixedend: the dates of Fix; the six limit
+// Solves line nseq: its objects' dates (starttime, endtime, TrBeg, TrEnd) and, per
+// column 1 to its last one, the tempo delay its breaks added (drift), as the
+// solution accepted left them (after every canonic solution was shown: the last). fixedstart, fixedend: the dates of Fix; the six limit
 // tables of SetLimits; nature: 1 striated, 0 smooth; dated: per column, the column
 // has its date (smooth time); firsttime: line 0 is solved for the first time, which
 // in smooth time dates the end of the line. *p_t0: the driver date the time limit
