@@ -16,7 +16,8 @@
 
 namespace {
 
-// "{a b c d e, f g h i, j k l}" repeated.
+// "{a b c d e, f g h i, j k l}" repeated: fields of 5, 4 and 3 symbols (which
+// terminals they are does not change the expansion, so each field takes the first ones).
 TokenArray ThreeFields(int64_t repetitions) {
   bench::TokenBuilder b;
   for (int64_t r = 0; r < repetitions; ++r) {
