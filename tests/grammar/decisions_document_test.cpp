@@ -14,6 +14,7 @@
 #include "grammar/decisions_document.h"
 #include "grammar/derivation_stacks.h"
 #include "grammar/grammar_compiler.h"
+#include "platform/files.h"
 #include "platform/responder.h"
 #include "tests/support/qm_test.h"
 
@@ -180,6 +181,22 @@ TEST_F(DecisionsDocument, ADocumentCutOrMalformedChangesNothing) {
   EXPECT_EQ(Load("dec", 0), 1);
   EXPECT_EQ(CompleteDecisions, 0);
   EXPECT_EQ(Steps(), (std::vector<Step>{{1, 1, 0}, {1, 2, 2}}));
+}
+
+TEST_F(DecisionsDocument, SavingKeepsTheFormerDocumentWhenAWriteFails) {
+  SetSteps(kSteps);
+  responder.Expect(plat::PromptKind::SaveFile, "", File("dec"));
+  ASSERT_EQ(SaveDecisions(), 1);
+  const std::string former = Slurp(At("dec"));
+  SetSteps({{1, 1, 0}});
+  responder.Expect(plat::PromptKind::SaveFile, "", File("dec"));
+  responder.ExpectQuestion("“dec” already exists. Do you want to replace it?", 2);
+  plat::FailWritesAfter(80);
+  responder.ExpectAlert("Error saving ‘dec’");
+  EXPECT_EQ(SaveDecisions(), 0);
+  plat::FailWritesAfter(-1);
+  EXPECT_EQ(Slurp(At("dec")), former);
+  EXPECT_EQ(TakeFailures().size(), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/rule_weights.h"
+#include "platform/files.h"
 #include "platform/responder.h"
 #include "scripts/execution.h"
 #include "tests/support/qm_test.h"
@@ -244,6 +245,31 @@ TEST_F(RuleWeights, TheWeightsDocumentReadsBackWhatWasSaved) {
   EXPECT_EQ(LoadWeights(), RESUME);
   EXPECT_EQ(SaveWeights(), RESUME);
   ComputeOn = 0;
+}
+
+TEST_F(RuleWeights, SavingKeepsTheFormerWeightsDocumentWhenAWriteFails) {
+  Compile("<3> S <-> A\r<4> A <-> a\r-----\r<5> A <-> b\r");
+  const std::string path = sandbox + "/-wg.t";
+  const auto slurp = [&] {
+    std::ostringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+  };
+  plat::Reply chosen;
+  chosen.path = path;
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", chosen);
+  ASSERT_EQ(SaveWeights(), 1);
+  const std::string former = slurp();
+  Rule(1, 1).weight = 9;
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", chosen);
+  responder.ExpectQuestion("“-wg.t” already exists. Do you want to replace it?", 2);
+  plat::FailWritesAfter(80);
+  responder.ExpectAlert("Error creating ‘-wg.t’");
+  EXPECT_EQ(SaveWeights(), 0);
+  plat::FailWritesAfter(-1);
+  EXPECT_EQ(slurp(), former);
+  EXPECT_EQ(SaveOn, 0);
+  EXPECT_EQ(TakeFailures().size(), 1u);
 }
 
 TEST_F(RuleWeights, LearningRefusesWhileATaskRuns) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/midi_driver_settings.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "midi/endpoint_lists.h"
@@ -192,6 +193,26 @@ TEST_F(DriverSettings, TheStartUpDocumentIsThePreferencesFolders) {
   EXPECT_EQ(LoadMidiDriverStartup(), 0);
   EXPECT_EQ(U8(WindowText(wMessage)), "Error reading '-md.startup' file.");
   EXPECT_EQ(Rows(CMOutputListData), (std::vector<std::string>{"*Piano", "*b synth"}));
+}
+
+TEST_F(DriverSettings, SavingKeepsTheFormerDocumentWhenAWriteFails) {
+  plat::vmidi::AddDestination("Piano", 12);
+  StartDriver();
+  plat::Reply chosen;
+  chosen.path = At("-md.t");
+  responder.Expect(plat::PromptKind::SaveFile, "", chosen);
+  ASSERT_EQ(SaveMidiDriverSettings(), 1);
+  const std::string former = Slurp(At("-md.t"));
+  Deselect();
+  responder.Expect(plat::PromptKind::SaveFile, "", chosen);
+  responder.ExpectQuestion("“-md.t” already exists. Do you want to replace it?", 2);
+  plat::FailWritesAfter(60);
+  responder.ExpectAlert("Error writing file ‘-md.t’");
+  EXPECT_EQ(SaveMidiDriverSettings(), 0);
+  plat::FailWritesAfter(-1);
+  EXPECT_EQ(Slurp(At("-md.t")), former);
+  EXPECT_EQ(SaveOn, 0);
+  EXPECT_EQ(TakeFailures().size(), 1u);
 }
 
 }  // namespace

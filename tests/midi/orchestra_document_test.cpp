@@ -130,4 +130,21 @@ TEST_F(OrchestraDocument, ARefusedDocumentChangesNoProgram) {
   EXPECT_EQ(Programs(), std::vector<int>(16, 9));
 }
 
+TEST_F(OrchestraDocument, SavingKeepsTheFormerDocumentWhenAWriteFails) {
+  for (int ch = 1; ch <= 16; ++ch) CurrentMIDIprogram[ch] = 1;
+  plat::Reply chosen;
+  chosen.path = At("-or.t");
+  responder.Expect(plat::PromptKind::SaveFile, "", chosen);
+  ASSERT_EQ(SaveMIDIorchestra(1), 1);
+  const std::string former = Slurp(At("-or.t"));
+  CurrentMIDIprogram[1] = 2;
+  plat::FailWritesAfter(100);
+  responder.ExpectAlert("Error saving ‘-or.t’");
+  EXPECT_EQ(SaveMIDIorchestra(0), 0);
+  plat::FailWritesAfter(-1);
+  EXPECT_EQ(Slurp(At("-or.t")), former);
+  EXPECT_EQ(SaveOn, 0);
+  EXPECT_EQ(TakeFailures().size(), 1u);
+}
+
 }  // namespace
