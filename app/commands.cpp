@@ -37,8 +37,10 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kFileMenu, 6)] = mGoAway;
   slots[Slot(kFileMenu, 7)] = mSaveFile;
   slots[Slot(kFileMenu, 8)] = mSaveAs;
+  slots[Slot(kFileMenu, 12)] = mLoadSettings;
   slots[Slot(kFileMenu, 13)] = mSaveSettings;
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
+  slots[Slot(kFileMenu, 15)] = mSaveStartup;
   slots[Slot(kFileMenu, 25)] = mQuit;
   slots[Slot(kEditMenu, 8)] = mSelectAll;
   slots[Slot(kActionMenu, 1)] = mCompile;

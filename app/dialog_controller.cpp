@@ -12,11 +12,13 @@
 #include "core/floating_dialogs.h"
 #include "core/graphic_settings.h"
 #include "core/display_settings.h"
+#include "core/document_windows.h"
 #include "core/input_transposition.h"
 #include "core/keyboard_tokens.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
+#include "core/project_reset.h"
 #include "core/random.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
@@ -28,10 +30,13 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/buffer_settings.h"
+#include "grammar/decisions_document.h"
 #include "grammar/metronome_procedures.h"
 #include "grammar/rewriting.h"
 #include "grammar/rule_weights.h"
 #include "grammar/weights_document.h"
+#include "midi/endpoint_lists.h"
+#include "midi/endpoint_settings.h"
 #include "midi/note_name_choice.h"
 #include "midi/note_names.h"
 #include "midi/time_base_dialog.h"
@@ -53,6 +58,7 @@ constexpr int kRecordSmooth = 43, kRecordStriated = 44, kRecordLimit = 46, kReco
               kRecordResetKeyboard = 53, kRecordTokensOn = 66, kRecordTokensOff = 67;
 
 constexpr int kResumeItem = 1, kStopItem = 2, kUndoItem = 3;
+constexpr int kMIDIfilterItem = 12;   // of the MIDI devices dialog
 
 void HideMessage() {
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
@@ -85,10 +91,26 @@ int PauseButton(plat::DialogPtr dialog, int item) {
   }
 }
 
+// Load decisions: with the grammar copy of the file when there is no grammar, or when
+// the user wants it for a grammar not compiled.
+int LoadDecisionsButton() {
+  if (IsEmpty(wGrammar)) return LoadDecisions(1);
+  if (CompiledAl && CompiledGr) return LoadDecisions(0);
+  GetMiName();
+  if (Answer("Grammar may have changed.\rTry anyway", 'Y') != YES) return 1;
+  const int r = Answer("Load grammar/alphabet\rinserted in decision file", 'Y');
+  if (r == ABORT) return ABORT;
+  if (r == NO) return LoadDecisions(0);
+  if (ResetProject(0) != OK) return ABORT;
+  return LoadDecisions(1);
+}
+
 // The control panel's buttons; the result of the command is not passed up.
 int ControlPannel(int item) {
   switch (item) {
     case 1: mProduce(Nw); break;
+    case 3: LoadDecisionsButton(); break;
+    case 4: mSaveDecisions(wControlPannel); break;
     case 7: {
       const int a = Answer("Check MIDI output", 'Y');
       if (a == YES) {
@@ -321,5 +343,10 @@ int DoDialog(const plat::Event& e) {
   if (dialog == FileSavePreferencesPtr) return FileSavePreferences(item);
   if (dialog == TuningPtr) return Tuning(item);
   if (dialog == DefaultPerformanceValuesPtr) return DefaultPerformanceValues();
+  if (dialog == CMSettings) {
+    if (item != kMIDIfilterItem) return DoCMSettingsEvent(dialog, item);
+    mMIDIfilter(Nw);
+    return kDialogUsed;
+  }
   return kDialogNotUsed;
 }

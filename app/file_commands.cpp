@@ -9,21 +9,33 @@
 #include "core/file_types.h"
 #include "core/floating_dialogs.h"
 #include "core/messages.h"
+#include "core/keyboard_document.h"
 #include "core/run_state.h"
+#include "core/settings_document.h"
 #include "core/window_table.h"
 #include "platform/cursors.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
+#include "grammar/decisions_document.h"
+#include "grammar/derivation_stacks.h"
+#include "midi/orchestra_document.h"
 #include "scripts/script_line.h"
 
 namespace {
 
-// The documents that are not window texts have savers of their own. Until this
-// version has them the command is cancelled, so that whatever asked for the save
-// stops too and the document stays changed: nothing is lost.
+constexpr int kLoadSettingsInstruction = 26;
+
+// The documents that are not window texts have savers of their own: the saver's
+// result, NO when it saved nothing. A kind this version has no saver for yet
+// cancels the command, so that whatever asked for the save stops too and the
+// document stays changed: nothing is lost.
 int OwnSaver(int d, int asking) {
-  (void)asking;
+  if (d == wKeyboard) {
+    plat::FSSpec spec;
+    return SaveKeyboard(&spec) == 1 ? OK : NO;
+  }
+  if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
   char line[kMessageSize];
   std::snprintf(line, sizeof line, "This version can't save the %s document yet", DocumentTypeName[d]);
   Alert1(line);
@@ -90,14 +102,62 @@ int mSaveAs(int w) {
   return r;
 }
 
+int mLoadSettings(int w) {
+  if (Dirty[wSettings] && Created[wSettings] && FileName[wSettings][0] != '\0') {
+    char question[kMessageSize];
+    std::snprintf(question, sizeof question, "Save changes in current settings to file ‘%s’"_mr, FileName[wSettings]);
+    const int r = AnswerSave(question, 'Y');
+    if (r == ABORT) return NO;
+    if (r == YES) mSaveSettings(w);
+  }
+  FileName[wSettings][0] = '\0';
+  int unused = 0;
+  LoadSettings(Option, 1, 0, 1, &unused);
+  AppendScriptWith(kLoadSettingsInstruction, FileName[wSettings]);
+  QMActivateWindow(-10, w);
+  return OK;
+}
+
 int mSaveSettings(int w) {
   if (!Created[wSettings] || FileName[wSettings][0] == '\0') return mSaveSettingsAs(w);
-  return OwnSaver(wSettings, 0);
+  FileNameBuffer name;
+  std::snprintf(name, sizeof name, "%s", FileName[wSettings]);
+  plat::FSSpec spec;
+  plat::FSMakeFSSpec(TheVRefNum[wSettings], WindowParID[wSettings], name, &spec);
+  const int r = SaveSettings(0, 1, name, &spec);
+  QMActivateWindow(-10, w);
+  return r == 1 ? OK : NO;
 }
 
 int app::mSaveSettingsAs(int w) {
-  (void)w;
-  return OwnSaver(wSettings, 1);
+  // A settings name newly typed into the header lines is taken first.
+  if (Dirty[wData]) GetSeName(wData);
+  if (Dirty[wGrammar]) GetSeName(wGrammar);
+  FileNameBuffer name;
+  std::snprintf(name, sizeof name, "%s", FileName[wSettings]);
+  plat::FSSpec spec;
+  plat::FSMakeFSSpec(TheVRefNum[wSettings], WindowParID[wSettings], name, &spec);
+  const int r = SaveSettings(0, 0, name, &spec);
+  QMActivateWindow(-10, w);
+  // The saver's result, so that a script can tell whether the file was written.
+  return r == 1 ? OK : NO;
+}
+
+int mSaveStartup(int /*w*/) {
+  if (AnswerSave("Save current settings as startup", 'Y') != YES) return NO;
+  plat::FSSpec spec;
+  if (GetStartupSettingsSpec(&spec) != 0) return NO;
+  FileNameBuffer name;
+  std::snprintf(name, sizeof name, "%s", spec.name);
+  return SaveSettings(1, 1, name, &spec) == 1 ? OK : NO;
+}
+
+int mSaveDecisions(int w) {
+  if (ProduceStackDepth == 0) Alert1("No item has been produced");
+  else if (ProduceStackDepth == -1) Alert1("Can't save… Decisions are lost!"_mr);
+  else SaveDecisions();
+  QMActivateWindow(-10, w);
+  return OK;
 }
 
 int mGoAway(int w) { return GoAway(w); }

@@ -11,12 +11,17 @@
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
 #include "grammar/alphabet.h"
+#include "grammar/buffer_settings.h"
 #include "grammar/derivation_stacks.h"
 #include "grammar/grammar_spaces.h"
+#include "grammar/metronome_procedures.h"
 #include "grammar/time_patterns.h"
 #include "grammar/variables.h"
+#include "midi/endpoint_settings.h"
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
+#include "midi/midi_filters.h"
+#include "midi/orchestra_document.h"
 #include "midi/midi_programs.h"
 #include "midi/time_base_dialog.h"
 #include "scripts/recording.h"
@@ -24,8 +29,10 @@
 #include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
 #include "soundobjects/csound_score_file.h"
+#include "soundobjects/file_save_dialog.h"
 #include "soundobjects/midi_file_writer.h"
 #include "soundobjects/prototype_store.h"
+#include "timing/time_accuracy_settings.h"
 
 void InstallHooks() {
   Hooks.DoSystem = app::DoSystem;
@@ -66,4 +73,17 @@ void InstallHooks() {
   Hooks.ReleaseScriptSpace = ReleaseScriptSpace;
   Hooks.ResetInteraction = ResetInteraction;
   Hooks.SetTickParameters = SetTickParameters;
+  Hooks.SetTimeAccuracy = SetTimeAccuracy;
+  Hooks.SetTempo = SetTempo;
+  Hooks.SetTimeBase = SetTimeBase;
+  Hooks.SetBufferSize = SetBufferSize;
+  Hooks.SetFileSavePreferences = SetFileSavePreferences;
+  Hooks.ResetMIDIFilter = ResetMIDIFilter;
+  Hooks.GetOutputFilterWord = GetOutputFilterWord;
+  Hooks.GetInputFilterWord = GetInputFilterWord;
+  Hooks.SetFilterDialog = SetFilterDialog;
+  Hooks.ResetMIDI = ResetMIDI;
+  Hooks.WriteCoreMIDISettings = WriteCoreMIDISettings;
+  Hooks.ReadCoreMIDISettings = ReadCoreMIDISettings;
+  Hooks.LoadMIDIorchestra = LoadMIDIorchestra;
 }

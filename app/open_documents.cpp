@@ -13,9 +13,12 @@
 #include "core/file_access.h"
 #include "core/file_name_length.h"
 #include "core/file_types.h"
+#include "core/floating_dialogs.h"
+#include "core/keyboard_document.h"
+#include "core/keyboard_tokens.h"
 #include "core/messages.h"
 #include "core/midi_driver_settings.h"
-#include "core/orchestra_document.h"
+#include "midi/orchestra_document.h"
 #include "core/run_switches.h"
 #include "core/settings_document.h"
 #include "core/text_layer.h"
@@ -37,8 +40,10 @@ constexpr int kGrammarGroup[] = {wMIDIorchestra, wTimeBase, wAlphabet, wSettings
                                  wInteraction, wKeyboard, wPrototypes, wCsoundInstruments};
 constexpr int kAlphabetGroup[] = {wMIDIorchestra, wCsoundInstruments, wKeyboard, wPrototypes};
 
-// The kinds whose documents are read as text into their window. The other kinds
-// that can be opened are read by their own loaders, which join later.
+// The kinds whose documents are read by loaders of their own.
+bool ReadByLoader(int w) { return w == wSettings || w == wBuffer || w == wKeyboard || w == wMIDIorchestra; }
+
+// The kinds whose documents are read as text into their window.
 bool ReadAsText(int w) {
   switch (w) {
     case wGrammar: case wAlphabet: case wTrace: case wData: case wScript: case wScrap: case wGlossary:
@@ -60,6 +65,34 @@ void TakeFolder(const int* group, std::size_t n, const plat::FSSpec& file) {
     TheVRefNum[group[i]] = file.vRefNum;
     WindowParID[group[i]] = file.parID;
   }
+}
+
+// Opens the file and reads it with its kind's loader. 1, 0 when it was not read (the
+// loader told why), or the error code of the opening.
+int ReadWithLoader(int w, plat::FSSpec* file) {
+  if (w == wSettings) {
+    int unused = 0;
+    if (LoadSettings(1, 1, 0, 0, &unused) != OK) return 0;
+    TellOthersMyName(wSettings);
+    return 1;
+  }
+  if (w == wBuffer) return LoadMidiDriverSettings(file) == 1 ? 1 : 0;
+  int16_t refnum = -1;
+  const int err = MyOpen(file, plat::fsRdPerm, &refnum);
+  if (err != 0) return err;
+  if (w == wKeyboard) {
+    const int r = LoadKeyboard(refnum);
+    Token = 1;
+    MaintainMenus();
+    QMActivateWindow(-10, wKeyboard);
+    if (r != OK) return 0;
+  } else {
+    if (LoadMIDIorchestra(refnum, 0) != OK) return 0;
+    ShowFloatingDialog(FloatingDialog::Sixteen, true);
+    QMActivateWindow(-10, wMIDIorchestra);
+  }
+  SetName(w, 1, 1);
+  return 1;
 }
 
 // Reads the file into window w: 1, or the error code (the read was reported).
@@ -201,7 +234,7 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       error = true;
       continue;
     }
-    if (!ReadAsText(w)) {
+    if (!ReadAsText(w) && !ReadByLoader(w)) {
       TraceLine("QM2 can't open file ‘%s’ from the Finder…"_mr, name.c_str());
       error = true;
       continue;
@@ -213,11 +246,30 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Opening ‘%s’…"_mr, name.c_str());
     ShowMessage(1, wMessage, line);
-    TheVRefNum[w] = file.vRefNum;
-    WindowParID[w] = file.parID;
-    std::snprintf(FileName[w], sizeof FileName[w], "%s", name.c_str());
+    // The driver settings take their name and folder once they are read.
+    if (w != wBuffer) {
+      TheVRefNum[w] = file.vRefNum;
+      WindowParID[w] = file.parID;
+      std::snprintf(FileName[w], sizeof FileName[w], "%s", name.c_str());
+    }
     opened[w] = true;
     if (Editable[w] && w != wHelp) LastEditWindow = w;
+    if (ReadByLoader(w)) {
+      const int r = ReadWithLoader(w, &file);
+      if (r == 1) {
+        Created[w] = 1;
+      } else {
+        // A loader tells why it read nothing; a file that did not open is told here.
+        if (r != 0) {
+          TellError(39, r);
+          TraceLine("QM2 was unable to open ‘%s’… [Error code %ld]\r"_mr, name.c_str(), r);
+        }
+        if (w != wBuffer) FileName[w][0] = '\0';
+        error = true;
+      }
+      Dirty[w] = 0;
+      continue;
+    }
     const int r = ReadIntoWindow(w, &file);
     if (r != 1) {
       TellError(39, r);

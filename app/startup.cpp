@@ -338,6 +338,7 @@ int Inits() {
   InitInputTransposition();
   InitControlRates();
   InitRemoteSettings();
+  InitSettingsDocumentGlobals();
   if (InitMessageGlobals() != OK) return ABORT;
   if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();

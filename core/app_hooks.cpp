@@ -1,6 +1,7 @@
 #include "core/app_hooks.h"
 
 #include "core/document_loaders.h"
+#include "core/engine_state.h"
 #include "core/file_access.h"
 #include "core/return_code.h"
 #include "core/run_switches.h"
@@ -54,6 +55,22 @@ int HeadlessOMS(int) {
 
 int HeadlessRelease() { return OK; }
 int HeadlessSetTickParameters(int, int) { return 1; }
+int HeadlessShow() { return 1; }
+
+int HeadlessResetMIDIFilter() {
+  MIDIinputFilter = MIDIinputFilterstartup;
+  MIDIoutputFilter = MIDIoutputFilterstartup;
+  return 1;
+}
+
+int HeadlessResetMIDI(int) { return 0; }
+int HeadlessWriteCoreMIDISettings(int16_t) { return 0; }
+int HeadlessReadCoreMIDISettings(int16_t, int32_t*) { return 0; }
+
+int HeadlessLoadMIDIorchestra(int16_t refnum, int open) {
+  if (!open) CloseMe(&refnum);
+  return TellNotLoaded(wMIDIorchestra, FileName[wMIDIorchestra]);
+}
 int HeadlessOpenGraphic(int, const plat::LongRect*) { return OK; }
 int HeadlessDrawItemBackground(const plat::LongRect*, int32_t, int, int, int32_t, int, int*, int32_t) { return OK; }
 int HeadlessDrawPianoNote(int, int, int, int32_t, Hdl<Hdl<SequencePerformance>>, int32_t, int32_t, int, int, int,
@@ -105,6 +122,19 @@ constexpr AppHooks kHeadlessHooks = {
     .ReleaseScriptSpace = HeadlessRelease,
     .ResetInteraction = HeadlessRelease,
     .SetTickParameters = HeadlessSetTickParameters,
+    .SetTimeAccuracy = HeadlessShow,
+    .SetTempo = HeadlessShow,
+    .SetTimeBase = HeadlessShow,
+    .SetBufferSize = HeadlessShow,
+    .SetFileSavePreferences = HeadlessShow,
+    .ResetMIDIFilter = HeadlessResetMIDIFilter,
+    .GetOutputFilterWord = HeadlessShow,
+    .GetInputFilterWord = HeadlessShow,
+    .SetFilterDialog = HeadlessShow,
+    .ResetMIDI = HeadlessResetMIDI,
+    .WriteCoreMIDISettings = HeadlessWriteCoreMIDISettings,
+    .ReadCoreMIDISettings = HeadlessReadCoreMIDISettings,
+    .LoadMIDIorchestra = HeadlessLoadMIDIorchestra,
     .OpenGraphic = HeadlessOpenGraphic,
     .DrawItemBackground = HeadlessDrawItemBackground,
     .DrawPianoNote = HeadlessDrawPianoNote,

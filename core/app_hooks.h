@@ -80,6 +80,26 @@ struct AppHooks {
   int (*ReleaseScriptSpace)();              // the compiled script lines
   int (*ResetInteraction)();                // every interaction binding undone
   int (*SetTickParameters)(int i, int ncells);   // the tick cycles shown in the Time base dialog; headless: 1
+  // The engine's, for the settings document (core/settings_document.h): the dialogs
+  // that show the settings just read, the MIDI filter words unpacked into their
+  // flags, and the driver reset. Headless: 1, there is nothing to show or unpack.
+  int (*SetTimeAccuracy)();
+  int (*SetTempo)();
+  int (*SetTimeBase)();
+  int (*SetBufferSize)();
+  int (*SetFileSavePreferences)();
+  int (*ResetMIDIFilter)();                 // headless: both words back to their start-up copies
+  int (*GetOutputFilterWord)();
+  int (*GetInputFilterWord)();
+  int (*SetFilterDialog)();
+  int (*ResetMIDI)(int wait);               // headless: 0, no driver runs
+  // The driver's block of the MIDI driver settings document, after its "CoreMIDI"
+  // line (core/midi_driver_settings.h): 1, or 0. Headless: 0, there is no driver.
+  int (*WriteCoreMIDISettings)(int16_t refnum);
+  int (*ReadCoreMIDISettings)(int16_t refnum, int32_t* p_pos);
+  // The MIDI orchestra document (midi/orchestra_document.h), for the documents that
+  // name it. Headless: the file closed unread and told not loaded; 0.
+  int (*LoadMIDIorchestra)(int16_t refnum, int open);
   // The piano roll that a performance draws instead of sounding (app/): the picture
   // of window w on rect, its time ruler, one note bar from the start date recorded in
   // the line's record to end, the key scale's labels, the picture closed. The

@@ -6,6 +6,27 @@ plat::RGBColor Color[kColors];
 plat::RGBColor White, Black, Red, Green, Blue, Yellow, Magenta, Cyan, Brown;
 plat::RGBColor NoteScaleColor1, NoteScaleColor2;
 int NewColors;
+plat::RGBColor PianoColor[kPianoColors];
+
+int ResetPianoRollColors() {
+  PianoColor[0] = {0x8CCC, 0x6147, 0x35C2};
+  PianoColor[1] = Red;
+  PianoColor[2] = {0xFFFF, 0xB0A3, 0x170A};
+  PianoColor[3] = Yellow;
+  PianoColor[4] = {0x6147, 0xD709, 0xAB84};
+  PianoColor[5] = Blue;
+  PianoColor[6] = Magenta;
+  PianoColor[7] = {0x91EA, 0x91EA, 0x91EA};
+  PianoColor[8] = {0xD709, 0xEE13, 0xEB84};
+  PianoColor[9] = {0x547A, 0x547A, 0x547A};
+  PianoColor[10] = {0xBFFF, 0x851E, 0x4A3D};
+  PianoColor[11] = {0xFFFF, 0x75C2, 0x5C28};
+  PianoColor[12] = {0xF5C1, 0xCA3C, 0x8CCC};
+  PianoColor[13] = {0xFFFF, 0xFFFF, 0x9C28};
+  PianoColor[14] = Green;
+  PianoColor[15] = {0x5C28, 0xC7AD, 0xFFFF};
+  return OK;
+}
 
 int InitColors() {
   White = {0xFFFF, 0xFFFF, 0xFFFF};
@@ -30,7 +51,7 @@ int InitColors() {
   NoteScaleColor1 = {0, 0x7530, 0x7530};
   NoteScaleColor2 = {0xC350, 0xC350, 0};
   NewColors = 0;
-  return OK;
+  return ResetPianoRollColors();
 }
 
 int32_t TextColor(const plat::RGBColor& c) {

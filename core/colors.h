@@ -17,6 +17,8 @@ extern plat::RGBColor White, Black, Red, Green, Blue, Yellow, Magenta, Cyan, Bro
 // The piano roll's key scale: the C lines and labels, and the F sharp ones.
 extern plat::RGBColor NoteScaleColor1, NoteScaleColor2;
 extern int NewColors;   // the user changed a colour: the settings document stores them
+inline constexpr int kPianoColors = 16;
+extern plat::RGBColor PianoColor[kPianoColors];   // the piano roll's bar colour of channel index + 1
 
 enum ColorEntry : int {
   kVariableColor = 0,
@@ -29,7 +31,8 @@ enum ColorEntry : int {
   kNoteColor = 10,
 };
 
-int InitColors();   // the named colours and Color to their defaults, NewColors 0; OK
+int InitColors();   // the named colours, Color and PianoColor to their defaults, NewColors 0; OK
+int ResetPianoRollColors();   // PianoColor to its defaults; OK
 
 // The 0xRRGGBB value of a colour, as Reformat takes it.
 int32_t TextColor(const plat::RGBColor& c);

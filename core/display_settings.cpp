@@ -4,10 +4,12 @@ int UseTextColor, UseGraphicsColor, StartFromOne, SplitTimeObjects, UseBullet, S
 int SplitVariables, ShowPianoRoll;
 int GraphicScaleP, GraphicScaleQ;
 int ForceTextColor, ForceGraphicColor;
+int SmartCursor;
 
 void InitDisplaySettings() {
   UseTextColor = UseGraphicsColor = StartFromOne = SplitTimeObjects = UseBullet = ShowObjectGraph = 1;
   SplitVariables = ShowPianoRoll = 0;
   GraphicScaleP = GraphicScaleQ = 1;
   ForceTextColor = ForceGraphicColor = 0;
+  SmartCursor = 0;
 }

@@ -14,5 +14,6 @@ extern int ShowPianoRoll;
 extern int GraphicScaleP, GraphicScaleQ;
 extern int ForceTextColor;     // an override of UseTextColor: 0 none, -1 no colour (a screen without colour)
 extern int ForceGraphicColor;  // the same for UseGraphicsColor
+extern int SmartCursor;        // the compile check keeps the smart-cursor automata up to date
 
 void InitDisplaySettings();

@@ -15,7 +15,6 @@
 #include "core/interaction_document.h"
 #include "core/messages.h"
 #include "core/midi_driver_settings.h"
-#include "core/orchestra_document.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/settings_document.h"
@@ -143,7 +142,7 @@ int LoadGrammar(const plat::FSSpec* spec, int16_t refnum) {
     result = LoadSettings(1, 1, 0, 0, &out);
   }
   LoadLinkedMidiDriverSettings(wGrammar);
-  GetFileNameAndLoadIt(wMIDIorchestra, wGrammar, LoadMIDIorchestra);
+  GetFileNameAndLoadIt(wMIDIorchestra, wGrammar, Hooks.LoadMIDIorchestra);
   const std::string interaction = FileName[wInteraction];
   if (GetInName(wGrammar) && interaction != FileName[wInteraction]) LoadInteraction(1);
   GetGlName(wGrammar);   // a new glossary is read when it is next needed
@@ -190,7 +189,7 @@ int LoadAlphabet(int w, const plat::FSSpec* spec) {
     GetMiName();
     GetKbName(wAlphabet);
     GetCsName(wAlphabet);
-    GetFileNameAndLoadIt(wMIDIorchestra, wAlphabet, LoadMIDIorchestra);
+    GetFileNameAndLoadIt(wMIDIorchestra, wAlphabet, Hooks.LoadMIDIorchestra);
     Created[wAlphabet] = 1;
   } else {
     AlertWithName("Can't read ‘%s’… (no data)"_mr, FileName[wAlphabet]);

@@ -45,6 +45,27 @@ extern int ToldAboutPianoRoll;         // the piano-roll advice was given (InitI
 extern int IgnoreUndefinedVariables;   // the user chose to produce with undefined variables (InitProductionGlobals)
 extern Hdl<int32_t> p_Initbuff;        // the grammar's start-up item, a TokenArray; null none (InitPlayPipelineGlobals)
 
+// Settings of the engine that the settings document stores (core/settings_document.h).
+extern int32_t Quantization;           // ms (InitItemTiming)
+extern int QuantizeOK;                 // quantize the dates (InitItemTiming)
+extern int32_t SetUpTime;              // ms before a performance starts (InitItemTiming)
+extern int32_t Time_res;               // milliseconds per driver-clock unit, default 10 (InitMidiDriverGlobals)
+extern int32_t BufferSize;             // capacity of the item buffer, in words (InitTokenGlobals)
+extern int32_t DeftBufferSize;         // settings value given to BufferSize by CreateBuffer (InitTokenGlobals)
+extern int UseBufferLimit;             // ask before the item outgrows BufferSize (InitRewritingGlobals)
+extern int32_t TimeMax;                // the computation time limit, in ms (InitDerivationGlobals)
+inline constexpr int kPitchClasses = 12;
+inline constexpr int kConventions = 4;   // note conventions: English, French, Indian, key numbers
+extern int NoteConvention;             // the note convention in use, 0..3 (InitNoteNameGlobals)
+extern int16_t NameChoice[kPitchClasses];   // 1: the second spelling of that pitch class is printed (InitNoteNameGlobals)
+// The MIDI filter words (midi/midi_filters.h): a bit set of eighteen message kinds,
+// bit 1 NoteOn (InitMidiFilterGlobals).
+using MIDIFilterWord = int32_t;
+extern MIDIFilterWord MIDIinputFilter;          // accepted from input (-1: all)
+extern MIDIFilterWord MIDIoutputFilter;         // passed through to output (0: none)
+extern MIDIFilterWord MIDIinputFilterstartup;   // the words in force at start-up
+extern MIDIFilterWord MIDIoutputFilterstartup;
+
 // The MIDI key and controller bound to each K parameter 0..127, -1 unbound (InitInteractionGlobals).
 inline constexpr int kKParameterSlots = 128;
 extern int ParamKey[kKParameterSlots];

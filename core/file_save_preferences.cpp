@@ -5,6 +5,7 @@ int FileWriteMode;
 int CsoundFileFormat;
 int MIDIfileType;
 float MIDIfadeOut;
+int ProgNrFrom;
 
 void InitFileSavePreferences() {
   FileSaveMode = 1;
@@ -12,4 +13,5 @@ void InitFileSavePreferences() {
   CsoundFileFormat = 0;
   MIDIfileType = 0;
   MIDIfadeOut = 2.0f;
+  ProgNrFrom = 1;
 }

@@ -10,5 +10,6 @@ extern int FileWriteMode;      // 1: with real-time MIDI on, a performance is pl
 extern int CsoundFileFormat;   // line ends of Csound score files: 0 CR, 1 CR LF, 2 LF
 extern int MIDIfileType;       // standard MIDI file type written: 0, 1 or 2
 extern float MIDIfadeOut;      // seconds of volume fade-out at the end of a MIDI file or track, 0..100
+extern int ProgNrFrom;         // the number given to the first MIDI program in texts: 1 (0 in older settings)
 
 void InitFileSavePreferences();

@@ -6,7 +6,6 @@
 #include "core/document_windows.h"
 #include "core/engine_state.h"
 #include "core/messages.h"
-#include "core/orchestra_document.h"
 #include "core/window_table.h"
 #include "platform/macroman.h"
 
@@ -27,13 +26,13 @@ int SaveCheck(int w) {
     GetInName(w);
     GetGlName(w);
     GetCsName(w);
-    GetFileNameAndLoadIt(wMIDIorchestra, w, LoadMIDIorchestra);
+    GetFileNameAndLoadIt(wMIDIorchestra, w, Hooks.LoadMIDIorchestra);
   } else if (w == wAlphabet) {
     if (!Dirty[w] || Unattended()) return 1;
     GetMiName();
     GetKbName(w);
     GetCsName(w);
-    GetFileNameAndLoadIt(wMIDIorchestra, w, LoadMIDIorchestra);
+    GetFileNameAndLoadIt(wMIDIorchestra, w, Hooks.LoadMIDIorchestra);
   } else if (w == wMetronom) {
     return 1;
   } else if (IsPrototypePage(w)) {

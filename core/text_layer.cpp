@@ -10,6 +10,7 @@
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/window_table.h"
+#include "core/windows.h"
 #include "platform/clipboard.h"
 
 namespace {
@@ -315,6 +316,20 @@ int Reformat(int w, int font, int size, int face, int32_t colour, int redraw, in
     CurrentColor[w] = style.color;
   }
   if (mode) th->SetStyle(mode, style);
+  return 1;
+}
+
+int SetFontSize(int w, int size) {
+  if (!IsWindowIndex(w) || size < 1) return 0;
+  WindowTextSize[w] = size;
+  if (!Editable[w] || TEH[w] == nullptr) return 1;
+  TextHandle th = TEH[w];
+  const int32_t start = th->SelStart(), end = th->SelEnd();
+  th->SetSelection(0, th->Length());
+  Reformat(w, -1, size, -1, None, 0, 1);
+  th->SetSelection(start, end);
+  SetViewRect(w);
+  SetVScroll(w);
   return 1;
 }
 

@@ -66,6 +66,9 @@ int PrintHandleln(int w, CStringHandle h);
 // Styling: -1 font, size 0 or less, -1 face and colour None keep the current part.
 inline constexpr int32_t None = -1;   // a colour value that keeps the current colour
 int Reformat(int w, int font, int size, int face, int32_t colour, int redraw, int force);
+// WindowTextSize[w] becomes size; a text window's whole text takes that size, the
+// selection kept. 1; 0 for w outside the windows or a size below 1.
+int SetFontSize(int w, int size);
 
 // The whole text of window w as a string (tests and front ends).
 std::string WindowText(int w);

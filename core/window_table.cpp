@@ -96,6 +96,7 @@ int WindowTextSize[WMAX];
 plat::RGBColor CurrentColor[WMAX];
 int ChangedCoordinates[WMAX];
 int NewEnvironment;
+int FreezeWindows;
 int LastEditWindow;
 int OutputWindow;
 int LastComputeWindow;
@@ -147,6 +148,7 @@ void InitWindowTableState() {
     WindowFullAlertLevel[w] = 0;
   }
   NewEnvironment = 0;
+  FreezeWindows = 0;
   for (plat::Control*& c : Hbutt) c = nullptr;
   Jbutt = 0;
   Charstep = 7;

@@ -58,6 +58,7 @@ extern int WindowTextSize[WMAX];                  // 10 unless the settings say 
 extern plat::RGBColor CurrentColor[WMAX];         // last colour applied to the window's text
 extern int ChangedCoordinates[WMAX];              // moved or resized since the settings were saved
 extern int NewEnvironment;                        // a window was resized since the settings were saved
+extern int FreezeWindows;                         // loading settings moves and resizes no window
 
 // The button panels of the dialogs (entries 0 to 27: the run switches).
 inline constexpr int MAXBUTT = 32;

@@ -31,6 +31,7 @@
 #include "core/windows.h"
 #include "frontends/midi_log.h"
 #include "grammar/compiled_grammar.h"
+#include "midi/endpoint_lists.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -78,7 +79,7 @@ struct Command {
 plat::DialogPtr FloatingDialogNamed(const std::string& utf8) {
   const std::string name = macroman::FromUtf8(utf8);
   for (plat::DialogPtr d : {TuningPtr, DefaultPerformanceValuesPtr, StrikeModePtr, FileSavePreferencesPtr,
-                            MIDIkeyboardPtr})
+                            MIDIkeyboardPtr, CMSettings})
     if (d != nullptr && strcasecmp(d->title.c_str(), name.c_str()) == 0) return d;
   return nullptr;
 }

@@ -11,7 +11,7 @@
 #include "core/document_loaders.h"
 #include "core/document_windows.h"
 #include "core/messages.h"
-#include "core/orchestra_document.h"
+#include "midi/orchestra_document.h"
 #include "core/replaced_characters.h"
 #include "core/return_code.h"
 #include "core/text_editing.h"

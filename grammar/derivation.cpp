@@ -37,7 +37,6 @@
 
 uint32_t Tstart;
 int LimCompute;
-int32_t TimeMax;
 int DeriveFurther;
 
 void InitDerivationGlobals() {

@@ -12,7 +12,7 @@
 
 extern uint32_t Tstart;      // driver clock when the derivation (or the last SUB pass) began
 extern int LimCompute;       // the derivation time is limited to TimeMax
-extern int32_t TimeMax;      // the computation time limit, in ms
+// TimeMax, the computation time limit in ms, is in core/engine_state.h.
 extern int DeriveFurther;    // the item in the output window is derived further: no decision is recorded
 
 // Derives *pp_string through subgrammars fromgram to togram of Gram. *p_length is

@@ -21,7 +21,6 @@
 #include "scripts/execution.h"
 
 int32_t NeedZouleb;
-int UseBufferLimit;
 int ShownBufferSize;
 
 void InitRewritingGlobals() {

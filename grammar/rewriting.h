@@ -13,7 +13,7 @@
 struct RulePlan;
 
 extern int32_t NeedZouleb;     // serial-tool tokens written by rewrites since the derivation began
-extern int UseBufferLimit;     // ask before the item outgrows BufferSize
+// UseBufferLimit (ask before the item outgrows BufferSize) is in core/engine_state.h.
 extern int ShownBufferSize;    // the Buffer dialog was already shown during this production
 
 // The placement modes of a rewrite: the rule's derive modes and the SUB scan.

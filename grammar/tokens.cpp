@@ -8,8 +8,6 @@
 #include "core/messages.h"
 #include "platform/macroman.h"
 
-int32_t BufferSize;
-int32_t DeftBufferSize;
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // BufferSize, DeftBufferSize
 #include "core/memory.h"
 
 using TokenArray = Hdl<int32_t>;   // pairs (code, value) ended by (-1, -1)
@@ -115,8 +116,7 @@ void SplitDouble(double x, int32_t* p_hi, int32_t* p_lo);     // other writers' 
 double NumberValue(int32_t hi, int32_t lo);                   // hi * 2^31 + lo
 
 // Item buffers: capacity in words kept apart from the handle.
-extern int32_t BufferSize;       // capacity of the item buffer, in words
-extern int32_t DeftBufferSize;   // settings value given to BufferSize by CreateBuffer
+// BufferSize and DeftBufferSize, the item buffer's capacity in words, are in core/engine_state.h.
 
 int32_t LengthOf(const TokenArray* p_a);                  // words before the end pair; 0 for null or no end pair
 int32_t CopyBuf(const TokenArray* p_src, TokenArray* p_dst);  // words copied, or ABORT

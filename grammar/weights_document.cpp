@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "grammar/compile_check.h"
 #include "core/run_state.h"
@@ -84,10 +85,12 @@ int SaveWeights() {
   FileDialogReply reply;
   if (NewFile(-1, kWeightsFileType, name, &reply) != 1) return 0;
   int16_t refnum = -1;
+  LastOSError = 0;
   if (CreateFile(-1, -1, kWeightsFileType, name, &reply, &refnum) != OK) {
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Error creating ‘%.31s’"_mr, name);
     Alert1(line);
+    TellFileFailure("Can't save", plat::SpecPath(reply.spec), LastOSError);
     NSWCleanupReply(&reply);
     return 0;
   }
@@ -102,13 +105,16 @@ int SaveWeights() {
       }))
     r = ABORT;
   if (r == OK && FlushFile(refnum) != 1) r = ABORT;
+  int closeErr = 0;
   if (r != OK) AbandonSave(-1, &refnum);
-  else if (MyFSClose(-1, refnum, &reply.spec) != 0) r = ABORT;
+  else if ((closeErr = MyFSClose(-1, refnum, &reply.spec)) != 0) r = ABORT;
   --SaveOn;
   if (r != OK) {
+    // The new file was not complete: the former document stays as it was.
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Error creating ‘%.31s’"_mr, name);
     Alert1(line);
+    TellFileFailure("Can't save", plat::SpecPath(reply.spec), closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);
     return 0;
   }
@@ -136,23 +142,29 @@ int LoadWeights() {
   int16_t refnum = -1;
   if (const int err = MyOpen(&spec, plat::fsRdPerm, &refnum); err != 0) {
     TellError(32, err);
+    TellFileFailure("Can't open", plat::SpecPath(spec), err);
     HideMessages();
-    return 1;
+    return 0;
   }
+  // Nothing is taken from a document that is not read whole.
   auto fail = [&]() {
     Alert1("Can't read weight file…"_mr);
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "Can't read weight file ‘%.31s’"_mr, name);
+    TellFailure(line);
     CloseMe(&refnum);
     HideMessages();
-    return 1;
+    return 0;
   };
   int32_t pos = 0;
   std::string text;
   if (!NextLine(refnum, &text, &pos)) return fail();
   int version = 0;
   if (!CheckVersion(&version, text.c_str(), name)) {
+    if (version == 0) return fail();
     CloseMe(&refnum);
     HideMessages();
-    return 1;
+    return 0;
   }
   long long date = 0;
   if (!NextLine(refnum, &text, &pos) || !NextLine(refnum, &text, &pos) || !LineNumber(text, &date)) return fail();
@@ -161,16 +173,22 @@ int LoadWeights() {
           YES) {
     CloseMe(&refnum);
     HideMessages();
-    return 1;
+    return 0;
   }
-  // A weight the file does not hold leaves the rest as they were.
-  const bool complete = EachWeight([&](int32_t& w) {
+  // A weight is 0 or more (2147483647 is infinite).
+  std::vector<int32_t> weights;
+  const bool complete = EachWeight([&](int32_t) {
     long long v = 0;
-    if (!NextLine(refnum, &text, &pos) || !LineNumber(text, &v)) return false;
-    w = v < 0 ? 0 : v > 2147483647LL ? 2147483647 : static_cast<int32_t>(v);
+    if (!NextLine(refnum, &text, &pos) || !LineNumber(text, &v) || v < 0 || v > 2147483647LL) return false;
+    weights.push_back(static_cast<int32_t>(v));
     return true;
   });
   if (!complete) return fail();
+  std::size_t k = 0;
+  EachWeight([&](int32_t& w) {
+    w = weights[k++];
+    return true;
+  });
   CloseMe(&refnum);
   AdjustWeights();
   std::snprintf(FileName[wRandomSequence], sizeof FileName[wRandomSequence], "%s", name);

@@ -3,11 +3,15 @@
 // weight of every rule, subgrammar after subgrammar, one per line.
 
 // Saves the written weights of the compiled grammar in a document chosen in the save
-// dialog. 1 saved; 0 cancelled, grammar not compilable or the file not made; RESUME
+// dialog; the new file takes the former one's place only once complete. 1 saved; 0
+// cancelled, grammar not compilable or the file not made or written (told); RESUME
 // while a task runs.
 int SaveWeights();
 
 // Reads a weights document chosen in the open dialog into the written weights and
-// writes them into the Grammar window. 1 done (also after a read error, which is
-// told); 0 cancelled or grammar not compilable; RESUME while a task runs.
+// writes them into the Grammar window. A document read whole changes every weight;
+// one that is cut or holds a line that is no weight (0 or more) changes none ("Can't
+// read weight file…"). 1 done; 0 cancelled, not opened, not read, not wanted (another
+// compilation of the grammar, or a newer version) or grammar not compilable; RESUME
+// while a task runs.
 int LoadWeights();

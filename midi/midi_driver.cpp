@@ -36,7 +36,6 @@ Hdl<plat::MIDIEndpointRef> CMActiveSources;
 int32_t CMActiveDestinationsSize, CMActiveSourcesSize;
 
 uint64_t ClockZero;
-int32_t Time_res;
 int32_t Nbytes, Tbytes2, MaxMIDIbytes;
 int32_t RunningStatus;
 int32_t Tcurr;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // Time_res
 #include "core/memory.h"
 #include "midi/midi_event.h"
 #include "platform/midi_endpoints.h"
@@ -28,7 +29,7 @@ extern Hdl<plat::MIDIEndpointRef> CMActiveSources;
 extern int32_t CMActiveDestinationsSize, CMActiveSourcesSize;
 
 extern uint64_t ClockZero;      // host ns at which the driver clock reads 0
-extern int32_t Time_res;        // milliseconds per driver-clock unit (setting, default 10)
+// Time_res, the milliseconds per driver-clock unit, is in core/engine_state.h.
 extern int32_t Nbytes;          // packets sent (one per destination per message) since the last flush
 extern int32_t Tbytes2;         // the throttle's resume date
 extern int32_t MaxMIDIbytes;    // the throttle's limit

@@ -14,12 +14,10 @@
 #include <atomic>
 #include <cstdint>
 
-using MIDIFilterWord = int32_t;   // a bit set of the eighteen kinds
+#include "core/engine_state.h"
 
-extern MIDIFilterWord MIDIinputFilter;          // accepted from input (-1: all)
-extern MIDIFilterWord MIDIoutputFilter;         // passed through to output (0: none)
-extern MIDIFilterWord MIDIinputFilterstartup;   // the words in force at start-up
-extern MIDIFilterWord MIDIoutputFilterstartup;
+// The words MIDIinputFilter and MIDIoutputFilter, with their start-up copies, are in
+// core/engine_state.h (the settings document stores them).
 
 inline constexpr int kFilterKinds = 18;
 

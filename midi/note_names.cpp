@@ -9,9 +9,7 @@
 #include "core/return_code.h"
 #include "core/text_layer.h"
 
-int NoteConvention;
 const char ConventionString[kConventions][20] = {"ENGLISH", "FRENCH", "INDIAN", "KEYS"};
-int16_t NameChoice[kPitchClasses];
 
 const char Englishnote[kPitchClasses][3] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 const char AltEnglishnote[kPitchClasses][3] = {"B#", "Db", "D", "Eb", "Fb", "E#", "Gb", "G", "Ab", "A", "Bb", "Cb"};

@@ -6,18 +6,15 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"   // NoteConvention, NameChoice
 #include "core/strings.h"
 #include "core/tuning.h"   // C4key
 
 // Values of NoteConvention.
 enum NoteConventionIndex : int { ENGLISH = 0, FRENCH = 1, INDIAN = 2, KEYS = 3 };
-inline constexpr int kConventions = 4;
-inline constexpr int kPitchClasses = 12;
 inline constexpr int kNoteCount = 128;   // note numbers 0..127
 
-extern int NoteConvention;                      // the convention in use
 extern const char ConventionString[kConventions][20];   // "ENGLISH" "FRENCH" "INDIAN" "KEYS"
-extern int16_t NameChoice[kPitchClasses];       // 1: the second spelling of that pitch class is printed
 
 // The two spellings of the 12 pitch classes from C.
 extern const char Englishnote[kPitchClasses][3];

@@ -31,9 +31,6 @@ int16_t Minconc, Maxconc, Maxlevel;
 int16_t POLYconvert;
 int OkShowExpand;
 int FixedMaxQuantization;
-int32_t Quantization;
-int QuantizeOK;
-int32_t SetUpTime;
 
 void InitItemTiming() {
   Pduration = 0.;

@@ -28,10 +28,7 @@ extern int16_t POLYconvert;           // the item has been timed: Prod, Ratio an
 extern int OkShowExpand;              // the expansion is small enough to be shown as text
 extern int FixedMaxQuantization;      // the quantization was settled: no more sizing against memory
 
-// Time accuracy (stored in the settings document).
-extern int32_t Quantization;          // ms
-extern int QuantizeOK;                // quantize the dates
-extern int32_t SetUpTime;             // ms before a performance starts
+// Time accuracy (Quantization, QuantizeOK, SetUpTime) is in core/engine_state.h.
 
 // Shows the duration line of the last expanded item in the Message window (store 1:
 // also kept in the message history); 1.

@@ -42,8 +42,10 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
     CommandHandler handler;
   } filled[] = {{"Save", mSaveFile},
                 {"Save as...", mSaveAs},
+                {"Load settings...", mLoadSettings},
                 {"Save settings", mSaveSettings},
                 {"Save settings as...", mSaveSettingsAs},
+                {"Save start-up settings", mSaveStartup},
                 {"Select all", mSelectAll},
                 {"Compile", mCompile},
                 {"Produce items", mProduce},

@@ -10,6 +10,8 @@
 
 #include "app/open_documents.h"
 #include "app/startup.h"
+#include "core/app_hooks.h"
+#include "core/engine_state.h"
 #include "core/messages.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
@@ -117,20 +119,35 @@ TEST_F(StartUpTest, APlainLaunchRunsTheStartUpScript) {
   EXPECT_EQ(StartUp(), OK);
 }
 
-TEST_F(StartUpTest, TheStartUpFilesThisVersionCantReadAreTold) {
+TEST_F(StartUpTest, TheStartUpFilesAreRead) {
   // None there: the Message window says so, nobody is asked.
   EXPECT_EQ(StartUp(), OK);
   EXPECT_EQ(Text(wMessage), "Can't find ‘-se.startup’ setting file...");
-  // There, in the preferences or in the application's folder: an alert each, and start-up goes on.
+  // Saved as the start-up settings (into the preferences folder), then read at start.
+  Quantization = 70;
+  responder.ExpectQuestion("Save current settings as startup", 1);
+  plat::PostMenuChoice(129, 15);
+  EXPECT_EQ(MainEvent(), OK);
+  EXPECT_TRUE(std::filesystem::exists(sandbox + "/config/Quelmor/-se.startup"));
+  Restart();
+  EXPECT_EQ(Quantization, 10);
+  EXPECT_EQ(StartUp(), OK);
+  EXPECT_EQ(Quantization, 70);
+  // Start-up files that don't read: an alert for the settings, a message for the
+  // driver's; start-up goes on with the documents.
   Restart();
   Put("config/Quelmor/-se.startup", "// Quelmor version QM2.9.8\r");
   Put("app/-md.startup", "// Quelmor version QM2.9.8\r");
-  responder.ExpectAlert("This version can't read the settings document ‘-se.startup’ yet: the settings stay as they are");
-  responder.ExpectAlert("This version can't read the MIDI driver settings ‘-md.startup’ yet: the driver keeps its defaults");
+  responder.ExpectAlert("Error reading ‘-se.startup’ settings file…");
   PutProject();
   Post("odoc", {Work("g.qmgr")});
   EXPECT_EQ(StartUp(), OK);
+  EXPECT_EQ(Quantization, 10);
   EXPECT_EQ(Text(wAlphabet), "a b\r");
+  bool told = false;
+  for (int i = 0; i < kMessageHistory; ++i)
+    told = told || ((*p_MessageMem)[i] != nullptr && U8(*(*p_MessageMem)[i]) == "Error reading '-md.startup' file.");
+  EXPECT_TRUE(told);
   // A folder of that name is no settings document.
   Restart();
   std::filesystem::remove(sandbox + "/config/Quelmor/-se.startup");

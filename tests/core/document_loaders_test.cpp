@@ -10,6 +10,8 @@
 #include "core/document_windows.h"
 #include "core/engine_state.h"
 #include "core/messages.h"
+#include "core/settings_document.h"
+#include "midi/midi_programs.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/special_files.h"
@@ -70,14 +72,29 @@ TEST_F(DocumentLoaders, AGrammarBringsTheDocumentsItNames) {
   std::filesystem::create_directory(At("song"));
   PutDocument("Grammar", "song/-gr.song",
               "-ho.song\r-gl.song\r-in.song\r-se.song\r-tb.song\r-md.song\r-or.song\rS --> X\r");
-  for (const char* name : {"-se.song", "-tb.song", "-md.song", "-or.song"}) Put(std::string("song/") + name, "x\r");
+  Put("song/-tb.song", "x\r");
+  const std::string header = "// Quelmor version QM2.9.8\r// File saved as 'x'.\r";
+  Put("song/-md.song", header + "CoreMIDI\r2\r2\r0\r0\r0\r0\r0\r0\r0\r0\r");
+  std::string orchestra = header + "16\r";
+  for (int ch = 1; ch <= 16; ++ch) orchestra += ch == 3 ? "20 Reed Organ\r" : "0 none\r";
+  Put("song/-or.song", orchestra);
+  plat::FSSpec settings;
+  plat::FSMakeFSSpec(plat::kVolume, plat::FolderID(At("song")), "-se.song", &settings);
+  FileNameBuffer settingsName = "-se.song";
+  Quantization = 33;
+  Interactive = 1;
+  SetButtons(1);
+  ASSERT_EQ(SaveSettings(0, 1, settingsName, &settings), 1);
+  Quantization = 10;
+  FileName[wSettings][0] = '\0';
+  Created[wSettings] = 0;
   Interactive = 1;
   plat::FSSpec spec;
   ASSERT_EQ(plat::FSMakeFSSpec(plat::kVolume, plat::FolderID(At("song")), "-gr.song", &spec), 0);
   int16_t ref = -1;
   ASSERT_EQ(MyOpen(&spec, plat::fsRdPerm, &ref), 0);
-  // The settings are not read by this version: the grammar's result says so.
-  EXPECT_EQ(LoadGrammar(&spec, ref), 0);
+  // The grammar's result is the settings'.
+  EXPECT_EQ(LoadGrammar(&spec, ref), 1);
   EXPECT_EQ(Text(wGrammar), "-ho.song\r-gl.song\r-in.song\r-se.song\r-tb.song\r-md.song\r-or.song\rS --> X\r");
   for (const int w : {wAlphabet, wGlossary, wInteraction, wTimeBase, wKeyboard, wSettings, wPrototypes,
                       wCsoundInstruments, wMIDIorchestra}) {
@@ -88,11 +105,15 @@ TEST_F(DocumentLoaders, AGrammarBringsTheDocumentsItNames) {
   EXPECT_EQ(FileName[wGlossary], std::string("-gl.song"));
   EXPECT_EQ(LoadedGl, 0);
   EXPECT_EQ(Text(wAlphabet), "");
+  // The settings, the driver settings and the orchestra are read from the grammar's folder.
+  EXPECT_EQ(Quantization, 33);
+  EXPECT_EQ(FileName[wSettings], std::string("-se.song"));
+  EXPECT_EQ(Created[wSettings], 1);
+  EXPECT_EQ(FileName[wBuffer], std::string("-md.song"));
+  EXPECT_EQ(FileName[wMIDIorchestra], std::string("-or.song"));
+  EXPECT_EQ(CurrentMIDIprogram[3], 20);
   // Every document whose reader this version lacks is told, and the load went on.
   const char* const told[] = {
-      "‘-se.song’ was not loaded: this version can't read the settings document yet",
-      "‘-md.song’ was not loaded: this version can't read the MIDI driver settings document yet",
-      "‘-or.song’ was not loaded: this version can't read the MIDI orchestra document yet",
       "‘-in.song’ was not loaded: this version can't read the interaction document yet",
       "‘-tb.song’ was not loaded: this version can't read the time-base document yet",
   };

@@ -705,7 +705,7 @@ TEST_F(CommandLine, AMissingDocumentIsToldForEveryKind) {
     bool locate;   // its loader asks the user to locate it first
   } kinds[] = {
       {"-ho.gone", "alphabet", true},    {"-gl.gone", "glossary", false},  {"-in.gone", "interaction", false},
-      {"-se.gone", "settings", false},   {"-tb.gone", "time-base", true},  {"-md.gone", "MIDI driver settings", false},
+      {"-se.gone", "settings", true},   {"-tb.gone", "time-base", true},  {"-md.gone", "MIDI driver settings", false},
       {"-cs.gone", "csound instruments", true}, {"-or.gone", "MIDI orchestra", true},
   };
   for (const auto& k : kinds) {
@@ -739,12 +739,14 @@ TEST_F(CommandLine, AGrammarOpensTheDocumentsItsHeaderNames) {
   Put("-se.t", "// Quelmor version QM2.9.8\r");
   Put("g.qmgr", "-ho.t\r-gl.t\r-se.t\rS --> X Y\r");
   // The alphabet opens with the grammar, the glossary when the production needs it;
-  // the settings are told not loaded (this version has no reader for them), which
+  // the settings, cut after their header, are refused with the read error, which
   // fails the run once everything else was done.
   const Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Alphabet", "--dump", "Glossary", "--dump", "Data",
                              "g.qmgr"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quelmor: ‘-se.t’ was not loaded: this version can't read the settings document yet\n");
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"Error reading ‘-se.t’ settings file…\" -> OK (default)\n"
+            "quelmor: Error reading ‘-se.t’ settings file…\n");
   // The settings' name goes into the Data window's header lines, above the item.
   EXPECT_EQ(r.out, "a b c\nQM2 script\nDefine X a b\nY --> c X\n-se.t\nX Y\n");
 }
@@ -882,20 +884,71 @@ TEST_F(CommandLine, QuittingTellsTheChangesThatWereNotSaved) {
   EXPECT_EQ(Slurp(dir + "/d.qmda"), "-ho.t\rx\r");
 }
 
+TEST_F(CommandLine, TheSettingsKindsOpenAndSaveAgain) {
+  // The document after its two header lines (the second one holds the date).
+  const auto body = [](const std::string& doc) {
+    const std::size_t second = doc.find('\r');
+    return second == std::string::npos ? std::string() : doc.substr(doc.find('\r', second + 1) + 1);
+  };
+  // Settings saved by one run, changed by hand, opened and saved in place by another:
+  // every line comes back.
+  Outcome r = Quelmor({"--menu", "Save settings as...", "--answer", dir + "/-se.a"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string settings = Slurp(dir + "/-se.a");
+  const std::size_t quantization = settings.find("\r \r10\r");
+  ASSERT_NE(quantization, std::string::npos) << settings;
+  settings.replace(quantization, 6, "\r \r70\r");
+  Put("-se.a", settings);
+  r = Quelmor({"--menu", "Save settings", "-se.a"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(body(Slurp(dir + "/-se.a")), body(settings));
+
+  // A keyboard with an entity token, an orchestra: opened, then saved from their windows.
+  std::string keyboard = "// Quelmor version QM2.9.8\r// Keyboard file saved as '-kb.k'. Date: x\r52\r";
+  for (int i = 0; i < 52; ++i) keyboard += i == 0 ? "<HTML>&#38;</HTML>\r" : "<HTML>t" + std::to_string(i) + "</HTML>\r";
+  Put("-kb.k", keyboard + "1\r1\r1\r1\r1\r0\r0\r0\r0\r\r");
+  r = Quelmor({"--menu", "Save", "--dump", "Message", "-kb.k"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Successfully saved ‘-kb.k’\n");
+  const std::string saved = body(Slurp(dir + "/-kb.k"));
+  EXPECT_EQ(saved.rfind("52\r<HTML>&amp;</HTML>\r<HTML>t1</HTML>\r", 0), 0u) << saved;
+  EXPECT_EQ(saved.substr(saved.size() - 27), "</HTML>\r1\r1\r1\r1\r1\r0\r0\r0\r0\r\r");
+  std::string orchestra = "// Quelmor version QM2.9.8\r// MIDI orchestra file saved as '-or.o'. Date: x\r16\r";
+  std::string programs = "16\r";
+  for (int ch = 1; ch <= 16; ++ch) {
+    orchestra += std::to_string(ch * 8) + " some name\r";
+    programs += std::to_string(ch * 8) + "\r";   // this version writes no program names
+  }
+  Put("-or.o", orchestra);
+  r = Quelmor({"--menu", "Save", "-or.o"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(body(Slurp(dir + "/-or.o")), programs);
+
+  // The MIDI driver settings: opened, then saved under another name from their dialog.
+  const std::string driver = "CoreMIDI\r2\r2\r0\r0\r0\r0\r0\r0\r0\r0\r";
+  Put("-md.m", "// Quelmor version QM2.9.8\r// File saved as '-md.m'. Date: x\r" + driver);
+  r = Quelmor({"--click", "MIDI devices/Save", "--answer", dir + "/-md.n", "-md.m"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(body(Slurp(dir + "/-md.n")), driver);
+  // A document of these kinds that is cut is refused, and fails the run.
+  Put("-kb.k", keyboard.substr(0, keyboard.size() - 10));
+  r = Quelmor({"-kb.k"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Error reading ‘-kb.k’ keyboard file…"), std::string::npos) << r.err;
+}
+
 TEST_F(CommandLine, TheStartUpAndShutDownFiles) {
   PutProject();
   fs::create_directories(dir + "/config/Quelmor");
-  // Start-up files this version can't read are told, and the run goes on.
+  // Start-up files that don't read: the settings' error is alerted, the driver's goes to
+  // the Message window, and the run goes on.
   Put("config/Quelmor/-se.startup", "// Quelmor version QM2.9.8\r");
   Put("config/Quelmor/-md.startup", "// Quelmor version QM2.9.8\r");
   Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "a b\n");
-  EXPECT_EQ(r.err,
-            "quelmor: alert \"This version can't read the settings document ‘-se.startup’ yet: the settings stay as "
-            "they are\" -> OK (default)\n"
-            "quelmor: alert \"This version can't read the MIDI driver settings ‘-md.startup’ yet: the driver keeps its "
-            "defaults\" -> OK (default)\n");
+  EXPECT_EQ(r.err, "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n");
   fs::remove(dir + "/config/Quelmor/-se.startup");
   fs::remove(dir + "/config/Quelmor/-md.startup");
   // The run ends as a session does, with the shut-down script, which here produces an

@@ -19,6 +19,7 @@
 #include "platform/events.h"
 #include "scripts/execution.h"
 #include "soundobjects/prototype_store.h"
+#include "core/keyboard_tokens.h"
 #include "tests/support/qm_test.h"
 
 namespace {
@@ -67,13 +68,15 @@ TEST_F(Alphabet, TerminalsAndHomomorphisms) {
           "'-->' ¬\r"
           "z\r");
   ObjectTry = ObjectMode = 1;
-  // The keyboard the alphabet names is found beside it; token typing stays off. Its
-  // reader is not part of this version: the keyboard is told not loaded.
-  std::ofstream(sandbox + "/work/-kb.keys") << "// Quelmor version QM2.9.8\r";
+  // The keyboard the alphabet names is found beside it and read; token typing stays off.
+  std::string keys = "// Quelmor version QM2.9.8\r// Keyboard file saved as '-kb.keys'.\r52\r";
+  for (int i = 0; i < 52; ++i) keys += "<HTML>" + std::string(1, static_cast<char>('a' + i % 26)) + "</HTML>\r";
+  std::ofstream(sandbox + "/work/-kb.keys") << keys << "1\r";
   responder.ExpectQuestion("Type tokens instead of normal text", 1);   // No, the default
   const int32_t start = MemoryUsed;
   ASSERT_EQ(CompileAlphabet(), OK);
-  EXPECT_EQ(Trace(), "‘-kb.keys’ was not loaded: this version can't read the keyboard document yet\r");
+  EXPECT_EQ(Trace(), "");
+  EXPECT_STREQ(*(*p_Token)[51], "z");
   EXPECT_EQ(MessageText(), "Compiling alphabet…");
   EXPECT_EQ(CompiledAl, 1);
   EXPECT_EQ(NoAlphabet, 0);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/messages.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
 #include "grammar/weights_document.h"
@@ -13,6 +14,7 @@
 #include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/rule_weights.h"
+#include "platform/files.h"
 #include "platform/responder.h"
 #include "scripts/execution.h"
 #include "tests/support/qm_test.h"
@@ -201,22 +203,37 @@ TEST_F(RuleWeights, TheWeightsDocumentReadsBackWhatWasSaved) {
   std::ofstream(path, std::ios::binary) << "// Quelmor version QM2.9.8\r// Weight file saved as '-wg.t'.\r1\r7\r8\r9\r";
   responder.Expect(plat::PromptKind::OpenFile, "", chosen);
   responder.ExpectQuestion("Grammar may have changed", 1);
-  EXPECT_EQ(LoadWeights(), 1);
+  EXPECT_EQ(LoadWeights(), 0);
   EXPECT_EQ(Rule(1, 1).weight, 3);
   responder.Expect(plat::PromptKind::OpenFile, "", chosen);
   responder.ExpectQuestion("Grammar may have changed", 2);
   EXPECT_EQ(LoadWeights(), 1);
   EXPECT_EQ(Rule(2, 1).weight, 9);
 
-  // A file cut short: the weights read stay, the rest is told.
-  std::ofstream(path, std::ios::binary) << "// Quelmor version QM2.9.8\r// Weight file saved as '-wg.t'.\r" << date
-                                        << "\r11\rtwelve\r";
+  // A file cut short, or with a line that is no weight, changes no weight and is told.
+  TakeFailures();
+  for (const std::string rest : {"\r11\rtwelve\r", "\r11\r12\r", "\r11\r-12\r13\r", "\r11\r12\r2147483648\r", ""}) {
+    std::ofstream(path, std::ios::binary) << "// Quelmor version QM2.9.8\r// Weight file saved as '-wg.t'.\r" << date
+                                          << rest;
+    responder.Expect(plat::PromptKind::OpenFile, "", chosen);
+    responder.ExpectAlert("Can't read weight file…");
+    EXPECT_EQ(LoadWeights(), 0) << rest;
+    EXPECT_EQ(Rule(1, 1).weight, 7) << rest;
+    EXPECT_EQ(Rule(1, 2).weight, 8) << rest;
+    EXPECT_EQ(Rule(2, 1).weight, 9) << rest;
+    EXPECT_EQ(LoadOn, 0);
+    EXPECT_TRUE(responder.Problems().empty()) << rest;
+    responder.Clear();
+  }
+  EXPECT_EQ(U8(TakeFailures().back()), "Can't read weight file ‘-wg.t’");
+  // A newer version is read only when the user says so.
+  std::ofstream(path, std::ios::binary) << "// Quelmor version QM3.0\r// Weight file saved as '-wg.t'.\r" << date
+                                        << "\r1\r2\r3\r";
   responder.Expect(plat::PromptKind::OpenFile, "", chosen);
-  responder.ExpectAlert("Can't read weight file…");
-  EXPECT_EQ(LoadWeights(), 1);
-  EXPECT_EQ(Rule(1, 1).weight, 11);
-  EXPECT_EQ(Rule(1, 2).weight, 8);
-  EXPECT_EQ(LoadOn, 0);
+  responder.ExpectQuestion(
+      "File ‘-wg.t’ was created with a version of QM2 more recent than QM2.9.8. Try to read it anyway (risky)", 1);
+  EXPECT_EQ(LoadWeights(), 0);
+  EXPECT_EQ(Rule(1, 1).weight, 7);
   EXPECT_TRUE(responder.Problems().empty());
 
   // Cancelled; and refused while a task runs.
@@ -228,6 +245,31 @@ TEST_F(RuleWeights, TheWeightsDocumentReadsBackWhatWasSaved) {
   EXPECT_EQ(LoadWeights(), RESUME);
   EXPECT_EQ(SaveWeights(), RESUME);
   ComputeOn = 0;
+}
+
+TEST_F(RuleWeights, SavingKeepsTheFormerWeightsDocumentWhenAWriteFails) {
+  Compile("<3> S <-> A\r<4> A <-> a\r-----\r<5> A <-> b\r");
+  const std::string path = sandbox + "/-wg.t";
+  const auto slurp = [&] {
+    std::ostringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+  };
+  plat::Reply chosen;
+  chosen.path = path;
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", chosen);
+  ASSERT_EQ(SaveWeights(), 1);
+  const std::string former = slurp();
+  Rule(1, 1).weight = 9;
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", chosen);
+  responder.ExpectQuestion("“-wg.t” already exists. Do you want to replace it?", 2);
+  plat::FailWritesAfter(80);
+  responder.ExpectAlert("Error creating ‘-wg.t’");
+  EXPECT_EQ(SaveWeights(), 0);
+  plat::FailWritesAfter(-1);
+  EXPECT_EQ(slurp(), former);
+  EXPECT_EQ(SaveOn, 0);
+  EXPECT_EQ(TakeFailures().size(), 1u);
 }
 
 TEST_F(RuleWeights, LearningRefusesWhileATaskRuns) {

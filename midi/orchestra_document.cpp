@@ -1,0 +1,261 @@
+#include "midi/orchestra_document.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/dialog_items.h"
+#include "core/document_io.h"
+#include "core/document_lines.h"
+#include "core/document_windows.h"
+#include "core/file_access.h"
+#include "core/file_dialogs.h"
+#include "core/floating_dialogs.h"
+#include "core/messages.h"
+#include "core/run_state.h"
+#include "core/string_lists.h"
+#include "core/versions.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "midi/midi_driver.h"
+#include "midi/midi_output.h"
+#include "midi/midi_programs.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/macroman.h"
+#include "platform/windows.h"
+
+namespace {
+
+constexpr int kOrchestraFileType = 17;
+constexpr int kProgramNameField = 133;   // the General MIDI program dialog's name of the program
+constexpr int kUnknown = 0;
+const char kUnknownInstrument[] = "[unknown instrument]";
+
+std::string Cut31(const char* s) { return std::string(s, strnlen(s, 31)); }
+
+void ClearMessageWindow() {
+  ClearMessage();
+  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+}
+
+// The General MIDI name of program (1 to 128), or null.
+const char* ProgramName(int program) {
+  if (program < 1 || program > 128 || p_GeneralMIDIpatch == nullptr || HandleCount(p_GeneralMIDIpatch) < program ||
+      (*p_GeneralMIDIpatch)[program - 1] == nullptr)
+    return nullptr;
+  return *(*p_GeneralMIDIpatch)[program - 1];
+}
+
+// "[%ld] %s", the program and its name ("[%ld]" when the names are not loaded), or
+// the unknown instrument for no program.
+std::string ProgramText(int program) {
+  if (program < 1 || program > 128) return kUnknownInstrument;
+  const char* name = ProgramName(program);
+  char text[kFieldSize];
+  if (name == nullptr) std::snprintf(text, sizeof text, "[%ld]", static_cast<long>(program));
+  else std::snprintf(text, sizeof text, "[%ld] %s", static_cast<long>(program), name);
+  return text;
+}
+
+void HiliteItem(plat::DialogPtr d, int item, int state) {
+  if (d == nullptr) return;
+  plat::DialogItem* it = plat::DialogItemAt(d, item);
+  if (it != nullptr && it->control != nullptr) plat::HiliteControl(it->control, static_cast<int16_t>(state));
+}
+
+// The program dialog's buttons of the current channel: its program and, in the
+// sixteen-channel dialog (numbered from 2), the channel.
+void HiliteCurrentChannel(int state) {
+  const int ch = TestMIDIChannel;
+  if (ch < 1 || ch > kMIDIchannels) return;
+  const int program = CurrentMIDIprogram[ch];
+  if (program >= 1 && program <= 128) HiliteItem(MIDIprogramPtr, program, state);
+  HiliteItem(SixteenPtr, ch + 1, state);
+}
+
+bool Line(int16_t refnum, int32_t* p_pos, std::string* out) {
+  CStringHandle line = nullptr, complete = nullptr;
+  const int r = ReadOne(0, 0, 0, refnum, 0, &line, &complete, p_pos);
+  const bool ok = (r == 1 || r == STOP) && complete != nullptr;
+  if (ok) *out = *complete;
+  MyDisposeHandle(&line);
+  MyDisposeHandle(&complete);
+  return ok;
+}
+
+enum class Reading { Read, Failed, Refused };
+
+// The programs of the document, channel by channel, into programs[1..16].
+Reading ReadPrograms(int16_t refnum, const char* name, int (&programs)[kMIDIchannels + 1]) {
+  int32_t pos = 0;
+  std::string text;
+  if (!Line(refnum, &pos, &text)) return Reading::Failed;
+  int version = 0;
+  if (!CheckVersion(&version, text.c_str(), name)) return version == 0 ? Reading::Failed : Reading::Refused;
+  int32_t count = 0;
+  if (!Line(refnum, &pos, &text) || ReadLong(refnum, &count, &pos) != 1) return Reading::Failed;
+  // A count other than 16 is read as 16: the document always has one line per channel.
+  for (int ch = 1; ch <= kMIDIchannels; ++ch) {
+    int program = -1;
+    const int r = ReadInteger(refnum, &program, &pos);
+    if ((r != 1 && r != STOP) || program < 0 || program > 128) return Reading::Failed;
+    programs[ch] = program;
+  }
+  return Reading::Read;
+}
+
+// The programs read take effect: shown in the orchestra's fields and, while the
+// driver runs, sent.
+void TakePrograms(const int (&programs)[kMIDIchannels + 1]) {
+  for (int ch = 1; ch <= kMIDIchannels; ++ch) {
+    CurrentMIDIprogram[ch] = kUnknown;
+    if (gpDialogs[wMIDIorchestra] != nullptr) SetField(nullptr, wMIDIorchestra, ch, kUnknownInstrument);
+  }
+  for (int ch = 1; ch <= kMIDIchannels; ++ch) {
+    const int c = programs[ch];
+    CurrentMIDIprogram[ch] = c;
+    ChangedMIDIprogram = 1;
+    if (c < 1 || c > 128) continue;
+    if (IsMidiDriverOn() && !InitOn) {
+      MIDIEvent e{Tcurr, kTwoByteEvent, static_cast<uint8_t>(0xC0 + ch - 1), 0, static_cast<uint8_t>(c - 1)};
+      int last = 0;
+      SendToDriver(Tcurr * Time_res, 0, &last, &e);
+    }
+    if (gpDialogs[wMIDIorchestra] != nullptr) SetField(nullptr, wMIDIorchestra, ch, ProgramText(c).c_str());
+  }
+}
+
+}  // namespace
+
+int LoadMIDIorchestra(int16_t refnum, int open) {
+  ++LoadOn;
+  if (MIDIprogramPtr != nullptr) plat::SetDialogItemText(MIDIprogramPtr, kProgramNameField, "");
+  HiliteCurrentChannel(0);
+  auto finish = [](int result) {
+    HiliteCurrentChannel(1);
+    if (MIDIprogramPtr != nullptr) {
+      const int ch = TestMIDIChannel;
+      const int program = ch >= 1 && ch <= kMIDIchannels ? CurrentMIDIprogram[ch] : 0;
+      plat::SetDialogItemText(MIDIprogramPtr, kProgramNameField,
+                              program >= 1 && program <= 128 ? ProgramText(program) : std::string());
+    }
+    --LoadOn;
+    ClearMessageWindow();
+    return result;
+  };
+  plat::FSSpec spec;
+  if (open) {
+    ShowMessage(1, wMessage, "Locate MIDI orchestra file…"_mr);
+    FileNameBuffer chosen = "";
+    if (OldFile(wMIDIorchestra, Option ? 0 : kOrchestraFileType, chosen, &spec) != 1) return finish(0);
+    std::snprintf(FileName[wMIDIorchestra], sizeof FileName[wMIDIorchestra], "%s", chosen);
+    if (const int err = MyOpen(&spec, plat::fsRdPerm, &refnum); err != 0) {
+      TellError(35, err);
+      return finish(0);
+    }
+  }
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "Loading ‘%s’ orchestra file…"_mr, Cut31(FileName[wMIDIorchestra]).c_str());
+  ShowMessage(1, wMessage, line);
+  int programs[kMIDIchannels + 1] = {};
+  const Reading read = ReadPrograms(refnum, FileName[wMIDIorchestra], programs);
+  if (read == Reading::Read) TakePrograms(programs);
+  if (read == Reading::Failed) {
+    Alert1("Can't read MIDI orchestra file…"_mr);
+    std::snprintf(line, sizeof line, "Can't read MIDI orchestra file ‘%s’"_mr, Cut31(FileName[wMIDIorchestra]).c_str());
+    TellFailure(line);
+  }
+  CloseMe(&refnum);
+  if (read != Reading::Read) return finish(0);
+  if (open) {
+    TheVRefNum[wMIDIorchestra] = spec.vRefNum;
+    WindowParID[wMIDIorchestra] = spec.parID;
+  }
+  Dirty[wMIDIorchestra] = 0;
+  Created[wMIDIorchestra] = 1;
+  NewOrchestra = 1;
+  return finish(1);
+}
+
+namespace {
+
+// The document's lines after its header. OK, or the failing write's result.
+int WritePrograms(int16_t refnum) {
+  int r = WriteToFile(0, 0, "16", refnum);
+  for (int ch = 1; r == OK && ch <= kMIDIchannels; ++ch) {
+    const int program = CurrentMIDIprogram[ch] >= 1 && CurrentMIDIprogram[ch] <= 128 ? CurrentMIDIprogram[ch] : 0;
+    // The name is for the reader of the file: programs read it by their number alone.
+    const char* name = program == 0 ? kUnknownInstrument : ProgramName(program);
+    char text[kMessageSize];
+    if (name == nullptr) std::snprintf(text, sizeof text, "%ld", static_cast<long>(program));
+    else std::snprintf(text, sizeof text, "%ld %s", static_cast<long>(program), name);
+    r = WriteToFile(0, 0, text, refnum);
+  }
+  return r;
+}
+
+}  // namespace
+
+int SaveMIDIorchestra(int ask) {
+  FileNameBuffer name;
+  std::snprintf(name, sizeof name, "%s", FileName[wMIDIorchestra]);
+  plat::FSSpec spec;
+  int16_t refnum = -1;
+  FileDialogReply reply;
+  NSWInitReply(&reply);
+  bool inPlace = false;
+  if (!ask && Created[wMIDIorchestra] && name[0] != '\0' &&
+      MakeNamedFileSpec(TheVRefNum[wMIDIorchestra], WindowParID[wMIDIorchestra], name, &spec) == 0)
+    inPlace = OpenForSafeSave(wMIDIorchestra, &spec, &refnum) == 0;
+  if (!inPlace) {
+    ShowMessage(1, wMessage, "Saving MIDI orchestra file…"_mr);
+    if (name[0] == '\0') GetDefaultFileName(wMIDIorchestra, name);
+    if (NewFile(wMIDIorchestra, kOrchestraFileType, name, &reply) != 1) {
+      ClearMessageWindow();
+      return 0;
+    }
+    LastOSError = 0;
+    if (CreateFile(wMIDIorchestra, wMIDIorchestra, kOrchestraFileType, name, &reply, &refnum) != OK) {
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line, "Error creating ‘%s’"_mr, Cut31(name).c_str());
+      Alert1(line);
+      TellFileFailure("Can't save", plat::SpecPath(reply.spec), LastOSError);
+      NSWCleanupReply(&reply);
+      ClearMessageWindow();
+      return 0;
+    }
+    spec = reply.spec;
+  }
+  ++SaveOn;
+  LastOSError = 0;
+  int r = WriteHeader(wMIDIorchestra, refnum, spec);
+  if (r == OK) r = WritePrograms(refnum);
+  if (r == OK) r = WriteEnd(wMIDIorchestra, refnum) == 1 ? OK : ABORT;
+  int32_t end = 0;
+  if (r == OK && (plat::GetFPos(refnum, &end) != 0 || plat::SetEOF(refnum, end) != 0)) r = ABORT;
+  if (r == OK && FlushFile(refnum) != 1) r = ABORT;
+  int closeErr = 0;
+  if (r != OK) AbandonSave(wMIDIorchestra, &refnum);
+  else if ((closeErr = MyFSClose(wMIDIorchestra, refnum, &spec)) != 0) r = ABORT;
+  --SaveOn;
+  if (r != OK) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, Cut31(name).c_str());
+    Alert1(line);
+    TellFileFailure("Can't save", plat::SpecPath(spec), closeErr != 0 ? closeErr : LastOSError);
+    NSWCleanupReply(&reply);
+    ClearMessageWindow();
+    return 0;
+  }
+  reply.saveCompleted = 1;
+  NSWCleanupReply(&reply);
+  std::snprintf(FileName[wMIDIorchestra], sizeof FileName[wMIDIorchestra], "%s", name);
+  TheVRefNum[wMIDIorchestra] = spec.vRefNum;
+  WindowParID[wMIDIorchestra] = spec.parID;
+  SetName(wMIDIorchestra, 1, 1);
+  Dirty[wMIDIorchestra] = 0;
+  Created[wMIDIorchestra] = 1;
+  ClearMessageWindow();
+  return 1;
+}
