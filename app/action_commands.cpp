@@ -22,6 +22,10 @@
 #include "grammar/k_parameters.h"
 #include "grammar/production.h"
 #include "midi/interaction.h"
+#include "platform/windows.h"
+#include "soundobjects/prototype_store.h"
+#include "timing/play_pipeline.h"
+#include "timing/selection_expansion.h"
 #include "platform/cursors.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
@@ -33,7 +37,26 @@ namespace {
 
 constexpr int kProduceButton = 1;     // the Control pannel's "Produce" button
 constexpr int kTemplatesButton = 10;  // its "Templates" button
-constexpr int kRecordTemplates = 11, kRecordAnalyze = 12;
+constexpr int kRecordTemplates = 11, kRecordAnalyze = 12, kRecordExpand = 0, kRecordPlaySelection = 13;
+
+// Records instruction n with a window's name as its argument.
+void RecordWithWindow(int n, int w) {
+  char argument[kScriptArgTextSize];
+  std::snprintf(argument, sizeof argument, "\"%s\"", IsWindowIndex(w) ? WindowName[w] : "");
+  AppendScriptWith(n, argument);
+}
+
+bool IsEditableWindow(int w) { return IsWindowIndex(w) && Editable[w]; }
+
+bool IsPrototypeEditor(int w) { return (w >= wPrototypes && w <= wPrototypes7) || w == wPrototypes8; }
+
+// Loads the interaction that the Data or the Grammar window names, when MIDI
+// interaction will be used and none is loaded: false when it could not be loaded.
+bool InteractionReady() {
+  if (!OutMIDI || !Interactive || LoadedIn) return true;
+  if (!GetInName(wData)) GetInName(wGrammar);
+  return LoadInteraction(0) == OK;
+}
 
 // Records instruction n, with the text of its first argument when there is one.
 void Record(int n, const char* argument = nullptr) {
@@ -119,6 +142,62 @@ int mAnalyze(int w) {
   }
   if (RecordEditWindow(w) == OK) Record(kRecordAnalyze, IsWindowIndex(w) ? WindowName[w] : "");
   return AnalyzeSelection(0);
+}
+
+int mPlaySelectionOrPrototype(int w) {
+  if (!IsPrototypeEditor(Nw)) return mPlaySelect(w);
+  // Playing a prototype from its editor comes with the prototype editor.
+  return OK;
+}
+
+int mPlaySelect(int w) {
+  if (CheckMemory() != OK || TaskIsBusy()) return NO;
+  ReadKeyBoardOn = 0;
+  Jcontrol = -1;
+  if (!IsEditableWindow(w)) w = LastEditWindow;
+  if (!IsEditableWindow(w) || TEH[w] == nullptr) return NO;
+  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+  int32_t start = 0, end = 0;
+  TextGetSelection(&start, &end, TEH[w]);
+  if (Nw != wScript) {
+    if (RecordEditWindow(w) == OK) RecordWithWindow(kRecordPlaySelection, w);
+    if (!InteractionReady()) return OK;
+    SetSelect(start, end, TEH[w]);
+  }
+  if (!ScriptExecOn) OkWait = 1;
+  const int r = PlaySelection(w);
+  if (r == OK) QMActivateWindow(-10, w);
+  return r;
+}
+
+int mExpandSelection(int /*w*/) {
+  if (SoundOn) return NO;
+  Preamble();
+  RecordWithWindow(kRecordExpand, LastEditWindow);
+  return ExpandSelection(LastEditWindow);
+}
+
+int mCaptureSelection(int w) {
+  if (SoundOn) return NO;
+  Preamble();
+  if (Answer("Capture text selection as a MIDI stream to paste it later to a sound-object prototype", 'Y') != YES)
+    return OK;
+  if (IsEditableWindow(w)) LastEditWindow = w;
+  switch (LastEditWindow) {
+    case wGrammar: case wAlphabet: case wStartString: case wTrace: case wData: case wScript: case wScrap:
+    case wGlossary:
+      return TextToMIDIstream(LastEditWindow);
+    default:
+      Alert1("You must select the item in the Data, Grammar, Alphabet, Script, Trace, Scrap or Glossary window");
+      return NO;
+  }
+}
+
+int mShowPeriods(int /*w*/) {
+  Preamble();
+  if (LastEditWindow == wData) return ShowPeriods(wData);
+  Alert1("Selection may be spaced only in data window");
+  return OK;
 }
 
 int mResume(int /*w*/) {

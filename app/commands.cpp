@@ -40,6 +40,10 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kActionMenu, 2)] = mProduce;
   slots[Slot(kActionMenu, 4)] = mTemplates;
   slots[Slot(kActionMenu, 5)] = mAnalyze;
+  slots[Slot(kActionMenu, 6)] = mPlaySelectionOrPrototype;
+  slots[Slot(kActionMenu, 7)] = mExpandSelection;
+  slots[Slot(kActionMenu, 8)] = mCaptureSelection;
+  slots[Slot(kActionMenu, 9)] = mShowPeriods;
   slots[Slot(kActionMenu, 14)] = mResume;
   slots[Slot(kDevicesMenu, 1)] = mMIDI;
   slots[Slot(kDevicesMenu, 2)] = mMIDIfile;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/dialog_items.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int kRecordActivate = 42, kRecordSelectionStart = 59, kRecordSelectionEnd = 60;
+constexpr int kRecButton = 5;   // of the Script dialog
 
 void RecordWithText(int n, const char* text) {
   if (ScriptLine.argtext != nullptr && HandleCount(ScriptLine.argtext) > 0 && (*ScriptLine.argtext)[0] != nullptr &&
@@ -44,6 +46,12 @@ void InitRecordingGlobals() { TypeScript = 0; }
 
 int RecordVrefInScript(const plat::FSSpec&) {
   // The folder instructions are recorded once the script instruction table exists.
+  return OK;
+}
+
+int EndWriteScript() {
+  ScriptRecOn = 0;
+  SwitchOff(nullptr, wScriptDialog, kRecButton);
   return OK;
 }
 

@@ -14,6 +14,10 @@ int RecordVrefInScript(const plat::FSSpec& spec);
 // not editable, or the Script window.
 int RecordEditWindow(int w);
 
+// Ends script recording: ScriptRecOn 0 and the REC button (item 5 of the Script
+// dialog) off. OK.
+int EndWriteScript();
+
 // The script item counter and its clock: StartCount starts them unless running,
 // StopCount(0) stops them (a pause, a stop). 1.
 int StartCount();
