@@ -1,43 +1,55 @@
 #include "app/action_commands.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/commands.h"
+#include "app/file_commands.h"
+#include "app/startup.h"
 #include "app/window_activation.h"
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
 #include "core/floating_dialogs.h"
 #include "core/interaction_document.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/random.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "core/windows.h"
-#include "grammar/compile_check.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
+#include "core/windows.h"
 #include "grammar/analysis.h"
+#include "grammar/compile_check.h"
+#include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/k_parameters.h"
+#include "grammar/metronome_procedures.h"
 #include "grammar/production.h"
 #include "midi/interaction.h"
-#include "platform/windows.h"
-#include "soundobjects/prototype_store.h"
-#include "timing/play_pipeline.h"
-#include "timing/selection_expansion.h"
+#include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/macroman.h"
+#include "platform/sound.h"
+#include "platform/windows.h"
 #include "scripts/execution.h"
 #include "scripts/recording.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
+#include "soundobjects/prototype_store.h"
+#include "timing/play_pipeline.h"
+#include "timing/selection_expansion.h"
+#include "timing/time_accuracy_settings.h"
 
 namespace {
 
 constexpr int kProduceButton = 1;     // the Control pannel's "Produce" button
 constexpr int kTemplatesButton = 10;  // its "Templates" button
-constexpr int kRecordTemplates = 11, kRecordAnalyze = 12, kRecordExpand = 0, kRecordPlaySelection = 13;
+constexpr int kCheckButton = 7;       // the Script dialog's "Check" button
+constexpr int kRecordExpand = 0, kRecordCompile = 9, kRecordTemplates = 11, kRecordAnalyze = 12,
+              kRecordPlaySelection = 13, kRecordResetSessionTime = 174, kRecordTellSessionTime = 175;
 
 // Records instruction n with a window's name as its argument.
 void RecordWithWindow(int n, int w) {
@@ -56,14 +68,6 @@ bool InteractionReady() {
   if (!OutMIDI || !Interactive || LoadedIn) return true;
   if (!GetInName(wData)) GetInName(wGrammar);
   return LoadInteraction(0) == OK;
-}
-
-// Records instruction n, with the text of its first argument when there is one.
-void Record(int n, const char* argument = nullptr) {
-  if (argument != nullptr && ScriptLine.argtext != nullptr && HandleCount(ScriptLine.argtext) > 0 &&
-      (*ScriptLine.argtext)[0] != nullptr && MyGetHandleSize((*ScriptLine.argtext)[0]) >= kScriptArgTextSize)
-    std::snprintf(*(*ScriptLine.argtext)[0], kScriptArgTextSize, "%s", argument);
-  AppendScript(n);
 }
 
 // The random sequence before a production: OK to go on, NO when the user cancelled.
@@ -92,15 +96,20 @@ int PrepareRandomSequence() {
 
 }  // namespace
 
+int mCompile(int w) {
+  AppendScript(kRecordCompile);
+  Preamble();
+  if (CompileCheck() == OK) QMActivateWindow(-10, w);
+  else plat::SysBeep(10);
+  return OK;
+}
+
 int mProduce(int w) {
   if (!ScriptExecOn && ResetScriptQueue() != OK) return NO;
   if (TaskIsBusy()) return NO;
   Preamble();
   GetValues(1);
-  if (OutMIDI && Interactive && !LoadedIn) {
-    if (!GetInName(wData)) GetInName(wGrammar);
-    if (LoadInteraction(0) != OK) return OK;
-  }
+  if (!InteractionReady()) return OK;
   if (!ScriptExecOn && IsEmpty(wGrammar)) {
     Alert1("Can't produce items because grammar is empty");
     return NO;
@@ -120,12 +129,25 @@ int mProduce(int w) {
   return r;
 }
 
+int mCheckDeterminism(int /*w*/) {
+  if (TaskIsBusy() || ScriptExecOn) return NO;
+  Preamble();
+  if (IsEmpty(wGrammar)) {
+    Alert1("Grammar is empty");
+    return NO;
+  }
+  if (CompileCheck() != OK) return NO;
+  const int r = CheckDeterminism(&Gram);
+  if (r == OK) Alert1("All subgrammars in this project are deterministic");
+  return r;
+}
+
 int mTemplates(int /*w*/) {
   if (TaskIsBusy()) return RESUME;
   if (CompileCheck() != OK || ShowNotQM() != OK) return OK;
   SwitchOn(nullptr, wControlPannel, kTemplatesButton);
   Preamble();
-  Record(kRecordTemplates);
+  AppendScript(kRecordTemplates);
   const int r = ProduceItems(wStartString, 0, 1, nullptr);
   SwitchOff(nullptr, wControlPannel, kTemplatesButton);
   return r;
@@ -140,13 +162,18 @@ int mAnalyze(int w) {
     const int32_t end = GetTextLength(wTrace);
     SetSelect(end, end, TEH[wTrace]);
   }
-  if (RecordEditWindow(w) == OK) Record(kRecordAnalyze, IsWindowIndex(w) ? WindowName[w] : "");
+  if (RecordEditWindow(w) == OK) RecordWithWindow(kRecordAnalyze, w);
   return AnalyzeSelection(0);
 }
 
 int mPlaySelectionOrPrototype(int w) {
   if (!IsPrototypeEditor(Nw)) return mPlaySelect(w);
-  // Playing a prototype from its editor comes with the prototype editor.
+  if (iProto < 2 || iProto >= Jvok) return OK;
+  const bool hasMIDI = p_MIDIsize != nullptr && iProto < HandleCount(p_MIDIsize) && (*p_MIDIsize)[iProto] > 0;
+  const bool hasScore =
+      p_CsoundSize != nullptr && iProto < HandleCount(p_CsoundSize) && (*p_CsoundSize)[iProto] > 0;
+  if (hasMIDI) return NotInThisVersion("Playing a sound-object prototype");
+  if (hasScore) return NotInThisVersion("Rewriting a prototype's Csound score from its compiled form");
   return OK;
 }
 
@@ -200,14 +227,74 @@ int mShowPeriods(int /*w*/) {
   return OK;
 }
 
+int mExecuteScript(int /*w*/) {
+  if (SoundOn || ScriptExecOn) return ABORT;
+  ReadKeyBoardOn = 0;
+  Jcontrol = -1;
+  EndWriteScript();
+  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+  return NotInThisVersion("Running a script");
+}
+
+int mTransliterateFile(int /*w*/) {
+  if (TaskIsBusy() || ScriptExecOn) return NO;
+  Preamble();
+  GetValues(1);
+  if (IsEmpty(wGrammar)) {
+    Alert1("Can't transliterate file because grammar is empty");
+    return NO;
+  }
+  if (CompileCheck() != OK) return NO;
+  return NotInThisVersion("Transliterating a text file");
+}
+
 int mResume(int /*w*/) {
   StartCount();
   ShowFloatingDialog(FloatingDialog::ResumeStop, false);
   ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
   ResumeStopOn = 0;
   GetDialogValues(Nw);
-  // The tempo and time-accuracy dialogs show their values afresh once they draw them.
+  SetTempo();
+  SetTimeAccuracy();
   plat::SetCursorById(plat::watchCursor);
   PauseOn = 0;
   return RESUME;
+}
+
+int mResetSessionTime(int /*w*/) {
+  SessionTime = plat::Microseconds();
+  AppendScript(kRecordResetSessionTime);
+  return OK;
+}
+
+int mTellSessionTime(int /*w*/) {
+  const uint64_t now = plat::Microseconds();
+  const double seconds = now > SessionTime ? std::floor(static_cast<double>(now - SessionTime) / 1e6) : 0.;
+  char text[kMessageSize];
+  std::snprintf(text, sizeof text, "Elapsed time in this session: %.0f seconds", seconds);
+  if (ScriptExecOn) {
+    const int out = IsEditableWindow(OutputWindow) ? OutputWindow : wTrace;
+    PrintBehind(out, "\r");
+    PrintBehindln(out, text);
+    ShowSelect(1, out);
+  } else {
+    Alert1(text);
+  }
+  AppendScript(kRecordTellSessionTime);
+  return OK;
+}
+
+int mCheckScript(int /*w*/) {
+  if (ScriptExecOn || ResetScriptQueue() != OK) return OK;
+  EndWriteScript();
+  QMActivateWindow(-10, wScript);
+  ReadKeyBoardOn = 0;
+  Jcontrol = -1;
+  if (Dirty[wScript] && app::mSaveFile(wScript) != OK) return OK;
+  if (FileName[wScript][0] == '\0') {
+    Alert1("No script has been loaded");
+    return OK;
+  }
+  SwitchOff(nullptr, wScriptDialog, kCheckButton);
+  return NotInThisVersion("Checking a script");
 }

@@ -10,11 +10,13 @@
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/menu_bar.h"
+#include "app/settings_commands.h"
 #include "app/task_commands.h"
 #include "app/window_activation.h"
-#include "core/text_layer.h"
+#include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
+#include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/cursors.h"
@@ -23,8 +25,8 @@
 
 namespace {
 
-constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kEditMenu = 130, kActionMenu = 132, kDevicesMenu = 135, kWindowsMenu = 136,
-                  kScriptMenu = 137;
+constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kEditMenu = 130, kActionMenu = 132,
+                  kSettingsMenu = 134, kDevicesMenu = 135, kWindowsMenu = 136, kScriptMenu = 137;
 constexpr int kMaxItem = 25;
 
 constexpr int Slot(int16_t menu, int item) { return (menu - kFirstMenu) * kMenuItemsPerMenu + item; }
@@ -32,27 +34,56 @@ constexpr int Slot(int16_t menu, int item) { return (menu - kFirstMenu) * kMenuI
 // The table, filled with the handlers this version has; the other slots stay empty.
 constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   std::array<CommandHandler, kMenuTableSize> slots{};
+  slots[Slot(kFileMenu, 6)] = mGoAway;
   slots[Slot(kFileMenu, 7)] = mSaveFile;
   slots[Slot(kFileMenu, 8)] = mSaveAs;
   slots[Slot(kFileMenu, 13)] = mSaveSettings;
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
+  slots[Slot(kFileMenu, 25)] = mQuit;
   slots[Slot(kEditMenu, 8)] = mSelectAll;
+  slots[Slot(kActionMenu, 1)] = mCompile;
   slots[Slot(kActionMenu, 2)] = mProduce;
+  slots[Slot(kActionMenu, 3)] = mCheckDeterminism;
   slots[Slot(kActionMenu, 4)] = mTemplates;
   slots[Slot(kActionMenu, 5)] = mAnalyze;
   slots[Slot(kActionMenu, 6)] = mPlaySelectionOrPrototype;
   slots[Slot(kActionMenu, 7)] = mExpandSelection;
   slots[Slot(kActionMenu, 8)] = mCaptureSelection;
   slots[Slot(kActionMenu, 9)] = mShowPeriods;
+  slots[Slot(kActionMenu, 10)] = mExecuteScript;
+  slots[Slot(kActionMenu, 11)] = mTransliterateFile;
+  slots[Slot(kActionMenu, 13)] = mPause;
   slots[Slot(kActionMenu, 14)] = mResume;
+  slots[Slot(kActionMenu, 15)] = mStop;
+  slots[Slot(kActionMenu, 17)] = mResetSessionTime;
+  slots[Slot(kActionMenu, 18)] = mTellSessionTime;
+  slots[Slot(kActionMenu, 20)] = mHelp;
+  slots[Slot(kSettingsMenu, 1)] = mMetronom;
+  slots[Slot(kSettingsMenu, 2)] = mComputationSettings;
+  slots[Slot(kSettingsMenu, 3)] = mInputOutputSettings;
+  slots[Slot(kSettingsMenu, 4)] = mRandomSequence;
+  slots[Slot(kSettingsMenu, 5)] = mTimeAccuracy;
+  slots[Slot(kSettingsMenu, 6)] = mBufferSize;
+  slots[Slot(kSettingsMenu, 7)] = mGraphicSettings;
+  slots[Slot(kSettingsMenu, 8)] = mDefaultPerformanceValues;
+  slots[Slot(kSettingsMenu, 9)] = mDefaultStrikeMode;
+  slots[Slot(kSettingsMenu, 10)] = mFileSavePreferences;
+  slots[Slot(kSettingsMenu, 11)] = mTuning;
+  slots[Slot(kSettingsMenu, 13)] = mFrenchConvention;
+  slots[Slot(kSettingsMenu, 14)] = mEnglishConvention;
+  slots[Slot(kSettingsMenu, 15)] = mIndianConvention;
+  slots[Slot(kSettingsMenu, 16)] = mKeyConvention;
+  slots[Slot(kSettingsMenu, 18)] = mPianoRoll;
   slots[Slot(kDevicesMenu, 1)] = mMIDI;
   slots[Slot(kDevicesMenu, 2)] = mMIDIfile;
   slots[Slot(kDevicesMenu, 3)] = mCsound;
-  // Closing, quitting, stopping and help, which the event loop relies on.
-  slots[Slot(kFileMenu, 6)] = mGoAway;
-  slots[Slot(kFileMenu, 25)] = mQuit;
-  slots[Slot(kActionMenu, 15)] = mStop;
-  slots[Slot(kActionMenu, 20)] = mHelp;
+  slots[Slot(kDevicesMenu, 6)] = mMIDIinputcheck;
+  slots[Slot(kDevicesMenu, 7)] = mMIDIoutputcheck;
+  slots[Slot(kDevicesMenu, 8)] = mMIDIfilter;
+  slots[Slot(kDevicesMenu, 10)] = mMIDIorchestra;
+  slots[Slot(kDevicesMenu, 11)] = mCsoundInstrumentsSpecs;
+  slots[Slot(kDevicesMenu, 13)] = mShowCMSettings;
+  slots[Slot(kDevicesMenu, 14)] = mOpenAudioMidiSetup;
   return slots;
 }
 
@@ -129,8 +160,7 @@ int app::DoCommand(int w, int32_t choice) {
   }
   if (menu == kScriptMenu) {
     Option = 0;
-    // Item 1 checks the script once the script checker is part of this build.
-    if (item == 1) return OK;
+    if (item == 1) return mCheckScript(w);
     return InsertTemplate(w, item);
   }
   if (menu == kActionMenu || menu == kWindowsMenu) {
@@ -144,9 +174,22 @@ int app::DoCommand(int w, int32_t choice) {
   return PassedUp(r) ? r : OK;
 }
 
-bool HasCommand(int32_t choice) { return HandlerOf(choice) != nullptr; }
+bool HasCommand(int32_t choice) {
+  // The Script menu's first item checks the script; its other items insert templates.
+  if (MenuOf(choice) == kScriptMenu) return ItemOf(choice) == 1;
+  return HandlerOf(choice) != nullptr;
+}
 
 int32_t app::MenuChoiceOf(const char* text) { return text == nullptr ? 0 : plat::FindMenuItem(text); }
+
+int NotInThisVersion(const char* what) {
+  char text[kMessageSize];
+  std::snprintf(text, sizeof text, "%s is not available in this version", what);
+  ShowMessage(1, wMessage, text);
+  if (Window[wMessage] != nullptr) plat::ShowWindow(Window[wMessage]);
+  TellFailure(text);
+  return ABORT;
+}
 
 void Preamble() {
   ReadKeyBoardOn = 0;

@@ -33,6 +33,10 @@ int32_t MenuChoiceOf(const char* text);
 // True when this version has a handler for the menu choice.
 bool HasCommand(int32_t choice);
 
+// A command whose task this version can't do yet: "<what> is not available in this
+// version" in the Message window, and the command fails (ABORT).
+int NotInThisVersion(const char* what);
+
 // The first step of most handlers: keyboard typing from MIDI and the capture of a
 // control's argument are cancelled, the Message window hidden.
 void Preamble();

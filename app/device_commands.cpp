@@ -1,23 +1,32 @@
 #include "app/device_commands.h"
 
+#include "app/application_launch.h"
 #include "app/commands.h"
-#include "core/run_switches.h"
+#include "app/edit_commands.h"
+#include "app/window_activation.h"
+#include "core/dialog_appearance.h"
+#include "core/floating_dialogs.h"
+#include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
+#include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "midi/endpoint_lists.h"
 #include "midi/midi_driver.h"
+#include "platform/macroman.h"
+#include "platform/windows.h"
 #include "scripts/script_line.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/midi_file_writer.h"
 
 namespace {
 
-constexpr int kRecordMIDIOn = 20;   // the script instructions of the switches
-constexpr int kRecordMIDIOff = 21;
-constexpr int kRecordMIDIfileOn = 184;
-constexpr int kRecordMIDIfileOff = 185;
-constexpr int kRecordCsoundOn = 22;
-constexpr int kRecordCsoundOff = 23;
+constexpr int kRecordMIDIOn = 20, kRecordMIDIOff = 21;   // the script instructions of the switches
+constexpr int kRecordMIDIfileOn = 184, kRecordMIDIfileOff = 185;
+constexpr int kRecordCsoundOn = 22, kRecordCsoundOff = 23;
+constexpr uint32_t kAudioMidiSetup = 0x414D4453;   // 'AMDS'
 
 // What every output switch does after it changed.
 int OutputSwitched() {
@@ -25,6 +34,12 @@ int OutputSwitched() {
   Preamble();
   SetButtons(1);
   return OK;
+}
+
+// A floating dialog in front and drawn.
+void ShowDrawn(FloatingDialog d, plat::WindowRecord* dialog) {
+  ShowFloatingDialog(d, true);
+  QMUpdateDialog(dialog);
 }
 
 }  // namespace
@@ -64,4 +79,72 @@ int mCsound(int /*w*/) {
     AppendScript(kRecordCsoundOn);
   }
   return OutputSwitched();
+}
+
+int mMIDIinputcheck(int /*w*/) {
+  if (!OutMIDI) {
+    Alert1("MIDI input is inactive (check the ‘Devices’ menu)"_mr);
+    return NO;
+  }
+  FlashInfo("CoreMIDI driver is being used");
+  mShowCMSettings(wData);
+  Alert1("Notes played on external MIDI device will be shown in the ‘Data’ window. Otherwise select the proper input…"_mr);
+  mTypeNote(wData);
+  if (TEH[wData] != nullptr) {
+    int32_t start = 0, end = 0;
+    TextGetSelection(&start, &end, TEH[wData]);
+    SetSelect(end, end, TEH[wData]);
+    ShowSelect(1, wData);
+  }
+  return OK;
+}
+
+int mMIDIoutputcheck(int /*w*/) {
+  if (!OutMIDI) {
+    Alert1("MIDI output is inactive (check the ‘Devices’ menu)"_mr);
+    return NO;
+  }
+  Preamble();
+  ShowDrawn(FloatingDialog::Sixteen, SixteenPtr);
+  return OK;
+}
+
+int mMIDIfilter(int /*w*/) {
+  QMActivateWindow(-10, wMIDIfilter);
+  return OK;
+}
+
+int mMIDIorchestra(int w) {
+  ReadKeyBoardOn = 0;
+  Jcontrol = -1;
+  if (mMIDIoutputcheck(w) != OK) return NO;
+  ShowDrawn(FloatingDialog::MIDIprogram, MIDIprogramPtr);
+  QMActivateWindow(-10, wMIDIorchestra);
+  return OK;
+}
+
+int mCsoundInstrumentsSpecs(int /*w*/) {
+  QMActivateWindow(-10, wCsoundInstruments);
+  return OK;
+}
+
+int mShowCMSettings(int /*w*/) {
+  if (plat::IsLiveWindow(CMSettings)) {
+    QMUpdateDialog(CMSettings);
+    plat::ShowWindow(CMSettings);
+    plat::SelectWindow(CMSettings);
+  }
+  return OK;
+}
+
+int mOpenAudioMidiSetup(int /*w*/) {
+  StopWait();
+  if (LaunchOSXApplication(kAudioMidiSetup) == 1) return OK;
+  return NotInThisVersion("Opening the audio and MIDI set-up utility");
+}
+
+int mOMS(int /*w*/) {
+  Alert1("The OMS driver is not available in this version of Quelmor.");
+  Oms = 0;
+  return OK;
 }

@@ -1,23 +1,71 @@
 #include "app/dialog_controller.h"
 
 #include "app/action_commands.h"
+#include "app/device_commands.h"
+#include "app/file_commands.h"
 #include "app/task_commands.h"
 #include "app/window_activation.h"
+#include "core/app_hooks.h"
+#include "core/default_performance_values.h"
+#include "core/dialog_items.h"
+#include "core/file_save_preferences.h"
 #include "core/floating_dialogs.h"
+#include "core/graphic_settings.h"
+#include "core/display_settings.h"
+#include "core/input_transposition.h"
+#include "core/keyboard_tokens.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "core/metronome_settings.h"
+#include "core/random.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
+#include "core/run_switches.h"
+#include "core/strike_mode.h"
+#include "core/string_lists.h"
+#include "core/text_layer.h"
+#include "core/tuning.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/buffer_settings.h"
+#include "grammar/metronome_procedures.h"
+#include "grammar/rewriting.h"
 #include "grammar/rule_weights.h"
 #include "grammar/weights_document.h"
+#include "midi/note_name_choice.h"
+#include "midi/note_names.h"
+#include "midi/time_base_dialog.h"
 #include "platform/dialogs.h"
+#include "platform/resources.h"
 #include "platform/windows.h"
+#include "scripts/script_line.h"
+#include "soundobjects/csound_score_file.h"
+#include "soundobjects/file_save_dialog.h"
+#include "soundobjects/midi_file_writer.h"
+#include "timing/item_timing.h"
+#include "timing/time_accuracy_settings.h"
 
 namespace {
 
+// The script instructions of the settings dialogs' radios.
+constexpr int kRecordSmooth = 43, kRecordStriated = 44, kRecordLimit = 46, kRecordNoLimit = 47,
+              kRecordFromZero = 49, kRecordFromOne = 50, kRecordQuantizeOn = 52, kRecordQuantizeOff = 72,
+              kRecordResetKeyboard = 53, kRecordTokensOn = 66, kRecordTokensOff = 67;
+
 constexpr int kResumeItem = 1, kStopItem = 2, kUndoItem = 3;
 
-// The floating dialogs of a pause: their buttons end it.
+void HideMessage() {
+  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+}
+
+// The end common to the dialogs: the Message window hidden, the action's result.
+int CommonEnd(int result) {
+  HideMessage();
+  return result;
+}
+
+// A button of the floating Resume/Stop or Resume/Undo/Stop dialog: the pause ends
+// as Resume, Stop or Undo end it.
 int PauseButton(plat::DialogPtr dialog, int item) {
   switch (item) {
     case kResumeItem:
@@ -41,16 +89,201 @@ int PauseButton(plat::DialogPtr dialog, int item) {
 int ControlPannel(int item) {
   switch (item) {
     case 1: mProduce(Nw); break;
+    case 7: {
+      const int a = Answer("Check MIDI output", 'Y');
+      if (a == YES) {
+        mMIDIoutputcheck(wControlPannel);
+      } else if (a == NO && Answer("Check MIDI input", 'Y') == YES) {
+        mMIDIinputcheck(wControlPannel);
+      }
+      break;
+    }
+    case 8: mPlaySelect(Nw); break;
+    case 9: mExpandSelection(Nw); break;
     case 10: mTemplates(Nw); break;
     case 11: mAnalyze(Nw); break;
     case 12: LoadWeights(); break;
     case 13: LearnWeights(); break;
     case 14: SaveWeights(); break;
     case 15: SetWeights(); break;
+    case 17: mShowPeriods(Nw); break;
+    case 18:
+      TransposeInput = 1 - TransposeInput;
+      GetControlParameters();
+      if (TransposeInput && ReadKeyBoardOn && Jcontrol == -1 && LastEditWindow != wScript && TransposeValue != 0)
+        TypeTransposition();
+      break;
+    case 21: mCaptureSelection(Nw); break;
     default: return kDialogNotUsed;
   }
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
   return kDialogUsed;
+}
+
+int Metronom(int item) {
+  if ((item == 2 && Nature_of_time == 1) || (item == 3 && Nature_of_time == 0)) {
+    Nature_of_time = item == 3 ? 1 : 0;
+    Dirty[wMetronom] = 1;
+    SetGrammarTempo();
+    AppendScript(item == 3 ? kRecordStriated : kRecordSmooth);
+  }
+  int r = GetTempo();
+  if (r != OK) return r;
+  SetTempo();
+  r = SetTimeBase();
+  if (r != OK) return r;
+  return CommonEnd(kDialogNotUsed);
+}
+
+int Buffer(int item) {
+  GetBufferSize();
+  if (item == 2) {
+    UseBufferLimit = 0;
+    AppendScript(kRecordNoLimit);
+  } else if (item == 3) {
+    UseBufferLimit = 1;
+    AppendScript(kRecordLimit);
+  }
+  SetBufferSize();
+  return CommonEnd(kDialogNotUsed);
+}
+
+int GraphicSettings(int item) {
+  GetGraphicSettings();   // a refused scale is only told
+  if (item == 4) {
+    StartFromOne = 0;
+    AppendScript(kRecordFromZero);
+  } else if (item == 5) {
+    StartFromOne = 1;
+    AppendScript(kRecordFromOne);
+  }
+  SetGraphicSettings();
+  return CommonEnd(kDialogNotUsed);
+}
+
+int TimeAccuracy(int item) {
+  if (GetDialogValues(wTimeAccuracy) != OK) return kDialogUsed;
+  Dirty[wSettings] = 1;
+  if (item == 2) {
+    AskedTempMemory = FixedMaxQuantization = QuantizeOK = 0;
+    AppendScript(kRecordQuantizeOff);
+    NotSaidKpress = 1;
+  } else if (item == 3) {
+    QuantizeOK = 1;
+    AskedTempMemory = FixedMaxQuantization = 0;
+    AppendScript(kRecordQuantizeOn);
+  }
+  SetTimeAccuracy();
+  return CommonEnd(kDialogNotUsed);
+}
+
+int RandomSequence(int item) {
+  if (GetDialogValues(wRandomSequence) != OK) return kDialogUsed;
+  if (item == 1) ResetRandom();
+  else if (item == 2) Randomize();
+  return CommonEnd(kDialogNotUsed);
+}
+
+int Keyboard(int item) {
+  if (GetDialogValues(wKeyboard) != OK) return kDialogUsed;
+  switch (item) {
+    case 1:
+      if (Window[wKeyboard] != nullptr) plat::HideWindow(Window[wKeyboard]);
+      break;
+    case 3: app::mSaveFile(wKeyboard); break;
+    case 108:
+      Token = 1 - Token;
+      AppendScript(Token ? kRecordTokensOn : kRecordTokensOff);
+      SetKeyboard();
+      SwitchOnOff(nullptr, wKeyboard, 108, Token);
+      break;
+    case 109:
+      AppendScript(kRecordResetKeyboard);
+      ResetKeyboard(0);
+      break;
+    default: break;
+  }
+  return CommonEnd(kDialogUsed);
+}
+
+int NoteNames(int item) {
+  if (item == 25) return kDialogNotUsed;
+  if (item == 26) {
+    ShowFloatingDialog(FloatingDialog::MIDIkeyboard, false);
+  } else if (item >= 1 && item <= 24) {
+    NameChoice[(item - 1) % kPitchClasses] = item <= 12 ? 0 : 1;
+    Dirty[wSettings] = 1;
+  }
+  SetNameChoice();
+  return CommonEnd(kDialogUsed);
+}
+
+int StrikeMode(int item) {
+  if (item == 2 || item == 4) {
+    StrikeAgainDefault = item == 2 ? 1 : 0;
+    Dirty[wSettings] = 1;
+  } else if (item == 1) {
+    ShowFloatingDialog(FloatingDialog::StrikeMode, false);
+  }
+  SetDefaultStrikeMode();
+  return kDialogUsed;
+}
+
+int FileSavePreferences(int item) {
+  switch (item) {
+    case 1:
+      if (GetFileSavePreferences() == OK) ShowFloatingDialog(FloatingDialog::FileSavePreferences, false);
+      return kDialogUsed;
+    case 2: FileSaveMode = 0; break;
+    case 4:
+      CloseCsScore();
+      PrepareCsFile();
+      break;
+    case 5:
+      FileSaveMode = 1;
+      if (OutCsound) GetCsoundScoreName();
+      if (WriteMIDIfile) GetMIDIfileName();
+      break;
+    case 6: FileSaveMode = 2; break;
+    case 7: FileWriteMode = 0; break;
+    case 8:
+      FileWriteMode = 1;
+      if (!OutMIDI) {
+        OutMIDI = 1;
+        SetButtons(1);
+      }
+      break;
+    case 12:
+      CloseMIDIFile();
+      PrepareMIDIFile();
+      break;
+    case 14: case 15: case 16:
+      CloseMIDIFile();
+      MIDIfileType = item - 14;
+      break;
+    case 18: case 19: case 20:
+      CloseCsScore();
+      CsoundFileFormat = item - 18;
+      break;
+    default: break;
+  }
+  SetFileSavePreferences();
+  return CommonEnd(kDialogUsed);
+}
+
+int Tuning(int item) {
+  if (GetTuning() != OK) return kDialogUsed;
+  if (item == 1) {
+    ShowFloatingDialog(FloatingDialog::Tuning, false);
+    return kDialogUsed;
+  }
+  SetTuning();
+  return CommonEnd(kDialogUsed);
+}
+
+int DefaultPerformanceValues() {
+  if (GetDefaultPerformanceValues() != OK) return kDialogUsed;
+  SetDefaultPerformanceValues();
+  return CommonEnd(kDialogUsed);
 }
 
 }  // namespace
@@ -59,18 +292,34 @@ int DoDialog(const plat::Event& e) {
   plat::DialogPtr dialog = nullptr;
   int item = 0;
   if (!plat::DialogSelect(e, &dialog, &item) || dialog == nullptr) return kDialogNotUsed;
-  if (dialog == ResumeStopPtr || dialog == ResumeUndoStopPtr) return PauseButton(dialog, item);
   const int w = WindowIndexOf(dialog);
-  if (!IsWindowIndex(w)) return kDialogNotUsed;
+  if (IsWindowIndex(w) && !IsDialog[w]) return kNotDialogEvent;
   // A key typed into a field marks the dialog typed-into: its reader has something to read.
-  if ((e.what == plat::keyDown || e.what == plat::autoKey) && HasFields[w]) {
+  if ((e.what == plat::keyDown || e.what == plat::autoKey) && IsWindowIndex(w) && HasFields[w]) {
     Dirty[w] = 1;
     return kDialogUsed;
   }
-  if (w == wControlPannel && item > 0) {
-    GetDialogValues(wControlPannel);
-    return ControlPannel(item);
+  const plat::DialogItem* it = plat::DialogItemAt(dialog, item);
+  const int16_t kind = it != nullptr ? static_cast<int16_t>(it->type & ~plat::itemDisable) : -1;
+  if (kind == plat::editText) return kDialogUsed;
+  if (kind == plat::statText && !Help) return kDialogNotUsed;
+  switch (w) {
+    case wControlPannel:
+      GetDialogValues(wControlPannel);
+      return ControlPannel(item);
+    case wMetronom: return Metronom(item);
+    case wBuffer: return Buffer(item);
+    case wGraphicSettings: return GraphicSettings(item);
+    case wTimeAccuracy: return TimeAccuracy(item);
+    case wRandomSequence: return RandomSequence(item);
+    case wKeyboard: return Keyboard(item);
+    default: break;
   }
-  // The actions of the other dialogs' items join with the settings dialogs.
-  return item > 0 ? kDialogNotUsed : kDialogNotOurs;
+  if (dialog == ResumeStopPtr || dialog == ResumeUndoStopPtr) return PauseButton(dialog, item);
+  if (dialog == MIDIkeyboardPtr) return NoteNames(item);
+  if (dialog == StrikeModePtr) return StrikeMode(item);
+  if (dialog == FileSavePreferencesPtr) return FileSavePreferences(item);
+  if (dialog == TuningPtr) return Tuning(item);
+  if (dialog == DefaultPerformanceValuesPtr) return DefaultPerformanceValues();
+  return kDialogNotUsed;
 }

@@ -83,9 +83,11 @@ int mSaveAs(int w) {
   std::snprintf(name, sizeof name, "%s", FileName[d]);
   plat::FSSpec spec;
   plat::FSMakeFSSpec(TheVRefNum[d], WindowParID[d], name, &spec);
-  if (SaveAs(name, &spec, d) == OK) TakeNewFile(d, name, spec);
+  const int r = SaveAs(name, &spec, d);
+  if (r == OK) TakeNewFile(d, name, spec);
   QMActivateWindow(-10, d);
-  return OK;   // also when the dialog was cancelled
+  // The saver's result, so that a script can tell whether the file was written.
+  return r;
 }
 
 int mSaveSettings(int w) {

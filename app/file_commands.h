@@ -10,7 +10,7 @@ int mSaveFile(int w);         // saves w's document in place, or asks for a name
 int mSaveSettingsAs(int w);   // the settings document under a new name
 }  // namespace app
 
-int mSaveAs(int w);           // asks for a name and a format, then saves
+int mSaveAs(int w);           // asks for a name and a format, then saves: the saver's result (NO when not saved)
 int mSaveSettings(int w);     // the settings document, in place
 int mGoAway(int w);           // closes window w (GoAway): its document is offered for saving first
 // Quit: after the save questions of the settings and of every document, QUIT; ABORT

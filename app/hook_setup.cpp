@@ -1,6 +1,7 @@
 #include "app/hook_setup.h"
 
 #include "app/commands.h"
+#include "app/device_commands.h"
 #include "app/diagrams.h"
 #include "app/event_loop.h"
 #include "app/file_commands.h"
@@ -14,12 +15,15 @@
 #include "grammar/time_patterns.h"
 #include "grammar/variables.h"
 #include "midi/interaction.h"
+#include "midi/midi_driver.h"
 #include "midi/midi_programs.h"
 #include "midi/time_base_dialog.h"
 #include "scripts/recording.h"
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_score_file.h"
+#include "soundobjects/midi_file_writer.h"
 #include "soundobjects/prototype_store.h"
 
 void InstallHooks() {
@@ -45,6 +49,10 @@ void InstallHooks() {
   Hooks.CompileInteraction = CompileInteraction;
   Hooks.RecordVrefInScript = RecordVrefInScript;
   Hooks.AppendScriptWith = AppendScriptWith;
+  Hooks.IsMidiDriverOn = IsMidiDriverOn;
+  Hooks.CloseMIDIFile = CloseMIDIFile;
+  Hooks.CloseCsScore = CloseCsScore;
+  Hooks.mOMS = mOMS;
   Hooks.ReleaseProduceStackSpace = ReleaseProduceStackSpace;
   Hooks.ReleaseObjectPrototypes = ReleaseObjectPrototypes;
   Hooks.ReleaseGrammarSpace = ReleaseGrammarSpace;

@@ -8,69 +8,55 @@
 #include "app/menu_bar.h"
 #include "app/open_documents.h"
 #include "app/window_activation.h"
-#include "core/colors.h"
 #include "core/channel_controls.h"
+#include "core/colors.h"
 #include "core/constants.h"
+#include "core/control_rates.h"
 #include "core/default_performance_values.h"
 #include "core/dialog_items.h"
 #include "core/display_settings.h"
 #include "core/document_header.h"
 #include "core/document_loaders.h"
+#include "core/document_windows.h"
 #include "core/file_access.h"
 #include "core/file_save_preferences.h"
 #include "core/find_replace.h"
 #include "core/floating_dialogs.h"
+#include "core/graphic_settings.h"
 #include "core/html.h"
+#include "core/input_transposition.h"
 #include "core/keyboard_tokens.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/midi_driver_settings.h"
 #include "core/random.h"
-#include "core/control_rates.h"
-#include "core/remote_settings.h"
 #include "core/ratio.h"
+#include "core/remote_settings.h"
+#include "core/replaced_characters.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/settings_document.h"
-#include "core/replaced_characters.h"
 #include "core/special_files.h"
+#include "core/strike_mode.h"
 #include "core/string_lists.h"
 #include "core/tuning.h"
 #include "core/typing.h"
 #include "core/window_table.h"
-#include "grammar/derivation.h"
-#include "grammar/derivation_display.h"
-#include "grammar/derivation_stacks.h"
-#include "grammar/rewriting.h"
-#include "timing/item_timing.h"
-#include "timing/constraint_solver.h"
-#include "timing/object_sizing.h"
-#include "timing/phase_diagram_filling.h"
-#include "timing/continuous_control.h"
-#include "timing/performance.h"
-#include "timing/phase_columns.h"
-#include "timing/phase_diagram.h"
-#include "timing/polymetric_expansion.h"
-#include "timing/selection_expansion.h"
-#include "timing/play_pipeline.h"
-#include "timing/time_setting.h"
-#include "core/ratio.h"
 #include "core/windows.h"
-#include "core/document_windows.h"
-#include "core/file_access.h"
 #include "grammar/alphabet.h"
+#include "grammar/buffer_settings.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/derivation.h"
 #include "grammar/derivation_display.h"
 #include "grammar/derivation_stacks.h"
 #include "grammar/flags.h"
-#include "grammar/produce_all.h"
-#include "grammar/production.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_text_passes.h"
 #include "grammar/homomorphisms.h"
 #include "grammar/k_parameters.h"
+#include "grammar/metronome_procedures.h"
+#include "grammar/produce_all.h"
 #include "grammar/production.h"
 #include "grammar/rewriting.h"
 #include "grammar/rule_weights.h"
@@ -81,10 +67,11 @@
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
-#include "midi/midi_output.h"
 #include "midi/midi_listener.h"
+#include "midi/midi_output.h"
 #include "midi/midi_programs.h"
 #include "midi/note_names.h"
+#include "midi/synchronisation.h"
 #include "midi/tick_cycles.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -101,24 +88,43 @@
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
+#include "scripts/timed_wait.h"
 #include "soundobjects/csound_instruments.h"
-#include "soundobjects/midi_file_writer.h"
 #include "soundobjects/csound_score_file.h"
+#include "soundobjects/file_save_dialog.h"
+#include "soundobjects/midi_file_writer.h"
 #include "soundobjects/prototype_store.h"
+#include "soundobjects/stream_capture.h"
+#include "timing/constraint_solver.h"
 #include "timing/continuous_control.h"
 #include "timing/item_timing.h"
+#include "timing/object_sizing.h"
 #include "timing/performance.h"
 #include "timing/performance_engine.h"
-#include "midi/synchronisation.h"
-#include "scripts/timed_wait.h"
-#include "core/strike_mode.h"
+#include "timing/phase_columns.h"
+#include "timing/phase_diagram.h"
+#include "timing/phase_diagram_filling.h"
 #include "timing/play_pipeline.h"
+#include "timing/polymetric_expansion.h"
+#include "timing/selection_expansion.h"
+#include "timing/time_accuracy_settings.h"
 #include "timing/time_setting.h"
-#include "soundobjects/stream_capture.h"
 
 uint64_t SessionTime;
 
 namespace {
+
+// The settings dialogs show the values in force, before any settings document is read.
+void ShowSettingsInDialogs() {
+  SetTempo();
+  SetTimeAccuracy();
+  SetBufferSize();
+  SetGraphicSettings();
+  SetTuning();
+  SetDefaultPerformanceValues();
+  SetDefaultStrikeMode();
+  SetFileSavePreferences();
+}
 
 constexpr int16_t kFirstMenuResource = 128;
 constexpr int kStartUpChoiceAlert = 128;
@@ -329,6 +335,7 @@ int Inits() {
   InitNoteNameGlobals();
   InitTuningGlobals();
   InitMetronomeSettings();
+  InitInputTransposition();
   InitControlRates();
   InitRemoteSettings();
   if (InitMessageGlobals() != OK) return ABORT;
@@ -366,7 +373,6 @@ int Inits() {
   InitDerivationStacks();
   InitRewritingGlobals();
   InitDerivationGlobals();
-  InitMidiFileWriterGlobals();
   InitStreamCaptureGlobals();
   InitMidiFilterGlobals();
   InitTickGlobals();
@@ -399,6 +405,7 @@ int Inits() {
   if (ResetPannel() != OK) return ABORT;
   if (SetNoteNames() != OK) return ABORT;
   if (InitButtons() != OK) return ABORT;
+  ShowSettingsInDialogs();
   // The blocks made at start-up are not counted as the session's.
   MaxHandles = 0;
   if (!CheckDate()) return ABORT;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-extern uint64_t SessionTime;   // the clock (microseconds) when the event loop started
+extern uint64_t SessionTime;   // the clock (microseconds) when the event loop started, or when it was reset
 
 int Inits();          // sets every default and makes the initial data spaces; OK or ABORT
 

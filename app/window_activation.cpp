@@ -9,6 +9,9 @@
 #include "core/document_windows.h"
 #include "core/find_replace.h"
 #include "core/floating_dialogs.h"
+#include "core/graphic_settings.h"
+#include "core/input_transposition.h"
+#include "core/keyboard_tokens.h"
 #include "core/messages.h"
 #include "core/random.h"
 #include "core/return_code.h"
@@ -19,12 +22,14 @@
 #include "core/windows.h"
 #include "grammar/buffer_settings.h"
 #include "grammar/glossary.h"
+#include "grammar/metronome_procedures.h"
 #include "midi/interaction.h"
 #include "platform/controls.h"
 #include "platform/windows.h"
 #include "scripts/recording.h"
 #include "scripts/script_line.h"
 #include "soundobjects/csound_instruments.h"
+#include "timing/time_accuracy_settings.h"
 
 namespace {
 
@@ -46,7 +51,11 @@ bool IsTextWindow(int w) { return IsWindowIndex(w) && Editable[w] && TEH[w] != n
 void RefreshDialogs(int w, int old) {
   auto either = [w, old](int d) { return w == d || old == d; };
   if (either(wRandomSequence)) SetSeed();
+  if (either(wMetronom)) SetTempo();
+  if (either(wTimeAccuracy)) SetTimeAccuracy();
+  if (either(wKeyboard)) SetKeyboard();
   if (either(wBuffer)) SetBufferSize();
+  if (either(wGraphicSettings)) SetGraphicSettings();
   if (either(wFindReplace)) SetFindReplace();
 }
 
@@ -62,6 +71,9 @@ void InitWindowActivation() { Nw = -1; }
 
 namespace app {
 
+// The activation: the dialog being left is committed (a refusal keeps it in front)
+// and the settings dialogs entered or left show their globals; then the window
+// model's order and the texts' activity.
 int QMActivateWindow(int mode, int w) {
   if (!IsWindowIndex(w) || Nw >= WMAX) return OK;
   if (w == Nw && mode != -10 && mode != -6) return OK;
@@ -116,6 +128,18 @@ int GetDialogValues(int w) {
   switch (w) {
     case wRandomSequence:
       return GetSeed() == 1 ? OK : 0;
+    case wTimeAccuracy:
+      return GetTimeAccuracy();
+    case wBuffer:
+      return GetBufferSize();
+    case wGraphicSettings:
+      return GetGraphicSettings();
+    case wControlPannel:
+      return GetControlParameters();
+    case wKeyboard:
+      return GetKeyboard();
+    case wMetronom:
+      return GetTempo();   // an edited tempo also takes the grammar's tempo line away
     case wFindReplace:
       GetFindReplace();
       return OK;

@@ -4,6 +4,7 @@
 #include "core/file_access.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 
@@ -38,6 +39,14 @@ void HeadlessClear() {}
 int HeadlessCompileInteraction() { return OK; }
 int HeadlessRecordVref(const plat::FSSpec&) { return OK; }
 int HeadlessAppendScript(int, const char*) { return 1; }
+char HeadlessIsMidiDriverOn() { return 0; }
+int HeadlessClose() { return 1; }
+
+int HeadlessOMS(int) {
+  Oms = 0;
+  return OK;
+}
+
 int HeadlessRelease() { return OK; }
 int HeadlessSetTickParameters(int, int) { return 1; }
 int HeadlessOpenGraphic(int, const plat::LongRect*) { return OK; }
@@ -77,6 +86,10 @@ constexpr AppHooks kHeadlessHooks = {
     .CompileInteraction = HeadlessCompileInteraction,
     .RecordVrefInScript = HeadlessRecordVref,
     .AppendScriptWith = HeadlessAppendScript,
+    .IsMidiDriverOn = HeadlessIsMidiDriverOn,
+    .CloseMIDIFile = HeadlessClose,
+    .CloseCsScore = HeadlessClose,
+    .mOMS = HeadlessOMS,
     .ReleaseProduceStackSpace = HeadlessRelease,
     .ReleaseObjectPrototypes = HeadlessRelease,
     .ReleaseGrammarSpace = HeadlessRelease,

@@ -52,6 +52,12 @@ struct AppHooks {
   int (*CompileInteraction)();              // headless: OK, nothing to bind
   int (*RecordVrefInScript)(const plat::FSSpec& spec);   // headless: OK
   int (*AppendScriptWith)(int n, const char* argument);  // headless: 1, no script is recorded
+  // For the run switches (core/run_switches.h): whether the MIDI driver runs, the
+  // output files a switch turned off closes, and the refusal of the external driver.
+  char (*IsMidiDriverOn)();                 // headless: 0, no driver runs
+  int (*CloseMIDIFile)();                   // headless: 1, no file is open
+  int (*CloseCsScore)();                    // headless: OK, no score is open
+  int (*mOMS)(int w);                       // headless: Oms 0 without a word; OK
   // The engine's, for the project reset (core/project_reset.h): each owner releases
   // its own tables, leaving them null. Headless: OK, there is nothing to release.
   int (*ReleaseProduceStackSpace)();        // the derivation stacks

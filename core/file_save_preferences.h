@@ -1,6 +1,7 @@
 #pragma once
 // The file-output preferences of the File save preferences dialog that the score
-// and MIDI file writers read (stored in the settings document).
+// and MIDI file writers read (stored in the settings document). The dialog's pair is
+// soundobjects/file_save_dialog.h.
 
 extern int FileSaveMode;       // when a new item is performed: 0 keep writing the open file,
                                // 1 ask whether to change it, 2 always begin a new file

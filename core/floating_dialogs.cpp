@@ -26,6 +26,12 @@ plat::WindowRecord* DialogOf(FloatingDialog d) {
     case FloatingDialog::ResumeStop: return ResumeStopPtr;
     case FloatingDialog::ResumeUndoStop: return ResumeUndoStopPtr;
     case FloatingDialog::Tuning: return TuningPtr;
+    case FloatingDialog::DefaultPerformanceValues: return DefaultPerformanceValuesPtr;
+    case FloatingDialog::StrikeMode: return StrikeModePtr;
+    case FloatingDialog::FileSavePreferences: return FileSavePreferencesPtr;
+    case FloatingDialog::MIDIkeyboard: return MIDIkeyboardPtr;
+    case FloatingDialog::Sixteen: return SixteenPtr;
+    case FloatingDialog::MIDIprogram: return MIDIprogramPtr;
   }
   return nullptr;
 }

@@ -23,7 +23,17 @@ extern plat::WindowRecord* CsoundInstrMorePtr;           // further parameters o
 extern plat::WindowRecord* MIDIinoutPtr;
 extern plat::WindowRecord* MIDIprogramPtr;               // the General MIDI programs
 
-enum class FloatingDialog { ResumeStop, ResumeUndoStop, Tuning };
+enum class FloatingDialog {
+  ResumeStop,
+  ResumeUndoStop,
+  Tuning,
+  DefaultPerformanceValues,
+  StrikeMode,
+  FileSavePreferences,
+  MIDIkeyboard,
+  Sixteen,
+  MIDIprogram,
+};
 
 void ShowFloatingDialog(FloatingDialog d, bool visible);   // shows (in front) or hides it
 bool FloatingDialogShown(FloatingDialog d);

@@ -1,5 +1,7 @@
 #include "core/keyboard_tokens.h"
 
+#include <cstdio>
+
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
 #include "core/memory.h"
@@ -8,6 +10,7 @@
 #include "core/typing.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "platform/dialogs.h"
 
 int Token;
 int KeyboardType;
@@ -30,16 +33,16 @@ namespace {
 
 constexpr int kTokenModeBox = 108;   // the Keyboard window's "Type tokens" box
 
-// The field of the Keyboard window that shows token i.
-int TokenField(int i) { return i < 26 ? 30 + i : 56 + i; }
+// The field of the Keyboard window that shows the token typed by letter key i.
+int FieldOf(int i) { return i <= 25 ? 30 + i : 56 + i; }
 
 // Every token its letter, in the table and in the Keyboard window's fields.
 int DefaultTokens() {
   for (int i = 0; i < kTokenCount; ++i) {
     const char text[2] = {i < 26 ? static_cast<char>('A' + i) : '.', '\0'};
     if (MystrcpyStringToHandle(&(*p_Token)[i], text) != OK) return ABORT;
-    if (gpDialogs[wKeyboard] != nullptr) SetField(nullptr, wKeyboard, TokenField(i), text);
   }
+  if (gpDialogs[wKeyboard] != nullptr) SetKeyboard();
   return OK;
 }
 
@@ -62,9 +65,35 @@ int ResetKeyboard(int force) {
   if (SaveCheck(wKeyboard) == ABORT) return ABORT;
   if (p_Token == nullptr || HandleCount(p_Token) < kTokenCount || DefaultTokens() != OK) return ABORT;
   Dirty[wKeyboard] = 0;
-  SpaceOn = 0;
-  Token = 0;
+  SpaceOn = Token = 0;
   if (gpDialogs[wKeyboard] != nullptr) SwitchOff(nullptr, wKeyboard, kTokenModeBox);
   ForgetFileName(wKeyboard);
+  return OK;
+}
+
+int SetKeyboard() {
+  if (p_Token == nullptr) return 1;
+  for (int i = 0; i < kTokenCount; ++i) {
+    const int k = Key(i, KeyboardType);
+    if (k < 0 || k >= HandleCount(p_Token)) continue;
+    CStringHandle h = (*p_Token)[k];
+    if (h != nullptr && (*h)[0] != '\0') SetField(nullptr, wKeyboard, FieldOf(i), *h);
+  }
+  return 1;
+}
+
+int GetKeyboard() {
+  if (p_Token == nullptr || gpDialogs[wKeyboard] == nullptr) return OK;
+  for (int i = 0; i < kTokenCount; ++i) {
+    const int k = Key(i, KeyboardType);
+    if (k < 0 || k >= HandleCount(p_Token)) continue;
+    char text[kFieldSize];
+    std::snprintf(text, sizeof text, "%s", plat::GetDialogItemText(gpDialogs[wKeyboard], FieldOf(i)).c_str());
+    CStringHandle h = nullptr;
+    if (MystrcpyStringToHandle(&h, text) != OK) return ABORT;
+    CStringHandle old = (*p_Token)[k];
+    MyDisposeHandle(&old);
+    (*p_Token)[k] = h;
+  }
   return OK;
 }

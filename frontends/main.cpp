@@ -21,6 +21,7 @@
 #include "core/run_state.h"
 #include "app/startup.h"
 #include "app/window_activation.h"
+#include "core/floating_dialogs.h"
 #include "core/app_hooks.h"
 #include "core/messages.h"
 #include "core/return_code.h"
@@ -38,6 +39,7 @@
 #include "platform/menus.h"
 #include "platform/remote_events.h"
 #include "platform/responder.h"
+#include "platform/windows.h"
 
 namespace {
 
@@ -67,22 +69,34 @@ struct Command {
   bool click = false;
   std::string text;      // as given, UTF-8
   int32_t choice = 0;    // the menu choice
-  int window = -1;       // the dialog window and its item
+  int window = -1;       // the dialog window (-1 for a floating dialog) and its item
+  plat::DialogPtr dialog = nullptr;
   int item = 0;
 };
 
-// The window and the item of "Window/Item text" (the item's title, any case), or false.
-bool DialogItemNamed(const std::string& utf8, int* p_window, int* p_item) {
+// The floating dialog (one without a window index) of that title, any case, or null.
+plat::DialogPtr FloatingDialogNamed(const std::string& utf8) {
+  const std::string name = macroman::FromUtf8(utf8);
+  for (plat::DialogPtr d : {TuningPtr, DefaultPerformanceValuesPtr, StrikeModePtr, FileSavePreferencesPtr,
+                            MIDIkeyboardPtr})
+    if (d != nullptr && strcasecmp(d->title.c_str(), name.c_str()) == 0) return d;
+  return nullptr;
+}
+
+// The dialog and the item of "Window/Item text" (the item's title, any case), or false.
+bool DialogItemNamed(const std::string& utf8, Command* c) {
   const std::size_t slash = utf8.rfind('/');
   if (slash == std::string::npos) return false;
   const int w = WindowNamed(utf8.substr(0, slash));
-  if (w < 0 || !IsDialog[w] || gpDialogs[w] == nullptr) return false;
+  plat::DialogPtr d = w >= 0 ? (IsDialog[w] ? gpDialogs[w] : nullptr) : FloatingDialogNamed(utf8.substr(0, slash));
+  if (d == nullptr) return false;
   const std::string title = macroman::FromUtf8(utf8.substr(slash + 1));
-  const int count = plat::CountDITL(gpDialogs[w]);
+  const int count = plat::CountDITL(d);
   for (int item = 1; item <= count; ++item) {
-    if (strcasecmp(plat::GetDialogItemText(gpDialogs[w], item).c_str(), title.c_str()) != 0) continue;
-    *p_window = w;
-    *p_item = item;
+    if (strcasecmp(plat::GetDialogItemText(d, item).c_str(), title.c_str()) != 0) continue;
+    c->window = w;
+    c->dialog = d;
+    c->item = item;
     return true;
   }
   return false;
@@ -90,9 +104,14 @@ bool DialogItemNamed(const std::string& utf8, int* p_window, int* p_item) {
 
 // The click, as the user makes it: the dialog comes to the front and the event loop
 // takes the click. The code of the action.
-int Click(int w, int item) {
-  ShowWindowInFront(w);
-  plat::ClickDialogItem(gpDialogs[w], item);
+int Click(int w, plat::DialogPtr d, int item) {
+  if (w >= 0) {
+    ShowWindowInFront(w);
+  } else {
+    plat::ShowWindow(d);
+    plat::BringToFront(d);
+  }
+  plat::ClickDialogItem(d, item);
   int r = OK;
   plat::Event e;
   while (plat::EventAvail(plat::MaskOf(plat::mouseDown), &e)) {
@@ -262,7 +281,7 @@ int main(int argc, char** argv) {
   // Every command is known before anything runs.
   for (Command& c : commands) {
     if (c.click) {
-      if (!DialogItemNamed(c.text, &c.window, &c.item)) {
+      if (!DialogItemNamed(c.text, &c)) {
         std::cerr << "quelmor: no dialog item '" << c.text << "'\n";
         return finish(2);
       }
@@ -320,7 +339,7 @@ int main(int argc, char** argv) {
     // A compilation's errors go to the Trace window only: they are told here too.
     N_err = 0;
     const int32_t before = GetTextLength(wTrace);
-    const int r = c.click ? Click(c.window, c.item) : ChooseFromMenu(c.choice);
+    const int r = c.click ? Click(c.window, c.dialog, c.item) : ChooseFromMenu(c.choice);
     if (!responder.Mistake().empty()) break;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));

@@ -2,33 +2,133 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/app_hooks.h"
+#include "core/characters.h"
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
-#include "core/window_table.h"
+#include "core/engine_state.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/ratio.h"
 #include "core/return_code.h"
+#include "core/string_lists.h"
+#include "core/text_editing.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/grammar_compiler.h"
+#include "grammar/procedures.h"
+#include "midi/midi_listener.h"
+#include "midi/tick_cycles.h"
+#include "midi/time_base_dialog.h"
 #include "platform/macroman.h"
+#include "platform/text_engine.h"
+#include "timing/performance_engine.h"
 
 namespace {
-constexpr int kMetronomeProcedure = 13;
-constexpr int kStriatedProcedure = 14;
-constexpr int kSmoothProcedure = 15;
+
 constexpr int kTempoField = 1;
 constexpr int kSmoothRadio = 2;
 constexpr int kStriatedRadio = 3;
+constexpr double kRatioLimit = 2147483647.;
+constexpr int kTickCells = 40;
+
+// Qclock / Pclock = p / (60 q), reduced; when that fails floor(p / 60) / q.
+void MetronomeFromRatio(double p, double q, double* p_pclock, double* p_qclock) {
+  double qq = 0., pp = 0.;
+  if (Simplify(kRatioLimit, p, 60. * q, &qq, &pp) == 1 && pp > 0.) {
+    *p_qclock = qq;
+    *p_pclock = pp;
+  } else {
+    *p_qclock = std::floor(p / 60.);
+    *p_pclock = q;
+  }
+}
+
+// The tick cycles follow a new metronome.
+void RestartTicks() {
+  SetTickParameters(0, kTickCells);
+  ResetTickFlag = 1;
+}
+
+const char* GramProcedureName(int k) {
+  if (p_GramProcedure == nullptr || k < 0 || k >= MaxProc || k >= HandleCount(p_GramProcedure)) return "";
+  CStringHandle h = (*p_GramProcedure)[k];
+  return h == nullptr ? "" : *h;
+}
+
+bool StartsWith(const std::string& s, std::size_t at, const char* word) {
+  const std::size_t n = std::strlen(word);
+  return n > 0 && s.compare(at, n, word) == 0;
+}
+
+// A line made of nothing but tempo and nature-of-time calls, such as the compiler
+// writes itself ("_mm(60.0000) _striated"): blanks, "_mm(...)", "_striated" and
+// "_smooth". A comment, a continuation or anything else makes it the user's line.
+bool IsTempoLine(const std::string& s) {
+  const char* mm = GramProcedureName(kProcMetronome);
+  const char* natures[2] = {GramProcedureName(kProcStriated), GramProcedureName(kProcSmooth)};
+  bool seen = false;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < s.size() && MySpace(s[i])) ++i;
+    if (i >= s.size()) return seen;
+    bool matched = false;
+    for (const char* name : natures) {
+      const std::size_t n = std::strlen(name);
+      if (StartsWith(s, i, name) && (i + n == s.size() || MySpace(s[i + n]))) {
+        i += n;
+        matched = true;
+        break;
+      }
+    }
+    if (!matched && StartsWith(s, i, mm)) {
+      std::size_t k = i + std::strlen(mm);
+      while (k < s.size() && MySpace(s[k])) ++k;
+      if (k >= s.size() || s[k] != '(') return false;
+      const std::size_t close = s.find(')', k);
+      if (close == std::string::npos || s.find('(', k + 1) < close) return false;
+      i = close + 1;
+      matched = true;
+    }
+    if (!matched) return false;
+    seen = true;
+  }
+}
+
+// The window's raw text from from to to, line ends dropped.
+std::string RawLine(int32_t from, int32_t to) {
+  std::string s;
+  for (int32_t i = from; i < to; ++i) {
+    const char c = GetTextChar(wGrammar, i);
+    if (c != '\r' && c != '\n') s += c;
+  }
+  return s;
+}
+
+bool BeginsWithNoCase(const char* s, const char* word) {
+  for (; *word != '\0'; ++s, ++word)
+    if (*s == '\0' || UpperCase(*s) != UpperCase(*word)) return false;
+  return true;
+}
+
+bool IsHeaderLine(const char* s) {
+  for (int w = 0; w < WMAX; ++w)
+    if (FilePrefix[w][0] != '\0' && std::strncmp(s, FilePrefix[w], std::strlen(FilePrefix[w])) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int ChangeMetronom(int proc, double x) {
   double p = Pclock, q = Qclock;
   int nature = Nature_of_time;
   switch (proc) {
-    case kMetronomeProcedure: {
+    case kProcMetronome: {
       double a = 0., b = 1.;
       MakeRatio(4294967295., x, &a, &b);
       if (a < 0.) {
@@ -42,24 +142,17 @@ int ChangeMetronom(int proc, double x) {
         q = 1.;
         break;
       }
-      double qq = 0., pp = 0.;
-      if (Simplify(2147483647., a, 60. * b, &qq, &pp) == 1 && pp > 0.) {
-        q = qq;
-        p = pp;
-      } else {
-        q = std::floor(a / 60.);
-        p = b;
-      }
+      MetronomeFromRatio(a, b, &p, &q);
       break;
     }
-    case kStriatedProcedure:
+    case kProcStriated:
       nature = 1;
       if (Pclock < 1. && NotFoundMetronom == 0) {
         Alert1("Setting time to ‘striated’ is inconsistent with having no clock"_mr);
         nature = 0;
       }
       break;
-    case kSmoothProcedure:
+    case kProcSmooth:
       nature = 0;
       break;
     default:
@@ -69,21 +162,34 @@ int ChangeMetronom(int proc, double x) {
   Pclock = p;
   Qclock = q;
   Nature_of_time = nature;
-  // The tempo field, the time base and the tick cycles follow once those dialogs exist.
+  SetTempo();
+  SetTimeBase();
   ShowWindowInFront(wMetronom);
+  RestartTicks();
   UpdateDirty(1, wSettings);
   return OK;
 }
 
 int SetTempo() {
-  // The tempo pedal's share joins here with the MIDI listener.
+  if (PedalOrigin != -1) {
+    // A pedal travel of 64 doubles or halves the tempo, within 1/20 and 20 times the
+    // tempo at its first movement.
+    const double a = std::exp((PedalPosition - PedalOrigin) * Ke);
+    Nalpha = a > 20. ? 2000 : a < 0.05 ? 5 : static_cast<int>(100. * a);
+    double p = 0., q = 0.;
+    if (Simplify(kRatioLimit, 100. * OldPclock, Nalpha * OldQclock, &p, &q) == 1 && q > 0.) {
+      Pclock = p;
+      Qclock = q;
+    }
+    Nalpha = 100;
+  }
   char text[64];
   if (Pclock == 0.) {
     std::snprintf(text, sizeof text, "[no clock]");
     Nature_of_time = 0;
   } else {
     double p = 0., q = 1.;
-    if (Simplify(2147483647., 60. * Qclock, Pclock, &p, &q) != 1 || !(q >= 1.)) {
+    if (Simplify(kRatioLimit, 60. * Qclock, Pclock, &p, &q) != 1 || !(q >= 1.)) {
       p = Qclock;
       q = std::floor(Pclock / 60.);
       if (!(q >= 1.)) q = 1.;
@@ -96,9 +202,76 @@ int SetTempo() {
   return 1;
 }
 
+int GetTempo() {
+  if (!Dirty[wMetronom]) return OK;
+  char text[kFieldSize];
+  GetField(nullptr, 0, wMetronom, kTempoField, text, nullptr, nullptr);
+  Dirty[wMetronom] = 0;
+  const double x = Myatof(text, nullptr, nullptr);
+  if (x < static_cast<double>(Infneg)) {
+    Alert1("Incorrect numerical value");
+    return 0;
+  }
+  if (x < 0.) {
+    char message[kMessageSize];
+    std::snprintf(message, sizeof message, "Metronome cannot be set to negative value. ‘%.4f’ not accepted"_mr, x);
+    Alert1(message);
+    return 0;
+  }
+  uint32_t p = 0, q = 1;
+  if (FloatToNiceRatio(text, &p, &q) == 0) return 0;
+  const double oldP = Pclock, oldQ = Qclock;
+  if (p == 0) {
+    Pclock = 0.;
+    Qclock = 1.;
+  } else {
+    MetronomeFromRatio(p, q, &Pclock, &Qclock);
+  }
+  if (Pclock != oldP || Qclock != oldQ) RestartTicks();
+  SetTempo();
+  SetTimeBase();
+  Dirty[wMetronom] = 1;
+  SetGrammarTempo();
+  Dirty[wMetronom] = 0;
+  return OK;
+}
+
 int SetGrammarTempo() {
-  if (!Dirty[wMetronom]) return 1;
-  // Taking the tempo line out of the grammar's text comes with the Metronom
-  // dialog's reader; until then the grammar keeps its line.
-  return 1;
+  if (IsEmpty(wGrammar) || !Dirty[wMetronom] || TEH[wGrammar] == nullptr) return OK;
+  const char* names[3] = {GramProcedureName(kProcMetronome), GramProcedureName(kProcStriated),
+                          GramProcedureName(kProcSmooth)};
+  int32_t end = GetTextLength(wGrammar);
+  int32_t pos = 0, skipped = 0;
+  bool inTimePatterns = false;
+  CStringHandle line = nullptr;
+  for (;;) {
+    const int32_t start = pos;
+    if (ReadLine(YES, wGrammar, &pos, end, &line, &skipped) != 1) break;
+    const char* s = *line;
+    if (s[0] == '\0') continue;
+    if (inTimePatterns) {
+      if (std::strncmp(s, "--", 2) == 0) inTimePatterns = false;
+      continue;
+    }
+    if (IsHeaderLine(s)) continue;
+    if (std::strcmp(s, "DATA:") == 0 || std::strcmp(s, "COMMENT:") == 0 || BeginsWithNoCase(s, "gram#")) break;
+    if (std::strcmp(s, "TIMEPATTERNS:") == 0) {
+      inTimePatterns = true;
+      continue;
+    }
+    bool named = false;
+    for (const char* name : names)
+      if (name[0] != '\0' && std::strstr(s, name) != nullptr) named = true;
+    // A rule or a line of other procedures that merely names the tempo stays. The
+    // tempo and the nature of time may stand on two lines: both go.
+    if (!named || !IsTempoLine(RawLine(start, pos))) continue;
+    SetSelect(start, pos, TEH[wGrammar]);
+    TEH[wGrammar]->Delete();
+    // Like the compiler's own rewrites of the text, this is no edit of the document.
+    CompiledGr = 0;
+    end -= pos - start;
+    pos = start;
+  }
+  MyDisposeHandle(&line);
+  return OK;
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/app_hooks.h"
 #include "core/display_settings.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
@@ -78,8 +79,10 @@ void SelectEnd(int w) {
   SetSelect(end, end, TEH[w]);
 }
 
+// The window brought forward becomes the current one, as the front window is the one
+// the next command acts on: the item just printed is what "Play selection" plays.
 void ShowInFront(int w) {
-  if (IsWindowIndex(w)) ShowWindowInFront(w);
+  if (IsWindowIndex(w)) QMActivateWindow(-5, w);
 }
 
 bool Undefined(int32_t status) {
@@ -394,9 +397,10 @@ class Production {
     return StartSymbol(buffer_);
   }
 
-  // A selection that gave nothing leaves an empty buffer behind.
+  // A selection that gave nothing leaves an empty buffer behind; a stop or an abort
+  // that reached the encoding ends the production.
   int Encoded(int r) {
-    if (r == ABORT || r == QUIT) return r;
+    if (r == ABORT || r == QUIT || r == STOP) return r;
     if (r != 1 || *buffer_ == nullptr) {
       if (MySetHandleSize(buffer_, 2 * sizeof(int32_t)) != OK) return ABORT;
       (**buffer_)[0] = (**buffer_)[1] = kEndMark;

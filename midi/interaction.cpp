@@ -17,6 +17,13 @@ int CompileInteraction() {
   return OK;
 }
 
+int UpdateInteraction() {
+  if (!LoadedIn) return 1;
+  // The bindings are read back in the new names; the document is reprinted from them
+  // once the interaction tables exist.
+  return CompileInteraction() == OK ? 1 : 0;
+}
+
 int ResetInteraction() {
   // The bindings of this build are the K parameters' keys, the synchronisation tags'
   // NoteOns and the start-play key's channel; the action keys and the input scripts

@@ -20,3 +20,7 @@ int CompileInteraction();
 int ResetInteraction();
 
 void InitInteractionGlobals();
+
+// After a change of note convention the Interaction window shows its notes in the new
+// names: 1 (nothing loaded, or reprinted), 0 when the document does not compile.
+int UpdateInteraction();

@@ -3,11 +3,17 @@
 #include "core/return_code.h"
 
 int PedalOrigin;
+int PedalPosition;
+double OldPclock, OldQclock;
+int Nalpha;
 int SynchroSignal;
 int Newstatus;
 
 void InitMidiListenerGlobals() {
   PedalOrigin = -1;
+  PedalPosition = 0;
+  OldPclock = OldQclock = 1.;
+  Nalpha = 100;
   SynchroSignal = 0;
   Newstatus = 0;
 }

@@ -162,6 +162,24 @@ int ReadToBuff(int stripcomments, int multiline, int w, int32_t* p_pos, int32_t 
   return 1;
 }
 
+int32_t ItemStart(int w, int32_t pos, int32_t end) {
+  for (;;) {
+    // Returns too: the paragraph copier passes over the returns before an item.
+    while (pos < end && (MySpace(GetTextChar(w, pos)) || IsReturn(GetTextChar(w, pos)))) ++pos;
+    if (pos >= end) return end;
+    const char c = GetTextChar(w, pos);
+    if (c == '/' && pos + 1 < end && GetTextChar(w, pos + 1) == '/') {
+      // A comment line, as the line readers of the compilers take it.
+      while (pos < end && !IsReturn(GetTextChar(w, pos))) ++pos;
+      continue;
+    }
+    if (c != '[') return pos;
+    while (pos < end && GetTextChar(w, pos) != ']') ++pos;
+    if (pos >= end) return -1;
+    ++pos;
+  }
+}
+
 int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32_t* p_end) {
   if (!CompiledPt) {
     const int r = CompilePatterns();
@@ -174,14 +192,8 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
   int32_t start = 0, end = 0;
   TextGetSelection(&start, &end, TEH[w]);
   end = std::min(end, GetTextLength(w));
-  for (;;) {
-    while (start < end && MySpace(GetTextChar(w, start))) ++start;
-    if (start >= end || GetTextChar(w, start) != '[') break;
-    while (start < end && GetTextChar(w, start) != ']') ++start;
-    if (start >= end) return 0;   // a remark left open
-    ++start;
-  }
-  if (start >= end) return 0;
+  start = ItemStart(w, start, end);
+  if (start < 0 || start >= end) return 0;   // nothing, or a remark left open
   if (end - start > kMaxSelection) {
     Tell("Selection larger than 32,000 chars.  Can't encode");
     return 0;
@@ -643,8 +655,7 @@ int PlaySelection(int w) {
       bool askedRandom = false;
       for (int32_t pos = selection.start; pos < selection.end;) {
         // What follows the last item is no item.
-        while (pos < selection.end && MySpace(GetTextChar(w, pos))) ++pos;
-        if (pos >= selection.end) break;
+        if (ItemStart(w, pos, selection.end) >= selection.end) break;
         SetSelect(pos, selection.end, TEH[w]);
         ShowSelect(1, w);
         ShowMessage(1, wMessage, "Playing selection…"_mr);

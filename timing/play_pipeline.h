@@ -61,4 +61,9 @@ int PlayHandle(CStringHandle* p_text, int displayonly);
 // or the code that ended an item, a derivation or the script.
 int PlaySelection(int w);
 
+// Where the item that SelectionToBuffer reads from pos (in window w, before end)
+// begins: blanks, returns, "[...]" remarks and lines beginning "//" are passed over. end when
+// no item begins before end; -1 when a remark is left open.
+int32_t ItemStart(int w, int32_t pos, int32_t end);
+
 void InitPlayPipelineGlobals();

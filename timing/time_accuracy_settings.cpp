@@ -7,7 +7,11 @@
 #include "core/run_state.h"
 #include "core/app_hooks.h"
 #include "core/dialog_items.h"
+#include "core/graphic_settings.h"
+#include "core/memory.h"
 #include "core/messages.h"
+#include "core/return_code.h"
+#include "core/window_table.h"
 #include "core/windows.h"
 #include "midi/midi_driver.h"
 #include "timing/item_timing.h"
@@ -41,4 +45,56 @@ int SetTimeAccuracy() {
     QMActivateWindow(-10, wMetronom);
   }
   return 1;
+}
+
+namespace {
+
+// The whole part of field item's number.
+long FieldNumber(int item) {
+  long p = 0, q = 1;
+  GetField(nullptr, 0, wTimeAccuracy, item, nullptr, &p, &q);
+  return q != 0 ? p / q : 0;
+}
+
+}  // namespace
+
+int GetTimeAccuracy() {
+  long setUp = FieldNumber(kSetUpTimeField);
+  if (setUp < 0 || setUp > 2000) {
+    Alert1("Range of set-up time: 0 - 2000ms");
+    setUp = setUp > 2000 ? 2000 : 0;
+  }
+  if (setUp != SetUpTime) {
+    SetUpTime = static_cast<int32_t>(setUp);
+    Dirty[wSettings] = Dirty[wTimeAccuracy] = 1;
+  }
+  const long resolution = FieldNumber(kTimeResolutionField);
+  if (resolution <= 0) {
+    Alert1("Minimum time resolution: 1ms");
+    Time_res = 1;
+    SetTimeAccuracy();
+    return 0;
+  }
+  if (resolution != Time_res) {
+    Time_res = static_cast<int32_t>(resolution);
+    Dirty[wSettings] = Dirty[wTimeAccuracy] = 1;
+    Interrupted = 1;
+  }
+  const long quantization = FieldNumber(kQuantizationField);
+  if (quantization < Time_res) {
+    char text[kMessageSize];
+    std::snprintf(text, sizeof text, "Minimum quantization: %ldms", static_cast<long>(Time_res));
+    Alert1(text);
+    Quantization = Time_res;
+    SetTimeAccuracy();
+    return 0;
+  }
+  if (quantization != Quantization) {
+    Quantization = static_cast<int32_t>(quantization);
+    Dirty[wSettings] = Dirty[wTimeAccuracy] = 1;
+    AskedTempMemory = 0;
+    FixedMaxQuantization = 0;
+  }
+  SetGraphicSettings();
+  return OK;
 }

@@ -1,5 +1,6 @@
 // The command table, its dispatch, and the produce command.
 
+#include <filesystem>
 #include <string>
 
 #include "app/action_commands.h"
@@ -9,6 +10,7 @@
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/menu_bar.h"
+#include "app/settings_commands.h"
 #include "app/task_commands.h"
 #include "core/random.h"
 #include "core/run_state.h"
@@ -18,6 +20,7 @@
 #include "core/windows.h"
 #include "platform/macroman.h"
 #include "platform/menus.h"
+#include "platform/responder.h"
 #include "scripts/execution.h"
 #include "tests/support/qm_test.h"
 
@@ -42,17 +45,51 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Save settings", mSaveSettings},
                 {"Save settings as...", mSaveSettingsAs},
                 {"Select all", mSelectAll},
+                {"Compile", mCompile},
                 {"Produce items", mProduce},
+                {"Check determinism", mCheckDeterminism},
                 {"Templates", mTemplates},
                 {"Analyze selection", mAnalyze},
+                {"Play selection", mPlaySelectionOrPrototype},
+                {"Expand selection", mExpandSelection},
+                {"Capture selection", mCaptureSelection},
+                {"Show periods", mShowPeriods},
+                {"Execute script", mExecuteScript},
+                {"Transliterate text file...", mTransliterateFile},
+                {"Pause", mPause},
                 {"Resume", mResume},
+                {"Stop", mStop},
+                {"Reset session time", mResetSessionTime},
+                {"Tell session time", mTellSessionTime},
+                {"Help", mHelp},
+                {"Metronome...", mMetronom},
+                {"Computation settings", mComputationSettings},
+                {"Input and output settings", mInputOutputSettings},
+                {"Random sequence...", mRandomSequence},
+                {"Time accuracy...", mTimeAccuracy},
+                {"Buffer size...", mBufferSize},
+                {"Graphic settings...", mGraphicSettings},
+                {"Default performance values...", mDefaultPerformanceValues},
+                {"Default strike mode...", mDefaultStrikeMode},
+                {"File save preferences...", mFileSavePreferences},
+                {"Tuning...", mTuning},
+                {"French note convention", mFrenchConvention},
+                {"English note convention", mEnglishConvention},
+                {"Indian note convention", mIndianConvention},
+                {"Key numbers", mKeyConvention},
+                {"Piano roll", mPianoRoll},
                 {"Real-time MIDI", mMIDI},
                 {"Write MIDI file", mMIDIfile},
                 {"Write Csound score", mCsound},
+                {"Check MIDI input", mMIDIinputcheck},
+                {"Check MIDI output", mMIDIoutputcheck},
+                {"MIDI filter...", mMIDIfilter},
+                {"MIDI orchestra", mMIDIorchestra},
+                {"Csound instruments", mCsoundInstrumentsSpecs},
+                {"MIDI devices...", mShowCMSettings},
+                {"Open audio and MIDI set-up", mOpenAudioMidiSetup},
                 {"Close window", mGoAway},
-                {"Quit", mQuit},
-                {"Stop", mStop},
-                {"Help", mHelp}};
+                {"Quit", mQuit}};
   int count = 0;
   for (CommandHandler h : Menu) count += h != nullptr;
   EXPECT_EQ(count, static_cast<int>(std::size(filled)));
@@ -74,7 +111,7 @@ TEST_F(Commands, Dispatch) {
   for (int32_t choice : {Choice(127, 1), Choice(138, 1), Choice(132, 0), Choice(132, 26), Choice(129, -1)})
     EXPECT_EQ(DoCommand(wData, choice), NO) << std::hex << choice;
   // An empty slot, the Apple and Script menus, a separator.
-  for (int32_t choice : {Choice(132, 1), Choice(128, 1), Choice(128, 2), Choice(137, 40), Choice(132, 12)})
+  for (int32_t choice : {Choice(133, 1), Choice(128, 1), Choice(128, 2), Choice(137, 40), Choice(132, 12)})
     EXPECT_EQ(DoCommand(wData, choice), OK) << std::hex << choice;
   EXPECT_EQ(Data(), "");
   // Produce, then the codes a handler passes up.
@@ -148,7 +185,11 @@ TEST_F(Commands, ScriptMenuTemplatesGoWhereTheyAreWritten) {
   LastEditWindow = wData;
   EXPECT_EQ(DoCommand(wData, choice | 5), OK);
   EXPECT_EQ(Data(), "Wait for 1");
-  // Item 1 and the items beyond the menu insert nothing.
+  // Item 1 checks the script instead (its changes are offered for saving first: the
+  // dialog cancelled, nothing is checked); the items beyond the menu insert nothing.
+  plat::Reply cancel;
+  cancel.cancelled = true;
+  responder.Expect(plat::PromptKind::SaveFile, "Save file as:", cancel);
   EXPECT_EQ(DoCommand(wData, choice | 1), OK);
   EXPECT_EQ(DoCommand(wData, choice | 40), OK);
   EXPECT_EQ(Data(), "Wait for 1");
@@ -166,6 +207,29 @@ TEST_F(Commands, TheMenuBar) {
   EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(135), 11)->icon, 142);
   EXPECT_EQ(plat::MenuItemAt(plat::GetMenuHandle(135), 1)->icon, 0);
   EXPECT_EQ(MenuChoiceOf("File/Quit"), 129 << 16 | 25);
+}
+
+}  // namespace
+
+namespace {
+
+using SaveCommands = QmTest;
+
+TEST_F(SaveCommands, SaveAsReturnsTheSaversResult) {
+  // So that a script can tell whether the file was written.
+  TEH[wData]->SetText("a b\r");
+  plat::Reply cancel;
+  cancel.cancelled = true;
+  responder.Expect(plat::PromptKind::SaveFile, "", cancel);
+  EXPECT_EQ(mSaveAs(wData), NO);
+  EXPECT_EQ(Created[wData], 0);
+  plat::Reply file;
+  file.item = 1;
+  file.path = sandbox + "/work/x.qmda";
+  responder.Expect(plat::PromptKind::SaveFile, "", file);
+  EXPECT_EQ(mSaveAs(wData), OK);
+  EXPECT_EQ(Created[wData], 1);
+  EXPECT_TRUE(std::filesystem::exists(file.path));
 }
 
 }  // namespace

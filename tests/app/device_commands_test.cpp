@@ -7,12 +7,19 @@
 
 #include "app/commands.h"
 #include "app/device_commands.h"
-#include "core/run_switches.h"
+#include "core/floating_dialogs.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "midi/endpoint_lists.h"
+#include "midi/midi_driver.h"
+#include "platform/midi_endpoints.h"
+#include "platform/midi_virtual.h"
 #include "platform/responder.h"
+#include "platform/windows.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/midi_file_writer.h"
 #include "tests/support/qm_test.h"
@@ -21,7 +28,18 @@ namespace {
 
 class DeviceCommands : public QmTest {
  protected:
-  static int Choose(const char* item) { return DoCommand(wData, MenuChoiceOf(item)); }
+  void TearDown() override {
+    if (CMClient != 0) plat::MIDIClientDispose(CMClient);
+    CMClient = 0;
+    plat::vmidi::Reset();
+    QmTest::TearDown();
+  }
+  static void StartDriver() {
+    plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
+    plat::vmidi::Reset();
+    ASSERT_EQ(InitCoreMidiDriver(), 0);
+  }
+  static int Choose(const char* item) { return DoCommand(wData, MenuChoiceOf(MR(item).c_str())); }
 };
 
 TEST_F(DeviceCommands, TheMIDIFileSwitchClosesTheOpenFileWhenItGoesOff) {
@@ -42,15 +60,6 @@ TEST_F(DeviceCommands, TheMIDIFileSwitchClosesTheOpenFileWhenItGoesOff) {
   EXPECT_EQ(MIDIfileOpened, 0);
   EXPECT_EQ(U8(WindowText(wMessage)), "Closed MIDI file ‘out.mid’");
   EXPECT_EQ(std::filesystem::file_size(r.path), 14u + 8u + 25u);
-}
-
-TEST_F(DeviceCommands, TheRealTimeSwitchTurnsTheOutputOnAndOff) {
-  ASSERT_EQ(OutMIDI, 1);
-  ASSERT_EQ(Choose("Real-time MIDI"), OK);
-  EXPECT_EQ(OutMIDI, 0);
-  EXPECT_EQ(Dirty[wSettings], 1);
-  ASSERT_EQ(Choose("Devices/Real-time MIDI"), OK);
-  EXPECT_EQ(OutMIDI, 1);
 }
 
 TEST_F(DeviceCommands, TheCsoundScoreSwitch) {
@@ -78,6 +87,68 @@ TEST_F(DeviceCommands, TheCsoundScoreSwitch) {
   EXPECT_EQ(text.str().substr(0, 17), "; Csound score\r\re");
   EXPECT_EQ(mCsound(wData), OK);
   EXPECT_EQ(OutCsound, 1);
+}
+
+TEST_F(DeviceCommands, TheRealTimeSwitchNeedsADriver) {
+  // Without a driver, switching the output on leaves it off.
+  ASSERT_EQ(Choose("Real-time MIDI"), OK);
+  EXPECT_EQ(OutMIDI, 0);
+  ASSERT_EQ(Choose("Real-time MIDI"), OK);
+  EXPECT_EQ(OutMIDI, 0);
+  StartDriver();
+  Dirty[wSettings] = 0;
+  ASSERT_EQ(Choose("Devices/Real-time MIDI"), OK);
+  EXPECT_EQ(OutMIDI, 1);
+  EXPECT_EQ(Dirty[wSettings], 1);
+  ASSERT_EQ(Choose("Real-time MIDI"), OK);
+  EXPECT_EQ(OutMIDI, 0);
+}
+
+TEST_F(DeviceCommands, TheMIDIChecksNeedTheOutputOn) {
+  OutMIDI = 0;
+  responder.ExpectAlert("MIDI input is inactive (check the ‘Devices’ menu)");
+  EXPECT_EQ(mMIDIinputcheck(wData), NO);
+  responder.ExpectAlert("MIDI output is inactive (check the ‘Devices’ menu)");
+  EXPECT_EQ(mMIDIoutputcheck(wData), NO);
+  responder.ExpectAlert("MIDI output is inactive (check the ‘Devices’ menu)");
+  EXPECT_EQ(mMIDIorchestra(wData), NO);
+  EXPECT_FALSE(MIDIprogramPtr->visible);
+}
+
+TEST_F(DeviceCommands, TheMIDIChecks) {
+  StartDriver();
+  OutMIDI = 1;
+  EXPECT_EQ(Choose("Check MIDI output"), OK);
+  EXPECT_TRUE(SixteenPtr->visible);
+  EXPECT_EQ(Choose("MIDI orchestra"), OK);
+  EXPECT_TRUE(MIDIprogramPtr->visible);
+  EXPECT_EQ(Nw, wMIDIorchestra);
+  // The input check shows the devices and types the notes played into the Data window.
+  TEH[wData]->SetText("C4 D4");
+  SetSelect(0, 2, TEH[wData]);
+  responder.ExpectAlert("Notes played on external MIDI device will be shown in the ‘Data’ window.");
+  EXPECT_EQ(Choose("Check MIDI input"), OK);
+  EXPECT_EQ(U8(WindowText(wInfo)), "CoreMIDI driver is being used");
+  EXPECT_TRUE(CMSettings->visible);
+  EXPECT_EQ(ReadKeyBoardOn, 1);
+  EXPECT_EQ(Nw, wData);
+  int32_t start = 0, end = 0;
+  TextGetSelection(&start, &end, TEH[wData]);
+  EXPECT_EQ(start, 2);   // the caret at the end of the selection
+  EXPECT_EQ(end, 2);
+}
+
+TEST_F(DeviceCommands, TheSettingsWindowsOfTheDevices) {
+  EXPECT_EQ(Choose("MIDI filter..."), OK);
+  EXPECT_EQ(Nw, wMIDIfilter);
+  EXPECT_EQ(Choose("Csound instruments"), OK);
+  EXPECT_EQ(Nw, wCsoundInstruments);
+  EXPECT_EQ(Choose("MIDI devices..."), OK);
+  EXPECT_TRUE(CMSettings->visible);
+  responder.ExpectAlert("The OMS driver is not available in this version of Quelmor.");
+  Oms = 1;
+  EXPECT_EQ(mOMS(wData), OK);
+  EXPECT_EQ(Oms, 0);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@
 #include "grammar/terminals.h"
 #include "grammar/time_patterns.h"
 #include "grammar/variables.h"
+#include "midi/midi_driver.h"
+#include "platform/midi_endpoints.h"
+#include "platform/midi_virtual.h"
 #include "scripts/script_lines.h"
 #include "soundobjects/prototype_store.h"
 #include "tests/support/qm_test.h"
@@ -35,6 +38,19 @@ namespace {
 
 class ProjectReset : public QmTest {
  protected:
+  // A MIDI driver runs, as in a session that plays: real-time MIDI stays on only then.
+  void SetUp() override {
+    QmTest::SetUp();
+    plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
+    plat::vmidi::Reset();
+    ASSERT_EQ(InitCoreMidiDriver(), 0);
+  }
+  void TearDown() override {
+    if (CMClient != 0) plat::MIDIClientDispose(CMClient);
+    CMClient = 0;
+    plat::vmidi::Reset();
+    QmTest::TearDown();
+  }
   static std::string Text(int w) { return U8(WindowText(w)); }
   static void Name(int w, const char* name) { std::snprintf(FileName[w], sizeof FileName[w], "%s", name); }
   static void NothingChanged() {

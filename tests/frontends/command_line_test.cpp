@@ -597,10 +597,10 @@ TEST_F(CommandLine, AFullDiskLeavesTheDocumentAsItWas) {
   std::string rules;
   for (int i = 0; i < 200; ++i) rules += "S --> a b a b a b\r";
   ExpectNothingWritten({
-      {"a save in place", {"--menu", "Produce items", "--menu", "Save", "--dump", "Data", "big.qmgr"}, 1,
+      {"a save in place", {"--menu", "Save", "big.qmgr"}, 1,
        "quelmor: alert \"Error saving ‘big.qmgr’\" -> OK (default)\n"
        "quelmor: 'Save': Can't save {dir}/big.qmgr: File too large\n",
-       "a b a b a b\n", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
+       "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
       {"a save under a new name", {"--answer", "new.qmgr", "--menu", "Save as...", "big.qmgr"}, 1,
        "quelmor: save dialog \"Save file as:\" -> new.qmgr (answered)\n"
        "quelmor: alert \"Error saving ‘new.qmgr’\" -> OK (default)\n"
@@ -1005,6 +1005,61 @@ TEST_F(Analysis, ADialogItemThatIsNotThere) {
   EXPECT_EQ(r.status, 2);
   r = Quelmor({"--click"});
   EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The outputs and the settings, switched as a user switches them.
+class Settings : public CommandLine {
+ protected:
+  void SetUp() override {
+    CommandLine::SetUp();
+    Put("-ho.t", "a b\r");
+    Put("-gr.t", "-ho.t\rS --> a b\r");
+  }
+};
+
+TEST_F(Settings, AnItemIsNotPlayedYet) {
+  const Outcome r = Quelmor({"--menu", "Produce items", "--menu", "Play selection", "--menu", "Compile", "--dump",
+                             "Data", "--dump", "Message", "-gr.t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: 'Play selection': Playing a selection is not available in this version\n");
+  EXPECT_EQ(r.out, "a b\nPlaying a selection is not available in this version\n");
+}
+
+TEST_F(Settings, ADialogsRadioChangesTheGrammarsTempo) {
+  // Smooth time chosen in the Metronom dialog: the grammar's tempo line gives way, and
+  // the next compilation writes it anew.
+  const Outcome r = Quelmor({"--menu", "Compile", "--click", "Tempo/Smooth time", "--menu", "Produce items",
+                             "--dump", "Grammar", "-gr.t"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "-ho.t\nRND\n_mm(60.0000) _smooth\ngram#1[1] S --> a b\n");
+}
+
+TEST_F(Settings, TheFloatingDialogsTakeClicks) {
+  Outcome r = Quelmor({"--menu", "Write Csound score", "--menu", "Real-time MIDI", "--click",
+                       "Default strike mode/Don't strike it again", "--click", "File save preferences/LF", "--click",
+                       "file save preferences/OK", "--click", "Tuning/OK", "--menu", "Produce items", "--dump", "Data",
+                       "-gr.t"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "a b\n");
+  r = Quelmor({"--click", "Tuning/Dance"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quelmor: no dialog item 'Tuning/Dance'\n");
+}
+
+TEST_F(Settings, CommandsThatTell) {
+  const Outcome r = Quelmor({"--menu", "Check determinism", "--menu", "Tell session time", "--menu", "Check script",
+                             "-gr.t"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"All subgrammars in this project are deterministic\" -> OK (default)\n"
+            "quelmor: alert \"Elapsed time in this session: 0 seconds\" -> OK (default)\n"
+            "quelmor: alert \"No script has been loaded\" -> OK (default)\n");
 }
 
 }  // namespace

@@ -268,6 +268,7 @@ TEST_F(Derivation, EqualWeightsDrawEveryApplicableRuleWithEqualChance) {
 TEST_F(Derivation, PlanningListsTheCandidatesAndTakesTheOneSelected) {
   Grammar("S --> X\r-----\rX --> a\rX --> b\r");
   PlanProduce = 1;
+  SetButtons(1);
   // Nobody changes the selection: the first candidate, selected for the user, is taken.
   EXPECT_EQ(Derive("S"), "a");
   const std::string trace = Trace();

@@ -17,6 +17,7 @@
 #include "grammar/variables.h"
 #include "grammar/alphabet.h"
 #include "grammar/time_patterns.h"
+#include "platform/events.h"
 #include "timing/play_pipeline.h"
 #include "tests/support/qm_test.h"
 
@@ -113,6 +114,21 @@ TEST_F(Production, NothingToProduce) {
   TEH[wStartString]->SetText("[nothing yet]\r");
   responder.ExpectAlert("Empty start string. Can't produce anything");
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), 0);
+  EXPECT_EQ(Text(wData), "");
+  EXPECT_EQ(ComputeOn, 0);
+}
+
+TEST_F(Production, AStopWhileTheStartItemIsReadEndsTheProduction) {
+  Grammar("S --> a\r");
+  ASSERT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
+  TEH[wData]->SetText("");
+  // The stop reaches the encoding of the start string: it is passed up, not told as
+  // an empty start string.
+  TEH[wStartString]->SetText("S\r");
+  TEH[wStartString]->SetSelection(0, 1);
+  plat::PostInterrupt();
+  EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), STOP);
+  EXPECT_FALSE(plat::TakeInterrupt());
   EXPECT_EQ(Text(wData), "");
   EXPECT_EQ(ComputeOn, 0);
 }

@@ -6,6 +6,9 @@
 #include "core/messages.h"
 #include "core/window_table.h"
 #include "grammar/compiled_grammar.h"
+#include "midi/midi_driver.h"
+#include "platform/midi_endpoints.h"
+#include "platform/midi_virtual.h"
 #include "platform/events.h"
 #include "scripts/execution.h"
 #include "tests/timing/expansion_fixture.h"
@@ -308,11 +311,18 @@ TEST_F(PolymetricExpansion, EditingTheAlphabetDuringAPauseAborts) {
 
 TEST_F(PolymetricExpansion, ChangingTheTimeAccuracyDuringAPauseStartsAgain) {
   TokenArray item = Flat("a b c");
+  // Real-time MIDI stays on only while a driver runs.
+  plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
+  plat::vmidi::Reset();
+  ASSERT_EQ(InitCoreMidiDriver(), 0);
   OutMIDI = 1;
   ClickInFrontWindow();
   Dirty[wTimeAccuracy] = 1;
   EXPECT_EQ(ExpandArray(item).result, AGAIN);
   EXPECT_EQ(Dirty[wTimeAccuracy], 0);
+  plat::MIDIClientDispose(CMClient);
+  CMClient = 0;
+  plat::vmidi::Reset();
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "app/settings_commands.h"
+
+#include "app/window_activation.h"
+#include "core/app_hooks.h"
+#include "core/default_performance_values.h"
+#include "core/dialog_appearance.h"
+#include "core/display_settings.h"
+#include "core/engine_state.h"
+#include "core/floating_dialogs.h"
+#include "core/random.h"
+#include "core/return_code.h"
+#include "core/strike_mode.h"
+#include "core/tuning.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "midi/interaction.h"
+#include "midi/note_name_choice.h"
+#include "midi/note_names.h"
+#include "scripts/script_line.h"
+#include "soundobjects/file_save_dialog.h"
+
+namespace {
+
+constexpr int kRecordMetronom = 179;
+constexpr int kRecordFrench = 1, kRecordEnglish = 2, kRecordKeys = 3, kRecordIndian = 88;
+
+int Activate(int w) {
+  QMActivateWindow(-10, w);
+  return OK;
+}
+
+// A floating dialog filled from its settings, in front and drawn.
+int ShowFilled(FloatingDialog d, plat::WindowRecord* dialog, int (*fill)()) {
+  ShowFloatingDialog(d, true);
+  fill();
+  QMUpdateDialog(dialog);
+  return OK;
+}
+
+int ChangeConvention(int convention, int instruction) {
+  if (NoteConvention != convention) {
+    NoteConvention = convention;
+    CompiledGr = CompiledAl = 0;
+    AppendScript(instruction);
+    Dirty[wSettings] = 1;
+    UpdateInteraction();
+  }
+  if (convention == KEYS) ShowFloatingDialog(FloatingDialog::MIDIkeyboard, false);
+  else ShowMIDIkeyboard();
+  return OK;
+}
+
+}  // namespace
+
+int mMetronom(int /*w*/) {
+  QMActivateWindow(-10, wMetronom);
+  AppendScript(kRecordMetronom);
+  return OK;
+}
+
+int mComputationSettings(int /*w*/) { return Activate(wComputationSettings); }
+int mInputOutputSettings(int /*w*/) { return Activate(wSettings); }
+
+int mRandomSequence(int /*w*/) {
+  SetSeed();
+  return Activate(wRandomSequence);
+}
+
+int mTimeAccuracy(int /*w*/) { return Activate(wTimeAccuracy); }
+int mBufferSize(int /*w*/) { return Activate(wBuffer); }
+int mGraphicSettings(int /*w*/) { return Activate(wGraphicSettings); }
+
+int mDefaultPerformanceValues(int /*w*/) {
+  return ShowFilled(FloatingDialog::DefaultPerformanceValues, DefaultPerformanceValuesPtr,
+                    SetDefaultPerformanceValues);
+}
+
+int mDefaultStrikeMode(int /*w*/) {
+  return ShowFilled(FloatingDialog::StrikeMode, StrikeModePtr, SetDefaultStrikeMode);
+}
+
+int mFileSavePreferences(int /*w*/) {
+  return ShowFilled(FloatingDialog::FileSavePreferences, FileSavePreferencesPtr, SetFileSavePreferences);
+}
+
+int mTuning(int /*w*/) { return ShowFilled(FloatingDialog::Tuning, TuningPtr, SetTuning); }
+
+int mFrenchConvention(int /*w*/) { return ChangeConvention(FRENCH, kRecordFrench); }
+int mEnglishConvention(int /*w*/) { return ChangeConvention(ENGLISH, kRecordEnglish); }
+int mIndianConvention(int /*w*/) { return ChangeConvention(INDIAN, kRecordIndian); }
+int mKeyConvention(int /*w*/) { return ChangeConvention(KEYS, kRecordKeys); }
+
+int mPianoRoll(int /*w*/) {
+  ShowPianoRoll = 1 - ShowPianoRoll;
+  ToldAboutPianoRoll = 1;
+  MaintainMenus();
+  return OK;
+}
