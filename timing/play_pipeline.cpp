@@ -302,10 +302,21 @@ class EventSpace {
 
 // The road from the expansion to the performance: PlayBuffer1 steps 5 to 10.
 int ExpandAndPerform(TokenArray* pp_item, int displayonly, TokenArray* pp_copy) {
+  // A request to play again that comes before the performance (the expansion and the
+  // time-setting meet it as a pending EventState) adds one performance after the
+  // first; the passes must not meet it again.
+  bool onceMore = false;
+  const auto takeRequest = [&onceMore] {
+    if (EventState != AGAIN) return;
+    EventState = NO;
+    onceMore = true;
+  };
+  takeRequest();
   double maxseqapprox = 0.;
   int r;
   do {
     r = PolyMake(pp_item, &maxseqapprox, 1);
+    if (r == AGAIN) takeRequest();
   } while (r == AGAIN);
   if (r == 3) return OK;
   if (r != OK) return r;
@@ -332,13 +343,8 @@ int ExpandAndPerform(TokenArray* pp_item, int displayonly, TokenArray* pp_copy) 
     if (r == 0) ShowMessage(1, wMessage, "Item ignored");
     return r;
   }
-  // A request to play again that came during the time-setting (or the drawing) adds
-  // one performance after the first; the performance must not meet it at its start.
-  bool onceMore = r == AGAIN;
-  if (EventState == AGAIN) {
-    EventState = NO;
-    onceMore = true;
-  }
+  if (r == AGAIN) onceMore = true;
+  takeRequest();
   int32_t* const kmax = &space.kmax;
   const int maxconc = space.nmax + 1;
   if (displayonly) {
@@ -354,10 +360,7 @@ int ExpandAndPerform(TokenArray* pp_item, int displayonly, TokenArray* pp_copy) 
         d = OK;
         onceMore = true;
       }
-      if (EventState == AGAIN) {
-        EventState = NO;
-        onceMore = true;
-      }
+      takeRequest();
       if (d != OK && !onceMore) r = d;
     }
     while (r == OK) {
@@ -553,7 +556,7 @@ int PlayHandle(CStringHandle* p_text, int displayonly) {
   for (std::size_t pos = 0; pos < text.size();) {
     ShownBufferSize = 0;
     SaidTooComplex = 0;
-    while (pos < text.size() && (MySpace(text[pos]) || text[pos] == '\0')) ++pos;
+    while (pos < text.size() && (MySpace(text[pos]) || IsReturn(text[pos]) || text[pos] == '\0')) ++pos;
     if (pos >= text.size()) break;
     std::size_t eol = text.find_first_of("\r\n", pos);
     if (eol == std::string::npos) eol = text.size();

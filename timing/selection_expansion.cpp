@@ -46,6 +46,8 @@ bool IsTextWindow(int w) { return IsWindowIndex(w) && Editable[w] && TEH[w] != n
 
 constexpr int kExpanded = 2;   // an item was expanded and is to be printed
 
+bool IsBlankOrReturn(char c) { return MySpace(c) || c == '\r' || c == '\n'; }
+
 struct Span {
   int32_t start = 0, end = 0;
 };
@@ -167,7 +169,7 @@ int ShowPeriods(int w) {
     }
     const int32_t start = StartOfItem(w, pos, end);
     int32_t stop = std::min(next, end);
-    while (stop > start && MySpace(GetTextChar(w, stop - 1))) --stop;
+    while (stop > start && IsBlankOrReturn(GetTextChar(w, stop - 1))) --stop;
     pos = std::max(next, pos + 1);
     if (stop <= start) {
       MyDisposeHandle(&item);

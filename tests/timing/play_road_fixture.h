@@ -3,6 +3,8 @@
 // windows, items encoded from text, played by the pipeline to the virtual MIDI back
 // end, and what was sent read as the batch command line's --midi-log writes it.
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/windows.h"
 #include "grammar/alphabet.h"
 #include "grammar/compile_check.h"
+#include "grammar/compiled_grammar.h"
 #include "grammar/encoder.h"
 #include "midi/midi_driver.h"
 #include "platform/midi_virtual.h"
@@ -29,12 +32,17 @@ class PlayRoadTest : public MidiTest {
     MidiTest::SetUp();
     plat::vmidi::AddDestination("Synth");
     StartDriver();
+    plat::vmidi::SetSendObserver([this](const plat::vmidi::SentMessage& m) {
+      log_.push_back(LogLine(m));
+      if (onSend_) onSend_();
+    });
     // A performance that would ask to be played again is played once.
     NoRepeat = 1;
     TEH[wAlphabet]->SetText("");
     ASSERT_EQ(CompileAlphabet(), OK);
   }
   void TearDown() override {
+    plat::vmidi::SetSendObserver(nullptr);
     MyDisposeHandle(&item_);
     MidiTest::TearDown();
   }
@@ -43,6 +51,7 @@ class PlayRoadTest : public MidiTest {
   void Project(const std::string& grammar, const std::string& alphabet = "") {
     TEH[wAlphabet]->SetText(MR(alphabet));
     TEH[wGrammar]->SetText(MR(grammar));
+    CompiledAl = CompiledGr = 0;
     ASSERT_EQ(CompileCheck(), OK);
   }
 
@@ -63,16 +72,34 @@ class PlayRoadTest : public MidiTest {
     TEH[wData]->SetSelection(start, end < 0 ? static_cast<int32_t>(MR(text).size()) : end);
   }
 
-  // The notes that were sent, as the --midi-log writes them: NoteOns and their
-  // releases only, without the controllers that each channel gets first.
-  static std::vector<std::string> Notes() {
+  // A line of the --midi-log: the date the message is due, in ms of the driver clock
+  // in force when it was sent, and its bytes.
+  static std::string LogLine(const plat::vmidi::SentMessage& m) {
+    std::string line =
+        std::to_string((static_cast<int64_t>(m.timeStamp) - static_cast<int64_t>(ClockZero)) / 1000000) + ":";
+    for (uint8_t byte : m.bytes) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, " %02X", byte);
+      line += hex;
+    }
+    return line;
+  }
+
+  // What was sent, as the --midi-log writes it.
+  const std::vector<std::string>& Log() const { return log_; }
+  // The notes of it: NoteOns and their releases, without the controllers that each
+  // channel gets first.
+  std::vector<std::string> Notes() const {
     std::vector<std::string> out;
-    for (const std::string& line : SentLines()) {
+    for (const std::string& line : log_) {
       const std::size_t colon = line.find(':');
       if (colon != std::string::npos && line.compare(colon + 2, 1, "9") == 0) out.push_back(line);
     }
     return out;
   }
+  void ClearLog() { log_.clear(); }
 
   TokenArray item_ = nullptr;
+  std::vector<std::string> log_;
+  std::function<void()> onSend_;   // called after each message is logged
 };
