@@ -400,9 +400,14 @@ int Fix(int32_t nseq, Hdl<int32_t> startdates, Hdl<int32_t> enddates, int nature
   if (cells == nullptr) return OK;
   const bool interpolate = nseq == 0 && nature == 0;
   double rate = 0.;
+  // The next column that holds something: found once per run of prolongations, so
+  // that a line of long objects costs its columns, not their square.
+  int32_t next = 1;
   for (int32_t c = 1; c < count && cells[c] >= 0; ++c) {
-    int32_t next = c + 1;
-    while (next < count && cells[next] == 0) ++next;
+    if (next <= c) {
+      next = c + 1;
+      while (next < count && cells[next] == 0) ++next;
+    }
     const int32_t k = cells[c];
     int32_t start = T(c), end = T(c);
     if (k >= 2) {
