@@ -7,6 +7,7 @@
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/menu_bar.h"
+#include "app/pauses.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
 #include "grammar/alphabet.h"
@@ -42,6 +43,8 @@ void InstallHooks() {
   Hooks.mSaveSettingsAs = app::mSaveSettingsAs;
   Hooks.DoCommand = app::DoCommand;
   Hooks.MenuChoiceOf = app::MenuChoiceOf;
+  Hooks.Pause = app::Pause;
+  Hooks.GetCap = app::GetCap;
   Hooks.ForgetCompiledCsoundScore = ForgetCompiledCsoundScore;
   Hooks.LoadCsoundInstruments = LoadCsoundInstruments;
   Hooks.ClearCsoundInstruments = ClearCsoundInstruments;

@@ -385,10 +385,10 @@ int Inits() {
   InitPhaseColumnsGlobals();
   InitPlayPipelineGlobals();
   InitTimeSettingGlobals();
-  InitPerformanceGlobals();
-  InitObjectSizingGlobals();
   InitConstraintSolverGlobals();
   InitPhaseDiagramFillingGlobals();
+  InitPerformanceGlobals();
+  InitObjectSizingGlobals();
   InitPerformanceEngineGlobals();
   InitSynchronisationGlobals();
   InitTimedWaitGlobals();

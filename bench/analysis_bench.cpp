@@ -6,46 +6,17 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/run_state.h"
-#include "app/startup.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/analysis.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
-#include "platform/clock.h"
-#include "platform/responder.h"
 #include "platform/text_engine.h"
 
 namespace {
-
-// Start-up once, on the virtual clock, every prompt answered by its default silently.
-class Session {
- public:
-  Session() : responder_(nullptr) {
-    plat::UseVirtualClock();
-    plat::SetResponder(&responder_);
-    ok_ = Inits() == 1;
-    InitOn = 0;
-  }
-  ~Session() {
-    Shutdown();
-    plat::SetResponder(nullptr);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  plat::BatchResponder responder_;
-  bool ok_ = false;
-};
-
-bool Started(benchmark::State& state) {
-  static Session session;
-  if (session.ok()) return true;
-  state.SkipWithError("start-up failed");
-  return false;
-}
 
 // Subgrammar 1 folds the variables into the start symbol from the right, subgrammar
 // 2 makes the terminals variables. Each has rules that the item never uses before
@@ -73,7 +44,7 @@ std::string Item(int64_t symbols) {
 }
 
 void BM_AnalyzeLongItem(benchmark::State& state) {
-  if (!Started(state)) return;
+  if (!bench::Started(state)) return;
   TEH[wAlphabet]->SetText("a b c\r");
   TEH[wGrammar]->SetText(Grammar());
   CompiledGr = 0;

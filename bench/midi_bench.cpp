@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/run_state.h"
 #include "app/startup.h"
 #include "midi/endpoint_lists.h"
@@ -63,10 +64,7 @@ class Session {
 void BM_SendToDriverVirtual(benchmark::State& state) {
   plat::UseVirtualClock();
   Session session(plat::MidiBackendKind::Virtual);
-  if (!session.ok()) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
+  if (!bench::Started(state, session.ok())) return;
   int last = 0;
   int64_t n = 0;
   for (auto _ : state) {
@@ -82,10 +80,7 @@ BENCHMARK(BM_SendToDriverVirtual);
 void BM_InputQueue(benchmark::State& state) {
   plat::UseVirtualClock();
   Session session(plat::MidiBackendKind::Virtual);
-  if (!session.ok()) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
+  if (!bench::Started(state, session.ok())) return;
   constexpr int kMessages = 100000;
   constexpr int kPerCall = 100;
   std::vector<plat::MIDIPacket> packets(kPerCall);

@@ -16,11 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
-#include "app/startup.h"
 #include "core/file_save_preferences.h"
-#include "platform/clock.h"
 #include "platform/responder.h"
 #include "soundobjects/midi_file_writer.h"
 
@@ -28,40 +27,42 @@ namespace {
 
 constexpr int kNotes = 100000;
 
-// Start-up once, on the virtual clock; the save dialog takes the queued path.
-class Session {
+// A folder of the benchmark's own, removed with the files written into it.
+class Folder {
  public:
-  Session() : responder_(nullptr) {
-    plat::UseVirtualClock();
-    plat::SetResponder(&responder_);
-    ok_ = Inits() == 1;
-    InitOn = 0;
+  Folder() {
     char tmpl[] = "/tmp/quelmor-bench-XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) ok_ = false;
-    folder_ = tmpl;
+    made_ = ::mkdtemp(tmpl) != nullptr;
+    path_ = tmpl;
   }
-  ~Session() {
-    Shutdown();
-    plat::SetResponder(nullptr);
-    std::remove((folder_ + "/writer.mid").c_str());
-    std::remove((folder_ + "/bare.mid").c_str());
-    std::remove((folder_ + "/bare.mid.new").c_str());
-    ::rmdir(folder_.c_str());
+  ~Folder() {
+    std::remove((path_ + "/writer.mid").c_str());
+    std::remove((path_ + "/bare.mid").c_str());
+    std::remove((path_ + "/bare.mid.new").c_str());
+    ::rmdir(path_.c_str());
   }
-  bool ok() const { return ok_; }
-  const std::string& folder() const { return folder_; }
-  plat::BatchResponder& responder() { return responder_; }
+  bool made() const { return made_; }
+  const std::string& path() const { return path_; }
 
  private:
-  plat::BatchResponder responder_;
-  bool ok_ = false;
-  std::string folder_;
+  bool made_ = false;
+  std::string path_;
 };
 
-Session& TheSession() {
-  static Session session;
-  return session;
-}
+// The session with that folder; the save dialog takes the queued path. The folder
+// goes after the shutdown, which closes a file still open in it.
+class FileSession {
+ public:
+  bool ok() const { return session_.ok() && folder_.made(); }
+  const std::string& folder() const { return folder_.path(); }
+  plat::BatchResponder& responder() { return session_.responder(); }
+
+ private:
+  Folder folder_;
+  bench::Session session_;
+};
+
+FileSession& TheSession() { return bench::TheSession<FileSession>(); }
 
 // Note i: on at 10 i ms, off 5 ms later, keys going up and down an octave.
 struct NoteBytes {
@@ -145,10 +146,7 @@ std::string Slurp(const std::string& path) {
 
 // Both ways make the same file, or neither is measured.
 bool SameBytes(benchmark::State& state) {
-  if (!TheSession().ok()) {
-    state.SkipWithError("start-up failed");
-    return false;
-  }
+  if (!bench::Started<FileSession>(state)) return false;
   const std::string writer = TheSession().folder() + "/writer.mid", bare = TheSession().folder() + "/bare.mid";
   if (!WriteWithTheWriter(writer) || !WriteWithABareLoop(bare) || Slurp(writer) != Slurp(bare)) {
     state.SkipWithError("the writer and the bare loop do not write the same bytes");

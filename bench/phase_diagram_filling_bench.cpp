@@ -9,9 +9,8 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "app/startup.h"
+#include "bench/bench_support.h"
 #include "core/memory.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
@@ -21,9 +20,7 @@
 #include "grammar/terminals.h"
 #include "grammar/time_patterns.h"
 #include "grammar/tokens.h"
-#include "platform/clock.h"
 #include "platform/macroman.h"
-#include "platform/responder.h"
 #include "platform/text_engine.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/item_timing.h"
@@ -32,15 +29,10 @@
 
 namespace {
 
-// Start-up once, on the virtual clock, every prompt answered by its default
-// silently; the alphabet a to l compiled, each terminal a prototype that plays.
-class Session {
+// The session with the alphabet a to l compiled, each terminal a prototype that plays.
+class PrototypeSession : public bench::Session {
  public:
-  Session() : responder_(nullptr) {
-    plat::UseVirtualClock();
-    plat::SetResponder(&responder_);
-    ok_ = Inits() == 1;
-    InitOn = 0;
+  PrototypeSession() {
     if (!ok_) return;
     TEH[wAlphabet]->SetText("a b c d e f g h i j k l\r");
     ok_ = CompileAlphabet() == OK && ResizeObjectSpace(1, Jvok + Jpatt, 0) == OK;
@@ -58,66 +50,30 @@ class Session {
     // The sizing keeps the item as it is: no question about memory or quantization.
     FixedMaxQuantization = 1;
   }
-  ~Session() {
-    Shutdown();
-    plat::SetResponder(nullptr);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  plat::BatchResponder responder_;
-  bool ok_ = false;
-};
-
-Session& TheSession() {
-  static Session session;
-  return session;
-}
-
-// Pairs appended to a token array under construction.
-struct Builder {
-  std::vector<int32_t> words;
-  void Pair(int32_t c, int32_t v) {
-    words.push_back(c);
-    words.push_back(v);
-  }
-  void Symbols(int first, int n) {
-    for (int i = 0; i < n; ++i) Pair(T3, 2 + (first + i) % 12);
-  }
-  TokenArray Make() {
-    Pair(kEndMark, kEndMark);
-    TokenArray a = GiveSpaceFor<int32_t>(static_cast<int64_t>(words.size()));
-    if (a != nullptr)
-      for (std::size_t i = 0; i < words.size(); ++i) (*a)[i] = words[i];
-    return a;
-  }
 };
 
 TokenArray ThreeFields(int64_t repetitions) {
-  Builder b;
+  bench::TokenBuilder b;
   for (int64_t r = 0; r < repetitions; ++r) {
-    b.Pair(T0, kSignOpenBrace);
-    b.Symbols(0, 5);
-    b.Pair(T0, kSignComma);
-    b.Symbols(5, 4);
-    b.Pair(T0, kSignComma);
-    b.Symbols(9, 3);
-    b.Pair(T0, kSignCloseBrace);
+    b.Sign(kSignOpenBrace);
+    b.Symbols(5, 0);
+    b.Sign(kSignComma);
+    b.Symbols(4, 5);
+    b.Sign(kSignComma);
+    b.Symbols(3, 9);
+    b.Sign(kSignCloseBrace);
   }
   return b.Make();
 }
 
 TokenArray Notes(int64_t n) {
-  Builder b;
+  bench::TokenBuilder b;
   for (int64_t i = 0; i < n; ++i) b.Pair(T25, static_cast<int32_t>(48 + i % 24));
   return b.Make();
 }
 
 void Fill(benchmark::State& state, TokenArray item) {
-  if (!TheSession().ok()) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
+  if (!bench::Started<PrototypeSession>(state)) return;
   double approx = 0.;
   if (item == nullptr || PolyMake(&item, &approx, 1) != 1) {
     state.SkipWithError("the item could not be expanded");

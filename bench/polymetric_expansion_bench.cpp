@@ -7,72 +7,19 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <vector>
 
+#include "bench/bench_support.h"
 #include "core/run_state.h"
-#include "app/startup.h"
 #include "core/memory.h"
 #include "grammar/tokens.h"
-#include "platform/clock.h"
-#include "platform/responder.h"
 #include "timing/polymetric_expansion.h"
 
 namespace {
 
-// Start-up once, on the virtual clock, every prompt answered by its default silently.
-class Session {
- public:
-  Session() : responder_(nullptr) {
-    plat::UseVirtualClock();
-    plat::SetResponder(&responder_);
-    ok_ = Inits() == 1;
-    InitOn = 0;
-  }
-  ~Session() {
-    Shutdown();
-    plat::SetResponder(nullptr);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  plat::BatchResponder responder_;
-  bool ok_ = false;
-};
-
-Session& TheSession() {
-  static Session session;
-  return session;
-}
-
-bool Started(benchmark::State& state) {
-  if (TheSession().ok()) return true;
-  state.SkipWithError("start-up failed");
-  return false;
-}
-
-// Pairs appended to a token array under construction.
-struct Builder {
-  std::vector<int32_t> words;
-  void Sign(int32_t v) { Pair(T0, v); }
-  void Symbols(int n) {
-    for (int i = 0; i < n; ++i) Pair(T3, 2 + i % 12);
-  }
-  void Pair(int32_t c, int32_t v) {
-    words.push_back(c);
-    words.push_back(v);
-  }
-  TokenArray Make() {
-    Pair(kEndMark, kEndMark);
-    TokenArray a = GiveSpaceFor<int32_t>(static_cast<int64_t>(words.size()));
-    if (a != nullptr)
-      for (std::size_t i = 0; i < words.size(); ++i) (*a)[i] = words[i];
-    return a;
-  }
-};
-
-// "{a b c d e, f g h i, j k l}" repeated.
+// "{a b c d e, f g h i, j k l}" repeated: fields of 5, 4 and 3 symbols (which
+// terminals they are does not change the expansion, so each field takes the first ones).
 TokenArray ThreeFields(int64_t repetitions) {
-  Builder b;
+  bench::TokenBuilder b;
   for (int64_t r = 0; r < repetitions; ++r) {
     b.Sign(kSignOpenBrace);
     b.Symbols(5);
@@ -89,7 +36,7 @@ TokenArray ThreeFields(int64_t repetitions) {
 // level: {3, {5, {7, {11, {13}}}}}, repeated.
 TokenArray MutuallyPrime(int64_t repetitions) {
   const int lengths[] = {3, 5, 7, 11, 13};
-  Builder b;
+  bench::TokenBuilder b;
   for (int64_t r = 0; r < repetitions; ++r) {
     for (int level = 0; level < 5; ++level) {
       b.Sign(kSignOpenBrace);
@@ -102,7 +49,7 @@ TokenArray MutuallyPrime(int64_t repetitions) {
 }
 
 TokenArray FlatItem(int64_t symbols) {
-  Builder b;
+  bench::TokenBuilder b;
   b.Symbols(static_cast<int>(symbols));
   return b.Make();
 }
@@ -146,19 +93,19 @@ void Expand(benchmark::State& state, TokenArray source) {
 // 2,000 repetitions (80,006 pairs, 24,000 symbols), then sizes of about 10k, 100k
 // and 1M expanded pairs.
 void BM_ThreeFieldExpressions(benchmark::State& state) {
-  if (!Started(state)) return;
+  if (!bench::Started(state)) return;
   Expand(state, ThreeFields(state.range(0)));
 }
 BENCHMARK(BM_ThreeFieldExpressions)->Arg(2000)->Arg(250)->Arg(2500)->Arg(25000)->Unit(benchmark::kMillisecond);
 
 void BM_MutuallyPrimeNests(benchmark::State& state) {
-  if (!Started(state)) return;
+  if (!bench::Started(state)) return;
   Expand(state, MutuallyPrime(state.range(0)));
 }
 BENCHMARK(BM_MutuallyPrimeNests)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_FlatItem(benchmark::State& state) {
-  if (!Started(state)) return;
+  if (!bench::Started(state)) return;
   Expand(state, FlatItem(state.range(0)));
 }
 BENCHMARK(BM_FlatItem)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -9,46 +9,17 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "app/startup.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/production.h"
-#include "platform/clock.h"
-#include "platform/responder.h"
 #include "platform/text_engine.h"
 
 namespace {
-
-// Start-up once, on the virtual clock, every prompt answered by its default silently.
-class Session {
- public:
-  Session() : responder_(nullptr) {
-    plat::UseVirtualClock();
-    plat::SetResponder(&responder_);
-    ok_ = Inits() == 1;
-    InitOn = 0;
-  }
-  ~Session() {
-    Shutdown();
-    plat::SetResponder(nullptr);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  plat::BatchResponder responder_;
-  bool ok_ = false;
-};
-
-bool Started(benchmark::State& state) {
-  static Session session;
-  if (session.ok()) return true;
-  state.SkipWithError("start-up failed");
-  return false;
-}
 
 // Five variables rewritten leftmost first (LIN), each by c rules of the ten it has:
 // the others rewrite a variable that never occurs, so that every grammar has the
@@ -71,7 +42,7 @@ int64_t Lines(const std::string& text) {
 }
 
 void BM_ProduceAllItems(benchmark::State& state) {
-  if (!Started(state)) return;
+  if (!bench::Started(state)) return;
   const int c = static_cast<int>(state.range(0));
   TEH[wAlphabet]->SetText("x0 x1 x2 x3 x4 x5 x6 x7 x8 x9\r");
   TEH[wGrammar]->SetText(Grammar(c));

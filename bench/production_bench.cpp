@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/startup.h"
+#include "bench/bench_support.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/text_layer.h"
@@ -18,43 +18,9 @@
 #include "grammar/grammar_compiler.h"
 #include "grammar/grammar_display.h"
 #include "grammar/production.h"
-#include "platform/clock.h"
-#include "platform/responder.h"
 #include "platform/text_engine.h"
 
 namespace {
-
-// Start-up once, on the virtual clock, every prompt answered by its default silently.
-class Session {
- public:
-  Session() : responder_(nullptr) {
-    plat::UseVirtualClock();
-    plat::SetResponder(&responder_);
-    ok_ = Inits() == 1;
-    InitOn = 0;
-  }
-  ~Session() {
-    Shutdown();
-    plat::SetResponder(nullptr);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  plat::BatchResponder responder_;
-  bool ok_ = false;
-};
-
-Session& TheSession() {
-  static Session session;
-  return session;
-}
-
-// The session is up, or the benchmark is skipped.
-bool Started(benchmark::State& state) {
-  if (TheSession().ok()) return true;
-  state.SkipWithError("start-up failed");
-  return false;
-}
 
 // 600 rules in 6 subgrammars of 100: weighted rules with flags, contexts of two
 // symbols, and a few procedures, over an alphabet of 26 terminals.
@@ -84,7 +50,7 @@ std::string Alphabet() {
 }
 
 void BM_CompileGrammar(benchmark::State& state) {
-  if (!Started(state)) return;
+  if (!bench::Started(state)) return;
   TEH[wAlphabet]->SetText(Alphabet());
   TEH[wGrammar]->SetText(LargeGrammar());
   int32_t rules = 0;
@@ -106,7 +72,7 @@ BENCHMARK(BM_CompileGrammar)->Unit(benchmark::kMillisecond);
 // The listing of the compiled grammar in the Trace window, as the grammar
 // window's listing command writes it.
 void BM_ListGrammar(benchmark::State& state) {
-  if (!Started(state)) return;
+  if (!bench::Started(state)) return;
   TEH[wAlphabet]->SetText(Alphabet());
   TEH[wGrammar]->SetText(LargeGrammar());
   CompiledGr = 0;
@@ -150,7 +116,7 @@ int64_t Symbols() {
 }
 
 void Produce(benchmark::State& state, int print) {
-  if (!Started(state)) return;
+  if (!bench::Started(state)) return;
   TEH[wAlphabet]->SetText("a b c\r");
   TEH[wGrammar]->SetText(DoublingGrammar());
   TEH[wStartString]->SetText("S\r");
@@ -198,7 +164,7 @@ int64_t Fibonacci(int generations) {
 // Per iteration: one Produce of the item, printed into the Data window or not. The
 // counter is the time per symbol of the item.
 void ProduceFibonacci(benchmark::State& state, int print) {
-  if (!Started(state)) return;
+  if (!bench::Started(state)) return;
   const int generations = static_cast<int>(state.range(0));
   TEH[wAlphabet]->SetText("A B\r");
   TEH[wGrammar]->SetText(FibonacciGrammar(generations));

@@ -28,6 +28,12 @@ int HeadlessHelp(char*) { return 1; }
 int HeadlessSave(int) { return ABORT; }
 int HeadlessDoCommand(int, int32_t) { return NO; }
 int32_t HeadlessMenuChoiceOf(const char*) { return 0; }
+int HeadlessPause() { return ' '; }
+int HeadlessGetCap() { return 'Q'; }
+int HeadlessDrawSequence(int32_t, Hdl<SoundObjectInstance>, Hdl<int32_t>, Hdl<int32_t>, int32_t, int32_t,
+                         Hdl<int32_t>, int, Hdl<int32_t>, Hdl<int32_t>, Hdl<int32_t>) {
+  return OK;
+}
 int HeadlessForgetScore(int) { return 1; }
 
 int HeadlessLoadCsoundInstruments(int16_t refnum, int) {
@@ -79,6 +85,9 @@ constexpr AppHooks kHeadlessHooks = {
     .mSaveSettingsAs = HeadlessSave,
     .DoCommand = HeadlessDoCommand,
     .MenuChoiceOf = HeadlessMenuChoiceOf,
+    .Pause = HeadlessPause,
+    .GetCap = HeadlessGetCap,
+    .DrawSequence = HeadlessDrawSequence,
     .ForgetCompiledCsoundScore = HeadlessForgetScore,
     .LoadCsoundInstruments = HeadlessLoadCsoundInstruments,
     .ClearCsoundInstruments = HeadlessClear,
@@ -143,4 +152,12 @@ int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const pl
 int DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
              int32_t nmax, Hdl<int32_t> lastcolumn) {
   return Hooks.DrawItem(w, instances, kmax, tmin, tmax, maxseq, nmax, lastcolumn);
+}
+int Pause() { return Hooks.Pause(); }
+int GetCap() { return Hooks.GetCap(); }
+int DrawSequence(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates, Hdl<int32_t> enddates,
+                 int32_t kmax, int32_t ncolumns, Hdl<int32_t> lastcolumn, int fromInstances, Hdl<int32_t> shift1,
+                 Hdl<int32_t> shift2, Hdl<int32_t> shift3) {
+  return Hooks.DrawSequence(nseq, instances, startdates, enddates, kmax, ncolumns, lastcolumn, fromInstances, shift1,
+                            shift2, shift3);
 }

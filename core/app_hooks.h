@@ -19,7 +19,8 @@ struct LongRect;
 // The performance's per-line record (timing/performance_params.h), which the piano
 // roll reads the start dates of its notes from.
 struct SequencePerformance;
-// An instance of the phase diagram (timing/phase_diagram.h), which the item drawing reads.
+// An instance of the phase diagram (timing/phase_diagram.h), which the item drawing
+// and the drawing of the time-setting read.
 struct SoundObjectInstance;
 
 struct AppHooks {
@@ -43,6 +44,15 @@ struct AppHooks {
   // The command table (app/commands.h), which script lines choose from.
   int (*DoCommand)(int w, int32_t choice);  // headless: NO, no command
   int32_t (*MenuChoiceOf)(const char* text);   // headless: 0, no menu has it
+  // The questions and the drawing of the step-by-step time-setting (app/pauses.h):
+  // the pause alert ('S', 'U', 'Q' or ' '), the key typed (upper case, 'Q' when the
+  // user quits), and one line of the phase diagram with the dates being tried.
+  int (*Pause)();                           // headless: ' ', nobody stops the work
+  int (*GetCap)();                          // headless: 'Q', nobody is there to answer
+  int (*DrawSequence)(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates,
+                      Hdl<int32_t> enddates, int32_t kmax, int32_t ncolumns, Hdl<int32_t> lastcolumn,
+                      int fromInstances, Hdl<int32_t> shift1, Hdl<int32_t> shift2,
+                      Hdl<int32_t> shift3);   // headless: OK, nothing is drawn
   // The engine's, for core's document windows: the Csound scores and instruments
   // of the sound-objects, the MIDI orchestra, the interaction, script recording.
   int (*ForgetCompiledCsoundScore)(int j);  // headless: 1
@@ -119,3 +129,8 @@ int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, i
 int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect);
 int DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
              int32_t nmax, Hdl<int32_t> lastcolumn);
+int Pause();
+int GetCap();
+int DrawSequence(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates, Hdl<int32_t> enddates,
+                 int32_t kmax, int32_t ncolumns, Hdl<int32_t> lastcolumn, int fromInstances, Hdl<int32_t> shift1,
+                 Hdl<int32_t> shift2, Hdl<int32_t> shift3);

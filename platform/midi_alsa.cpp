@@ -238,17 +238,7 @@ bool AlsaPresent() {
 }
 
 std::unique_ptr<MidiBackend> OpenAlsa(const std::string& clientName, OSStatus* status) {
-  snd_seq_t* seq = OpenSequencer();
-  if (seq == nullptr) {
-    if (status) *status = kMIDIServerFailed;
-    return nullptr;
-  }
-  auto b = std::make_unique<AlsaBackend>(seq, clientName);
-  if (const OSStatus e = b->Start(); e != 0) {
-    if (status) *status = e;
-    return nullptr;
-  }
-  return b;
+  return StartBackend<AlsaBackend>(OpenSequencer(), status, clientName);
 }
 
 }  // namespace plat::midi_backend
@@ -260,8 +250,7 @@ namespace plat::midi_backend {
 bool AlsaBuilt() { return false; }
 bool AlsaPresent() { return false; }
 std::unique_ptr<MidiBackend> OpenAlsa(const std::string&, OSStatus* status) {
-  if (status) *status = kMIDIServerFailed;
-  return nullptr;
+  return NoBackend(kMIDIServerFailed, status);
 }
 
 }  // namespace plat::midi_backend

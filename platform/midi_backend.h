@@ -44,6 +44,14 @@ bool JackBuilt();
 bool AlsaPresent();   // a sequencer can be opened now
 bool JackPresent();   // a server answers now
 
+// What a factory returns when its back end can't be had: null, with *status (when
+// given) set to why.
+std::unique_ptr<MidiBackend> NoBackend(OSStatus why, OSStatus* status);
+// Back end B made on the handle its MIDI system opened and the further arguments,
+// then started; or NoBackend with why it failed (no handle: kMIDIServerFailed).
+template <class B, class Opened, class... Args>
+std::unique_ptr<MidiBackend> StartBackend(Opened* opened, OSStatus* status, const Args&... args);
+
 // Called by the back ends' threads: received packets go to the read procedure of
 // the input port (nothing happens without one); a set-up change is noted for the
 // main thread.
@@ -61,5 +69,15 @@ class EndpointRefs {
   std::map<std::string, MIDIEndpointRef> byKey_;
   std::vector<std::string> keys_;   // reference r is keys_[r - 1]
 };
+
+// ---------------------------------------------------------------------------
+
+template <class B, class Opened, class... Args>
+std::unique_ptr<MidiBackend> StartBackend(Opened* opened, OSStatus* status, const Args&... args) {
+  if (opened == nullptr) return NoBackend(kMIDIServerFailed, status);
+  auto b = std::make_unique<B>(opened, args...);
+  if (const OSStatus e = b->Start(); e != 0) return NoBackend(e, status);
+  return b;
+}
 
 }  // namespace plat::midi_backend

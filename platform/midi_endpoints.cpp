@@ -280,6 +280,11 @@ void DeliverInput(const MIDIPacket* packets, std::size_t count) {
 
 void NoteSetupChanged() { gSetupChanged = true; }
 
+std::unique_ptr<MidiBackend> NoBackend(OSStatus why, OSStatus* status) {
+  if (status) *status = why;
+  return nullptr;
+}
+
 MIDIEndpointRef EndpointRefs::RefFor(const std::string& key) {
   auto it = byKey_.find(key);
   if (it != byKey_.end()) return it->second;

@@ -298,17 +298,7 @@ bool JackPresent() {
 }
 
 std::unique_ptr<MidiBackend> OpenJack(const std::string& clientName, OSStatus* status) {
-  jack_client_t* c = OpenClient(clientName);
-  if (c == nullptr) {
-    if (status) *status = kMIDIServerFailed;
-    return nullptr;
-  }
-  auto b = std::make_unique<JackBackend>(c);
-  if (const OSStatus e = b->Start(); e != 0) {
-    if (status) *status = e;
-    return nullptr;
-  }
-  return b;
+  return StartBackend<JackBackend>(OpenClient(clientName), status);
 }
 
 }  // namespace plat::midi_backend
@@ -320,8 +310,7 @@ namespace plat::midi_backend {
 bool JackBuilt() { return false; }
 bool JackPresent() { return false; }
 std::unique_ptr<MidiBackend> OpenJack(const std::string&, OSStatus* status) {
-  if (status) *status = kMIDIServerFailed;
-  return nullptr;
+  return NoBackend(kMIDIServerFailed, status);
 }
 
 }  // namespace plat::midi_backend

@@ -202,10 +202,7 @@ class VirtualBackend : public midi_backend::MidiBackend {
 namespace midi_backend {
 
 std::unique_ptr<MidiBackend> OpenVirtual(const std::string&, OSStatus* status) {
-  if (world().Fails(vmidi::Operation::SignIn)) {
-    if (status) *status = kMIDIForcedFailure;
-    return nullptr;
-  }
+  if (world().Fails(vmidi::Operation::SignIn)) return NoBackend(kMIDIForcedFailure, status);
   return std::make_unique<VirtualBackend>();
 }
 

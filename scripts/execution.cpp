@@ -47,6 +47,14 @@ void TraceText(const char* format, const char* a, const char* b = "") {
   Print(wTrace, line);
 }
 
+// Polled before each line of a script: what the user or an event asked that ends the
+// run (the poll's answer other than go on or a pause, else the event state), or NO.
+int StopBeforeLine() {
+  const int poll = MyButton(0);
+  if (poll != 0 && poll != 1) return poll;
+  return EventState;
+}
+
 // What a line's result does to the run of a file: OK goes on; anything else ends it
 // with the result it gives the run.
 int FileLineResult(int r, const char* name, const char* line, bool* go) {
@@ -144,13 +152,8 @@ int RunScript(int window, int quiet) {
       PleaseWait();
       if (line == nullptr || (*line)[0] == '\0') continue;
       if (scriptWindow) SetSelect(start + skipped, pos, TEH[window]);
-      const int poll = MyButton(0);
-      if (poll != 0 && poll != 1) {
-        result = poll;
-        break;
-      }
-      if (EventState != NO) {
-        result = EventState;
+      if (const int stop = StopBeforeLine(); stop != NO) {
+        result = stop;
         break;
       }
       const int r = ExecScriptLine(nullptr, window, 0, 0, line, start + skipped, nullptr, nullptr, nullptr);
@@ -234,13 +237,8 @@ int RunScriptOnDisk(int check, FileNameBuffer& name, int* p_changed) {
       const bool last = read == STOP;
       PleaseWait();
       if (line != nullptr && (*line)[0] != '\0') {
-        const int poll = MyButton(0);
-        if (poll != 0 && poll != 1) {
-          result = poll;
-          break;
-        }
-        if (EventState != NO) {
-          result = EventState;
+        if (const int stop = StopBeforeLine(); stop != NO) {
+          result = stop;
           break;
         }
         const int r = ExecScriptLine(nullptr, wScript, 0, 0, line, 0, nullptr, nullptr, nullptr);

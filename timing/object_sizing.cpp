@@ -400,16 +400,21 @@ int Fix(int32_t nseq, Hdl<int32_t> startdates, Hdl<int32_t> enddates, int nature
   if (cells == nullptr) return OK;
   const bool interpolate = nseq == 0 && nature == 0;
   double rate = 0.;
-  // The next column that holds something: found once per run of prolongations, so
-  // that a line of long objects costs its columns, not their square.
-  int32_t next = 1;
+  // The bounds of the tables, taken once: a line may be as long as the item.
+  const int32_t dates = p_T != nullptr ? HandleCount(p_T) : 0;
+  const int32_t starts = startdates != nullptr ? HandleCount(startdates) : 0;
+  const int32_t ends = enddates != nullptr ? HandleCount(enddates) : 0;
+  auto dateOf = [&](int32_t c) { return c < dates ? (*p_T)[c] : 0; };
+  // The next object column is found once per run of continuations, so that a long
+  // run costs its length and not its square.
+  int32_t next = 0;
   for (int32_t c = 1; c < count && cells[c] >= 0; ++c) {
     if (next <= c) {
       next = c + 1;
       while (next < count && cells[next] == 0) ++next;
     }
     const int32_t k = cells[c];
-    int32_t start = T(c), end = T(c);
+    int32_t start = dateOf(c), end = start;
     if (k >= 2) {
       if (k >= Maxevent || p_Instance == nullptr || k >= HandleCount(p_Instance)) {
         Diagnose("Err. Fix(). k >= Maxevent");
@@ -424,16 +429,16 @@ int Fix(int32_t nseq, Hdl<int32_t> startdates, Hdl<int32_t> enddates, int nature
         const double pivot = (*p_PivMode)[j] != 0
                                  ? static_cast<double>((*p_PivPos)[j])
                                  : std::trunc((*p_Dur)[j] * in.beta * (*p_PivPos)[j] / 100.);
-        start = Date(static_cast<double>(T(c)) - pivot);
+        start = Date(static_cast<double>(dateOf(c)) - pivot);
         RandomTime(&start, in.rndtime);
-        if (PlayFromInsertionPoint) start = T(c);
+        if (PlayFromInsertionPoint) start = dateOf(c);
         end = Date(static_cast<double>(start) + std::trunc((*p_Dur)[j] * in.alpha));
       }
     } else if (interpolate) {
       end = Date(start + rate * (next - c));
     }
-    Put(startdates, c, start);
-    Put(enddates, c, end);
+    if (c < starts) (*startdates)[c] = start;
+    if (c < ends) (*enddates)[c] = end;
     if (interpolate) rate = next > c ? (static_cast<double>(end) - start) / (next - c) : 0.;
   }
   return OK;

@@ -1,7 +1,9 @@
 #include "timing/time_setting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/app_hooks.h"
 #include "core/engine_state.h"
@@ -12,13 +14,16 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/compile_check.h"
 #include "grammar/derivation.h"
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_listener.h"
 #include "platform/macroman.h"
+#include "platform/sound.h"
 #include "platform/windows.h"
 #include "scripts/recording.h"
+#include "timing/constraint_solver.h"
 #include "timing/item_timing.h"
 #include "timing/object_sizing.h"
 #include "timing/phase_columns.h"
@@ -31,31 +36,26 @@ void InitTimeSettingGlobals() { LimTimeSet = 0; }
 
 namespace {
 
-// A pending stop request, or the time limit passed. 1 to go on.
-int Pending(int checklimit, const uint32_t* p_t0) {
-  if (EventState != NO) return EventState;
-  if (LimTimeSet && checklimit && IsMidiDriverOn() && p_t0 != nullptr && Time_res > 0 &&
-      GetDriverTime() > *p_t0 + static_cast<uint32_t>(TimeMax / Time_res)) {
-    ShowMessage(1, wMessage, "Max time elapsed!");
-    return QUICK;
-  }
-  return 1;
+void Diagnose(const char* text) {
+  if (Beta) Alert1(text);
 }
 
-}  // namespace
+void Hide(int w) {
+  if (Window[w] != nullptr) plat::HideWindow(Window[w]);
+}
 
-int InterruptTimeSet(int checklimit, uint32_t* p_t0) {
-  if (Improvize && !WriteMIDIfile && !OutCsound) {
-    const int r = ListenMIDI(0, 0, 0);
-    if (r == ENDREPEAT) return ENDREPEAT;
-    if (r == ABORT || SkipFlag) return ABORT;
-    if (r == QUICK) return QUICK;
-    if (r == QUIT) return QUIT;
-  }
-  const int answer = MyButton(2);
-  if (answer == 0) return Pending(checklimit, p_t0);
+uint32_t DriverDate() { return IsMidiDriverOn() ? GetDriverTime() : 0; }
+
+// The pause that a click asks for, or the stop that the poll reported (answer), and
+// what must be checked after it. withCompileCheck: the time-setting's own pause,
+// which compiles the project again and tells an edited alphabet whatever the
+// grammar's state. OK to go on, AGAIN when the time accuracy changed, or the code
+// the time-setting ends with.
+int PauseAndCheck(int answer, bool withCompileCheck, uint32_t* p_t0) {
   StopCount(0);
+  SetButtons(1);
   Interrupted = 1;
+  // An edit of the alphabet during the pause shows in its dirty flag.
   const int alphabetDirty = Dirty[wAlphabet];
   Dirty[wAlphabet] = 0;
   const int compiled = CompiledGr;
@@ -67,17 +67,21 @@ int InterruptTimeSet(int checklimit, uint32_t* p_t0) {
     PauseOn = 0;
     if (r == RESUME) EventState = NO;
   }
-  const int edited = Dirty[wAlphabet];
-  Dirty[wAlphabet] = Dirty[wAlphabet] || alphabetDirty;
-  if (r == QUIT) return QUIT;
-  if (r == STOP) return ABORT;
-  if (edited && compiled) {
+  if (r == QUIT) {
+    // The flag is the only record of unsaved changes: it must survive a quit.
+    Dirty[wAlphabet] = Dirty[wAlphabet] || alphabetDirty;
+    return QUIT;
+  }
+  if (Dirty[wAlphabet] && (withCompileCheck || compiled)) {
     Alert1("Alphabet changed. Must recompile…"_mr);
     return ABORT;
   }
+  Dirty[wAlphabet] = Dirty[wAlphabet] || alphabetDirty;
+  if (r == STOP || r == ABORT) return ABORT;
+  if (withCompileCheck && compiled && CompileCheck() != OK) return ABORT;
   if (LoadedIn && !CompiledIn) {
     const int c = CompileInteraction();
-    if (c != OK) return c;
+    if (c != OK) return withCompileCheck ? ABORT : c;
   }
   if (Dirty[wTimeAccuracy]) {
     const int m = ResetMIDI(0);
@@ -86,161 +90,489 @@ int InterruptTimeSet(int checklimit, uint32_t* p_t0) {
     Dirty[wTimeAccuracy] = 0;
     return AGAIN;
   }
-  if (p_t0 != nullptr && IsMidiDriverOn()) *p_t0 = GetDriverTime();
+  if (p_t0 != nullptr) *p_t0 = DriverDate();
   PleaseWait();
-  return Pending(checklimit, p_t0);
+  return OK;
 }
 
-namespace {
+// One pass of setting a filled diagram in time. The work tables live as long as it.
+class TimeSetting {
+ public:
+  TimeSetting(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t nmax, int32_t kmax,
+              Hdl<int16_t> legato)
+      : big_(bigitem != 0), lastcolumn_(p_lastcolumn), maxseq_(maxseq), nmax_(nmax), kmax_(kmax), legato_(legato) {}
+  ~TimeSetting();
+  TimeSetting(const TimeSetting&) = delete;
+  TimeSetting& operator=(const TimeSetting&) = delete;
 
-void HideWindowOf(int w) {
-  if (Window[w] != nullptr) plat::HideWindow(Window[w]);
-}
+  int Run(int32_t* p_tmin, int32_t* p_tmax);
 
-// A work table of n zeroed entries, or null after the memory layer's alert.
-template <class T>
-Hdl<T> WorkTable(int64_t n) {
-  Hdl<T> h = GiveSpaceFor<T>(std::max<int64_t>(n, 1));
-  if (h != nullptr) std::fill(*h, *h + std::max<int64_t>(n, 1), T{});
-  return h;
-}
-
-// The work tables of SetTimeObjects, freed on every exit.
-struct WorkTables {
-  Hdl<char> dated = nullptr, sized = nullptr;
-  Hdl<int32_t> drift = nullptr, fixstart = nullptr, fixend = nullptr;
-  Hdl<int32_t> coverbeg = nullptr, coverend = nullptr, beggap = nullptr, endgap = nullptr, truncbeg = nullptr,
-               truncend = nullptr;
-
-  WorkTables() = default;
-  WorkTables(const WorkTables&) = delete;
-  WorkTables& operator=(const WorkTables&) = delete;
-  ~WorkTables() {
-    for (Hdl<char>* h : {&dated, &sized}) MyDisposeHandle(h);
-    for (Hdl<int32_t>* h : {&drift, &fixstart, &fixend, &coverbeg, &coverend, &beggap, &endgap, &truncbeg, &truncend})
-      MyDisposeHandle(h);
+ private:
+  bool Verbose() const { return ShowMessages || big_; }
+  void Say(const char* text) const {
+    if (ShowMessages && big_) ShowMessage(0, wMessage, text);
   }
-  bool Make(int32_t maxseq, int32_t nmax) {
-    const int64_t columns = static_cast<int64_t>(maxseq) + 4;
-    dated = WorkTable<char>(columns);
-    sized = WorkTable<char>(static_cast<int64_t>(nmax) + 1);
-    for (Hdl<int32_t>* h : {&drift, &fixstart, &fixend, &coverbeg, &coverend, &beggap, &endgap, &truncbeg, &truncend})
-      *h = WorkTable<int32_t>(columns);
-    return dated != nullptr && sized != nullptr && drift != nullptr && fixstart != nullptr && fixend != nullptr &&
-           coverbeg != nullptr && coverend != nullptr && beggap != nullptr && endgap != nullptr &&
-           truncbeg != nullptr && truncend != nullptr;
+  int Check();
+  int DateColumns();
+  int Allocate();
+  int SetLine(int32_t nseq, bool* p_restart);
+  int Solve(int32_t nseq);
+  int StepRelease(int* p_refused);
+  int AfterAllSolutions(bool* p_accepted);
+  int DriftStriated(int32_t nseq, bool* p_broken);
+  int InterpolateSmooth(int32_t nseq);
+  int Extent(int32_t nseq);
+  void DropLastLegato(int32_t nseq);
+  int Articulate();
+  void Progress(int32_t nseq) const;
+
+  PhaseLine Line(int32_t nseq) const {
+    return (p_Seq != nullptr && nseq >= 0 && nseq < HandleCount(p_Seq)) ? (*p_Seq)[nseq] : nullptr;
   }
+  int32_t LastColumn(int32_t nseq) const {
+    return (lastcolumn_ != nullptr && nseq >= 0 && nseq < HandleCount(lastcolumn_)) ? (*lastcolumn_)[nseq] : 0;
+  }
+
+  const bool big_;
+  Hdl<int32_t> lastcolumn_;
+  const int32_t maxseq_, nmax_, kmax_;
+  Hdl<int16_t> legato_;
+
+  Hdl<char> dated_ = nullptr, sized_ = nullptr;
+  Hdl<int32_t> drift_ = nullptr, fixstart_ = nullptr, fixend_ = nullptr, coverbeg_ = nullptr, coverend_ = nullptr,
+               beggap_ = nullptr, endgap_ = nullptr, truncbeg_ = nullptr, truncend_ = nullptr;
+  uint32_t t0_ = 0;
+  int firsttime_ = 1;
+  int64_t tmin_ = Infpos, tmax_ = Infneg;
 };
 
-int32_t At(Hdl<int32_t> table, int32_t c) { return c >= 0 && c < HandleCount(table) ? (*table)[c] : 0; }
+TimeSetting::~TimeSetting() {
+  for (Hdl<int32_t>* h :
+       {&drift_, &fixstart_, &fixend_, &coverbeg_, &coverend_, &beggap_, &endgap_, &truncbeg_, &truncend_})
+    MyDisposeHandle(h);
+  MyDisposeHandle(&dated_);
+  MyDisposeHandle(&sized_);
+}
 
-// Lines 0..nmax get maxseq + 2 cells; cells added are empty (1).
-int ResizeLines(int32_t nmax, int32_t maxseq) {
-  if (p_Seq == nullptr) return OK;
-  for (int32_t n = 0; n <= nmax && n < HandleCount(p_Seq); ++n) {
-    PhaseLine& line = (*p_Seq)[n];
-    if (line == nullptr) continue;
-    const int32_t old = HandleCount(line);
-    if (MySetHandleSize(&line, static_cast<Size>(maxseq + 2) * sizeof(PhaseCell)) != OK) return ABORT;
-    for (int32_t c = old; c < maxseq + 2; ++c) (*line)[c] = 1;
+// The diagram is what the filling makes: lines 0 to nmax, dates up to maxseq + 1.
+int TimeSetting::Check() {
+  if (p_Seq == nullptr || p_Instance == nullptr || p_T == nullptr || lastcolumn_ == nullptr || maxseq_ < 1 ||
+      nmax_ < 0 || nmax_ >= HandleCount(p_Seq) || nmax_ >= HandleCount(lastcolumn_) || maxseq_ > Infpos - 8 ||
+      kmax_ >= HandleCount(p_Instance)) {
+    Diagnose("Err. SetTimeObjects(). The phase diagram is not filled");
+    return ABORT;
+  }
+  if (legato_ != nullptr && HandleCount(legato_) <= kmax_) {
+    Diagnose("Err. SetTimeObjects(). The legato table is too short");
+    return ABORT;
   }
   return OK;
 }
 
-// Step 3: the column dates, from the metronome in striated time, 0 in smooth time.
-void DateColumns(int32_t maxseq) {
-  if (p_T == nullptr) return;
-  const double period = Qclock > 0. && Ratio > 0. ? 1000. * Pclock * CorrectionFactor / Qclock / Ratio : 0.;
-  const double step = Kpress > 1. ? Kpress : 1.;
-  uint32_t last = 0;
-  int32_t n = 0;
-  for (double x = 1.;; x += step) {
+int TimeSetting::DateColumns() {
+  if (HandleCount(p_T) < maxseq_ + 2) {
+    const int32_t old = HandleCount(p_T);
+    if (MySetHandleSize(&p_T, static_cast<Size>(maxseq_ + 2) * static_cast<Size>(sizeof(int32_t))) != OK) return ABORT;
+    std::fill(*p_T + old, *p_T + maxseq_ + 2, 0);
+  }
+  const bool striated = Nature_of_time == 1;
+  if (Ratio <= 0. || (striated && Qclock <= 0.)) {
+    Diagnose("Err. SetTimeObjects(). No metronome to date the columns");
+    return ABORT;
+  }
+  const double perPosition = striated ? 1000. * Pclock * CorrectionFactor / Qclock : 0.;
+  const double step = Kpress >= 1. ? Kpress : 1.;
+  uint32_t previous = 0;
+  bool first = true;
+  int32_t shown = 0;
+  for (int64_t n = 0;; ++n) {
+    const double x = 1. + static_cast<double>(n) * step;
     const uint32_t c = Class(x);
-    if (c > static_cast<uint32_t>(maxseq)) break;
-    if (c != last || x == 1.) {
-      if (static_cast<int64_t>(c) < HandleCount(p_T))
-        (*p_T)[c] = Nature_of_time == 1 ? static_cast<int32_t>(std::min((x - 1.) * period, 2147483647.)) : 0;
-      last = c;
+    if (c > static_cast<uint32_t>(maxseq_)) break;
+    if (!first && c == previous) continue;
+    first = false;
+    previous = c;
+    const double date = striated ? std::trunc((x - 1.) * perPosition / Ratio) : 0.;
+    if (!(date == date) || date > 9.2e18 || date < -9.2e18) return DateOutOfRange(Infpos + 1LL);
+    if (!StoreDate(static_cast<int64_t>(date), &(*p_T)[c])) return ABORT;
+    if (++shown % 51 == 0) PleaseWait();
+  }
+  return OK;
+}
+
+int TimeSetting::Allocate() {
+  const int64_t n = static_cast<int64_t>(maxseq_) + 4;
+  dated_ = GiveSpaceFor<char>(n);
+  sized_ = GiveSpaceFor<char>(static_cast<int64_t>(nmax_) + 1);
+  if (dated_ == nullptr || sized_ == nullptr) return ABORT;
+  std::fill(*dated_, *dated_ + n, 0);
+  std::fill(*sized_, *sized_ + nmax_ + 1, 0);
+  // The dates and limits are written for every column a line reads; the drift is
+  // read beyond the line's end and starts at 0.
+  for (Hdl<int32_t>* h :
+       {&drift_, &fixstart_, &fixend_, &coverbeg_, &coverend_, &beggap_, &endgap_, &truncbeg_, &truncend_}) {
+    *h = GiveSpaceFor<int32_t>(n);
+    if (*h == nullptr) return ABORT;
+  }
+  std::fill(*drift_, *drift_ + n, 0);
+  return OK;
+}
+
+void TimeSetting::Progress(int32_t nseq) const {
+  if (!(ShowMessages && big_)) return;
+  char line[kMessageSize];
+  if (Kpress <= 1.)
+    std::snprintf(line, sizeof line, "%ld objects. No compression.  Sequence %ld/%ld", static_cast<long>(kmax_),
+                  static_cast<long>(nseq) + 1, static_cast<long>(nmax_) + 1);
+  else if (Kpress < 4294967296.)
+    std::snprintf(line, sizeof line, "%ld objects. Compression rate = %u  Sequence %ld/%ld", static_cast<long>(kmax_),
+                  static_cast<unsigned>(Kpress), static_cast<long>(nseq) + 1, static_cast<long>(nmax_) + 1);
+  else
+    std::snprintf(line, sizeof line, "%ld objects. Compression rate = %.0f  Sequence %ld/%ld",
+                  static_cast<long>(kmax_), Kpress, static_cast<long>(nseq) + 1, static_cast<long>(nmax_) + 1);
+  FlashInfo(line);
+}
+
+// In step mode, after a line found no solution: which constraint to release. OK to
+// solve again; ABORT.
+int TimeSetting::StepRelease(int* p_refused) {
+  Print(wTrace, "\rRelease:\r\r");
+  if (!DiscontinuityOK) Print(wTrace, "C)ontinuity\r");
+  if (!CoverOK) Print(wTrace, "O)verlapping\r");
+  if (!DiscontinuityOK || !CoverOK) Print(wTrace, "B)oth continuity and overlapping\r");
+  Print(wTrace, "Q)uit\r");
+  switch (GetCap()) {
+    case 'Q':
+      return ABORT;
+    case 'C':
+      DiscontinuityOK = 1;
+      CoverOK = 0;
+      break;
+    case 'O':
+      CoverOK = 1;
+      DiscontinuityOK = 0;
+      break;
+    case 'B':
+      CoverOK = DiscontinuityOK = 1;
+      break;
+    case 'S':
+      CoverOK = DiscontinuityOK = 0;
+      break;
+    default:
+      plat::SysBeep(10);
+      // The same question again and again with no answer it takes is a quit.
+      if (++*p_refused >= kMaxRefusedKeys) return ABORT;
+      return OK;
+  }
+  *p_refused = 0;
+  return OK;
+}
+
+// After every canonic solution of a line was shown. OK with *p_accepted, or ABORT.
+int TimeSetting::AfterAllSolutions(bool* p_accepted) {
+  Print(wTrace, "\rS)how again solution\r");
+  Print(wTrace, "A)ccept solution\r");
+  Print(wTrace, "Q)uit\r");
+  const char key = GetAnswerKey("SAQ");
+  Print(wTrace, "\r");
+  if (key == 'Q') return ABORT;
+  *p_accepted = key == 'A';
+  return OK;
+}
+
+// Sizes nothing, solves line nseq until it has a solution or none is left. 1, 0 or
+// the code to end with.
+int TimeSetting::Solve(int32_t nseq) {
+  int refused = 0;
+  for (;;) {
+    Say("Placing objects");
+    int r = Fix(nseq, fixstart_, fixend_, Nature_of_time);
+    if (r != OK) return r;
+    Say("Solving constraints");
+    r = Locate(nseq, lastcolumn_, maxseq_, kmax_, drift_, &t0_, fixstart_, fixend_, coverbeg_, coverend_, beggap_,
+               endgap_, truncbeg_, truncend_, Nature_of_time, firsttime_, dated_);
+    if (r == 1) return 1;
+    if (r == ABORT || r == ENDREPEAT || r == AGAIN || r == QUIT) return r;
+    if (r == 0 || r == QUICK) {
+      if (ShowGraphic || !Improvize) FlashInfo("Must release constraints…"_mr);
+      if (r == QUICK) {
+        // With nothing left to release, a quick request ends the time-setting.
+        if (CoverOK && DiscontinuityOK) return QUICK;
+        if (ShowMessages) ShowMessage(1, wMessage, "Quick!");
+        CoverOK = DiscontinuityOK = 1;
+        continue;
+      }
+      if (StepTimeSet) {
+        if (StepRelease(&refused) != OK) return ABORT;
+        continue;
+      }
+      const char* released = nullptr;
+      if (!CoverOK && !DiscontinuityOK) {
+        released = "Releasing overlapping";
+        CoverOK = 1;
+      } else if (CoverOK && !DiscontinuityOK) {
+        released = "Releasing continuity";
+        CoverOK = 0;
+        DiscontinuityOK = 1;
+      } else if (!CoverOK && DiscontinuityOK) {
+        released = "Releasing continuity and overlapping";
+        CoverOK = 1;
+      } else {
+        return 0;
+      }
+      if (ShowGraphic || PlaySelectionOn || !Improvize) ShowMessage(1, wMessage, released);
+      continue;
     }
-    if (++n % 51 == 0) PleaseWait();
+    if (r == -1) {
+      bool accepted = false;
+      if (AfterAllSolutions(&accepted) != OK) return ABORT;
+      if (accepted) return 1;
+      continue;
+    }
+    return r;
   }
 }
 
-// Each object of line nseq at the ideal dates of its sizing.
-void PlaceLine(int32_t nseq, int32_t lastcolumn, const WorkTables& w) {
-  const PhaseLine line = (*p_Seq)[nseq];
-  const int32_t count = std::min(HandleCount(line), lastcolumn + 1);
-  for (int32_t c = 1; c < count; ++c) {
-    const int32_t k = (*line)[c];
-    if (k == -1) break;
-    if (k < 2 || k >= HandleCount(p_Instance)) continue;
-    SoundObjectInstance& in = (*p_Instance)[k];
-    in.TrBeg = in.TrEnd = 0;
-    in.starttime = At(w.fixstart, c);
-    in.endtime = At(w.fixend, c);
+// Striated time: the tempo breaks of the line move the column dates. *p_broken: a
+// break of 4 ms or more, which is carried to the columns after it.
+int TimeSetting::DriftStriated(int32_t nseq, bool* p_broken) {
+  Say("Calculating global drift");
+  bool broken = false;
+  int32_t previous = 0;
+  // Beyond the line's end the drifts are 0: only a break carried there moves dates.
+  const int32_t last = LastColumn(nseq);
+  for (int32_t c = 1; c <= maxseq_ && (broken || c <= last); ++c) {
+    int32_t d = (*drift_)[c];
+    if (d >= 4) broken = true;
+    else if (broken) d = previous;
+    if (!StoreDate(static_cast<int64_t>((*p_T)[c]) + d, &(*p_T)[c])) return ABORT;
+    previous = d;
+    (*drift_)[c] = 0;
   }
+  *p_broken = broken;
+  return OK;
 }
 
-// Steps 6.10 and 6.11: the line's extent, and no legato on its last object.
-void LineExtent(int32_t nseq, int32_t lastcolumn, int32_t kmax, int32_t* p_tmin, int32_t* p_tmax,
-                Hdl<int16_t> legato) {
-  const PhaseLine line = (*p_Seq)[nseq];
-  const int32_t count = std::min(HandleCount(line), lastcolumn);
-  int32_t first = 0, last = 0, lastobject = 0;
-  for (int32_t c = 1; c < count; ++c) {
-    const int32_t k = (*line)[c];
-    if (k == -1) break;
+// Smooth time: the columns where this line has an object or its end take their dates.
+int TimeSetting::InterpolateSmooth(int32_t nseq) {
+  Say("Interpolating streaks");
+  PhaseLine line = Line(nseq);
+  const int32_t cells = line != nullptr ? HandleCount(line) : 0;
+  const int32_t last = LastColumn(nseq);
+  int32_t before = Infneg;
+  for (int32_t c = 1; c <= maxseq_; ++c) {
+    const PhaseCell cell = c < cells ? (*line)[c] : 0;
+    const bool ofLine = c <= last;
+    if (ofLine && (cell > 0 || cell == -1)) (*dated_)[c] = 1;
+    if ((*dated_)[c]) {
+      int32_t& date = (*p_T)[c];
+      if (!StoreDate(static_cast<int64_t>(date) + (*drift_)[c], &date)) return ABORT;
+      if (before != Infneg && date < before) date = before;
+      before = date;
+    } else if (ofLine && (*p_T)[c] != 0) {
+      if (Beta) {
+        char text[kMessageSize];
+        std::snprintf(text, sizeof text, "Err. SetTimeObjects() nseq = %ld maxseq = %lu (*p_T)[%ld] = %ld",
+                      static_cast<long>(nseq), static_cast<unsigned long>(maxseq_), static_cast<long>(c),
+                      static_cast<long>((*p_T)[c]));
+        Alert1(text);
+      }
+      (*p_T)[c] = 0;
+    }
+    (*drift_)[c] = 0;
+  }
+  return OK;
+}
+
+int TimeSetting::Extent(int32_t nseq) {
+  PhaseLine line = Line(nseq);
+  if (line == nullptr) return OK;
+  const int32_t last = std::min(LastColumn(nseq), HandleCount(line));
+  PhaseCell first = 0, final = 0;
+  for (int32_t c = 1; c < last; ++c) {
+    const PhaseCell k = (*line)[c];
     if (k <= 1) continue;
-    if (k > kmax || k >= HandleCount(p_Instance)) {
-      if (Beta) Alert1("Err. TimeSet(). k > *p_kmx");
+    if (k > kmax_) {
+      Diagnose("Err. TimeSet(). k > *p_kmx");
       continue;
     }
     if (first == 0) first = k;
-    last = k;
-    if ((*p_Instance)[k].object > 1) lastobject = k;
+    final = k;
   }
-  if (last != 0) {
-    const SoundObjectInstance& in = (*p_Instance)[last];
-    *p_tmax = std::max(*p_tmax, static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(in.endtime) + in.TrEnd,
-                                                                          Infneg, Infpos)));
-  }
-  if (first != 0) {
-    const SoundObjectInstance& in = (*p_Instance)[first];
-    *p_tmin = std::min(*p_tmin, static_cast<int32_t>(std::clamp<int64_t>(
-                                    static_cast<int64_t>(in.starttime) - in.TrBeg, Infneg, Infpos)));
-  }
-  if (lastobject != 0 && legato != nullptr && lastobject < HandleCount(legato) && (*legato)[lastobject] > 0 &&
-      (*legato)[lastobject] <= 127)
-    (*legato)[lastobject] = 0;
+  if (first == 0) return OK;
+  const SoundObjectInstance& a = (*p_Instance)[first];
+  const SoundObjectInstance& z = (*p_Instance)[final];
+  tmin_ = std::min<int64_t>(tmin_, static_cast<int64_t>(a.starttime) - a.TrBeg);
+  tmax_ = std::max<int64_t>(tmax_, static_cast<int64_t>(z.endtime) + z.TrEnd);
+  return OK;
 }
 
-// Step 7: legato and staccato.
-void Articulate(int32_t kmax, Hdl<int16_t> legato) {
-  if (legato == nullptr) return;
-  for (int32_t k = 2; k <= kmax && k < HandleCount(legato) && k < HandleCount(p_Instance); ++k) {
-    int v = (*legato)[k];
+void TimeSetting::DropLastLegato(int32_t nseq) {
+  PhaseLine line = Line(nseq);
+  if (line == nullptr || legato_ == nullptr) return;
+  for (int32_t c = std::min(LastColumn(nseq), HandleCount(line)) - 1; c >= 1; --c) {
+    const PhaseCell k = (*line)[c];
+    if (k <= 1 || k > kmax_ || (*p_Instance)[k].object <= 1) continue;
+    int16_t& v = (*legato_)[k];
+    if (v > 0 && v <= 127) v = 0;
+    return;
+  }
+}
+
+int TimeSetting::Articulate() {
+  if (legato_ == nullptr) return OK;
+  Say("Calculating legato/staccato");
+  for (int32_t k = 2; k <= kmax_; ++k) {
+    int v = (*legato_)[k];
     if (v == 0) continue;
     if (v > 127) v -= 256;
     if (v < -99) v = -99;
     SoundObjectInstance& in = (*p_Instance)[k];
+    // A legato can't lengthen what was cut at its end.
     if (v > 0 && in.TrEnd > 0) continue;
     in.alpha += in.alpha * v / 100.;
-    const double length = (static_cast<double>(in.endtime) - in.starttime) * (1. + v / 100.);
-    in.endtime = static_cast<int32_t>(std::clamp(in.starttime + length, -2147483648., 2147483647.));
+    const double end =
+        static_cast<double>(in.starttime) + static_cast<double>(in.endtime - static_cast<int64_t>(in.starttime)) *
+                                                (1. + v / 100.);
+    if (!StoreDate(static_cast<int64_t>(std::trunc(end)), &in.endtime)) return ABORT;
     if (in.periods < 2) in.beta = in.alpha;
   }
+  return OK;
+}
+
+int TimeSetting::SetLine(int32_t nseq, bool* p_restart) {
+  *p_restart = false;
+  PleaseWait();
+  Progress(nseq);
+  if (!(*sized_)[nseq]) {
+    Say("Sizing objects");
+    int r = Calculate_alpha(nseq, nmax_, maxseq_, LastColumn(nseq), Nature_of_time, dated_);
+    if (r != OK) return r;
+    Say("Setting limits");
+    r = SetLimits(nseq, coverbeg_, coverend_, beggap_, endgap_, truncbeg_, truncend_);
+    if (r != OK) return r;
+    (*sized_)[nseq] = 1;
+  }
+  const int answer = MyButton(1);
+  if (answer != 0) {
+    const int r = PauseAndCheck(answer, true, &t0_);
+    if (r != OK) return r;
+  }
+  if (EventState != NO) return EventState;
+  if (DisplayTimeSet) {
+    char line[64];
+    std::snprintf(line, sizeof line, "\rSequence #%ld\r", static_cast<long>(nseq) + 1);
+    Print(wTrace, line);
+  }
+  CoverOK = DiscontinuityOK = NoConstraint ? 1 : 0;
+  int r = Solve(nseq);
+  if (r != 1) return r;
+  if (Nature_of_time == 1) {
+    bool broken = false;
+    if (DriftStriated(nseq, &broken) != OK) return ABORT;
+    if (broken) {
+      Say("Starting again algorithm (broke tempo)…"_mr);
+      if (DisplayTimeSet) {
+        Print(wTrace, "\rBroke tempo. T[i], i = 1,maxseq:\r");
+        for (int32_t c = 1; c <= maxseq_; ++c) {
+          char date[24];
+          std::snprintf(date, sizeof date, "%ld ", static_cast<long>((*p_T)[c]));
+          Print(wTrace, date);
+        }
+      }
+      firsttime_ = 0;
+      *p_restart = true;
+      return OK;
+    }
+  } else if (InterpolateSmooth(nseq) != OK) {
+    return ABORT;
+  }
+  Extent(nseq);
+  DropLastLegato(nseq);
+  firsttime_ = 0;
+  return OK;
+}
+
+int TimeSetting::Run(int32_t* p_tmin, int32_t* p_tmax) {
+  int r = Check();
+  if (r != OK) return r;
+  ResetDateCheck();
+  // Every line spans the columns of the item and one more.
+  for (int32_t n = 0; n <= nmax_; ++n) {
+    PhaseLine& line = (*p_Seq)[n];
+    if (line == nullptr) continue;
+    const int32_t old = HandleCount(line);
+    if (MySetHandleSize(&line, static_cast<Size>(maxseq_ + 2) * static_cast<Size>(sizeof(PhaseCell))) != OK)
+      return ABORT;
+    for (int32_t c = old; c < maxseq_ + 2; ++c) (*line)[c] = -1;
+  }
+  if (Verbose()) {
+    Hide(wInfo);
+    ShowMessage(1, wMessage, "Setting time streaks…"_mr);
+  }
+  r = DateColumns();
+  if (r != OK) return r;
+  if (Verbose()) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "Positioning %ld sound-objects…"_mr, static_cast<long>(kmax_));
+    ShowMessage(0, wMessage, line);
+  }
+  r = DoSystem();
+  if (r != OK) return r;
+  if (Allocate() != OK) return ABORT;
+  t0_ = DriverDate();
+  firsttime_ = 1;
+  // A tempo break moves the dates of the columns after it, which removes the overlap
+  // that caused it: the passes are as many as the objects at most.
+  int64_t restarts = 0;
+  for (int32_t nseq = 0; nseq <= nmax_; ++nseq) {
+    bool restart = false;
+    r = SetLine(nseq, &restart);
+    if (r != OK) return r;
+    if (restart) {
+      if (++restarts > static_cast<int64_t>(kmax_) + 2) {
+        Diagnose("Err. SetTimeObjects(). The tempo breaks do not end");
+        return 0;
+      }
+      nseq = -1;
+    }
+  }
+  r = Articulate();
+  if (r != OK) return r;
+  if (!StoreDate(tmin_, p_tmin) || !StoreDate(tmax_, p_tmax)) return ABORT;
+  return OK;
 }
 
 }  // namespace
 
-int TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, int32_t* p_maxseq,
-            int32_t* p_nmax, Hdl<int32_t> p_lastcolumn, double maxseqapprox) {
-  HideWindowOf(wInfo);
-  if (CheckEmergency() != 1) return ABORT;
+int SetTimeObjects(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t* p_nmax, int32_t* p_kmax,
+                   int32_t* p_tmin, int32_t* p_tmax, Hdl<int16_t> legato) {
+  if (p_nmax == nullptr || p_kmax == nullptr || p_tmin == nullptr || p_tmax == nullptr) return ABORT;
+  int r;
+  {
+    TimeSetting setting(bigitem, p_lastcolumn, maxseq, *p_nmax, *p_kmax, legato);
+    r = setting.Run(p_tmin, p_tmax);
+  }
+  ReleaseLocateSpace();
+  if (EmergencyExit) r = ABORT;
+  if (ShowMessages || bigitem) {
+    Hide(wMessage);
+    Hide(wInfo);
+  }
+  return r;
+}
+
+int TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, int32_t* p_maxseq, int32_t* p_nmax,
+            Hdl<int32_t> p_lastcolumn, double maxseqapprox) {
+  Hide(wInfo);
+  if (!CheckEmergency()) return ABORT;
+  if (p_kmax == nullptr || p_tmin == nullptr || p_tmax == nullptr || p_maxseq == nullptr || p_nmax == nullptr)
+    return ABORT;
   *p_tmin = Infpos;
   *p_tmax = Infneg;
-  Hdl<int16_t> legato = WorkTable<int16_t>(Maxevent);
+  Hdl<int16_t> legato = GiveSpaceFor<int16_t>(std::max<int32_t>(Maxevent, 1));
   if (legato == nullptr) return ABORT;
+  std::fill(*legato, *legato + HandleCount(legato), static_cast<int16_t>(0));
   int bigitem = 0;
   int r = FillPhaseDiagram(item, p_kmax, p_maxseq, p_nmax, p_lastcolumn, maxseqapprox, &bigitem, &legato);
   if (r == 1) r = SetTimeObjects(bigitem, p_lastcolumn, *p_maxseq, p_nmax, p_kmax, p_tmin, p_tmax, legato);
@@ -248,56 +580,44 @@ int TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, 
   return r;
 }
 
-int SetTimeObjects(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t* p_nmax, int32_t* p_kmax,
-                   int32_t* p_tmin, int32_t* p_tmax, Hdl<int16_t> legato) {
-  const int32_t nmax = *p_nmax;
-  if (ResizeLines(nmax, maxseq) != OK) return ABORT;
-  const bool tell = ShowMessages || bigitem;
-  if (tell) {
-    HideWindowOf(wInfo);
-    ShowMessage(1, wMessage, "Setting time streaks…"_mr);
+int InterruptTimeSet(int checklimit, uint32_t* p_t0) {
+  if (Improvize && !WriteMIDIfile && !OutCsound) {
+    const int r = ListenMIDI(0, 0, 0);
+    if (r == ENDREPEAT) return ENDREPEAT;
+    if (r == ABORT || SkipFlag) return ABORT;
+    if (r == QUICK) return QUICK;
+    if (r == QUIT) return QUIT;
   }
-  DateColumns(maxseq);
-  if (tell) {
-    char line[kMessageSize];
-    std::snprintf(line, sizeof line, "Positioning %ld sound-objects…"_mr, static_cast<long>(*p_kmax));
-    ShowMessage(1, wMessage, line);
+  const int answer = MyButton(2);
+  if (answer != 0) {
+    const int r = PauseAndCheck(answer, false, p_t0);
+    if (r != OK) return r;
   }
-  int r = DoSystem();
-  if (r != OK) return r;
-  WorkTables w;
-  if (!w.Make(maxseq, nmax)) return ABORT;
-  uint32_t t0 = IsMidiDriverOn() ? GetDriverTime() : 0;
-  for (int32_t nseq = 0; nseq <= nmax && r == OK; ++nseq) {
-    PleaseWait();
-    if (p_Seq == nullptr || nseq >= HandleCount(p_Seq) || (*p_Seq)[nseq] == nullptr) continue;
-    const int32_t lastcolumn = p_lastcolumn != nullptr && nseq < HandleCount(p_lastcolumn) ? (*p_lastcolumn)[nseq] : 0;
-    if (!(*w.sized)[nseq]) {
-      r = Calculate_alpha(nseq, nmax, maxseq, lastcolumn, Nature_of_time, w.dated);
-      if (r == OK) r = SetLimits(nseq, w.coverbeg, w.coverend, w.beggap, w.endgap, w.truncbeg, w.truncend);
-      if (r != OK) break;
-      (*w.sized)[nseq] = 1;
+  if (EventState != NO) return EventState;
+  if (LimTimeSet && checklimit && IsMidiDriverOn() && p_t0 != nullptr) {
+    const int64_t limit = static_cast<int64_t>(*p_t0) + TimeMax / std::max<int32_t>(Time_res, 1);
+    if (static_cast<int64_t>(GetDriverTime()) > limit) {
+      ShowMessage(1, wMessage, "Max time elapsed!");
+      return QUICK;
     }
-    r = InterruptTimeSet(0, &t0);
-    if (r != OK) break;
-    if (DisplayTimeSet) {
-      char line[64];
-      std::snprintf(line, sizeof line, "\rSequence #%ld\r", static_cast<long>(nseq + 1));
-      Print(wTrace, line);
-    }
-    r = Fix(nseq, w.fixstart, w.fixend, Nature_of_time);
-    if (r != OK) break;
-    PlaceLine(nseq, lastcolumn, w);
-    LineExtent(nseq, lastcolumn, *p_kmax, p_tmin, p_tmax, legato);
   }
-  if (r == OK) {
-    if (tell) ShowMessage(1, wMessage, "Calculating legato/staccato"_mr);
-    Articulate(*p_kmax, legato);
-  }
-  if (EmergencyExit) r = ABORT;
-  if (tell) {
-    HideWindowOf(wMessage);
-    HideWindowOf(wInfo);
-  }
-  return r;
+  return 1;
+}
+
+int32_t LocalPeriod(int32_t* p_i, int32_t* p_j, int32_t maxseq) {
+  if (p_T == nullptr || p_i == nullptr || p_j == nullptr) return -1;
+  const int32_t dates = HandleCount(p_T);
+  auto date = [&](int32_t c) { return (c >= 0 && c < dates) ? (*p_T)[c] : 0; };
+  int32_t i = *p_i, j = *p_j;
+  if (i < 0 || i >= dates || j < 0 || j >= dates) return -1;
+  while (date(i) <= 0 && i >= 2) --i;
+  const int32_t before = date(j);
+  const int32_t from = j;
+  while (date(j) < 1 && j < maxseq && j + 1 < dates) ++j;
+  if (date(j) == before) j = from;
+  *p_i = i;
+  *p_j = j;
+  const int32_t n = j - i;
+  if (n < 1 || j >= maxseq) return -1;
+  return static_cast<int32_t>((static_cast<int64_t>(date(j)) - date(i)) / n);
 }

@@ -1,8 +1,12 @@
 #pragma once
-// Time-setting: the phase diagram filled, its columns dated and its lines solved
-// under the objects' constraints. Here so far: the filling, the column dates from
-// the metronome and each object at the ideal dates of its sizing, without the
-// constraint solver; the state the production prepares and the polling point.
+// Time-setting: an expanded item turned into dated instances. The phase diagram is
+// filled, its columns dated from the metronome (striated time) or left to be found
+// (smooth time); then line by line its objects are sized (dilation ratios, limits,
+// ideal dates) and their constraints solved (timing/constraint_solver.h). When the
+// tempo had to be broken the column dates move and the lines are set again from the
+// first; when a line has no solution its overlapping constraint is released, then
+// continuity, then both. Legato and staccato come last. The work polls the user at
+// every step (InterruptTimeSet), which also keeps the time limit of improvisation.
 
 #include <cstdint>
 
@@ -11,24 +15,28 @@
 
 extern int LimTimeSet;   // the time-setting stops at the computation time limit
 
-// Fills the phase diagram that MakeEventSpace made with the expanded item and dates
-// its instances. Out: *p_kmax the highest instance, *p_tmin and *p_tmax the earliest
-// and latest dates (ms), *p_maxseq the last column + 1, *p_nmax the highest line;
-// p_lastcolumn the end column of each line. maxseqapprox: the item timing's estimate.
-// 1 done; 0 no solution; ABORT; AGAIN (the time accuracy changed during a pause); or
-// another stop code of a poll, passed up.
-int TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, int32_t* p_maxseq,
-            int32_t* p_nmax, Hdl<int32_t> p_lastcolumn, double maxseqapprox);
+// Fills the phase diagram for the expanded item and sets it in time: *p_kmax the
+// highest instance, *p_tmin and *p_tmax the earliest and latest dates of the item,
+// *p_maxseq the last column + 1, *p_nmax the highest line, p_lastcolumn each line's
+// end column. 1 done; 0 no solution (the caller reports it); ABORT; AGAIN when the
+// time accuracy settings changed during a pause; or a stop code passed up (QUIT,
+// QUICK, ENDREPEAT, the pending EventState).
+int TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, int32_t* p_maxseq, int32_t* p_nmax,
+            Hdl<int32_t> p_lastcolumn, double maxseqapprox);
 
-// Dates the columns and the instances of a filled diagram (bigitem: more than 500
-// instances; legato: the articulation of each instance). Results as TimeSet.
+// Sets the filled diagram in time (bigitem: more than 500 instances, whose progress
+// is shown; legato: the articulation of each instance). Results as TimeSet.
 int SetTimeObjects(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t* p_nmax, int32_t* p_kmax,
                    int32_t* p_tmin, int32_t* p_tmax, Hdl<int16_t> legato);
 
-// The user-interrupt point of the time-setting: MIDI input while improvising, a
-// click (a pause until Resume or Stop), a pending stop request, the time limit from
-// *p_t0 when checklimit. 1 to go on; QUICK, ABORT, QUIT, AGAIN (the time accuracy
-// changed during a pause), ENDREPEAT, or the pending EventState.
+// The poll of the time-setting: MIDI input while improvising, a click (which
+// pauses), a pending remote request, and with checklimit the time limit counted
+// from the driver date *p_t0 ("Max time elapsed!"). 1 go on; QUICK; ABORT; QUIT;
+// AGAIN; ENDREPEAT; or the pending EventState.
 int InterruptTimeSet(int checklimit, uint32_t* p_t0);
+
+// The average duration of the columns around i and j: i moves down to a dated
+// column, j up to the next one. ms per column, or -1.
+int32_t LocalPeriod(int32_t* p_i, int32_t* p_j, int32_t maxseq);
 
 void InitTimeSettingGlobals();

@@ -22,23 +22,12 @@
 #include "platform/windows.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/midi_file_writer.h"
-#include "tests/support/qm_test.h"
+#include "tests/support/virtual_driver_test.h"
 
 namespace {
 
-class DeviceCommands : public QmTest {
+class DeviceCommands : public VirtualDriverTest {
  protected:
-  void TearDown() override {
-    if (CMClient != 0) plat::MIDIClientDispose(CMClient);
-    CMClient = 0;
-    plat::vmidi::Reset();
-    QmTest::TearDown();
-  }
-  static void StartDriver() {
-    plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
-    plat::vmidi::Reset();
-    ASSERT_EQ(InitCoreMidiDriver(), 0);
-  }
   static int Choose(const char* item) { return DoCommand(wData, MenuChoiceOf(MR(item).c_str())); }
 };
 

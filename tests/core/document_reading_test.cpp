@@ -21,6 +21,24 @@ class DocumentReading : public DocumentTest {
     CloseMe(&ref);
     return WindowText(w);
   }
+
+  // The four forms a text window is saved in.
+  struct Format {
+    const char* name;
+    int html, plain;
+  };
+  static constexpr Format kFormats[] = {{"own", 0, 0}, {"HTML", 1, 0}, {"text", 0, 1}, {"standard HTML", 1, 1}};
+
+  // The text saved from the Grammar window in format f, then loaded back into it with
+  // its HTML flag cleared, so that the form is found from the file: the load's result.
+  int SaveAndLoad(const std::string& text, const Format& f) {
+    SetText(wGrammar, text);
+    IsHTML[wGrammar] = f.html;
+    IsText[wGrammar] = f.plain;
+    Save(wGrammar, "g.qmgr");
+    IsHTML[wGrammar] = 0;
+    return Load(wGrammar, "g.qmgr");
+  }
 };
 
 TEST_F(DocumentReading, EveryLineEndReadsAsReturn) {
@@ -101,17 +119,8 @@ TEST_F(DocumentReading, OnlyAnHTMLPageIsReadAsHTML) {
 TEST_F(DocumentReading, EachFormatComesBackAsItWasSaved) {
   // Leading blanks, the ellipsis, accented letters and the HTML specials.
   const std::string text = MR("S --> a… b\r   indented  line\r\r\r\"q\" & <t> `x` é\r\tlast\r");
-  struct Format {
-    const char* name;
-    int html, plain;
-  } formats[] = {{"own", 0, 0}, {"HTML", 1, 0}, {"text", 0, 1}, {"standard HTML", 1, 1}};
-  for (const Format& f : formats) {
-    SetText(wGrammar, text);
-    IsHTML[wGrammar] = f.html;
-    IsText[wGrammar] = f.plain;
-    Save(wGrammar, "g.qmgr");
-    IsHTML[wGrammar] = 0;
-    ASSERT_EQ(Load(wGrammar, "g.qmgr"), OK) << f.name;
+  for (const Format& f : kFormats) {
+    ASSERT_EQ(SaveAndLoad(text, f), OK) << f.name;
     EXPECT_EQ(IsHTML[wGrammar], f.html) << f.name;
     std::string expected = text;
     // HTML has no tab: it comes back as a blank.
@@ -131,17 +140,8 @@ TEST_F(DocumentReading, EveryCharacterComesBackThroughEachFormat) {
   // One line per character, between two letters so that white space is inside a line.
   std::string text;
   for (int c = 1; c < 256; ++c) text += std::string("a") + static_cast<char>(c) + "b\r";
-  struct Format {
-    const char* name;
-    int html, plain;
-  } formats[] = {{"own", 0, 0}, {"HTML", 1, 0}, {"text", 0, 1}, {"standard HTML", 1, 1}};
-  for (const Format& f : formats) {
-    SetText(wGrammar, text);
-    IsHTML[wGrammar] = f.html;
-    IsText[wGrammar] = f.plain;
-    Save(wGrammar, "g.qmgr");
-    IsHTML[wGrammar] = 0;
-    ASSERT_EQ(Load(wGrammar, "g.qmgr"), OK) << f.name;
+  for (const Format& f : kFormats) {
+    ASSERT_EQ(SaveAndLoad(text, f), OK) << f.name;
     const std::string back = WindowText(wGrammar);
     // Only line ends and white space take the form the format gives them: a line feed
     // is a line end in any text; HTML has no tab, and its line breaks are returns.

@@ -32,24 +32,16 @@
 #include "platform/midi_virtual.h"
 #include "scripts/script_lines.h"
 #include "soundobjects/prototype_store.h"
-#include "tests/support/qm_test.h"
+#include "tests/support/virtual_driver_test.h"
 
 namespace {
 
-class ProjectReset : public QmTest {
+class ProjectReset : public VirtualDriverTest {
  protected:
   // A MIDI driver runs, as in a session that plays: real-time MIDI stays on only then.
   void SetUp() override {
-    QmTest::SetUp();
-    plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
-    plat::vmidi::Reset();
-    ASSERT_EQ(InitCoreMidiDriver(), 0);
-  }
-  void TearDown() override {
-    if (CMClient != 0) plat::MIDIClientDispose(CMClient);
-    CMClient = 0;
-    plat::vmidi::Reset();
-    QmTest::TearDown();
+    VirtualDriverTest::SetUp();
+    StartDriver();
   }
   static std::string Text(int w) { return U8(WindowText(w)); }
   static void Name(int w, const char* name) { std::snprintf(FileName[w], sizeof FileName[w], "%s", name); }

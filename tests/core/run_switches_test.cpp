@@ -15,23 +15,12 @@
 #include "platform/midi_virtual.h"
 #include "platform/responder.h"
 #include "soundobjects/csound_score_file.h"
-#include "tests/support/qm_test.h"
+#include "tests/support/virtual_driver_test.h"
 
 namespace {
 
-class RunSwitches : public QmTest {
+class RunSwitches : public VirtualDriverTest {
  protected:
-  void TearDown() override {
-    if (CMClient != 0) plat::MIDIClientDispose(CMClient);
-    CMClient = 0;
-    plat::vmidi::Reset();
-    QmTest::TearDown();
-  }
-  static void StartDriver() {
-    plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
-    plat::vmidi::Reset();
-    ASSERT_EQ(InitCoreMidiDriver(), 0);
-  }
   static int Box(int index) { return plat::GetControlValue(Hbutt[index]); }
   // The user's click on a box: its value toggled, as the event loop does.
   static void Click(int index) { plat::SetControlValue(Hbutt[index], Box(index) ? 0 : 1); }

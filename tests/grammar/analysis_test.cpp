@@ -35,26 +35,20 @@ class Analysis : public QmTest {
     LastEditWindow = wData;
   }
   static RuleRec& Rule(int i, int j) { return (*(*Gram.p_subgram)[i].p_rule)[j]; }
-  static std::string Text(int w) {
-    std::string t = U8(WindowText(w));
-    for (char& c : t)
-      if (c == '\r') c = '\n';
-    return t;
-  }
 };
 
 TEST_F(Analysis, AcceptedAndRejectedItems) {
   Compile("S <-> A B\rA <-> a\rA <-> a a\rB <-> b\r");
   Items("-ho.t\ra b\r[twice] a a b\rb a\r");
   EXPECT_EQ(AnalyzeSelection(0), OK);
-  EXPECT_EQ(Text(wTrace),
+  EXPECT_EQ(WindowLines(wTrace),
             "Item accepted by grammar…\n\n"
             "Item [twice] accepted by grammar…\n\n"
             "Item rejected by grammar…\n"
             "Result of failed analysis:\n"
             "B A\n");
   // The header line is no item; each line is marked, the whole range stays selected.
-  EXPECT_EQ(Text(wData), "-ho.t\n[PASSED] a b\n[PASSED] [twice] a a b\n[FAILED] b a\n");
+  EXPECT_EQ(WindowLines(wData), "-ho.t\n[PASSED] a b\n[PASSED] [twice] a a b\n[FAILED] b a\n");
   int32_t start = -1, end = -1;
   TextGetSelection(&start, &end, TEH[wData]);
   EXPECT_EQ(start, 0);
@@ -66,7 +60,7 @@ TEST_F(Analysis, WhatIsLeftBesideTheStartSymbolIsNoDerivation) {
   Compile("S <-> a\r");
   Items("a b\r/2 a\r");
   EXPECT_EQ(AnalyzeSelection(0), OK);
-  EXPECT_EQ(Text(wTrace),
+  EXPECT_EQ(WindowLines(wTrace),
             "Item rejected by grammar…\n"
             "Result of failed analysis:\n"
             "S b\n"
@@ -79,7 +73,7 @@ TEST_F(Analysis, ATraceItemIsNotMarked) {
   TEH[wTrace]->SetSelection(0, 2);
   LastEditWindow = wTrace;
   EXPECT_EQ(AnalyzeSelection(0), OK);
-  EXPECT_EQ(Text(wTrace), "a\nItem accepted by grammar…\n\n");
+  EXPECT_EQ(WindowLines(wTrace), "a\nItem accepted by grammar…\n\n");
 }
 
 TEST_F(Analysis, NothingToAnalyze) {
@@ -93,7 +87,7 @@ TEST_F(Analysis, NothingToAnalyze) {
   ++ScriptExecOn;
   EXPECT_EQ(AnalyzeSelection(0), 0);
   --ScriptExecOn;
-  EXPECT_EQ(Text(wTrace), "\n§§§ Can't analyze.  No item selected…\n");
+  EXPECT_EQ(WindowLines(wTrace), "\n§§§ Can't analyze.  No item selected…\n");
   CompiledGr = 0;
   EXPECT_EQ(AnalyzeSelection(0), 0);
 }
@@ -108,10 +102,10 @@ TEST_F(Analysis, WeightsLearnedFromTwoItems) {
   EXPECT_EQ(Rule(1, 1).weight, 129);
   EXPECT_EQ(Rule(1, 2).weight, 131);
   EXPECT_EQ(Rule(1, 3).weight, 127);
-  EXPECT_EQ(Text(wGrammar),
+  EXPECT_EQ(WindowLines(wGrammar),
             "RND\n_mm(60.0000) _striated\ngram#1[1]  <129> S <-> A A\ngram#1[2]  <131> A <-> a\n"
             "gram#1[3]  <127> B <-> b\n");
-  EXPECT_EQ(Text(wData), "[PASSED] a a\n[PASSED] a a\n");
+  EXPECT_EQ(WindowLines(wData), "[PASSED] a a\n[PASSED] a a\n");
 }
 
 TEST_F(Analysis, LearnedWeightsKeptOrDiscarded) {
@@ -141,7 +135,7 @@ TEST_F(Analysis, ARejectedItemEndsTheLearning) {
   EXPECT_EQ(Rule(1, 1).currweight, 1);
   EXPECT_EQ(Rule(1, 2).currweight, 2);
   EXPECT_EQ(Rule(1, 1).weight, 127);
-  EXPECT_EQ(Text(wData), "[PASSED] a b\nb a\na b\n");
+  EXPECT_EQ(WindowLines(wData), "[PASSED] a b\nb a\na b\n");
   EXPECT_EQ(ComputeOn, 0);
 }
 
@@ -151,13 +145,13 @@ TEST_F(Analysis, ItemsMatchedAgainstTemplates) {
   responder.ExpectQuestion("Use templates", 1);
   responder.ExpectQuestion("Show only first matching template", 1);
   EXPECT_EQ(AnalyzeSelection(0), OK);
-  EXPECT_EQ(Text(wTrace),
+  EXPECT_EQ(WindowLines(wTrace),
             "Item [one] matching template [1] accepted by grammar…\n\n"
             "Item matching template [2] rejected by grammar…\n"
             "Result of failed analysis:\n"
             "/1 A A\n"
             "Item matched no template…\n\n");
-  EXPECT_EQ(Text(wData), "[PASSED] [one] /2 a a\n[FAILED] a a\n[FAILED] a\n");
+  EXPECT_EQ(WindowLines(wData), "[PASSED] [one] /2 a a\n[FAILED] a a\n[FAILED] a\n");
 
   // All matching templates: each is tried and said.
   Items("/2 a a\r");
@@ -165,18 +159,18 @@ TEST_F(Analysis, ItemsMatchedAgainstTemplates) {
   responder.ExpectQuestion("Use templates", 1);
   responder.ExpectQuestion("Show only first matching template", 2);
   EXPECT_EQ(AnalyzeSelection(0), OK);
-  EXPECT_EQ(Text(wTrace),
+  EXPECT_EQ(WindowLines(wTrace),
             ">>> Analyzing item: /2 a a\n"
             "Item matched template [1]\n"
             "Item matching template [1] accepted by grammar…\n\n");
-  EXPECT_EQ(Text(wData), "[PASSED] /2 a a\n");
+  EXPECT_EQ(WindowLines(wData), "[PASSED] /2 a a\n");
 
   // Without the templates.
   Items("a a\r");
   TEH[wTrace]->SetText("");
   responder.ExpectQuestion("Use templates", 2);
   EXPECT_EQ(AnalyzeSelection(0), OK);
-  EXPECT_EQ(Text(wTrace), "Item rejected by grammar…\nResult of failed analysis:\nA A\n");
+  EXPECT_EQ(WindowLines(wTrace), "Item rejected by grammar…\nResult of failed analysis:\nA A\n");
 }
 
 TEST_F(Analysis, ASectionWithoutTemplates) {
@@ -185,8 +179,8 @@ TEST_F(Analysis, ASectionWithoutTemplates) {
   responder.ExpectQuestion("Use templates", 1);
   responder.ExpectQuestion("Show only first matching template", 1);
   EXPECT_EQ(AnalyzeSelection(0), OK);
-  EXPECT_EQ(Text(wTrace), "Item matched no template…\n\n");
-  EXPECT_EQ(Text(wData), "[FAILED] a\n");
+  EXPECT_EQ(WindowLines(wTrace), "Item matched no template…\n\n");
+  EXPECT_EQ(WindowLines(wData), "[FAILED] a\n");
 }
 
 }  // namespace

@@ -14,28 +14,14 @@
 #include "midi/midi_driver.h"
 #include "platform/clock.h"
 #include "scripts/execution.h"
-#include "tests/grammar/grammar_fixture.h"
+#include "tests/grammar/compute_fixture.h"
 
 namespace {
 
 // Grammars compiled from their text in the Grammar window, start strings encoded,
 // derived with Compute and printed back with the item printer.
-class Derivation : public GrammarTest {
+class Derivation : public ComputeTest {
  protected:
-  void SetUp() override {
-    GrammarTest::SetUp();
-    ComputeOn = 1;   // as the produce command holds it
-  }
-  void TearDown() override {
-    ComputeOn = 0;
-    ReleaseProduceStackSpace();
-    GrammarTest::TearDown();
-  }
-  void Grammar(const std::string& text) {
-    TEH[wGrammar]->SetText(MR(text));
-    ASSERT_EQ(CompileGrammar(1), OK) << Trace();
-    ResetRuleWeights(0);
-  }
   // The start string derived through every subgrammar, printed.
   std::string Derive(const std::string& start, int expected = OK, int replay = 0) {
     TokenArray* s = Work(start);

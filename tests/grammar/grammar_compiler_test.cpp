@@ -37,13 +37,6 @@ class GrammarCompiler : public QmTest {
     TEH[wAlphabet]->SetText("a b c\r");
   }
   static void SetGrammar(const std::string& utf8) { TEH[wGrammar]->SetText(MR(utf8)); }
-  // The window's text with returns shown as line feeds.
-  static std::string Text(int w) {
-    std::string s = U8(WindowText(w));
-    for (char& c : s)
-      if (c == '\r') c = '\n';
-    return s;
-  }
   static SubgramRec& Sub(int i) { return (*Gram.p_subgram)[i]; }
   static RuleRec& Rule(int i, int j) { return (*Sub(i).p_rule)[j]; }
 };
@@ -72,7 +65,7 @@ TEST_F(GrammarCompiler, RewritesTheTextIntoItsCanonicalForm) {
   Sel2 = at + 7;
 
   ASSERT_EQ(CompileGrammar(1), OK);
-  EXPECT_EQ(Text(wGrammar),
+  EXPECT_EQ(WindowLines(wGrammar),
             "-ho.alphabet\n"
             "\n"
             "// A small grammar\n"
@@ -91,8 +84,8 @@ TEST_F(GrammarCompiler, RewritesTheTextIntoItsCanonicalForm) {
   EXPECT_EQ(after.substr(TEH[wGrammar]->SelStart(), TEH[wGrammar]->SelEnd() - TEH[wGrammar]->SelStart()),
             "A --> c");
   EXPECT_EQ(after.substr(Sel1, Sel2 - Sel1), "A --> c");
-  EXPECT_EQ(Text(wMessage), "Errors: 0");
-  EXPECT_EQ(Text(wTrace), "\n");
+  EXPECT_EQ(WindowLines(wMessage), "Errors: 0");
+  EXPECT_EQ(WindowLines(wTrace), "\n");
 
   // The records: the trailing separator made no third subgrammar.
   EXPECT_EQ(CompiledGr, 1);
@@ -147,7 +140,7 @@ TEST_F(GrammarCompiler, LineParserWritesBackWhatItCompiled) {
   EXPECT_EQ(parse("<3> LEFT A --> b", 1, &isseparator), 2);
   EXPECT_EQ(parse("-----", 1, &isseparator), 1);
   EXPECT_EQ(isseparator, 1);
-  EXPECT_EQ(Text(wTrace), "------------------------\n");
+  EXPECT_EQ(WindowLines(wTrace), "------------------------\n");
 
   SetGrammar("S --> a\rS --> b\r-----\rA --> c\r");
   ASSERT_EQ(CompileGrammar(1), OK);
@@ -158,7 +151,7 @@ TEST_F(GrammarCompiler, LineParserWritesBackWhatItCompiled) {
   EXPECT_EQ(isseparator, 0);
   EXPECT_EQ(parse("-----", 1, &isseparator), 0);
   EXPECT_EQ(Gram.number_gram, 2);
-  EXPECT_EQ(Text(wTrace), "gram#1[2] <3> LEFT A --> b\n------------------------\n");
+  EXPECT_EQ(WindowLines(wTrace), "gram#1[2] <3> LEFT A --> b\n------------------------\n");
 }
 
 TEST_F(GrammarCompiler, TargetsInSubstitutionSubgrammars) {
@@ -169,13 +162,13 @@ TEST_F(GrammarCompiler, TargetsInSubstitutionSubgrammars) {
   N_err = 0;
   Sub(2).type = SUBtype;
   CheckGotoFailed();
-  EXPECT_EQ(Text(wTrace), "gram#1[1] contains ‘_goto’ addressing rule in ‘SUB’ or ‘SUB1’ or ‘POSLONG’ subgrammar.\n");
-  EXPECT_EQ(Text(wGrammar), "RND\n_mm(60.0000) _striated\ngram#1[1] S --> A _goto(2?,1)\n-----\nRND\ngram#2[1] A --> a\n");
+  EXPECT_EQ(WindowLines(wTrace), "gram#1[1] contains ‘_goto’ addressing rule in ‘SUB’ or ‘SUB1’ or ‘POSLONG’ subgrammar.\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\n_mm(60.0000) _striated\ngram#1[1] S --> A _goto(2?,1)\n-----\nRND\ngram#2[1] A --> a\n");
   Sub(1).type = SUB1type;
   Rule(1, 1).repeat = 2;
   TEH[wTrace]->SetText("");
   CheckGotoFailed();
-  EXPECT_EQ(Text(wTrace),
+  EXPECT_EQ(WindowLines(wTrace),
             "gram#1 is ‘SUB’ or ‘SUB1’ or ‘POSLONG’ and should not contain ‘_repeat’.\n"
             "gram#1 is ‘SUB’ or ‘SUB1’ or ‘POSLONG’ and should not contain ‘_goto’.\n");
   EXPECT_EQ(N_err, 3);
@@ -188,12 +181,12 @@ TEST_F(GrammarCompiler, TempoLineFollowsTheSettings) {
   Qclock = 3.;
   SetGrammar("ORD\r_smooth\rS --> a\r");
   ASSERT_EQ(CompileGrammar(1), OK);
-  EXPECT_EQ(Text(wGrammar), "ORD\n_mm(90.0000) _smooth\ngram#1[1] S --> a\n");
+  EXPECT_EQ(WindowLines(wGrammar), "ORD\n_mm(90.0000) _smooth\ngram#1[1] S --> a\n");
 
   // A metronome given, the nature of time on a line of its own.
   SetGrammar("_mm(120)\rS --> a\r");
   ASSERT_EQ(CompileGrammar(1), OK);
-  EXPECT_EQ(Text(wGrammar), "RND\n_smooth\n_mm(120)\ngram#1[1] S --> a\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\n_smooth\n_mm(120)\ngram#1[1] S --> a\n");
   EXPECT_EQ(Qclock * 60. / Pclock, 120.);
 
   // No clock, and the nature of time given further down: the metronome alone in front of
@@ -201,9 +194,9 @@ TEST_F(GrammarCompiler, TempoLineFollowsTheSettings) {
   Pclock = 0.;
   SetGrammar("RND\rS --> a\r-----\r_smooth\rA --> a\r");
   ASSERT_EQ(CompileGrammar(1), OK);
-  EXPECT_EQ(Text(wGrammar), "RND\n_mm(no clock)\ngram#1[1] S --> a\n-----\nRND\n_smooth\ngram#2[1] A --> a\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\n_mm(no clock)\ngram#1[1] S --> a\n-----\nRND\n_smooth\ngram#2[1] A --> a\n");
   ASSERT_EQ(CompileGrammar(1), OK);   // and the result compiles as it is
-  EXPECT_EQ(Text(wGrammar), "RND\n_mm(no clock)\ngram#1[1] S --> a\n-----\nRND\n_smooth\ngram#2[1] A --> a\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\n_mm(no clock)\ngram#1[1] S --> a\n-----\nRND\n_smooth\ngram#2[1] A --> a\n");
 }
 
 struct ErrorCase {
@@ -302,7 +295,7 @@ TEST_F(GrammarCompiler, ErrorCodesOfTheLineParser) {
     TEH[wTrace]->SetText("");
     if (c.fatal) responder.ExpectAlert("Fatal error found.  Compilation aborted…");
     EXPECT_EQ(CompileGrammar(1), 0) << c.grammar;
-    EXPECT_EQ(Text(wTrace), std::string("\n") + c.trace) << c.grammar;
+    EXPECT_EQ(WindowLines(wTrace), std::string("\n") + c.trace) << c.grammar;
     EXPECT_EQ(N_err, c.errors) << c.grammar;
     EXPECT_EQ(CompiledGr, 0) << c.grammar;
     EXPECT_EQ(CompileOn, 0) << c.grammar;
@@ -310,15 +303,15 @@ TEST_F(GrammarCompiler, ErrorCodesOfTheLineParser) {
   // Once an error was found, the labels of the rules after it are not rewritten.
   SetGrammar("A a\rB --> b\r");
   EXPECT_EQ(CompileGrammar(1), 0);
-  EXPECT_EQ(Text(wGrammar), "A a\nB --> b\n");
+  EXPECT_EQ(WindowLines(wGrammar), "A a\nB --> b\n");
   // Under a script the fatal alert is a line of the Trace window.
   SetGrammar("-mi.-\rA --> a\r");
   TEH[wTrace]->SetText("");
   ScriptExecOn = 1;
   EXPECT_EQ(CompileGrammar(1), 0);
   ScriptExecOn = 0;
-  EXPECT_EQ(Text(wTrace), "\n§§§ Error code 1: too many grammars in gram#1 rule 0\n??? -mi.-\n"
-                          "Fatal error found.  Compilation aborted…\n");
+  EXPECT_EQ(WindowLines(wTrace), "\n§§§ Error code 1: too many grammars in gram#1 rule 0\n??? -mi.-\n"
+                                 "Fatal error found.  Compilation aborted…\n");
 }
 
 TEST_F(GrammarCompiler, TargetsWriteBackWhatTheirSourceCaptured) {
@@ -327,7 +320,7 @@ TEST_F(GrammarCompiler, TargetsWriteBackWhatTheirSourceCaptured) {
                            "#a A --> b\r"}) {
     SetGrammar(std::string("S --> A\r") + rule);
     TEH[wTrace]->SetText("");
-    EXPECT_EQ(CompileGrammar(1), OK) << rule << Text(wTrace);
+    EXPECT_EQ(CompileGrammar(1), OK) << rule << WindowLines(wTrace);
     EXPECT_EQ(N_err, 0) << rule;
   }
 }
@@ -354,7 +347,7 @@ TEST_F(GrammarCompiler, KParameterInitialValues) {
   SetGrammar("<K3=5> S --> A\r<K3=6> A --> a\r");
   TEH[wTrace]->SetText("");
   EXPECT_EQ(CompileGrammar(1), 0);
-  EXPECT_EQ(Text(wTrace),
+  EXPECT_EQ(WindowLines(wTrace),
             "\nInitial value of ‘<K3>’ already set to 5…\n\n§§§ Error code 20: incorrect weight in gram#1 rule 2\n"
             "??? <K3=6> A --> a\n");
   EXPECT_EQ(ParamInit[3], 5);
@@ -368,7 +361,7 @@ TEST_F(GrammarCompiler, InitLine) {
   ASSERT_NE(p_InitScriptLine, nullptr);
   EXPECT_STREQ(*p_InitScriptLine, "New project");   // only the first is kept
   EXPECT_EQ(ScriptExecOn, 0);
-  EXPECT_EQ(Text(wGrammar), "INIT:   New project\nINIT: Clear window\nRND\n_mm(60.0000) _striated\ngram#1[1] S --> a\n");
+  EXPECT_EQ(WindowLines(wGrammar), "INIT:   New project\nINIT: Clear window\nRND\n_mm(60.0000) _striated\ngram#1[1] S --> a\n");
 
   // A grammar without one forgets it.
   SetGrammar("S --> a\r");
@@ -379,7 +372,7 @@ TEST_F(GrammarCompiler, InitLine) {
   SetGrammar("INIT: make it so\rS --> a\r");
   TEH[wTrace]->SetText("");
   EXPECT_EQ(CompileGrammar(1), 0);
-  EXPECT_EQ(Text(wTrace), "\n>>> Script aborted on: make it so\nUnable to make sense of ‘INIT:’\n");
+  EXPECT_EQ(WindowLines(wTrace), "\n>>> Script aborted on: make it so\nUnable to make sense of ‘INIT:’\n");
   EXPECT_EQ(Gram.p_subgram, nullptr);
   EXPECT_EQ(CompiledGr, 0);
   EXPECT_EQ(CompileOn, 0);
@@ -388,7 +381,7 @@ TEST_F(GrammarCompiler, InitLine) {
   SetGrammar("INIT: " + std::string(200, 'x') + "\rS --> a\r");
   TEH[wTrace]->SetText("");
   EXPECT_EQ(CompileGrammar(1), 0);
-  EXPECT_EQ(Text(wTrace), "\nToo long argument for ‘INIT:’\n");
+  EXPECT_EQ(WindowLines(wTrace), "\nToo long argument for ‘INIT:’\n");
   EXPECT_EQ(N_err, 1);
 }
 
@@ -408,7 +401,7 @@ TEST_F(GrammarCompiler, EmptyGrammarIsRefused) {
   ScriptExecOn = 1;
   EXPECT_EQ(CompileGrammar(1), 0);
   ScriptExecOn = 0;
-  EXPECT_EQ(Text(wTrace), "Grammar is empty!\n");
+  EXPECT_EQ(WindowLines(wTrace), "Grammar is empty!\n");
 
   // The glossary compiler needs only the alphabet: in its mode the grammar counts as done.
   SetGrammar("[only a remark]\r");
@@ -424,7 +417,7 @@ TEST_F(GrammarCompiler, SubgrammarsAndSeparators) {
   ASSERT_EQ(Gram.number_gram, 3);
   EXPECT_EQ(Sub(2).number_rule, 0);
   EXPECT_EQ(Sub(3).number_rule, 1);
-  EXPECT_EQ(Text(wGrammar),
+  EXPECT_EQ(WindowLines(wGrammar),
             "RND\n_mm(60.0000) _striated\ngram#1[1] S --> A\n-----\n-----\nRND\ngram#3[1] A --> a\n-----\n");
   EXPECT_EQ(MaxGram, 3);
 }
@@ -442,7 +435,7 @@ TEST_F(GrammarCompiler, GotoTargetsFollowTheRenumbering) {
   EXPECT_EQ(Rule(1, 1).gotorule, 1);
   EXPECT_EQ(Rule(1, 2).failedgram, 2);
   EXPECT_EQ(Sub(2).oldindex, 3);
-  EXPECT_EQ(Text(wGrammar),
+  EXPECT_EQ(WindowLines(wGrammar),
             "RND\n_mm(60.0000) _striated\ngram#1[1] S --> A _goto(2,1)\ngram#1[2] S --> A _failed(2,0)\n-----\n"
             "RND\ngram#2[1] A --> a\n");
 
@@ -451,9 +444,9 @@ TEST_F(GrammarCompiler, GotoTargetsFollowTheRenumbering) {
   TEH[wTrace]->SetText("");
   EXPECT_EQ(CompileGrammar(1), 0);
   EXPECT_EQ(N_err, 2);
-  EXPECT_EQ(Text(wTrace),
+  EXPECT_EQ(WindowLines(wTrace),
             "\ngram#1[1] has incorrect grammar index in ‘_goto’\ngram#1[2] has incorrect rule index in ‘_failed’\n");
-  EXPECT_EQ(Text(wGrammar), "gram#1[1] S --> A _goto(9?,1)\ngram#1[2] S --> A _failed(2,5?)\n-----\ngram#2[1] A --> a\n");
+  EXPECT_EQ(WindowLines(wGrammar), "gram#1[1] S --> A _goto(9?,1)\ngram#1[2] S --> A _failed(2,5?)\n-----\ngram#2[1] A --> a\n");
 
   // After an error the labels are stale: the one that reads gram#1[3] is rule 2's, whose
   // target is right and must stay as it is; rule 3's wrong target is told only.
@@ -462,7 +455,7 @@ TEST_F(GrammarCompiler, GotoTargetsFollowTheRenumbering) {
   TEH[wTrace]->SetText("");
   EXPECT_EQ(CompileGrammar(1), 0);
   EXPECT_EQ(N_err, 2);
-  EXPECT_NE(Text(wTrace).find("gram#1[3] has incorrect grammar index in ‘_goto’\n"), std::string::npos);
+  EXPECT_NE(WindowLines(wTrace).find("gram#1[3] has incorrect grammar index in ‘_goto’\n"), std::string::npos);
   EXPECT_EQ(WindowText(wGrammar), stale);
 }
 
@@ -485,13 +478,13 @@ TEST_F(GrammarCompiler, GotoTargetsFollowOnContinuedLinesAndAfterRemarks) {
   for (const Case& c : cases) {
     SetGrammar(c.text + tail);
     ASSERT_EQ(CompileGrammar(1), OK) << c.text;
-    const std::string first = Text(wGrammar);
+    const std::string first = WindowLines(wGrammar);
     EXPECT_EQ(first, head + c.rewritten + newTail) << c.text;
     const RuleRec rule = Rule(1, 1);
     EXPECT_EQ(rule.gotogram + rule.failedgram, 2) << c.text;
     CompiledGr = 0;
     ASSERT_EQ(CompileGrammar(1), OK) << c.text;
-    EXPECT_EQ(Text(wGrammar), first) << c.text;
+    EXPECT_EQ(WindowLines(wGrammar), first) << c.text;
     EXPECT_EQ(Rule(1, 1).gotogram + Rule(1, 1).failedgram, 2) << c.text;
   }
 
@@ -501,8 +494,8 @@ TEST_F(GrammarCompiler, GotoTargetsFollowOnContinuedLinesAndAfterRemarks) {
     SetGrammar(text);
     TEH[wTrace]->SetText("");
     EXPECT_EQ(CompileGrammar(1), 0) << text;
-    EXPECT_EQ(Text(wTrace), "\ngram#1[1] has incorrect grammar index in ‘_goto’\n") << text;
-    EXPECT_NE(Text(wGrammar).find("_goto(9?,1)"), std::string::npos) << Text(wGrammar);
+    EXPECT_EQ(WindowLines(wTrace), "\ngram#1[1] has incorrect grammar index in ‘_goto’\n") << text;
+    EXPECT_NE(WindowLines(wGrammar).find("_goto(9?,1)"), std::string::npos) << WindowLines(wGrammar);
   }
 }
 
@@ -510,7 +503,7 @@ TEST_F(GrammarCompiler, LabelsMissingOrWrong) {
   // Missing, wrong, without rule number, without digits: each gets its true position.
   SetGrammar("S --> A\rgram#1 A --> a\rgram#2[7] A --> b\r   gram#4[1]A --> c\r");
   ASSERT_EQ(CompileGrammar(1), OK);
-  EXPECT_EQ(Text(wGrammar),
+  EXPECT_EQ(WindowLines(wGrammar),
             "RND\n_mm(60.0000) _striated\ngram#1[1] S --> A\ngram#1[2] A --> a\ngram#1[3] A --> b\n"
             "   gram#1[4]A --> c\n");
   EXPECT_EQ(Rule(1, 3).oldgramindex, 2);
@@ -532,7 +525,7 @@ TEST_F(GrammarCompiler, TrueGrammarReport) {
   TEH[wTrace]->SetText("");
   responder.ExpectAlert("Not a true QM grammar…");
   EXPECT_EQ(ShowNotQM(), 0);
-  EXPECT_EQ(Text(wTrace),
+  EXPECT_EQ(WindowLines(wTrace),
             "\nThis is not a true QM grammar.\nThe following features are not standard:\n"
             "[1] No rule is valid for parsing.  Use ‘<->’ instead of ‘-->’\n[2] ‘/flag/’ programmed grammar(s)\n");
   // Flags are cleared at the end of a compilation.
@@ -554,14 +547,14 @@ TEST_F(GrammarCompiler, Determinism) {
   EXPECT_EQ(CheckDeterminism(&Gram), ABORT);
   responder.ExpectQuestion("Save changes for “Trace” ?", 2);   // no
   EXPECT_EQ(CheckDeterminism(&Gram), 1);
-  EXPECT_EQ(Text(wTrace), "\n");
+  EXPECT_EQ(WindowLines(wTrace), "\n");
 
   SetGrammar("S --> A B\rA --> a\rS --> B\rS --> A B\r-----\rA --> b\rA --> c\r");
   ASSERT_EQ(CompileGrammar(1), OK);
   Dirty[wTrace] = 0;
   EXPECT_EQ(CheckDeterminism(&Gram), 0);
   // Every rule with equals after it heads a list of them, each written as the listing writes rules.
-  EXPECT_EQ(Text(wTrace),
+  EXPECT_EQ(WindowLines(wTrace),
             "\nThe following rules make the grammar non-deterministic:\n"
             "gram#1[1] <127> RND S --> A B\ngram#1[3] <127> RND S --> B\ngram#1[4] <127> RND S --> A B\n"
             "The following rules make the grammar non-deterministic:\n"

@@ -22,13 +22,6 @@ class GrammarTempo : public QmTest {
     TEH[wAlphabet]->SetText("a b\r");
   }
   static void SetGrammar(const std::string& utf8) { TEH[wGrammar]->SetText(MR(utf8)); }
-  // The window's text with returns shown as line feeds.
-  static std::string Text(int w) {
-    std::string s = U8(WindowText(w));
-    for (char& c : s)
-      if (c == '\r') c = '\n';
-    return s;
-  }
 };
 
 TEST_F(GrammarTempo, OnlyLinesOfTempoCallsGo) {
@@ -58,7 +51,7 @@ TEST_F(GrammarTempo, OnlyLinesOfTempoCallsGo) {
     CompiledGr = 1;
     Dirty[wMetronom] = 1;
     EXPECT_EQ(SetGrammarTempo(), OK);
-    EXPECT_EQ(Text(wGrammar), c.after) << c.what;
+    EXPECT_EQ(WindowLines(wGrammar), c.after) << c.what;
     std::string before = c.before;
     for (char& ch : before)
       if (ch == '\r') ch = '\n';
@@ -68,15 +61,15 @@ TEST_F(GrammarTempo, OnlyLinesOfTempoCallsGo) {
   SetGrammar("_mm(60.0000) _striated\rS --> a\r");
   Dirty[wMetronom] = 0;
   EXPECT_EQ(SetGrammarTempo(), OK);
-  EXPECT_EQ(Text(wGrammar), "_mm(60.0000) _striated\nS --> a\n");
+  EXPECT_EQ(WindowLines(wGrammar), "_mm(60.0000) _striated\nS --> a\n");
 }
 
 TEST_F(GrammarTempo, ARuleWithATempoSurvivesATempoChange) {
   SetGrammar("S --> _mm(120) A B\rA --> a\rB --> b\r");
   ASSERT_EQ(CompileGrammar(1), OK);
   // Compiling the rule met its tempo, which the tempo line shows.
-  EXPECT_EQ(Text(wGrammar), "RND\n_mm(120.0000) _striated\ngram#1[1] S --> _mm(120) A B\ngram#1[2] A --> a\n"
-                            "gram#1[3] B --> b\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\n_mm(120.0000) _striated\ngram#1[1] S --> _mm(120) A B\ngram#1[2] A --> a\n"
+                                   "gram#1[3] B --> b\n");
   // The user types 90 into the Metronom dialog and leaves it.
   QMActivateWindow(-10, wMetronom);
   SetField(nullptr, wMetronom, 1, "90");
@@ -85,12 +78,12 @@ TEST_F(GrammarTempo, ARuleWithATempoSurvivesATempoChange) {
   EXPECT_EQ(Qclock * 60. / Pclock, 90.);
   EXPECT_EQ(Dirty[wMetronom], 0);
   EXPECT_EQ(CompiledGr, 0);
-  EXPECT_EQ(Text(wGrammar), "RND\ngram#1[1] S --> _mm(120) A B\ngram#1[2] A --> a\ngram#1[3] B --> b\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\ngram#1[1] S --> _mm(120) A B\ngram#1[2] A --> a\ngram#1[3] B --> b\n");
   // The next compilation writes the tempo line again, from the metronome as it then
   // stands: the rule's own tempo is applied again when the rule is encoded.
   ASSERT_EQ(CompileGrammar(1), OK);
-  EXPECT_EQ(Text(wGrammar), "RND\n_mm(120.0000) _striated\ngram#1[1] S --> _mm(120) A B\ngram#1[2] A --> a\n"
-                            "gram#1[3] B --> b\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\n_mm(120.0000) _striated\ngram#1[1] S --> _mm(120) A B\ngram#1[2] A --> a\n"
+                                   "gram#1[3] B --> b\n");
   // Without a tempo in its rules, the grammar takes the dialog's.
   SetGrammar("RND\r_mm(120.0000) _striated\rS --> A B\rA --> a\rB --> b\r");
   ASSERT_EQ(CompileGrammar(1), OK);
@@ -99,8 +92,8 @@ TEST_F(GrammarTempo, ARuleWithATempoSurvivesATempoChange) {
   Dirty[wMetronom] = 1;
   ASSERT_EQ(QMActivateWindow(-10, wData), OK);
   ASSERT_EQ(CompileGrammar(1), OK);
-  EXPECT_EQ(Text(wGrammar), "RND\n_mm(90.0000) _striated\ngram#1[1] S --> A B\ngram#1[2] A --> a\n"
-                            "gram#1[3] B --> b\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\n_mm(90.0000) _striated\ngram#1[1] S --> A B\ngram#1[2] A --> a\n"
+                                   "gram#1[3] B --> b\n");
 }
 
 }  // namespace

@@ -43,33 +43,27 @@ class ProduceAllItems : public QmTest {
     responder.ExpectQuestion("Try all rules", 1);
     responder.ExpectQuestion("Discard repeated items", discard);
   }
-  static std::string Text(int w) {
-    std::string t = U8(WindowText(w));
-    for (char& c : t)
-      if (c == '\r') c = '\n';
-    return t;
-  }
 };
 
 TEST_F(ProduceAllItems, EveryItemOnce) {
   Grammar("S --> A B\rA --> a\rA --> b\rB --> c\rB --> a\r");
   Asks();
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a c\na a\nb c\nb a\n");
+  EXPECT_EQ(WindowLines(wData), "a c\na a\nb c\nb a\n");
   EXPECT_EQ(ItemNumber, 0);
   EXPECT_EQ(AllOn, 0);
   // Without the check, every derivation prints its item, repeated or not.
   TEH[wData]->SetText("");
   Asks(2);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a c\na a\nb c\nb a\na c\nb c\na a\nb a\n");
+  EXPECT_EQ(WindowLines(wData), "a c\na a\nb c\nb a\na c\nb c\na a\nb a\n");
 }
 
 TEST_F(ProduceAllItems, TwoRulesTwoItems) {
   Grammar("S --> a\rS --> b\r");
   Asks();
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a\nb\n");
+  EXPECT_EQ(WindowLines(wData), "a\nb\n");
 }
 
 TEST_F(ProduceAllItems, TheSubgrammarsOfTheEnumeration) {
@@ -82,12 +76,12 @@ TEST_F(ProduceAllItems, TheSubgrammarsOfTheEnumeration) {
   responder.Expect(plat::PromptKind::TextEntry, "Last grammar in which", one);
   responder.ExpectQuestion("Discard repeated items", 1);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a a\n");
+  EXPECT_EQ(WindowLines(wData), "a a\n");
   // All of them: the ORD subgrammar takes its first rule only.
   TEH[wData]->SetText("");
   Asks();
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a a\n");
+  EXPECT_EQ(WindowLines(wData), "a a\n");
   // Cancelled.
   responder.ExpectQuestion("Try all rules", 3);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
@@ -98,13 +92,13 @@ TEST_F(ProduceAllItems, WeightsAndFlagsGoBackWithEachBranch) {
   Grammar("S --> X X\r<1-1> X --> a\rX --> b\r");
   Asks();
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a b\nb a\nb b\n");
+  EXPECT_EQ(WindowLines(wData), "a b\nb a\nb b\n");
   // A flag that one branch raises is down again in the next one.
   TEH[wData]->SetText("");
   Grammar("S --> X Y\r/f=0/ X --> a /f+1/\r/f=0/ Y --> b\rY --> c\r");
   Asks();
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a c\na b\n");
+  EXPECT_EQ(WindowLines(wData), "a c\na b\n");
 }
 
 TEST_F(ProduceAllItems, ASubstitutionSubgrammarIsRefused) {
@@ -114,7 +108,7 @@ TEST_F(ProduceAllItems, ASubstitutionSubgrammarIsRefused) {
     Asks();
     responder.ExpectAlert("Can't produce all items in a ‘SUB’ or ‘SUB1’ or ‘POSLONG’ subgrammar");
     EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK) << type;
-    EXPECT_EQ(Text(wData), "") << type;
+    EXPECT_EQ(WindowLines(wData), "") << type;
     EXPECT_TRUE(responder.Problems().empty()) << type;
     CompiledGr = 0;
   }
@@ -127,7 +121,7 @@ TEST_F(ProduceAllItems, AnEndlessGrammarStopsAtTheBuffer) {
   Asks();
   responder.ExpectQuestion("Buffer limit reached. Expand buffer and continue", 1);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a a a a b\na a a b\na a b\na b\nb\n");
+  EXPECT_EQ(WindowLines(wData), "a a a a b\na a a b\na a b\na b\nb\n");
   EXPECT_EQ(UseBufferLimit, 0);
   EXPECT_EQ(BufferSize, 12);
 }
@@ -136,7 +130,7 @@ TEST_F(ProduceAllItems, ADerivationComingBackIsNotFollowedAgain) {
   Grammar("S --> A\rA --> B\rB --> A\rB --> b\r");
   Asks();
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "b\n");
+  EXPECT_EQ(WindowLines(wData), "b\n");
 }
 
 // Answers every prompt by its default; the buffer's question takes two seconds.
@@ -169,7 +163,7 @@ TEST_F(ProduceAllItems, TheTimeLimitHoldsForTheWholeEnumeration) {
                                                  "Discard repeated items\r(May take time…) ?",
                                                  "Buffer limit reached. Expand buffer and continue ?",
                                                  "Max time elapsed!"}));
-  EXPECT_EQ(Text(wData), "");
+  EXPECT_EQ(WindowLines(wData), "");
 }
 
 class TemplatesOfAGrammar : public ProduceAllItems {
@@ -183,23 +177,23 @@ class TemplatesOfAGrammar : public ProduceAllItems {
 TEST_F(TemplatesOfAGrammar, OfATwoRuleGrammar) {
   Grammar("S <-> /2 A A\rA <-> a\r");
   EXPECT_EQ(ProduceItems(wStartString, 0, 1, nullptr), OK);
-  EXPECT_EQ(Text(wGrammar),
+  EXPECT_EQ(WindowLines(wGrammar),
             "RND\n_mm(60.0000) _striated\ngram#1[1] S <-> /2 A A\ngram#1[2] A <-> a\n"
             "------------\nTEMPLATES:\n[1] *1/2 __\n------------\n\n");
   EXPECT_EQ(Gram.hastemplates, 1);
   // Made again, they replace those made before.
   responder.ExpectQuestion("Save changes", 2);
   EXPECT_EQ(ProduceItems(wStartString, 0, 1, nullptr), OK);
-  EXPECT_EQ(Text(wGrammar),
+  EXPECT_EQ(WindowLines(wGrammar),
             "RND\n_mm(60.0000) _striated\ngram#1[1] S <-> /2 A A\ngram#1[2] A <-> a\n"
             "------------\nTEMPLATES:\n[1] *1/2 __\n------------\n\n");
-  EXPECT_EQ(Text(wData), "");
+  EXPECT_EQ(WindowLines(wData), "");
 }
 
 TEST_F(TemplatesOfAGrammar, UpToTheLastStructuralSubgrammar) {
   Grammar("S <-> /2 X\rS <-> X X\r-----\rX <-> a\rX <-> b\r");
   EXPECT_EQ(ProduceItems(wStartString, 0, 1, nullptr), OK);
-  EXPECT_EQ(Text(wGrammar),
+  EXPECT_EQ(WindowLines(wGrammar),
             "RND\n_mm(60.0000) _striated\ngram#1[1] S <-> /2 X\ngram#1[2] S <-> X X\n-----\nRND\n"
             "gram#2[1] X <-> a\ngram#2[2] X <-> b\n"
             "------------\nTEMPLATES:\n[1] *1/2 _\n[2] *1/1 __\n------------\n\n");
@@ -212,7 +206,7 @@ TEST_F(TemplatesOfAGrammar, AGrammarWithoutStructureNeedsNone) {
   Grammar("S <-> A A\rA <-> a\r");
   responder.ExpectAlert("This grammar has no structural rules");
   EXPECT_EQ(ProduceItems(wStartString, 0, 1, nullptr), OK);
-  EXPECT_EQ(Text(wGrammar), "RND\n_mm(60.0000) _striated\ngram#1[1] S <-> A A\ngram#1[2] A <-> a\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\n_mm(60.0000) _striated\ngram#1[1] S <-> A A\ngram#1[2] A <-> a\n");
   // Not a true grammar: told why.
   CompiledGr = 0;
   Grammar("S --> /2 a\r");

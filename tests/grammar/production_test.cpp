@@ -30,12 +30,6 @@ class Production : public QmTest {
     TEH[wAlphabet]->SetText("a b c\r");
   }
   void Grammar(const std::string& text) { TEH[wGrammar]->SetText(MR(text)); }
-  static std::string Text(int w) {
-    std::string t = U8(WindowText(w));
-    for (char& c : t)
-      if (c == '\r') c = '\n';
-    return t;
-  }
   // An item encoded from text, as a play command would hand it over.
   static TokenArray Encoded(const std::string& text) {
     const std::string mr = MR(text);
@@ -50,9 +44,9 @@ TEST_F(Production, FromTheStartStringIntoTheDataWindow) {
   Grammar("S --> A B\rA --> a\rB --> b b\r");
   // An empty Start string window becomes the start symbol, clean.
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wStartString), "S\n");
+  EXPECT_EQ(WindowLines(wStartString), "S\n");
   EXPECT_EQ(Dirty[wStartString], 0);
-  EXPECT_EQ(Text(wData), "a b b\n");
+  EXPECT_EQ(WindowLines(wData), "a b b\n");
   int32_t start = -1, end = -1;
   TextGetSelection(&start, &end, TEH[wData]);
   EXPECT_EQ(start, 0);   // the item is selected
@@ -66,7 +60,7 @@ TEST_F(Production, FromTheStartStringIntoTheDataWindow) {
   TEH[wStartString]->SetText("S\r[then] A A\r");
   TEH[wStartString]->SetSelection(4, 4);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a b b\na a\n");
+  EXPECT_EQ(WindowLines(wData), "a b b\na a\n");
   EXPECT_EQ(DataOrigin, 6);
 }
 
@@ -78,7 +72,7 @@ TEST_F(Production, TheInitLineRunsBeforeProducing) {
     PauseOn = 1;
     Grammar(std::string(init) + "S --> a b\r");
     EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK) << init;
-    EXPECT_EQ(Text(wData), "a b\n") << init;
+    EXPECT_EQ(WindowLines(wData), "a b\n") << init;
     EXPECT_EQ(InitThere, 2);
     EXPECT_EQ(PauseOn, init[6] == 'R' ? 0 : 1) << init;   // Resume ran
   }
@@ -99,8 +93,8 @@ TEST_F(Production, NestedMastersAndSlavesReadBack) {
       TEH[wData]->SetText("");
       CompiledGr = 0;
       Grammar(grammar);
-      EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK) << grammar << Text(wTrace);
-      EXPECT_EQ(Text(wData), std::string(c.item) + "\n") << grammar;
+      EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK) << grammar << WindowLines(wTrace);
+      EXPECT_EQ(WindowLines(wData), std::string(c.item) + "\n") << grammar;
     }
   }
 }
@@ -109,12 +103,12 @@ TEST_F(Production, NothingToProduce) {
   Grammar("S --> a\r");
   // Another empty window produces nothing.
   EXPECT_EQ(ProduceItems(wScrap, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "");
+  EXPECT_EQ(WindowLines(wData), "");
   // A start string that holds nothing but a remark.
   TEH[wStartString]->SetText("[nothing yet]\r");
   responder.ExpectAlert("Empty start string. Can't produce anything");
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), 0);
-  EXPECT_EQ(Text(wData), "");
+  EXPECT_EQ(WindowLines(wData), "");
   EXPECT_EQ(ComputeOn, 0);
 }
 
@@ -129,7 +123,7 @@ TEST_F(Production, AStopWhileTheStartItemIsReadEndsTheProduction) {
   plat::PostInterrupt();
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), STOP);
   EXPECT_FALSE(plat::TakeInterrupt());
-  EXPECT_EQ(Text(wData), "");
+  EXPECT_EQ(WindowLines(wData), "");
   EXPECT_EQ(ComputeOn, 0);
 }
 
@@ -148,21 +142,21 @@ TEST_F(Production, RefusedWhileAnotherTaskRuns) {
   CompileOn = 1;
   EXPECT_EQ(ProduceItems(wStartString, 1, 0, nullptr), RESUME);
   CompileOn = 0;
-  EXPECT_EQ(Text(wData), "a\na\n");
+  EXPECT_EQ(WindowLines(wData), "a\na\n");
 }
 
 TEST_F(Production, WithoutDisplayTheItemIsPerformed) {
   Grammar("S --> a\r");
   DisplayItems = 0;
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "");
+  EXPECT_EQ(WindowLines(wData), "");
   // Produce-all takes over from the loop: its questions, then every item once.
   DisplayItems = 1;
   AllItems = 1;
   responder.ExpectQuestion("Try all rules", 1);
   responder.ExpectQuestion("Discard repeated items", 1);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a\n");
+  EXPECT_EQ(WindowLines(wData), "a\n");
 }
 
 TEST_F(Production, AGivenBufferIsDerivedAndReleased) {
@@ -172,43 +166,43 @@ TEST_F(Production, AGivenBufferIsDerivedAndReleased) {
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, &item), OK);
   EXPECT_EQ(item, nullptr);
-  EXPECT_EQ(Text(wData), "a b\n");
-  EXPECT_EQ(Text(wStartString), "");   // not read
+  EXPECT_EQ(WindowLines(wData), "a b\n");
+  EXPECT_EQ(WindowLines(wStartString), "");   // not read
 }
 
 TEST_F(Production, UndefinedVariables) {
   Grammar("S --> A X\rA --> a\r");
   responder.ExpectQuestion("Found undefined variable(s). Proceed", 2);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), 0);
-  EXPECT_NE(Text(wTrace).find("\nUndefined variables:\nX "), std::string::npos) << Text(wTrace);
-  EXPECT_EQ(Text(wData), "");
+  EXPECT_NE(WindowLines(wTrace).find("\nUndefined variables:\nX "), std::string::npos) << WindowLines(wTrace);
+  EXPECT_EQ(WindowLines(wData), "");
 
   responder.ExpectQuestion("Found undefined variable(s). Proceed", 1);
   responder.ExpectQuestion("Ignore undefined variables in the future", 1);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
   EXPECT_EQ(IgnoreUndefinedVariables, 1);
-  EXPECT_EQ(Text(wData), "a X\n");
+  EXPECT_EQ(WindowLines(wData), "a X\n");
   // Not asked again.
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a X\na X\n");
+  EXPECT_EQ(WindowLines(wData), "a X\na X\n");
 }
 
 TEST_F(Production, TheWeightResetQuestion) {
   Grammar("S --> A A A A\r<2-1> LEFT A --> a\r-----\rA --> b\r");
   ResetWeights = 0;
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);   // just compiled: not asked
-  EXPECT_EQ(Text(wData), "a a b b\n");
+  EXPECT_EQ(WindowLines(wData), "a a b b\n");
   // The weights went down to 0: kept, the rule gives no more a.
   responder.ExpectQuestion("Reset rule weights to initial values", 1);   // No, its default
   responder.ExpectQuestion("OK to never reset rule weights", 1);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
   EXPECT_EQ(NeverResetWeights, 1);
-  EXPECT_EQ(Text(wData), "a a b b\nb b b b\n");
+  EXPECT_EQ(WindowLines(wData), "a a b b\nb b b b\n");
   // Reset on request.
   NeverResetWeights = 0;
   responder.ExpectQuestion("Reset rule weights to initial values", 2);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
-  EXPECT_EQ(Text(wData), "a a b b\nb b b b\na a b b\n");
+  EXPECT_EQ(WindowLines(wData), "a a b b\nb b b b\na a b b\n");
   // Cancel.
   responder.ExpectQuestion("Reset rule weights to initial values", 3);
   EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), ABORT);

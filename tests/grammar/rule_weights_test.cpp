@@ -30,12 +30,6 @@ class RuleWeights : public QmTest {
     ASSERT_EQ(CompileGrammar(1), OK);
   }
   static RuleRec& Rule(int i, int j) { return (*(*Gram.p_subgram)[i].p_rule)[j]; }
-  static std::string Text(int w) {
-    std::string t = U8(WindowText(w));
-    for (char& c : t)
-      if (c == '\r') c = '\n';
-    return t;
-  }
   static plat::Reply Typed(const std::string& text) {
     plat::Reply r;
     r.item = 1;
@@ -104,7 +98,7 @@ TEST_F(RuleWeights, TheWeightsAreWrittenIntoTheText) {
                             "COMMENT:\r"
                             "S <-> A\r"));
   EXPECT_EQ(AdjustWeights(), 1);
-  EXPECT_EQ(Text(wGrammar),
+  EXPECT_EQ(WindowLines(wGrammar),
             "-ho.t\n"
             "// a comment\n"
             "INIT: Resume\n"
@@ -125,9 +119,9 @@ TEST_F(RuleWeights, TheWeightsAreWrittenIntoTheText) {
             "S <-> A\n");
   EXPECT_EQ(Dirty[wGrammar], 1);
   // Written again, the text stays as it is.
-  const std::string once = Text(wGrammar);
+  const std::string once = WindowLines(wGrammar);
   EXPECT_EQ(AdjustWeights(), 1);
-  EXPECT_EQ(Text(wGrammar), once);
+  EXPECT_EQ(WindowLines(wGrammar), once);
   // An empty window.
   TEH[wGrammar]->SetText("");
   EXPECT_EQ(AdjustWeights(), 0);
@@ -149,7 +143,7 @@ TEST_F(RuleWeights, SetWeightsGivesEveryRuleOneWeight) {
   EXPECT_EQ(Rule(1, 1).weight, 0);
   EXPECT_EQ(Rule(1, 2).weight, 0);
   EXPECT_EQ(Rule(1, 1).currweight, 3);   // the next reset copies them
-  EXPECT_EQ(Text(wGrammar), "RND\n_mm(60.0000) _striated\ngram#1[1] <0> S <-> A\ngram#1[2] <0> A <-> a\n");
+  EXPECT_EQ(WindowLines(wGrammar), "RND\n_mm(60.0000) _striated\ngram#1[1] <0> S <-> A\ngram#1[2] <0> A <-> a\n");
   EXPECT_TRUE(responder.Problems().empty());
   // An empty grammar.
   TEH[wGrammar]->SetText("");
@@ -200,7 +194,7 @@ TEST_F(RuleWeights, TheWeightsDocumentReadsBackWhatWasSaved) {
   EXPECT_EQ(Rule(1, 1).weight, 3);
   EXPECT_EQ(Rule(1, 2).weight, 4);
   EXPECT_EQ(Rule(2, 1).weight, 5);
-  EXPECT_NE(Text(wGrammar).find("gram#2[1] <5> A <-> b"), std::string::npos) << Text(wGrammar);
+  EXPECT_NE(WindowLines(wGrammar).find("gram#2[1] <5> A <-> b"), std::string::npos) << WindowLines(wGrammar);
   EXPECT_EQ(LoadOn, 0);
 
   // Another grammar's weights are read only when the user says so.

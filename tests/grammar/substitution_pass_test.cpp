@@ -10,7 +10,7 @@
 #include "grammar/derivation_stacks.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/rule_weights.h"
-#include "tests/grammar/grammar_fixture.h"
+#include "tests/grammar/compute_fixture.h"
 
 namespace {
 
@@ -155,22 +155,8 @@ class Reference {
 
 // Grammars compiled from the Grammar window and derived with Compute: the start
 // string is made by a first subgrammar, as a composer writes it.
-class SubstitutionPass : public GrammarTest {
+class SubstitutionPass : public ComputeTest {
  protected:
-  void SetUp() override {
-    GrammarTest::SetUp();
-    ComputeOn = 1;   // as the produce command holds it
-  }
-  void TearDown() override {
-    ComputeOn = 0;
-    ReleaseProduceStackSpace();
-    GrammarTest::TearDown();
-  }
-  void Grammar(const std::string& text) {
-    TEH[wGrammar]->SetText(MR(text));
-    ASSERT_EQ(CompileGrammar(1), OK) << Trace();
-    ResetRuleWeights(0);
-  }
   // The item that S --> start, then the subgrammars given, make.
   TokenArray* Derive(const std::string& start, const std::string& subgrammars, int replay = 0) {
     Grammar("S --> " + start + "\r" + subgrammars);

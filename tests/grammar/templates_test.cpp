@@ -16,12 +16,6 @@ namespace {
 
 class Templates : public GrammarTest {
  protected:
-  static std::string Lines(int w) {
-    std::string t = U8(WindowText(w));
-    for (char& c : t)
-      if (c == '\r') c = '\n';
-    return t;
-  }
   // The template on the line after "TEMPLATES:" of a section holding line.
   std::string Read(const std::string& line, int32_t* p_number = nullptr) {
     TEH[wGrammar]->SetText(MR("TEMPLATES:\r" + line + "\r------------\r"));
@@ -75,7 +69,7 @@ TEST_F(Templates, WrittenAtTheSelection) {
   Gram.hastemplates = 0;
   EXPECT_EQ(WriteTemplate(wGrammar, t), OK);
   ItemNumber = 0;
-  EXPECT_EQ(Lines(wGrammar), "TEMPLATES:\n[3] *1/1 {__,__}\n------------\n");
+  EXPECT_EQ(WindowLines(wGrammar), "TEMPLATES:\n[3] *1/1 {__,__}\n------------\n");
   EXPECT_EQ(Gram.hastemplates, 1);
 }
 
@@ -110,14 +104,14 @@ TEST_F(Templates, TheSectionIsMadeOnceAndEmptied) {
   for (const auto& c : cases) {
     TEH[wGrammar]->SetText(MR(c.before));
     EXPECT_EQ(DeleteTemplates(), OK);
-    EXPECT_EQ(Lines(wGrammar), c.after) << c.before;
+    EXPECT_EQ(WindowLines(wGrammar), c.after) << c.before;
     int32_t start = -1, end = -1;
     TextGetSelection(&start, &end, TEH[wGrammar]);
     EXPECT_EQ(start, c.selection) << c.before;
     EXPECT_EQ(end, c.selection) << c.before;
     // Emptied again, the text stays as it is.
     EXPECT_EQ(DeleteTemplates(), OK);
-    EXPECT_EQ(Lines(wGrammar), c.after) << c.before;
+    EXPECT_EQ(WindowLines(wGrammar), c.after) << c.before;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
+#include "core/text_layer.h"
 #include "core/windows.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -48,6 +49,13 @@ void QmTest::ClickInFrontWindow() {
   const plat::Rect content = plat::PortRect(Window[Nw]);
   plat::ClickInWindow(Window[Nw], plat::Point{static_cast<int16_t>(content.bottom / 2),
                                               static_cast<int16_t>(content.right / 2)});
+}
+
+std::string QmTest::WindowLines(int w) {
+  std::string t = U8(WindowText(w));
+  for (char& c : t)
+    if (c == '\r') c = '\n';
+  return t;
 }
 
 void QmTest::TearDown() {

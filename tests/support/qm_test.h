@@ -22,6 +22,9 @@ class QmTest : public ::testing::Test {
   // is in front yet), by which a running task is paused.
   static void ClickInFrontWindow();
 
+  // Window w's text as UTF-8, its returns shown as line feeds.
+  static std::string WindowLines(int w);
+
   plat::TestResponder responder;
   // This test's own folder; the preferences, temporary, application and default
   // folders live inside it, never the user's own.

@@ -1,19 +1,555 @@
-#include "core/return_code.h"
+// Time-setting and constraint solving of phase diagrams written by hand, the way the
+// filling lays them out: one line per field, an instance index where an object
+// starts, 0 where it goes on, 1 for a silence, -1 at the end of the line.
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/app_hooks.h"
+#include "core/engine_state.h"
+#include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "core/run_state.h"
-#include "tests/support/qm_test.h"
+#include "core/run_switches.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "grammar/derivation.h"
+#include "midi/midi_driver.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/midi_endpoints.h"
+#include "platform/midi_virtual.h"
+#include "platform/sound.h"
+#include "tests/soundobjects/prototype_fixture.h"
+#include "timing/constraint_solver.h"
+#include "timing/item_timing.h"
+#include "timing/phase_diagram.h"
+#include "timing/phase_diagram_filling.h"
 #include "timing/time_setting.h"
 
 namespace {
 
-using TimeSetting = QmTest;
+// A diagram over the prototypes a b c (slots 2 to 4) of 1000 ms, one position a
+// column and one beat a position, at the metronome 60 in striated time.
+class TimeSettingTest : public PrototypeTest {
+ protected:
+  void SetUp() override {
+    PrototypeTest::SetUp();
+    MakePrototypes();
+    for (int32_t j : {a, b, c}) {
+      (*p_Dur)[j] = 1000;
+      (*p_Tref)[j] = 1000;
+    }
+    Ratio = Prod = Kpress = 1.;
+    Pclock = Qclock = 1.;
+    Nature_of_time = 1;
+    CorrectionFactor = 1.;
+    ShowMessages = 0;
+    Make(12);
+    trace_ = WindowText(wTrace).size();
+    mark_ = Jmessage;
+  }
+  void TearDown() override {
+    MyDisposeHandle(&legato);
+    ReleasePhaseDiagram(nmax, &lastcolumn);
+    PrototypeTest::TearDown();
+  }
 
-// Nothing pending goes on; a pending stop request is what the time-setting ends with.
-TEST_F(TimeSetting, InterruptPoint) {
-  uint32_t t0 = 0;
-  EXPECT_EQ(InterruptTimeSet(1, &t0), 1);
-  EventState = QUICK;
-  EXPECT_EQ(InterruptTimeSet(0, &t0), QUICK);
+  // An empty diagram for instances 0 to n - 1.
+  void Make(int32_t n) {
+    MyDisposeHandle(&legato);
+    ReleasePhaseDiagram(nmax, &lastcolumn);
+    Maxevent = n;
+    Maxconc = 4;
+    Minconc = 2;
+    ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
+    legato = GiveSpaceFor<int16_t>(n);
+    ASSERT_NE(legato, nullptr);
+    for (int32_t k = 0; k < n; ++k) (*legato)[k] = 0;
+    (*p_Instance)[1].object = 1;
+    nmax = -1;
+    maxseq = 0;
+    kmax = 1;
+  }
+  // Line nseq with these cells from column 0.
+  void Line(int32_t nseq, std::initializer_list<PhaseCell> cells) {
+    PhaseLine line = GiveSpaceFor<PhaseCell>(static_cast<int64_t>(cells.size()));
+    ASSERT_NE(line, nullptr);
+    int32_t col = 0;
+    for (PhaseCell v : cells) {
+      if (v == -1) (*lastcolumn)[nseq] = col;
+      (*line)[col++] = v;
+    }
+    MyDisposeHandle(&(*p_Seq)[nseq]);
+    (*p_Seq)[nseq] = line;
+    nmax = std::max(nmax, nseq);
+    maxseq = std::max(maxseq, (*lastcolumn)[nseq] + 1);
+  }
+  // The objects of instances 2, 3 ...
+  void Objects(std::initializer_list<int32_t> objects) {
+    int32_t k = 2;
+    for (int32_t j : objects) (*p_Instance)[k++].object = static_cast<int16_t>(j);
+    kmax = k - 1;
+  }
+  int Set() {
+    if (p_T == nullptr) {
+      p_T = GiveSpaceFor<int32_t>(maxseq + 2);
+      if (p_T == nullptr) return ABORT;
+      for (int32_t i = 0; i < maxseq + 2; ++i) (*p_T)[i] = 0;
+    }
+    return SetTimeObjects(0, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato);
+  }
+  using Span = std::pair<int32_t, int32_t>;
+  static Span Dates(int32_t k) { return {(*p_Instance)[k].starttime, (*p_Instance)[k].endtime}; }
+  static std::vector<int32_t> ColumnDates(int32_t from, int32_t to) {
+    std::vector<int32_t> v;
+    for (int32_t i = from; i <= to; ++i) v.push_back((*p_T)[i]);
+    return v;
+  }
+  // What the Trace window received since the test began.
+  std::string NewTrace() const { return U8(WindowText(wTrace).substr(trace_)); }
+  // The Message window's history since the last look, oldest first.
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (int i = mark_; i != Jmessage;) {
+      i = (i + 1) % kMessageHistory;
+      out.push_back(U8(*(*p_MessageMem)[i]));
+    }
+    mark_ = Jmessage;
+    return out;
+  }
+  static plat::Reply Key(const std::string& k) {
+    plat::Reply r;
+    r.text = k;
+    return r;
+  }
+  static plat::Reply Button(int item) {
+    plat::Reply r;
+    r.item = item;
+    return r;
+  }
+  void ExpectKey(const std::string& k) { responder.Expect(plat::PromptKind::KeyWait, "Type answer!", Key(k)); }
+
+  // a b c one after the other, where b may not be covered at its beginning and is
+  // not relocated but within delay ms; a lasts 1000 + overlap ms whatever its span.
+  void Overlap(int32_t overlap, int32_t delay) {
+    (*p_FixScale)[a] = 1;
+    (*p_Dur)[a] = 1000 + overlap;
+    (*p_CoverBeg)[b] = 0;
+    (*p_CoverBegMode)[b] = kModeMs;
+    (*p_MaxCoverBeg)[b] = 0;
+    (*p_OkRelocate)[b] = 0;
+    (*p_MaxDelay)[b] = delay;
+    Objects({a, b, c});
+    Line(0, {1, 2, 3, 4, -1});
+  }
+
+  Hdl<int32_t> lastcolumn = nullptr;
+  Hdl<int16_t> legato = nullptr;
+  int32_t nmax = -1, maxseq = 0, kmax = 1, tmin = 0, tmax = 0;
+  std::size_t trace_ = 0;
+  int mark_ = 0;
+};
+
+// A sequence that nothing constrains takes the metronome's dates: each object spans
+// its columns.
+TEST_F(TimeSettingTest, SimpleSequenceAtTwoMetronomeValues) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  struct Case {
+    double pclock, qclock, ratio;
+    std::vector<int32_t> columns;
+    std::vector<Span> dates;
+  };
+  const Case cases[] = {
+      {1., 1., 1., {0, 1000, 2000, 3000, 4000}, {{0, 1000}, {1000, 2000}, {2000, 3000}}},   // 60 a minute
+      {1., 2., 1., {0, 500, 1000, 1500, 2000}, {{0, 500}, {500, 1000}, {1000, 1500}}},      // 120 a minute
+      {1., 1., 4., {0, 250, 500, 750, 1000}, {{0, 250}, {250, 500}, {500, 750}}},           // 4 positions a beat
+  };
+  for (const Case& t : cases) {
+    Pclock = t.pclock;
+    Qclock = t.qclock;
+    Ratio = t.ratio;
+    ASSERT_EQ(Set(), OK);
+    EXPECT_EQ(ColumnDates(1, 5), t.columns) << t.qclock << " " << t.ratio;
+    for (int32_t k = 2; k <= 4; ++k) EXPECT_EQ(Dates(k), t.dates[k - 2]) << k;
+    EXPECT_EQ(tmin, 0);
+    EXPECT_EQ(tmax, t.dates[2].second);
+  }
+  // The lines now span the columns of the item and one more.
+  EXPECT_EQ(HandleCount((*p_Seq)[0]), maxseq + 2);
+}
+
+// An object that may not be covered at its beginning, overlapped by 30 ms: shifted
+// when its delay limit allows it; else the tempo is broken when the column may be;
+// else its beginning is truncated.
+TEST_F(TimeSettingTest, OverlapRemedies) {
+  Overlap(30, 50);
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1030));
+  EXPECT_EQ(Dates(3), Span(1030, 2030));   // shifted
+  EXPECT_EQ((*p_Instance)[3].TrBeg, 0);
+  EXPECT_EQ(Dates(4), Span(2000, 3000));   // c may be covered
+  EXPECT_EQ(ColumnDates(1, 4), (std::vector<int32_t>{0, 1000, 2000, 3000}));
+
+  // Beyond the delay limit, b's column may break the tempo since a (which extends
+  // the line) may: everything after it is delayed, the lines are set again.
+  (*p_MaxDelay)[b] = 20;
+  (*p_TruncBegMode)[b] = kModeMs;
+  (*p_MaxTruncBeg)[b] = 40;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(ColumnDates(1, 4), (std::vector<int32_t>{0, 1030, 2030, 3030}));
+  EXPECT_EQ(Dates(3), Span(1030, 2030));
+  EXPECT_EQ(Dates(4), Span(2030, 3030));
+  EXPECT_EQ((*p_Instance)[3].TrBeg, 0);
+  EXPECT_EQ(tmax, 3030);
+
+  // A column that may not break the tempo: the covering is truncated.
+  (*p_BreakTempo)[a] = 0;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(ColumnDates(1, 4), (std::vector<int32_t>{0, 1000, 2000, 3000}));
+  EXPECT_EQ(Dates(3), Span(1030, 2000));
+  EXPECT_EQ((*p_Instance)[3].TrBeg, 30);
+  EXPECT_EQ(Dates(4), Span(2000, 3000));
+
+  // Nothing of b may be truncated either: the end of a is.
+  (*p_MaxTruncBeg)[b] = 0;
+  (*p_TruncEnd)[a] = 1;
+  (*p_OkRelocate)[a] = 0;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+  EXPECT_EQ((*p_Instance)[2].TrEnd, 30);
+  EXPECT_EQ(Dates(3), Span(1000, 2000));
+  EXPECT_EQ((*p_Instance)[3].TrBeg, 0);
+}
+
+// A tempo break below 4 ms stays where it is; from 4 ms on it moves every later
+// column, also those of the other lines, and the lines are set again.
+TEST_F(TimeSettingTest, TempoBreakAndRestart) {
+  (*p_MaxDelay)[b] = 0;
+  for (const auto& [overlap, later] : {std::pair{3, 0}, std::pair{4, 4}}) {
+    SCOPED_TRACE(overlap);
+    Overlap(overlap, 0);
+    Objects({a, b, c, SIMPLENOTE + 60});
+    Line(1, {1, 5, 0, 0, 0, 0, -1});
+    MyDisposeHandle(&p_T);
+    ASSERT_EQ(Set(), OK);
+    // Columns 5 and 6 are those of line 1 only.
+    EXPECT_EQ(ColumnDates(1, 6), (std::vector<int32_t>{0, 1000 + overlap, 2000 + overlap, 3000 + overlap,
+                                                        4000 + later, 5000 + later}));
+    EXPECT_EQ(Dates(3), Span(1000 + overlap, 2000 + overlap));
+    EXPECT_EQ(Dates(4), Span(2000 + overlap, 3000 + overlap));
+    EXPECT_EQ(Dates(5), Span(0, 5000 + later));   // the note on line 1 spans to column 6
+  }
+}
+
+// The columns an object goes on over are delayed with it; the columns of the other
+// lines after it are not, for a break below 4 ms.
+TEST_F(TimeSettingTest, ContinuationColumnsCarryTheBreak) {
+  Overlap(3, 0);
+  Line(0, {1, 2, 3, 0, 0, -1});
+  Objects({a, b, SIMPLENOTE + 60});
+  Line(1, {1, 4, 0, 0, 0, 0, 0, -1});
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(ColumnDates(1, 7), (std::vector<int32_t>{0, 1003, 2003, 3003, 4003, 5000, 6000}));
+  EXPECT_EQ(Dates(3), Span(1003, 4003));
+}
+
+// A gap before an object that asks continuity at its beginning and can't move
+// forward: the object before is revised; when it can't move either the line has no
+// solution, and continuity is released after overlapping.
+TEST_F(TimeSettingTest, ContinuityRevisesThePreviousObject) {
+  (*p_FixScale)[a] = 1;
+  (*p_Dur)[a] = 900;
+  (*p_ContBeg)[b] = 1;
+  (*p_MaxBegGap)[b] = 0;
+  (*p_OkRelocate)[b] = 0;
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(100, 1000));   // a delayed to end where b starts
+  EXPECT_EQ(Dates(3), Span(1000, 2000));
+  EXPECT_TRUE(Messages().empty());
+
+  (*p_OkRelocate)[a] = 0;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 900));
+  EXPECT_EQ(Dates(3), Span(1000, 2000));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Releasing overlapping", "Releasing continuity"}));
+  EXPECT_EQ(U8(WindowText(wInfo)), "Must release constraints…");
+}
+
+// Smooth time: the first line lays its objects end to end and dates its columns;
+// the next lines share the spans between dated columns.
+TEST_F(TimeSettingTest, SmoothTime) {
+  Nature_of_time = 0;
+  Objects({a, b, c, SIMPLENOTE + 60});
+  Line(0, {1, 2, 3, 4, -1});
+  Line(1, {1, 5, 0, 0, -1});
+  (*p_Dur)[b] = 2000;   // twice as long at the same reference tempo
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+  EXPECT_EQ(Dates(3), Span(1000, 3000));
+  EXPECT_EQ(Dates(4), Span(3000, 4000));
+  EXPECT_EQ(ColumnDates(1, 4), (std::vector<int32_t>{0, 1000, 3000, 4000}));
+  EXPECT_EQ(Dates(5), Span(0, 4000));
+  EXPECT_EQ(tmax, 4000);
+}
+
+// Smooth time, first line: an object that starts after the line is free and can't
+// move, after one that can't move either, has no solution whatever is released.
+TEST_F(TimeSettingTest, NoSolutionEvenWithEveryConstraintReleased) {
+  Nature_of_time = 0;
+  (*p_PivMode)[a] = kModeMs;
+  (*p_PivPos)[a] = 1500.f;   // a ends 500 ms before the start
+  (*p_OkRelocate)[a] = (*p_OkRelocate)[b] = 0;
+  Objects({a, b});
+  Line(0, {1, 2, 3, -1});
+  TraceTimeSet = 1;
+  EXPECT_EQ(Set(), 0);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Releasing overlapping", "Releasing continuity",
+                                                  "Releasing continuity and overlapping"}));
+  const std::string once =
+      "\rCol#2 side 1 Ts=-500  t1 =0  t2=1000  “b” should save 500 milliseconds, but no solution.\r"
+      "\rCol#1 side 2 Ts=-2147483648  t1 =-1500  t2=-500  “a” must spend 500 milliseconds\r"
+      "No use to backtrack on “a” col#1 ibreak=2 shift2=0\r";
+  EXPECT_EQ(NewTrace(), once + once + once + once);
+}
+
+// Legato lengthens an object, staccato shortens it (at most by 99 %), beta follows
+// alpha; the last object of a line keeps no legato, nor does an object cut at its end.
+TEST_F(TimeSettingTest, LegatoAndStaccato) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  (*legato)[2] = 20;
+  (*legato)[3] = 256 - 50;
+  (*legato)[4] = 30;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1200));
+  EXPECT_DOUBLE_EQ((*p_Instance)[2].alpha, 1.2);
+  EXPECT_EQ(Dates(3), Span(1000, 1500));
+  EXPECT_DOUBLE_EQ((*p_Instance)[3].alpha, 0.5);
+  EXPECT_DOUBLE_EQ((*p_Instance)[3].beta, 0.5);
+  EXPECT_EQ(Dates(4), Span(2000, 3000));
+  EXPECT_EQ((*legato)[4], 0);
+
+  // A staccato of 120 % is taken as 99 %.
+  (*legato)[3] = 256 - 120;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(3), Span(1000, 1010));
+
+  // a truncated at its end by 30 ms keeps its end.
+  Overlap(30, 0);
+  (*p_BreakTempo)[a] = 0;
+  (*p_TruncEnd)[a] = 1;
+  (*p_OkRelocate)[a] = 0;
+  (*legato)[2] = 20;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ((*p_Instance)[2].TrEnd, 30);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+}
+
+TEST_F(TimeSettingTest, LocalPeriod) {
+  p_T = GiveSpaceFor<int32_t>(8);
+  const int32_t dates[] = {0, 0, 600, 0, 0, 1800, 0, 0};
+  for (int32_t c = 0; c < 8; ++c) (*p_T)[c] = dates[c];
+  int32_t i = 3, j = 3;
+  EXPECT_EQ(LocalPeriod(&i, &j, 6), 400);   // (1800 - 600) / 3
+  EXPECT_EQ(i, 2);
+  EXPECT_EQ(j, 5);
+  // No dated column after j before the end.
+  i = 5;
+  j = 6;
+  EXPECT_EQ(LocalPeriod(&i, &j, 6), -1);
+  i = 2;
+  j = 2;
+  EXPECT_EQ(LocalPeriod(&i, &j, 6), -1);   // j finds no later date: nothing between
+}
+
+// Step by step, the solver asks which remedy to apply: the keys come from the
+// responder; a key of no open remedy beeps.
+TEST_F(TimeSettingTest, StepModeAsksTheUser) {
+  Overlap(30, 50);
+  StepTimeSet = 1;
+  TraceTimeSet = 1;
+  ExpectKey("x");
+  ExpectKey("s");
+  const int beeps = plat::BeepCount();
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(plat::BeepCount(), beeps + 1);
+  EXPECT_EQ(Dates(3), Span(1030, 2030));
+  EXPECT_EQ(NewTrace(),
+            "\rCol#2 side 1 Ts=1030  t1 =1000  t2=2000  “b” must spend 30 milliseconds\r"
+            "S)hift sound-object\r"
+            "B)reak tempo\r"
+            "R)evise previous sound-object(s)\r"
+            "Q)uit\r"
+            "Shifting sound-object...\r");
+}
+
+// A step-by-step question answered again and again with no key it takes ends as a
+// quit, instead of asking for ever.
+TEST_F(TimeSettingTest, StepModeGivesUpAfterRefusedKeys) {
+  Overlap(30, 50);
+  StepTimeSet = 1;
+  for (int n = 0; n < kMaxRefusedKeys; ++n) ExpectKey(" ");
+  EXPECT_EQ(Set(), ABORT);
+  const std::string trace = NewTrace();
+  EXPECT_TRUE(trace.ends_with("Q)uit\r\rAborted...\r")) << trace;
+}
+
+// Every canonic solution is shown in turn; after the last one the user accepts it.
+TEST_F(TimeSettingTest, EveryCanonicSolution) {
+  Overlap(30, 50);
+  AllSolTimeSet = StackFlag = DisplayTimeSet = 1;
+  for (int n = 0; n < 3; ++n) responder.Expect(plat::PromptKind::Alert, "Time-setting paused.", Button(3));
+  ExpectKey("a");
+  ASSERT_EQ(Set(), OK);
+  // The last solution: a moved 30 ms earlier.
+  EXPECT_EQ(Dates(2), Span(-30, 1000));
+  EXPECT_EQ(Dates(3), Span(1000, 2000));
+  EXPECT_EQ(Dates(4), Span(2000, 3000));
+  const std::string end = "---------- (time resolution = 10 ms) ------------";
+  EXPECT_EQ(NewTrace(),
+            "\rSequence #1\r>>>"
+            "\rsol#1 ---------- SEQUENCE 1 ---------------------\r"
+            "#1 “a” [0,1030] TrBeg=0 TrEnd=0 alpha=1.000000 delta=0 DELTA=0\r"
+            "#2 “b” [1030,2030] TrBeg=0 TrEnd=0 alpha=1.000000 delta=30 DELTA=0\r"
+            "#3 “c” [2000,3000] TrBeg=0 TrEnd=0 alpha=1.000000 delta=0 DELTA=0\r" + end +
+            ">>>"
+            "\rsol#2 ---------- SEQUENCE 1 ---------------------\r"
+            "#1 “a” [0,1030] TrBeg=0 TrEnd=0 alpha=1.000000 delta=0 DELTA=0\r"
+            "#2 “b” [1030,2030] TrBeg=0 TrEnd=0 alpha=1.000000 delta=0 DELTA=30\r"
+            "#3 “c” [2030,3030] TrBeg=0 TrEnd=0 alpha=1.000000 delta=0 DELTA=30\r" + end +
+            ">>>>"
+            "\rsol#3 ---------- SEQUENCE 1 ---------------------\r"
+            "#1 “a” [-30,1000] TrBeg=0 TrEnd=0 alpha=1.000000 delta=-30 DELTA=0\r"
+            "#2 “b” [1000,2000] TrBeg=0 TrEnd=0 alpha=1.000000 delta=0 DELTA=0\r"
+            "#3 “c” [2000,3000] TrBeg=0 TrEnd=0 alpha=1.000000 delta=0 DELTA=0\r" + end +
+            ">>>\rS)how again solution\rA)ccept solution\rQ)uit\r\r");
+}
+
+// Dates are computed in 64 bits: one beyond the 24 days an int32 holds ends the
+// time-setting with a message instead of wrapping.
+TEST_F(TimeSettingTest, DatesBeyond32Bits) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  Pclock = 3.e6;   // a beat of 3,000,000 s
+  responder.ExpectAlert("Can't set this item in time: a date of 3000000000 ms lies beyond the 24 days that dates "
+                        "can hold");
+  EXPECT_EQ(Set(), ABORT);
+  // The legato of an object of 1,400,000 s.
+  Make(12);
+  Objects({a, b});
+  Line(0, {1, 2, 0, 0, 0, 3, -1});
+  Pclock = 3.5e5;
+  (*legato)[2] = 100;
+  responder.ExpectAlert("Can't set this item in time: a date of 2800000000 ms lies beyond the 24 days that dates "
+                        "can hold");
+  EXPECT_EQ(Set(), ABORT);
+}
+
+// A click pauses the time-setting between two lines; what was changed meanwhile
+// decides what follows.
+TEST_F(TimeSettingTest, PausesBetweenLines) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  ClickInFrontWindow();
+  Interrupted = 0;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Interrupted, 1);
+  EXPECT_EQ(Dates(4), Span(2000, 3000));
+  // The time accuracy changed: the play road starts again.
+  ClickInFrontWindow();
+  Dirty[wTimeAccuracy] = 1;
+  EXPECT_EQ(Set(), AGAIN);
+  EXPECT_EQ(Dirty[wTimeAccuracy], 0);
+  // The alphabet was edited: its terminals may not be those of the diagram.
+  QMActivateWindow(-10, wAlphabet);
+  ClickInFrontWindow();
+  plat::Event key{};
+  key.what = plat::keyDown;
+  key.message = 'x';
+  plat::PostEvent(key);
+  responder.ExpectAlert("Alphabet changed. Must recompile…");
+  EXPECT_EQ(Set(), ABORT);
+  EXPECT_EQ(Dirty[wAlphabet], 1);
+  // A pending remote request ends it with its code.
+  EventState = QUIT;
+  EXPECT_EQ(Set(), QUIT);
   EventState = NO;
+}
+
+// The time limit of an improvisation, counted on the driver clock.
+class TimeLimitTest : public TimeSettingTest {
+ protected:
+  void SetUp() override {
+    TimeSettingTest::SetUp();
+    plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
+    plat::vmidi::Reset();
+    ASSERT_EQ(InitCoreMidiDriver(), 0);
+    ASSERT_EQ(SetDriver(), 1);
+    ASSERT_TRUE(IsMidiDriverOn());
+    mark_ = Jmessage;
+  }
+  void TearDown() override {
+    Hooks.DoSystem = saved_;
+    if (CMClient != 0) plat::MIDIClientDispose(CMClient);
+    CMClient = 0;
+    plat::vmidi::Reset();
+    TimeSettingTest::TearDown();
+  }
+  decltype(Hooks.DoSystem) saved_ = Hooks.DoSystem;
+};
+
+TEST_F(TimeLimitTest, TheLimitIsPassedAfterTimeMax) {
+  LimTimeSet = 1;
+  TimeMax = 944;
+  Time_res = 10;
+  uint32_t t0 = 1000;
+  ASSERT_EQ(SetDriverTime(1094), 1);
+  EXPECT_EQ(InterruptTimeSet(1, &t0), 1);
+  EXPECT_EQ(InterruptTimeSet(0, &t0), 1);
+  ASSERT_EQ(SetDriverTime(1095), 1);
+  EXPECT_EQ(InterruptTimeSet(0, &t0), 1);   // not checked
+  EXPECT_EQ(InterruptTimeSet(1, &t0), QUICK);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Max time elapsed!"});
+}
+
+// Past the time limit, a line releases every constraint and is laid at once; the
+// limit, which stays passed, does not make it start again and again.
+TEST_F(TimeLimitTest, QuickReleasesTheConstraintsOnce) {
+  Make(130);
+  const int32_t n = 120;
+  PhaseLine line = GiveSpaceFor<PhaseCell>(n + 2);
+  ASSERT_NE(line, nullptr);
+  (*line)[0] = 1;
+  for (int32_t k = 2; k < n + 2; ++k) {
+    (*p_Instance)[k].object = static_cast<int16_t>(SIMPLENOTE + 60);
+    (*line)[k - 1] = k;
+  }
+  (*line)[n + 1] = -1;
+  (*p_Seq)[0] = line;
+  (*lastcolumn)[0] = n + 1;
+  nmax = 0;
+  maxseq = n + 2;
+  kmax = n + 1;
+  LimTimeSet = 1;
+  TimeMax = 100;
+  ShowMessages = 1;
+  // Every turn of the event loop takes a second.
+  Hooks.DoSystem = [] {
+    plat::AdvanceClock(1000000);
+    return OK;
+  };
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+  EXPECT_EQ(Dates(n + 1), Span((n - 1) * 1000, n * 1000));
+  int quick = 0;
+  for (const std::string& m : Messages()) quick += m == "Quick!";
+  EXPECT_EQ(quick, 1);
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// What the benchmarks share: the system started once per program, the check that
+// skips a benchmark when start-up failed, and items built as token arrays.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/memory.h"
+#include "core/run_state.h"
+#include "grammar/tokens.h"
+#include "platform/clock.h"
+#include "platform/responder.h"
+
+namespace bench {
+
+// Start-up on the virtual clock, every prompt answered by its default silently;
+// shut down when the session ends. A derived session adds its own set-up to ok_.
+class Session {
+ public:
+  Session() : responder_(nullptr) {
+    plat::UseVirtualClock();
+    plat::SetResponder(&responder_);
+    ok_ = Inits() == 1;
+    InitOn = 0;
+  }
+  ~Session() {
+    Shutdown();
+    plat::SetResponder(nullptr);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool ok() const { return ok_; }
+  plat::BatchResponder& responder() { return responder_; }
+
+ protected:
+  bool ok_ = false;
+
+ private:
+  plat::BatchResponder responder_;
+};
+
+// The program's one session of type S, started on first use.
+template <class S = Session>
+S& TheSession() {
+  static S session;
+  return session;
+}
+
+// True when start-up succeeded (ok); otherwise the benchmark is skipped.
+inline bool Started(benchmark::State& state, bool ok) {
+  if (ok) return true;
+  state.SkipWithError("start-up failed");
+  return false;
+}
+
+// The program's session of type S is up, or the benchmark is skipped.
+template <class S = Session>
+bool Started(benchmark::State& state) {
+  return Started(state, TheSession<S>().ok());
+}
+
+// Pairs appended to a token array under construction.
+struct TokenBuilder {
+  std::vector<int32_t> words;
+
+  void Pair(int32_t c, int32_t v) {
+    words.push_back(c);
+    words.push_back(v);
+  }
+  void Sign(int32_t v) { Pair(T0, v); }
+  // n terminals in the order a to l, round again, the first being `first` after a.
+  void Symbols(int n, int first = 0) {
+    for (int i = 0; i < n; ++i) Pair(T3, 2 + (first + i) % 12);
+  }
+  // The array with its end pair; null when memory is short.
+  TokenArray Make() {
+    Pair(kEndMark, kEndMark);
+    TokenArray a = GiveSpaceFor<int32_t>(static_cast<int64_t>(words.size()));
+    if (a != nullptr)
+      for (std::size_t i = 0; i < words.size(); ++i) (*a)[i] = words[i];
+    return a;
+  }
+};
+
+}  // namespace bench
