@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "app/startup.h"
+#include "bench/bench_support.h"
 #include "core/memory.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -27,10 +27,8 @@
 #include "grammar/production.h"
 #include "grammar/time_patterns.h"
 #include "midi/midi_driver.h"
-#include "platform/clock.h"
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
-#include "platform/responder.h"
 #include "platform/text_engine.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/item_timing.h"
@@ -38,15 +36,10 @@
 
 namespace {
 
-// Start-up once, on the virtual clock and the virtual MIDI back end, every prompt
-// answered by its default silently.
-class Session {
+// The session on the virtual MIDI back end, its one destination being a synthesizer.
+class PlaySession : public bench::Session {
  public:
-  Session() : responder_(nullptr) {
-    plat::UseVirtualClock();
-    plat::SetResponder(&responder_);
-    ok_ = Inits() == 1;
-    InitOn = 0;
+  PlaySession() {
     if (!ok_) return;
     plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
     plat::vmidi::Reset();
@@ -56,11 +49,6 @@ class Session {
     NoRepeat = 1;
     FixedMaxQuantization = 1;
   }
-  ~Session() {
-    Shutdown();
-    plat::SetResponder(nullptr);
-  }
-  bool ok() const { return ok_; }
 
   // The project: an alphabet and a grammar, compiled.
   bool Project(const char* alphabet, const char* grammar) {
@@ -69,16 +57,9 @@ class Session {
     CompiledAl = CompiledGr = 0;
     return CompileCheck() == OK;
   }
-
- private:
-  plat::BatchResponder responder_;
-  bool ok_ = false;
 };
 
-Session& TheSession() {
-  static Session session;
-  return session;
-}
+PlaySession& TheSession() { return bench::TheSession<PlaySession>(); }
 
 // A grammar whose item is n notes (n a multiple of 10): S takes the leading digits
 // of n / 10 copies of a variable that doubles by ten at each level below, the last
@@ -171,10 +152,7 @@ void Play(benchmark::State& state, const std::string& text, int64_t notes) {
 
 // 100,000 notes, then 10,000, 50,000, 200,000 and 400,000 to show the growth.
 void BM_PlayProducedNotes(benchmark::State& state) {
-  if (!TheSession().ok()) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
+  if (!bench::Started<PlaySession>(state)) return;
   const std::string text = ProducedText(state.range(0));
   Play(state, text, state.range(0));
 }
@@ -188,10 +166,9 @@ BENCHMARK(BM_PlayProducedNotes)
 
 // 2,000 repetitions, then 500, 1,000, 4,000 and 8,000.
 void BM_PlayThreeFieldExpressions(benchmark::State& state) {
-  if (!TheSession().ok() || !TheSession().Project("a b c d e f g h i j k l\r", "S --> a\r") || !GivePrototypes()) {
-    state.SkipWithError("start-up failed");
+  if (!bench::Started(state, TheSession().ok() && TheSession().Project("a b c d e f g h i j k l\r", "S --> a\r") &&
+                                 GivePrototypes()))
     return;
-  }
   Play(state, ThreeFieldsText(state.range(0)), state.range(0) * 12);
 }
 BENCHMARK(BM_PlayThreeFieldExpressions)
