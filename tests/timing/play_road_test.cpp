@@ -8,6 +8,7 @@
 #include "core/run_switches.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/item_printer.h"
+#include "grammar/production.h"
 #include "platform/memory.h"
 #include "scripts/remote_control.h"
 #include "tests/timing/play_road_fixture.h"
@@ -195,6 +196,36 @@ TEST_F(PlayCommands, EachItemOfTheSelectionIsPlayed) {
   EXPECT_EQ(LastComputeWindow, wData);
   EXPECT_EQ(PlaySelectionOn, 0);
   EXPECT_EQ(Improvize, 0);
+}
+
+TEST_F(PlayCommands, ProducePrintsTheItemOrPlaysIt) {
+  // Displayed: printed and selected in the Data window, nothing sent.
+  TEH[wData]->SetText("");
+  EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), OK);
+  EXPECT_EQ(WindowText(wData), "C4 D4 E4\r");
+  int32_t start = 0, end = 0;
+  TextGetSelection(&start, &end, TEH[wData]);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 9);
+  EXPECT_TRUE(Notes().empty());
+  // Not displayed, an output on: performed, nothing printed. The alert after each
+  // performance decides: "Done" produces the next item, "Abort" ends.
+  TEH[wData]->SetText("");
+  DisplayItems = 0;
+  plat::Reply done, abort;
+  done.item = 1;
+  abort.item = 4;
+  responder.Expect(plat::PromptKind::Alert, "The item has been played.", done);
+  responder.Expect(plat::PromptKind::Alert, "The item has been played.", abort);
+  EXPECT_EQ(ProduceItems(wStartString, 0, 0, nullptr), ABORT);
+  EXPECT_EQ(WindowText(wData), "");
+  const std::vector<std::string> once = {"700: 90 3C 40", "1700: 90 3C 00", "1700: 90 3E 40",
+                                         "2700: 90 3E 00", "2700: 90 40 40", "3700: 90 40 00"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  // The abort resets the output: the item's keys are released once more.
+  twice.insert(twice.end(), {"0: 90 3C 00", "0: 90 3E 00", "0: 90 40 00"});
+  EXPECT_EQ(Notes(), twice);
 }
 
 TEST_F(PlayCommands, UnbalancedBracesStopThePlayWithTheirAlert) {
