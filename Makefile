@@ -27,6 +27,12 @@ demo: deps
 	@$(BUILD)/quelmor --version
 	@echo "== quelmor --menu \"Produce items\" --dump Data examples/blues/-gr.blues"
 	@$(BUILD)/quelmor --menu "Produce items" --dump Data examples/blues/-gr.blues
+	@echo "== quelmor --midi-log $(BUILD)/demo-midi.log --menu \"Produce items\" --menu \"Play selection\" examples/blues/-gr.blues"
+	@$(BUILD)/quelmor --midi-log $(BUILD)/demo-midi.log --menu "Produce items" --menu "Play selection" examples/blues/-gr.blues
+	@echo "== the first lines of its MIDI log ($$(wc -l <$(BUILD)/demo-midi.log) messages), then its first notes"
+	@head -n 6 $(BUILD)/demo-midi.log
+	@echo "..."
+	@grep -m 8 ': 9' $(BUILD)/demo-midi.log
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -39,6 +39,8 @@
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
 #include "soundobjects/prototype_store.h"
+#include "timing/play_pipeline.h"
+#include "timing/selection_expansion.h"
 #include "timing/time_accuracy_settings.h"
 
 namespace {
@@ -190,14 +192,16 @@ int mPlaySelect(int w) {
     SetSelect(start, end, TEH[w]);
   }
   if (!ScriptExecOn) OkWait = 1;
-  return NotInThisVersion("Playing a selection");
+  const int r = PlaySelection(w);
+  if (r == OK) QMActivateWindow(-10, w);
+  return r;
 }
 
 int mExpandSelection(int /*w*/) {
   if (SoundOn) return NO;
   Preamble();
   RecordWithWindow(kRecordExpand, LastEditWindow);
-  return NotInThisVersion("Expanding a selection");
+  return ExpandSelection(LastEditWindow);
 }
 
 int mCaptureSelection(int w) {
@@ -209,7 +213,7 @@ int mCaptureSelection(int w) {
   switch (LastEditWindow) {
     case wGrammar: case wAlphabet: case wStartString: case wTrace: case wData: case wScript: case wScrap:
     case wGlossary:
-      return NotInThisVersion("Capturing a selection as a MIDI stream");
+      return TextToMIDIstream(LastEditWindow);
     default:
       Alert1("You must select the item in the Data, Grammar, Alphabet, Script, Trace, Scrap or Glossary window");
       return NO;
@@ -218,7 +222,7 @@ int mCaptureSelection(int w) {
 
 int mShowPeriods(int /*w*/) {
   Preamble();
-  if (LastEditWindow == wData) return NotInThisVersion("Showing the periods of a selection");
+  if (LastEditWindow == wData) return ShowPeriods(wData);
   Alert1("Selection may be spaced only in data window");
   return OK;
 }

@@ -4,6 +4,7 @@
 #include "core/engine_state.h"
 #include "core/file_access.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -79,6 +80,9 @@ int HeadlessDrawPianoNote(int, int, int, int32_t, Hdl<Hdl<SequencePerformance>>,
 }
 int HeadlessDrawNoteScale(int, int, int, int, int32_t, int32_t) { return 1; }
 int HeadlessCloseGraphic(int, int32_t, int32_t, int, const plat::LongRect*) { return 1; }
+int HeadlessDrawItem(int, Hdl<SoundObjectInstance>, int32_t, int32_t, int32_t, int32_t, int32_t, Hdl<int32_t>) {
+  return EventState != NO ? EventState : OK;
+}
 
 }  // namespace
 
@@ -140,6 +144,7 @@ constexpr AppHooks kHeadlessHooks = {
     .DrawPianoNote = HeadlessDrawPianoNote,
     .DrawNoteScale = HeadlessDrawNoteScale,
     .CloseGraphic = HeadlessCloseGraphic,
+    .DrawItem = HeadlessDrawItem,
 };
 
 AppHooks Hooks = kHeadlessHooks;
@@ -173,6 +178,10 @@ int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, i
 }
 int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect) {
   return Hooks.CloseGraphic(w, width, height, interrupted, rect);
+}
+int DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
+             int32_t nmax, Hdl<int32_t> lastcolumn) {
+  return Hooks.DrawItem(w, instances, kmax, tmin, tmax, maxseq, nmax, lastcolumn);
 }
 int Pause() { return Hooks.Pause(); }
 int GetCap() { return Hooks.GetCap(); }

@@ -19,8 +19,8 @@ struct LongRect;
 // The performance's per-line record (timing/performance_params.h), which the piano
 // roll reads the start dates of its notes from.
 struct SequencePerformance;
-// An instance of the phase diagram (timing/phase_diagram.h), whose line the drawing
-// of the time-setting shows.
+// An instance of the phase diagram (timing/phase_diagram.h), which the item drawing
+// and the drawing of the time-setting read.
 struct SoundObjectInstance;
 
 struct AppHooks {
@@ -113,6 +113,11 @@ struct AppHooks {
   int (*DrawNoteScale)(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);   // headless: 1
   int (*CloseGraphic)(int w, int32_t width, int32_t height, int interrupted,
                       const plat::LongRect* rect);   // headless: 1
+  // The time-set item drawn as boxes in window w: instances 2..kmax, dated from tmin
+  // to tmax, on lines 0..nmax of maxseq columns ending at lastcolumn. Headless:
+  // nothing is drawn; the pending EventState, or OK.
+  int (*DrawItem)(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax,
+                  int32_t maxseq, int32_t nmax, Hdl<int32_t> lastcolumn);
 };
 
 extern AppHooks Hooks;                   // the table in use
@@ -142,6 +147,8 @@ int DrawPianoNote(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequenceP
                   int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect, int* interrupted);
 int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);
 int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect);
+int DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
+             int32_t nmax, Hdl<int32_t> lastcolumn);
 int Pause();
 int GetCap();
 int DrawSequence(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates, Hdl<int32_t> enddates,

@@ -25,6 +25,7 @@ int TempMemory;
 int AskedTempMemory;
 int EmergencyExit;
 int CheckMem;
+int32_t MemoryRefusals;
 
 namespace {
 
@@ -84,6 +85,7 @@ void InitMemoryGlobals() {
   MemoryUsed = MaxMemoryUsed = MaxHandles = 0;
   TempMemoryUsed = MaxTempMemoryUsed = MemoryUsedInit = 0;
   LowOnMemory = TempMemory = AskedTempMemory = EmergencyExit = 0;
+  MemoryRefusals = 0;
   h_EmergencyMemory = nullptr;
   CheckMem = 1;
   // This host grows memory on demand; the bounded test heap turns the other branch on.
@@ -100,7 +102,9 @@ int MakeEmergencyReserve() {
   return h_EmergencyMemory ? OK : ABORT;
 }
 
-Handle GiveSpace(Size n) {
+namespace {
+
+Handle GiveSpaceOrNull(Size n) {
   if (n < 0) {
     if (Beta) Alert1("Err. GiveSpace(). size < 0");
     return nullptr;
@@ -135,6 +139,14 @@ Handle GiveSpace(Size n) {
   return h;
 }
 
+}  // namespace
+
+Handle GiveSpace(Size n) {
+  Handle h = GiveSpaceOrNull(n);
+  if (h == nullptr && n >= 0) ++MemoryRefusals;
+  return h;
+}
+
 int MySetHandleSize(Handle* p_h, Size n) {
   if (p_h == nullptr) {
     if (Beta) Alert1("Err. MySetHandleSize(). p_h == NULL");
@@ -151,7 +163,10 @@ int MySetHandleSize(Handle* p_h, Size n) {
       *p_h = h;
       return OK;
     }
-    if (CheckGrowingHandle(p_h, oldsize, n) != 1) return ABORT;
+    if (CheckGrowingHandle(p_h, oldsize, n) != 1) {
+      ++MemoryRefusals;
+      return ABORT;
+    }
     const Size before = MyGetHandleSize(*p_h);
     if (plat::ResizeBlock(*p_h, n)) {
       Count(static_cast<int64_t>(n) - before);
@@ -159,9 +174,13 @@ int MySetHandleSize(Handle* p_h, Size n) {
     }
     if (RunningOnOSX) {
       Alert1(kRanOut);
+      ++MemoryRefusals;
       return ABORT;
     }
-    if (!GetMoreSpace(n)) return ABORT;
+    if (!GetMoreSpace(n)) {
+      ++MemoryRefusals;
+      return ABORT;
+    }
   }
 }
 
@@ -175,10 +194,14 @@ Handle IncreaseSpace(Handle h) {
     const int64_t wanted = static_cast<int64_t>(oldsize) * 3 / 2 + 2;
     if (wanted > std::numeric_limits<Size>::max()) {
       Alert1(kRanOut);
+      ++MemoryRefusals;
       return nullptr;
     }
     const Size newsize = static_cast<Size>(wanted);
-    if (CheckGrowingHandle(&h, oldsize, newsize) != 1) return nullptr;
+    if (CheckGrowingHandle(&h, oldsize, newsize) != 1) {
+      ++MemoryRefusals;
+      return nullptr;
+    }
     const Size before = MyGetHandleSize(h);
     if (plat::ResizeBlock(h, newsize)) {
       Count(static_cast<int64_t>(newsize) - before);
@@ -186,9 +209,13 @@ Handle IncreaseSpace(Handle h) {
     }
     if (RunningOnOSX) {
       Alert1(kRanOut);
+      ++MemoryRefusals;
       return nullptr;
     }
-    if (!GetMoreSpace(newsize)) return nullptr;
+    if (!GetMoreSpace(newsize)) {
+      ++MemoryRefusals;
+      return nullptr;
+    }
   }
 }
 

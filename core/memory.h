@@ -33,6 +33,7 @@ extern int TempMemory;             // new blocks come from additional memory
 extern int AskedTempMemory;        // the user agreed to additional memory for this task
 extern int EmergencyExit;          // a fatal shortage occurred; stays set until quit
 extern int CheckMem;               // memory checks on (1)
+extern int32_t MemoryRefusals;     // requests refused since start-up: a task tells a shortage from a stop by it
 
 inline constexpr Size kEmergencyReserve = 200000;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -91,14 +92,19 @@ int T12ValueOf(int control) {
 // *p_length its length. The key is not yet shifted by C4key.
 int NoteAt(const char* s, int32_t* p_length) {
   if (NoteConvention < 0 || NoteConvention >= kConventions) return -1;
-  for (CStringTable table : {p_NoteName[NoteConvention], p_AltNoteName[NoteConvention]}) {
+  const std::pair<CStringTable, Hdl<int32_t>> tables[] = {{p_NoteName[NoteConvention], p_NoteLength[NoteConvention]},
+                                                          {p_AltNoteName[NoteConvention], p_AltNoteLength[NoteConvention]}};
+  for (const auto& [table, lengths] : tables) {
     if (table == nullptr) continue;
     const int32_t count = HandleCount(table) < kNoteCount ? HandleCount(table) : kNoteCount;
+    // The lengths kept with the names spare a look into every name's block.
+    const bool known = lengths != nullptr && HandleCount(lengths) >= count;
     for (int32_t k = 0; k < count; ++k) {
       CStringHandle name = (*table)[k];
       if (name == nullptr) continue;
-      const int32_t n = MyHandleLen(name);
-      if (n == 0 || std::strncmp(s, *name, static_cast<std::size_t>(n)) != 0 || IsDigit(s[n])) continue;
+      const int32_t n = known ? (*lengths)[k] : MyHandleLen(name);
+      if (n <= 0 || (*name)[0] != s[0] || std::strncmp(s, *name, static_cast<std::size_t>(n)) != 0 || IsDigit(s[n]))
+        continue;
       *p_length = n;
       return k;
     }
@@ -115,7 +121,7 @@ int LongestExact(CStringTable table, int32_t count, const char* s, int32_t* p_le
   int32_t bestLength = 0;
   for (int32_t i = 0; i < count; ++i) {
     CStringHandle name = (*table)[i];
-    if (name == nullptr) continue;
+    if (name == nullptr || MyGetHandleSize(name) < 1 || (*name)[0] != s[0]) continue;
     const int32_t n = MyHandleLen(name);
     if (n <= bestLength || std::strncmp(s, *name, static_cast<std::size_t>(n)) != 0) continue;
     best = static_cast<int>(i);

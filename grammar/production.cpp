@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/app_hooks.h"
 #include "core/display_settings.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
@@ -78,8 +79,10 @@ void SelectEnd(int w) {
   SetSelect(end, end, TEH[w]);
 }
 
+// The window brought forward becomes the current one, as the front window is the one
+// the next command acts on: the item just printed is what "Play selection" plays.
 void ShowInFront(int w) {
-  if (IsWindowIndex(w)) ShowWindowInFront(w);
+  if (IsWindowIndex(w)) QMActivateWindow(-5, w);
 }
 
 bool Undefined(int32_t status) {

@@ -43,9 +43,15 @@ class WaitBudget {
  public:
   explicit WaitBudget(int64_t neededMs) : leftMs_(std::max<int64_t>(neededMs, 0) + kGraceMs) {}
   bool Spent() const { return leftMs_ <= 0; }
-  // Sleeps (or moves the virtual clock on) towards a date ms away.
+  // Sleeps (or moves the virtual clock on) towards a date ms away. On the virtual
+  // clock nothing comes between two looks but what was there before the wait: the
+  // clock moves on in one step to the last second of the countdown, then to the date.
   void Sleep(int64_t ms) {
-    const int64_t step = std::clamp<int64_t>(ms, 1, kPollMs);
+    int64_t step = std::clamp<int64_t>(ms, 1, kPollMs);
+    if (plat::CurrentClockMode() == plat::ClockMode::Virtual && ms > kPollMs) {
+      const int64_t lastSecond = 999 / UnitMs() * UnitMs();   // whole driver units under a second
+      step = ms > lastSecond ? ms - lastSecond : ms;
+    }
     WaitABit(static_cast<int32_t>(step));
     leftMs_ -= step;
   }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <queue>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/engine_state.h"
@@ -159,10 +161,14 @@ class Walker {
   int Run() {
     int32_t k = p_.firstinstance;
     if (k < 2 || k > p_.kmax) return OK;
+    queued_.assign(static_cast<std::size_t>(p_.kmax) + 1, Infpos);
+    for (int32_t i = 2; i <= p_.kmax; ++i)
+      if (i != k) Queue(i);
     pending_ = (*p_.play)[k].nextdate;
     for (;;) {
       int r = Serve(k);
       if (r != OK) return r;
+      Queue(k);
       r = Choose(&k);
       if (r != OK) return r;
       if (k < 1) return OK;
@@ -248,11 +254,41 @@ class Walker {
     return Emit(v);
   }
 
-  // The earliest date of every source: the instances' next records and the controls.
-  int32_t PendingDate() {
+  // The instances by their next date, so that each choice costs the logarithm of
+  // their number, not a scan: the earliest first, the lower index first among equal
+  // dates, as a scan from instance 2 finds them. An instance has at most one live
+  // entry, the one whose date queued_ holds and its state still gives; the
+  // instance being served has none.
+  struct Due {
+    int32_t date, k;
+  };
+  struct Later {
+    bool operator()(const Due& a, const Due& b) const { return a.date != b.date ? a.date > b.date : a.k > b.k; }
+  };
+
+  // Instance k takes its place by its next date (none once it is finished).
+  void Queue(int32_t k) {
+    const int32_t date = State(k).nextdate;
+    if (Instance(k).object == 0 || date == Infpos || queued_[static_cast<std::size_t>(k)] == date) return;
+    queued_[static_cast<std::size_t>(k)] = date;
+    due_.push(Due{date, k});
+  }
+  // The earliest live entry, or null.
+  const Due* Earliest() {
+    while (!due_.empty()) {
+      const Due& top = due_.top();
+      if (queued_[static_cast<std::size_t>(top.k)] == top.date && State(top.k).nextdate == top.date) return &top;
+      due_.pop();
+    }
+    return nullptr;
+  }
+
+  // The earliest date of every source: the instances' next records (the served
+  // instance's too) and the controls.
+  int32_t PendingDate(int32_t served) {
     int32_t date = Infpos;
-    for (int32_t k = 2; k <= p_.kmax; ++k)
-      if (Instance(k).object != 0) date = std::min(date, State(k).nextdate);
+    if (const Due* d = Earliest()) date = d->date;
+    if (served >= 2 && served <= p_.kmax && Instance(served).object != 0) date = std::min(date, State(served).nextdate);
     for (int c = 0; c < kMIDIchannels; ++c)
       for (int i = 0; i < kStandardControls; ++i)
         if ((*p_.active)[c][i]) date = std::min(date, (*p_.controldate)[c][i]);
@@ -282,7 +318,7 @@ class Walker {
     State(v.k).periodcount = 1;
     int r = OK;
     if (!v.outtime && (r = InitialControllers(v)) != OK) return r;
-    pending_ = PendingDate();
+    pending_ = PendingDate(v.k);
     if (Modes().realtime) {
       r = CheckMIDIbytes(1);
       if (r != OK && r != RESUME) return r;
@@ -728,12 +764,9 @@ class Walker {
     }
     for (;;) {
       int32_t best = 0, bestdate = Infpos;
-      for (int32_t i = 2; i <= p_.kmax; ++i) {
-        if (Instance(i).object == 0) continue;
-        if (State(i).nextdate < bestdate) {
-          best = i;
-          bestdate = State(i).nextdate;
-        }
+      if (const Due* d = Earliest()) {
+        best = d->k;
+        bestdate = d->date;
       }
       int chan = -1, param = -1;
       int32_t controlDate = bestdate;
@@ -751,6 +784,11 @@ class Walker {
         if (r != OK) return r;
         continue;
       }
+      // The chosen instance leaves the queue while it is served.
+      if (best != 0) {
+        due_.pop();
+        queued_[static_cast<std::size_t>(best)] = Infpos;
+      }
       *k = best;
       pending_ = bestdate;
       return OK;
@@ -759,6 +797,8 @@ class Walker {
 
   PerformanceState& p_;
   int32_t pending_ = Infpos;   // the earliest date of every source
+  std::priority_queue<Due, std::vector<Due>, Later> due_;
+  std::vector<int32_t> queued_;   // per instance: the date of its live entry, Infpos none
 };
 
 }  // namespace

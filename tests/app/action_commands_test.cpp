@@ -82,9 +82,6 @@ TEST_F(ActionCommands, TasksStillToComeSayThatTheyAreNotAvailable) {
     const char* item;
     const char* message;
   } cases[] = {
-      {"Play selection", "Playing a selection is not available in this version"},
-      {"Expand selection", "Expanding a selection is not available in this version"},
-      {"Show periods", "Showing the periods of a selection is not available in this version"},
       {"Execute script", "Running a script is not available in this version"},
       {"Open audio and MIDI set-up", "Opening the audio and MIDI set-up utility is not available in this version"},
   };
@@ -94,9 +91,6 @@ TEST_F(ActionCommands, TasksStillToComeSayThatTheyAreNotAvailable) {
     EXPECT_TRUE(Window[wMessage]->visible);
     EXPECT_EQ(TakeFailures(), std::vector<std::string>{c.message});
   }
-  responder.ExpectQuestion("Capture text selection as a MIDI stream to paste it later to a sound-object prototype", 1);
-  EXPECT_EQ(Choose("Capture selection"), ABORT);
-  EXPECT_EQ(Message(), "Capturing a selection as a MIDI stream is not available in this version");
   EXPECT_EQ(Choose("Transliterate text file..."), ABORT);
   EXPECT_EQ(Message(), "Transliterating a text file is not available in this version");
   TakeFailures();

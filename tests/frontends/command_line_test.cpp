@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -148,6 +149,17 @@ class CommandLine : public ::testing::Test {
   }
   Outcome Quelmor(const std::vector<std::string>& args, const RunOptions& o = {}) const {
     return Finish(Start(QM_BINARY, args, o), o);
+  }
+  // An output compared whole with its golden file in tests/fixtures; with
+  // QM_REFRESH_GOLDEN set in the environment the file is written instead (read the
+  // change before it is committed).
+  static void ExpectGolden(const std::string& actual, const std::string& fixture) {
+    const std::string path = std::string(QM_FIXTURES_DIR) + "/" + fixture;
+    if (std::getenv("QM_REFRESH_GOLDEN") != nullptr) {
+      std::ofstream(path, std::ios::binary) << actual;
+      return;
+    }
+    EXPECT_EQ(actual, Slurp(path)) << fixture;
   }
   // Every file of the test's folder and of its folders but the run's own, with its bytes.
   std::map<std::string, std::string> Files() const {
@@ -597,10 +609,10 @@ TEST_F(CommandLine, AFullDiskLeavesTheDocumentAsItWas) {
   std::string rules;
   for (int i = 0; i < 200; ++i) rules += "S --> a b a b a b\r";
   ExpectNothingWritten({
-      {"a save in place", {"--menu", "Produce items", "--menu", "Save", "--dump", "Data", "big.qmgr"}, 1,
+      {"a save in place", {"--menu", "Save", "big.qmgr"}, 1,
        "quelmor: alert \"Error saving ‘big.qmgr’\" -> OK (default)\n"
        "quelmor: 'Save': Can't save {dir}/big.qmgr: File too large\n",
-       "a b a b a b\n", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
+       "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
       {"a save under a new name", {"--answer", "new.qmgr", "--menu", "Save as...", "big.qmgr"}, 1,
        "quelmor: save dialog \"Save file as:\" -> new.qmgr (answered)\n"
        "quelmor: alert \"Error saving ‘new.qmgr’\" -> OK (default)\n"
@@ -978,6 +990,88 @@ TEST_F(CommandLine, TheMidiLogHoldsEveryMessageWithItsDueTime) {
   EXPECT_EQ(Slurp(dir + "/again.log"), Slurp(dir + "/play.log"));
 }
 
+// The item that Produce printed and selected, played by "Play selection": the resets
+// of the production at 0, then the item from the restarted clock, 700 ms on.
+TEST_F(CommandLine, PlaySelectionPlaysTheProducedItem) {
+  Put("-gr.x", "S --> C4 D4 E4\r");
+  const Outcome r = Quelmor({"--midi-log", "log.txt", "--menu", "Produce items", "--menu", "Play selection", "--dump",
+                             "Data", "-gr.x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "C4 D4 E4\n");
+  EXPECT_EQ(r.err, "quelmor: question \"Play again ?\" -> No (default)\n");
+  ExpectGolden(Slurp(dir + "/log.txt"), "midi/produce-play-selection.log");
+}
+
+TEST_F(CommandLine, ADataDocumentIsPlayedOnceSelected) {
+  // A linked file's line and comment lines are no items; each item restarts the clock.
+  Put("x.qmda", "// Quelmor version QM2.9.8\r// Data file saved as 'x.qmda'.\r// two items\r{C4 D4 E4, F4 G4}\r"
+                "/2 A4 B4 C5\r");
+  const Outcome r = Quelmor({"--midi-log", "log.txt", "--menu", "Select all", "--menu", "Play selection", "x.qmda"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "quelmor: question \"Play again ?\" -> No (default)\nquelmor: question \"Play again ?\" -> No (default)\n");
+  ExpectGolden(Slurp(dir + "/log.txt"), "midi/play-data.log");
+}
+
+TEST_F(CommandLine, TheExampleProjectIsPlayed) {
+  // What `make demo` plays: the glossary voices the chords of the produced item.
+  const Outcome r = Quelmor({"--midi-log", "blues.log", "--menu", "Produce items", "--menu", "Play selection",
+                             std::string(QM_SOURCE_DIR) + "/examples/blues/-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "quelmor: question \"Selection contains variables. Use grammar to derive them ?\" -> Yes (default)\n"
+            "quelmor: question \"Reset random sequence ?\" -> No (default)\n"
+            "quelmor: question \"Play again ?\" -> No (default)\n");
+  ExpectGolden(Slurp(dir + "/blues.log"), "midi/blues.log");
+}
+
+// A standard MIDI file and a Csound score, written end to end as the README shows.
+TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
+  Put("-gr.x", "S --> C4 {D4 E4, F4}\r");
+  Outcome r = Quelmor({"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--answer", "out.mid", "--menu",
+                       "Produce items", "--menu", "Play selection", "-gr.x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "quelmor: save dialog \"Save file as:\" -> out.mid (answered)\n"
+            "quelmor: question \"Play again ?\" -> No (default)\n");
+  const std::string python = "/usr/bin/python3";
+  if (fs::exists(python) && std::system((python + " -c 'import mido' >/dev/null 2>&1").c_str()) == 0) {
+    const std::string listing = dir + "/tmp/listing";
+    const std::string script = std::string(QM_SOURCE_DIR) + "/tests/soundobjects/midi_listing.py";
+    EXPECT_EQ(std::system((python + " " + script + " " + dir + "/out.mid >" + listing + " 2>&1").c_str()), 0)
+        << Slurp(listing);
+    ExpectGolden(Slurp(listing), "midi/play-selection.listing");
+  } else {
+    std::cerr << "python3-mido is not installed: the MIDI file is not read back\n";
+  }
+  r = Quelmor({"--menu", "Write Csound score", "--answer", "out.sco", "--menu", "Produce items", "--menu",
+               "Play selection", "-gr.x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "quelmor: save dialog \"Save file as:\" -> out.sco (answered)\n"
+            "quelmor: question \"Play again ?\" -> No (default)\n");
+  std::string score = Slurp(dir + "/out.sco");
+  // The last line carries the date of the run.
+  const std::size_t signed_ = score.rfind("\r; this score was created by Quelmor QM2 (version QM2.9.8) on Date: ");
+  ASSERT_NE(signed_, std::string::npos) << score;
+  EXPECT_EQ(score.substr(0, signed_ + 1),
+            "; Csound score\rf1 0 256 10 1 ; This table may be changed\r\r\r"
+            "t 0.000 60.000\r"
+            "i1 0.000 1.000 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4\r"
+            "i1 1.000 1.000 8.02 90.000 90.000 0.000 0.000 0.000 0.000 ; D4\r"
+            "i1 2.000 1.000 8.04 90.000 90.000 0.000 0.000 0.000 0.000 ; E4\r"
+            "i1 1.000 2.000 8.05 90.000 90.000 0.000 0.000 0.000 0.000 ; F4\r"
+            "s\re\r");
+  const std::string csound = "/usr/bin/csound";
+  if (fs::exists(csound)) {
+    const std::string out = dir + "/tmp/csound.out";
+    const std::string orc = std::string(QM_FIXTURES_DIR) + "/csound/test.orc";
+    EXPECT_EQ(std::system((csound + " -n " + orc + " " + dir + "/out.sco >" + out + " 2>&1").c_str()), 0) << Slurp(out);
+    EXPECT_NE(Slurp(out).find("0 errors in performance"), std::string::npos) << Slurp(out);
+  } else {
+    std::cerr << "csound is not installed: the score is not rendered\n";
+  }
+}
+
 TEST_F(CommandLine, AMidiLogThatCantBeWrittenFailsTheRun) {
   const Outcome r = Quelmor({"--midi-log", dir + "/no/such/folder/play.log"});
   EXPECT_EQ(r.status, 1);
@@ -1074,12 +1168,18 @@ class Settings : public CommandLine {
   }
 };
 
-TEST_F(Settings, AnItemIsNotPlayedYet) {
-  const Outcome r = Quelmor({"--menu", "Produce items", "--menu", "Play selection", "--menu", "Compile", "--dump",
-                             "Data", "--dump", "Message", "-gr.t"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quelmor: 'Play selection': Playing a selection is not available in this version\n");
-  EXPECT_EQ(r.out, "a b\nPlaying a selection is not available in this version\n");
+TEST_F(Settings, AnItemOfSoundObjectsWaitsForTheirPrototypes) {
+  // Its terminals have no prototypes, and the prototypes document can't be read yet:
+  // the item is ignored and nothing is sent.
+  const Outcome r = Quelmor({"--midi-log", "t.log", "--menu", "Produce items", "--menu", "Play selection", "--menu",
+                             "Compile", "--dump", "Data", "--dump", "Message", "-gr.t"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "quelmor: question \"Since MIDI, MIDI file, or Csound output is active, you may need to load an object "
+            "prototypes file. Would you like to do so ?\" -> Yes (default)\n"
+            "quelmor: alert \"This version can't read the sound-object prototypes document yet\" -> OK (default)\n");
+  EXPECT_EQ(r.out, "a b\nItem ignored\n");
+  EXPECT_EQ(Slurp(dir + "/t.log"), Slurp(std::string(QM_FIXTURES_DIR) + "/midi/produce-reset.log"));
 }
 
 TEST_F(Settings, ADialogsRadioChangesTheGrammarsTempo) {

@@ -13,6 +13,7 @@
 #include "grammar/item_printer.h"
 #include "platform/text_engine.h"
 #include "tests/support/qm_test.h"
+#include "tests/timing/play_road_fixture.h"
 #include "timing/play_pipeline.h"
 
 namespace {
@@ -83,29 +84,15 @@ TEST_F(PlayPipeline, AnItemThatHoldsAReplacedCharacterIsNotEncoded) {
 namespace {
 
 // The play road's first pass: the glossary variables of an item derived through the glossary grammar.
-class GlossaryPass : public QmTest {
+class GlossaryPass : public PlayRoadTest {
  protected:
   void SetUp() override {
-    QmTest::SetUp();
-    TEH[wAlphabet]->SetText("a b c\r");
-    TEH[wGrammar]->SetText("S --> X Y\r");
-    TEH[wGlossary]->SetText("Define X a b\rY --> c X\r");
+    PlayRoadTest::SetUp();
+    ResetControllers = 0;
+    TEH[wGlossary]->SetText("Define X C4 D4\rY --> E4 X\r");
     LoadedGl = 1;
-    ASSERT_EQ(CompileCheck(), OK);
+    Project("S --> X Y\r");
     ASSERT_NE(GlossGram.p_subgram, nullptr);
-  }
-  void TearDown() override {
-    MyDisposeHandle(&item_);
-    QmTest::TearDown();
-  }
-  TokenArray* Item(const std::string& text) {
-    MyDisposeHandle(&item_);
-    const std::string mr = MR(text);
-    const char* start = mr.c_str();
-    const char* end = start + mr.size() - 1;
-    int status = 0;
-    item_ = Encode(1, 0, 0, &start, &end, nullptr, nullptr, nullptr, kItemText, nullptr, 0, &status);
-    return &item_;
   }
   std::string Printed() {
     TEH[wData]->SetText("");
@@ -114,42 +101,40 @@ class GlossaryPass : public QmTest {
     MyDisposeHandle(&scratch);
     return U8(WindowText(wData));
   }
-
- private:
-  TokenArray item_ = nullptr;
 };
 
 TEST_F(GlossaryPass, DerivesTheItemOnceAndGivesItBackAfterwards) {
-  // Played from a selection the item is left as the passes made it.
+  // Played from a selection the item is left as the passes made it: derived once (the
+  // X that Y brings stays), then expanded.
   PlaySelectionOn = 1;
-  EXPECT_EQ(PlayBuffer1(Item("X Y b"), 0), OK);
-  EXPECT_EQ(Printed(), "a b c X b");
+  EXPECT_EQ(PlayBuffer1(Item("X Y F4"), 0), OK);
+  EXPECT_EQ(Printed(), "/1 C4 D4 E4 F4");
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"700: 90 3C 40", "1700: 90 3C 00", "1700: 90 3E 40", "2700: 90 3E 00",
+                                                "2700: 90 40 40", "3700: 90 40 00", "3700: 90 41 40", "4700: 90 41 00"}));
   // A produced item is given back as it came.
   PlaySelectionOn = 0;
-  EXPECT_EQ(PlayBuffer1(Item("X Y b"), 0), OK);
-  EXPECT_EQ(Printed(), "X Y b");
-  // Drawing only: no glossary pass.
+  EXPECT_EQ(PlayBuffer1(Item("X Y F4"), 0), OK);
+  EXPECT_EQ(Printed(), "X Y F4");
+  // Drawing only: no glossary pass, nothing sent.
+  ClearLog();
   PlaySelectionOn = 1;
-  EXPECT_EQ(PlayBuffer1(Item("X Y b"), 1), OK);
-  EXPECT_EQ(Printed(), "X Y b");
-  // Nothing to derive, and nothing at all.
-  EXPECT_EQ(PlayBuffer1(Item("a b"), 0), OK);
-  EXPECT_EQ(Printed(), "a b");
-  TokenArray empty = GiveSpaceFor<int32_t>(2);
-  (*empty)[0] = (*empty)[1] = -1;
-  EXPECT_EQ(PlayBuffer1(&empty, 0), OK);
-  MyDisposeHandle(&empty);
+  EXPECT_EQ(PlayBuffer1(Item("X Y F4 G4"), 1), OK);
+  EXPECT_EQ(Printed(), "/1 F4 G4");
+  EXPECT_TRUE(Log().empty());
+  PlaySelectionOn = 0;
   // The display, the messages and the buffer limit of the pass are its own.
   EXPECT_EQ(DisplayProduce, 0);
   EXPECT_EQ(ShowMessages, 1);
 }
 
 TEST_F(GlossaryPass, AGlossaryThatDoesNotCompileStopsTheItem) {
-  TEH[wGlossary]->SetText("Define X a\rDefine X b\r");
+  TEH[wGlossary]->SetText("Define X C4\rDefine X D4\r");
   CompiledGl = 0;
   PlaySelectionOn = 1;
   EXPECT_EQ(PlayBuffer1(Item("X Y"), 0), ABORT);
   EXPECT_EQ(Printed(), "X Y");
+  EXPECT_TRUE(Log().empty());
+  PlaySelectionOn = 0;
   // A performance under way refuses another item.
   SoundOn = 1;
   EXPECT_EQ(PlayBuffer(Item("X Y"), 0), 0);
