@@ -259,3 +259,18 @@ int ReadFloat(int16_t refnum, double* p_value, int32_t* p_pos) {
   *p_value = x;
   return n.result;
 }
+
+int ReadLineText(int html, int comments, int16_t refnum, int skipspaces, LineForm form, std::string* out,
+                 int32_t* p_pos) {
+  if (out == nullptr) return 0;
+  CStringHandle line = nullptr, complete = nullptr;
+  int r = ReadOne(0, html, comments, refnum, skipspaces, &line, &complete, p_pos);
+  const CStringHandle wanted = form == LineForm::Complete ? complete : line;
+  if (r == 1 || r == STOP) {
+    if (wanted != nullptr) *out = *wanted;
+    else r = 0;
+  }
+  MyDisposeHandle(&line);
+  MyDisposeHandle(&complete);
+  return r;
+}

@@ -8,6 +8,7 @@
 // file itself between lines. A line ends at CR, LF or CR LF, or at a NUL.
 
 #include <cstdint>
+#include <string>
 
 #include "core/strings.h"
 
@@ -20,6 +21,13 @@
 // empty); 0 read error; ABORT memory.
 int ReadOne(int contin, int html, int comments, int16_t refnum, int skipspaces, CStringHandle* p_line,
             CStringHandle* p_completeline, int32_t* p_pos);
+
+// Which of ReadOne's two forms of a line ReadLineText gives.
+enum class LineForm { Complete, Trimmed };
+// The next line as a string, in the given form (arguments as ReadOne's). 1 or STOP:
+// *out holds the line; 0 or ABORT: it did not read and *out is unchanged.
+int ReadLineText(int html, int comments, int16_t refnum, int skipspaces, LineForm form, std::string* out,
+                 int32_t* p_pos);
 
 // One number on the next line (comment lines come back empty, blanks skipped); a line
 // is a number when it begins with '-', '+' or a digit.

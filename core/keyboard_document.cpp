@@ -63,13 +63,8 @@ int WriteKeyboard(int16_t refnum, const plat::FSSpec& spec) {
 
 // One line, read back from HTML; false when it did not read.
 bool HTMLLine(int16_t refnum, int32_t* p_pos, std::string* out) {
-  CStringHandle line = nullptr, complete = nullptr;
-  const int r = ReadOne(0, 1, 1, refnum, 1, &line, &complete, p_pos);
-  const bool ok = (r == 1 || r == STOP) && complete != nullptr;
-  if (ok) *out = *complete;
-  MyDisposeHandle(&line);
-  MyDisposeHandle(&complete);
-  return ok;
+  const int r = ReadLineText(1, 1, refnum, 1, LineForm::Complete, out, p_pos);
+  return r == 1 || r == STOP;
 }
 
 enum class Reading { Read, Failed, TooMany, Refused };

@@ -41,13 +41,8 @@ void HideMessageWindow() {
 
 // The complete text of the next line; false when it did not read.
 bool NextLine(int16_t refnum, int32_t* p_pos, std::string* out) {
-  CStringHandle line = nullptr, complete = nullptr;
-  const int r = ReadOne(0, 0, 0, refnum, 0, &line, &complete, p_pos);
-  const bool ok = (r == 1 || r == STOP) && complete != nullptr;
-  if (ok) *out = *complete;
-  MyDisposeHandle(&line);
-  MyDisposeHandle(&complete);
-  return ok;
+  const int r = ReadLineText(0, 0, refnum, 0, LineForm::Complete, out, p_pos);
+  return r == 1 || r == STOP;
 }
 
 // Opens for writing a document that spec names, made when it is not there; both

@@ -113,15 +113,10 @@ class LineReader {
   }
   // A text line; *p_ended false when the file ended before it.
   bool Text(std::string* out, bool* p_ended = nullptr) {
-    CStringHandle line = nullptr, complete = nullptr;
     const int32_t before = *p_pos_;
-    const int r = ReadOne(0, 0, 0, refnum_, 0, &line, &complete, p_pos_);
-    const bool ok = (r == 1 || r == STOP) && complete != nullptr;
-    if (ok) *out = *complete;
+    const int r = ReadLineText(0, 0, refnum_, 0, LineForm::Complete, out, p_pos_);
     if (p_ended != nullptr) *p_ended = r == STOP && *p_pos_ == before;
-    MyDisposeHandle(&line);
-    MyDisposeHandle(&complete);
-    return ok;
+    return r == 1 || r == STOP;
   }
 
  private:

@@ -77,13 +77,8 @@ int WriteDecisions(int16_t refnum, const plat::FSSpec& spec) {
 
 // One line, trimmed; false when it did not read.
 bool Line(int16_t refnum, int32_t* p_pos, std::string* out) {
-  CStringHandle line = nullptr, complete = nullptr;
-  const int r = ReadOne(0, 0, 0, refnum, 1, &line, &complete, p_pos);
-  const bool ok = (r == 1 || r == STOP) && line != nullptr;
-  if (ok) *out = *line;
-  MyDisposeHandle(&line);
-  MyDisposeHandle(&complete);
-  return ok;
+  const int r = ReadLineText(0, 0, refnum, 1, LineForm::Trimmed, out, p_pos);
+  return r == 1 || r == STOP;
 }
 
 // A decimal number making up the whole line.

@@ -50,13 +50,8 @@ void HideMessages() {
 
 // One line as text; false when it could not be read.
 bool NextLine(int16_t refnum, std::string* p_text, int32_t* p_pos) {
-  CStringHandle line = nullptr, complete = nullptr;
-  const int r = ReadOne(0, 0, 0, refnum, 1, &line, &complete, p_pos);
-  const bool ok = (r == 1 || r == STOP) && line != nullptr;
-  if (ok) *p_text = *line;
-  MyDisposeHandle(&line);
-  MyDisposeHandle(&complete);
-  return ok;
+  const int r = ReadLineText(0, 0, refnum, 1, LineForm::Trimmed, p_text, p_pos);
+  return r == 1 || r == STOP;
 }
 
 // A decimal number making up the whole line; false otherwise.

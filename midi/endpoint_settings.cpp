@@ -57,13 +57,8 @@ bool Integer(int16_t refnum, int32_t* p_pos, int* v) {
 }
 
 bool Name(int16_t refnum, int32_t* p_pos, std::string* out) {
-  CStringHandle line = nullptr, complete = nullptr;
-  const int r = ReadOne(0, 0, 0, refnum, 0, &line, &complete, p_pos);
-  const bool ok = (r == 1 || r == STOP) && complete != nullptr;
-  if (ok) *out = *complete;
-  MyDisposeHandle(&line);
-  MyDisposeHandle(&complete);
-  return ok && out->size() <= static_cast<std::size_t>(kEndpointNameMax);
+  const int r = ReadLineText(0, 0, refnum, 0, LineForm::Complete, out, p_pos);
+  return (r == 1 || r == STOP) && out->size() <= static_cast<std::size_t>(kEndpointNameMax);
 }
 
 // One list of the block into *out. False when it is cut or unreadable.

@@ -75,13 +75,8 @@ void HiliteCurrentChannel(int state) {
 }
 
 bool Line(int16_t refnum, int32_t* p_pos, std::string* out) {
-  CStringHandle line = nullptr, complete = nullptr;
-  const int r = ReadOne(0, 0, 0, refnum, 0, &line, &complete, p_pos);
-  const bool ok = (r == 1 || r == STOP) && complete != nullptr;
-  if (ok) *out = *complete;
-  MyDisposeHandle(&line);
-  MyDisposeHandle(&complete);
-  return ok;
+  const int r = ReadLineText(0, 0, refnum, 0, LineForm::Complete, out, p_pos);
+  return r == 1 || r == STOP;
 }
 
 enum class Reading { Read, Failed, Refused };
