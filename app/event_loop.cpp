@@ -51,10 +51,6 @@ constexpr int kDeleteInField = 9;
 int turnDepth = 0;
 int mainLoopDepth = 0;
 
-void HideMessageWindow() {
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
-}
-
 // A key or click cancels the capture of a control's argument from MIDI.
 void CancelCapture() {
   Jcontrol = -1;

@@ -51,10 +51,6 @@ void AlertWithName(const char* format, const char* name) {
   Alert1(line);
 }
 
-void HideMessageWindow() {
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
-}
-
 // The caret at the start of w's text, in view, and the text active.
 void ShowStart(int w) {
   SetSelect(0, 0, TEH[w]);

@@ -15,15 +15,9 @@
 
 namespace {
 
-std::string Cut31(const char* s) {
-  std::string out = s ? s : "";
-  if (out.size() > 31) out.resize(31);
-  return out;
-}
-
 void AlertWithName(const char* format, const char* name) {
   char line[kMessageSize];
-  std::snprintf(line, sizeof line, format, Cut31(name).c_str());
+  std::snprintf(line, sizeof line, format, NameInMessage(name).c_str());
   Alert1(line);
 }
 
@@ -61,7 +55,7 @@ int SaveInPlace(const char* name, const plat::FSSpec& spec, int w) {
   if (err != 0) {
     TellError(76, err);
     char line[kMessageSize];
-    std::snprintf(line, sizeof line, "Error opening ‘%s’"_mr, Cut31(name).c_str());
+    std::snprintf(line, sizeof line, "Error opening ‘%s’"_mr, NameInMessage(name).c_str());
     ShowMessage(1, wMessage, line);
     TellSaveFailure(spec, name, err);
     --SaveOn;
@@ -106,7 +100,7 @@ int SaveFile(FileNameBuffer& name, plat::FSSpec* spec, int w) {
     AlertWithName("Error saving ‘%s’"_mr, name);
   } else if (SaveInPlace(name, alphabet, wAlphabet) == OK) {
     char line[kMessageSize];
-    std::snprintf(line, sizeof line, "Also saved ‘%s’"_mr, Cut31(name).c_str());
+    std::snprintf(line, sizeof line, "Also saved ‘%s’"_mr, NameInMessage(name).c_str());
     ShowMessage(1, wMessage, line);
   } else {
     AlertWithName("Error saving ‘%s’"_mr, name);

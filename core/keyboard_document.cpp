@@ -28,17 +28,11 @@ constexpr int kKeyboardFileType = 2;
 constexpr int kRecordTokensOn = 66, kRecordTokensOff = 67;
 const char* const kConstantLines[] = {"1", "1", "1", "1", "0", "0", "0", "0", ""};
 
-std::string Cut31(const char* s) { return std::string(s, strnlen(s, 31)); }
-
 void AlertWithName(const char* format, const char* name) {
   char line[kMessageSize];
-  std::snprintf(line, sizeof line, format, Cut31(name).c_str());
+  std::snprintf(line, sizeof line, format, NameInMessage(name).c_str());
   Alert1(line);
   TellFailure(line);
-}
-
-void HideMessageWindow() {
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
 }
 
 int WriteKeyboard(int16_t refnum, const plat::FSSpec& spec) {
@@ -154,7 +148,7 @@ int SaveKeyboard(plat::FSSpec* spec) {
   --SaveOn;
   if (r != OK) {
     char line[kMessageSize];
-    std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, Cut31(name).c_str());
+    std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, NameInMessage(name).c_str());
     Alert1(line);
     TellFileFailure("Can't save", plat::SpecPath(*spec), closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);

@@ -13,6 +13,7 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "platform/windows.h"
 
 char Message[kMessageSize];
 char LineBuff[kLineBuffSize];
@@ -105,3 +106,12 @@ int ShowLengthType(int w) {
   return 1;
 }
 
+
+void HideMessageWindow() {
+  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+}
+
+std::string NameInMessage(const char* name) {
+  if (name == nullptr) return {};
+  return std::string(name, strnlen(name, 31));
+}

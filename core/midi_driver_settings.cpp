@@ -26,17 +26,11 @@ const char kStartupDriverSettings[] = "-md.startup";
 const char kDriverName[] = "CoreMIDI";
 constexpr int kDriverSettingsFileType = 19;
 
-std::string Cut31(const char* s) { return std::string(s, strnlen(s, 31)); }
-
 void AlertAndFail(const char* format, const char* name) {
   char line[kMessageSize];
-  std::snprintf(line, sizeof line, format, Cut31(name).c_str());
+  std::snprintf(line, sizeof line, format, NameInMessage(name).c_str());
   Alert1(line);
   TellFailure(line);
-}
-
-void HideMessageWindow() {
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
 }
 
 // The complete text of the next line; false when it did not read.
@@ -174,7 +168,7 @@ int WriteMidiDriverSettings(int16_t refnum, const plat::FSSpec* spec) {
   }
   ++SaveOn;
   char line[kMessageSize];
-  std::snprintf(line, sizeof line, "Saving ‘%s’..."_mr, Cut31(spec->name).c_str());
+  std::snprintf(line, sizeof line, "Saving ‘%s’..."_mr, NameInMessage(spec->name).c_str());
   ShowMessage(1, wMessage, line);
   LastOSError = 0;
   int r = WriteHeader(-1, refnum, *spec);
@@ -205,7 +199,7 @@ int SaveMidiDriverSettings() {
   const int created = CreateFile(wBuffer, wBuffer, kDriverSettingsFileType, name, &reply, &refnum);
   if (created != 1) {
     char line[kMessageSize];
-    std::snprintf(line, sizeof line, "Error creating file ‘%s’"_mr, Cut31(name).c_str());
+    std::snprintf(line, sizeof line, "Error creating file ‘%s’"_mr, NameInMessage(name).c_str());
     Alert1(line);
     TellFailure(line);
     NSWCleanupReply(&reply);
@@ -216,10 +210,10 @@ int SaveMidiDriverSettings() {
   if (r == 1) {
     reply.saveCompleted = 1;
     RememberMdFile(&reply.spec);
-    std::snprintf(line, sizeof line, "Successfully saved ‘%s’"_mr, Cut31(name).c_str());
+    std::snprintf(line, sizeof line, "Successfully saved ‘%s’"_mr, NameInMessage(name).c_str());
     ShowMessage(1, wMessage, line);
   } else {
-    std::snprintf(line, sizeof line, "Error writing file ‘%s’"_mr, Cut31(name).c_str());
+    std::snprintf(line, sizeof line, "Error writing file ‘%s’"_mr, NameInMessage(name).c_str());
     Alert1(line);
     HideMessageWindow();
   }

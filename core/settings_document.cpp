@@ -33,11 +33,9 @@ namespace {
 const char kStartupSettings[] = "-se.startup";
 constexpr int kSettingsFileType = 9;
 
-std::string Cut31(const char* s) { return std::string(s, strnlen(s, 31)); }
-
 void Tell(const char* format, const char* name) {
   char line[kMessageSize];
-  std::snprintf(line, sizeof line, format, Cut31(name).c_str());
+  std::snprintf(line, sizeof line, format, NameInMessage(name).c_str());
   ShowMessage(1, wMessage, line);
 }
 
@@ -45,13 +43,9 @@ void Tell(const char* format, const char* name) {
 // file that does not read leaves the session going with the settings it has).
 void AlertAndFail(const char* format, const char* name, bool fails = true) {
   char line[kMessageSize];
-  std::snprintf(line, sizeof line, format, Cut31(name).c_str());
+  std::snprintf(line, sizeof line, format, NameInMessage(name).c_str());
   Alert1(line);
   if (fails) TellFailure(line);
-}
-
-void HideMessageWindow() {
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
 }
 
 // Ends the document at the current position and flushes it. OK or ABORT (told).
@@ -157,7 +151,7 @@ int SaveSettings(int startup, int inplace, FileNameBuffer& name, plat::FSSpec* s
   --SaveOn;
   if (r != OK) {
     char line[kMessageSize];
-    std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, Cut31(name).c_str());
+    std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, NameInMessage(name).c_str());
     Alert1(line);
     TellFileFailure("Can't save", plat::SpecPath(*spec), closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);
@@ -253,7 +247,7 @@ int LoadSettings(int anytype, int applysizes, int startup, int tellothers, int* 
   if (result == 1 && r.seedClamped) {
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "The random seed %ld of ‘%s’ is outside 0..32767: the seed is %ld"_mr,
-                  static_cast<long>(r.storedSeed), Cut31(name).c_str(), static_cast<long>(Seed));
+                  static_cast<long>(r.storedSeed), NameInMessage(name).c_str(), static_cast<long>(Seed));
     Alert1(line);
   }
   if (result == 1 && !startup) {

@@ -36,10 +36,6 @@ constexpr int32_t kLeastStacks = 200;
 constexpr int32_t kLeastStepBytes = 6;
 const char kComplete[] = "END";
 
-void HideMessages() {
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
-}
-
 void InfoToFront() {
   if (Window[wInfo] != nullptr && GetTextLength(wInfo) > 0) ShowWindowInFront(wInfo);
 }
@@ -174,7 +170,7 @@ int SaveDecisions() {
   FileNameBuffer name = "";
   FileDialogReply reply;
   if (NewFile(-1, kDecisionsFileType, name, &reply) != 1) {
-    HideMessages();
+    HideMessageWindow();
     return 0;
   }
   int16_t refnum = -1;
@@ -203,7 +199,7 @@ int SaveDecisions() {
   }
   reply.saveCompleted = 1;
   NSWCleanupReply(&reply);
-  HideMessages();
+  HideMessageWindow();
   return 1;
 }
 
@@ -212,14 +208,14 @@ int LoadDecisions(int withgrammar) {
   FileNameBuffer name = "";
   plat::FSSpec spec;
   if (OldFile(-1, kDecisionsFileType, name, &spec) != 1) {
-    HideMessages();
+    HideMessageWindow();
     return 0;
   }
   int16_t refnum = -1;
   if (const int err = MyOpen(&spec, plat::fsRdPerm, &refnum); err != 0) {
     TellError(34, err);
     TellFileFailure("Can't open", plat::SpecPath(spec), err);
-    HideMessages();
+    HideMessageWindow();
     return 0;
   }
   auto fail = [&]() {
@@ -228,12 +224,12 @@ int LoadDecisions(int withgrammar) {
     std::snprintf(line, sizeof line, "Can't read decision file ‘%.31s’"_mr, name);
     TellFailure(line);
     CloseMe(&refnum);
-    HideMessages();
+    HideMessageWindow();
     return 0;
   };
   auto stop = [&]() {
     CloseMe(&refnum);
-    HideMessages();
+    HideMessageWindow();
     return 0;
   };
   DecisionsRead d;
@@ -259,7 +255,7 @@ int LoadDecisions(int withgrammar) {
   } else {
     CloseMe(&refnum);
     if (!CompiledGr && CompileCheck() != OK) {
-      HideMessages();
+      HideMessageWindow();
       return 0;
     }
   }
@@ -274,14 +270,14 @@ int LoadDecisions(int withgrammar) {
                   bad + 1, name, static_cast<long>(s.gram), static_cast<long>(s.rule), static_cast<long>(s.pos));
     Alert1(line);
     TellFailure(line);
-    HideMessages();
+    HideMessageWindow();
     return 0;
   }
   if (TakeSteps(d) != OK) {
-    HideMessages();
+    HideMessageWindow();
     return 0;
   }
-  HideMessages();
+  HideMessageWindow();
   InfoToFront();
   return 1;
 }

@@ -44,10 +44,6 @@ bool EachWeight(F f) {
   return true;
 }
 
-void HideMessages() {
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
-}
-
 // One line as text; false when it could not be read.
 bool NextLine(int16_t refnum, std::string* p_text, int32_t* p_pos) {
   const int r = ReadLineText(0, 0, refnum, 1, LineForm::Trimmed, p_text, p_pos);
@@ -116,7 +112,7 @@ int SaveWeights() {
   reply.saveCompleted = 1;
   NSWCleanupReply(&reply);
   std::snprintf(FileName[wRandomSequence], sizeof FileName[wRandomSequence], "%s", name);
-  HideMessages();
+  HideMessageWindow();
   return 1;
 }
 
@@ -131,14 +127,14 @@ int LoadWeights() {
   FileNameBuffer name = "";
   plat::FSSpec spec;
   if (OldFile(wRandomSequence, kWeightsFileType, name, &spec) != 1) {
-    HideMessages();
+    HideMessageWindow();
     return 0;
   }
   int16_t refnum = -1;
   if (const int err = MyOpen(&spec, plat::fsRdPerm, &refnum); err != 0) {
     TellError(32, err);
     TellFileFailure("Can't open", plat::SpecPath(spec), err);
-    HideMessages();
+    HideMessageWindow();
     return 0;
   }
   // Nothing is taken from a document that is not read whole.
@@ -148,7 +144,7 @@ int LoadWeights() {
     std::snprintf(line, sizeof line, "Can't read weight file ‘%.31s’"_mr, name);
     TellFailure(line);
     CloseMe(&refnum);
-    HideMessages();
+    HideMessageWindow();
     return 0;
   };
   int32_t pos = 0;
@@ -158,7 +154,7 @@ int LoadWeights() {
   if (!CheckVersion(&version, text.c_str(), name)) {
     if (version == 0) return fail();
     CloseMe(&refnum);
-    HideMessages();
+    HideMessageWindow();
     return 0;
   }
   long long date = 0;
@@ -167,7 +163,7 @@ int LoadWeights() {
       Answer("Grammar may have changed. Non-matching grammars may yield unpredictable results. Load anyway", 'N') !=
           YES) {
     CloseMe(&refnum);
-    HideMessages();
+    HideMessageWindow();
     return 0;
   }
   // A weight is 0 or more (2147483647 is infinite).
@@ -187,7 +183,7 @@ int LoadWeights() {
   CloseMe(&refnum);
   AdjustWeights();
   std::snprintf(FileName[wRandomSequence], sizeof FileName[wRandomSequence], "%s", name);
-  HideMessages();
+  HideMessageWindow();
   if (Window[wInfo] != nullptr && GetTextLength(wInfo) > 0) ShowWindowInFront(wInfo);
   return 1;
 }

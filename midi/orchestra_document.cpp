@@ -32,8 +32,6 @@ constexpr int kProgramNameField = 133;   // the General MIDI program dialog's na
 constexpr int kUnknown = 0;
 const char kUnknownInstrument[] = "[unknown instrument]";
 
-std::string Cut31(const char* s) { return std::string(s, strnlen(s, 31)); }
-
 void ClearMessageWindow() {
   ClearMessage();
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
@@ -151,14 +149,14 @@ int LoadMIDIorchestra(int16_t refnum, int open) {
     }
   }
   char line[kMessageSize];
-  std::snprintf(line, sizeof line, "Loading ‘%s’ orchestra file…"_mr, Cut31(FileName[wMIDIorchestra]).c_str());
+  std::snprintf(line, sizeof line, "Loading ‘%s’ orchestra file…"_mr, NameInMessage(FileName[wMIDIorchestra]).c_str());
   ShowMessage(1, wMessage, line);
   int programs[kMIDIchannels + 1] = {};
   const Reading read = ReadPrograms(refnum, FileName[wMIDIorchestra], programs);
   if (read == Reading::Read) TakePrograms(programs);
   if (read == Reading::Failed) {
     Alert1("Can't read MIDI orchestra file…"_mr);
-    std::snprintf(line, sizeof line, "Can't read MIDI orchestra file ‘%s’"_mr, Cut31(FileName[wMIDIorchestra]).c_str());
+    std::snprintf(line, sizeof line, "Can't read MIDI orchestra file ‘%s’"_mr, NameInMessage(FileName[wMIDIorchestra]).c_str());
     TellFailure(line);
   }
   CloseMe(&refnum);
@@ -213,7 +211,7 @@ int SaveMIDIorchestra(int ask) {
     LastOSError = 0;
     if (CreateFile(wMIDIorchestra, wMIDIorchestra, kOrchestraFileType, name, &reply, &refnum) != OK) {
       char line[kMessageSize];
-      std::snprintf(line, sizeof line, "Error creating ‘%s’"_mr, Cut31(name).c_str());
+      std::snprintf(line, sizeof line, "Error creating ‘%s’"_mr, NameInMessage(name).c_str());
       Alert1(line);
       TellFileFailure("Can't save", plat::SpecPath(reply.spec), LastOSError);
       NSWCleanupReply(&reply);
@@ -236,7 +234,7 @@ int SaveMIDIorchestra(int ask) {
   --SaveOn;
   if (r != OK) {
     char line[kMessageSize];
-    std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, Cut31(name).c_str());
+    std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, NameInMessage(name).c_str());
     Alert1(line);
     TellFileFailure("Can't save", plat::SpecPath(spec), closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);

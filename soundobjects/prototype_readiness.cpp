@@ -23,10 +23,6 @@
 
 namespace {
 
-void HideMessageWindow() {
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
-}
-
 // The prototypes document could not be had: the editor forgets it.
 void ForgetPrototypesDocument() {
   FileName[wPrototypes][0] = '\0';

@@ -79,10 +79,6 @@ void TellSeconds(const char* format, int64_t units, int64_t* shown) {
   ShowMessage(0, wMessage, line);
 }
 
-void HideMessageWindow() {
-  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
-}
-
 // After a pause or an interrupt poll: 1 to go on, or the code that ends the wait.
 int AfterPause(int r, int compiledBefore) {
   if (r == QUIT || r == ABORT) return r;
