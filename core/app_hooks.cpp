@@ -152,6 +152,13 @@ AppHooks Hooks = kHeadlessHooks;
 int DoSystem() { return Hooks.DoSystem(); }
 int MyButton(int mode) { return Hooks.MyButton(mode); }
 int MainEvent() { return Hooks.MainEvent(); }
+
+int WaitForResume(bool abortEnds) {
+  for (;;) {
+    const int r = MainEvent();
+    if (r == RESUME || r == STOP || r == QUIT || (abortEnds && r == ABORT)) return r;
+  }
+}
 int GetHighLevelEvent() { return Hooks.GetHighLevelEvent(); }
 int QMActivateWindow(int mode, int w) { return Hooks.QMActivateWindow(mode, w); }
 int GetDialogValues(int w) { return Hooks.GetDialogValues(w); }

@@ -128,6 +128,9 @@ extern const AppHooks kHeadlessHooks;    // every entry at its headless default
 int DoSystem();
 int MyButton(int mode);
 int MainEvent();
+// The nested event loop of a pause: MainEvent until it gives RESUME, STOP or QUIT (or
+// ABORT, when abortEnds); returns that code.
+int WaitForResume(bool abortEnds = false);
 int GetHighLevelEvent();
 int QMActivateWindow(int mode, int w);
 int GetDialogValues(int w);

@@ -450,10 +450,7 @@ int InterruptCompile() {
   const int grammarDirty = Dirty[wGrammar], alphabetDirty = Dirty[wAlphabet];
   Dirty[wGrammar] = Dirty[wAlphabet] = 0;
   SetResumeStop(0);
-  int r;
-  do {
-    r = MainEvent();
-  } while (r != RESUME && r != STOP && r != QUIT);
+  const int r = WaitForResume();
   int result = OK;
   if (r == RESUME) {
     EventState = NO;

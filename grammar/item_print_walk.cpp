@@ -103,11 +103,8 @@ bool ReadsBackUnbracketed(const char* name) {
 
 // The pause of a print that the user asked for by a click: the event loop runs until
 // the user resumes or stops (a quit ends it at once).
-int WaitForResume() {
-  int r;
-  do {
-    r = MainEvent();
-  } while (r != RESUME && r != STOP && r != QUIT);
+int WaitForPrintResume() {
+  const int r = WaitForResume();
   if (r == RESUME) EventState = NO;
   return r;
 }
@@ -141,7 +138,7 @@ int ItemPrinter::Poll() {
   const int compiled = CompiledGr;
   int r = r0;
   if (r == 1) {
-    r = WaitForResume();
+    r = WaitForPrintResume();
     PauseOn = 0;
   }
   if (th_ != nullptr) SelectBehind(selStart, selEnd, th_);

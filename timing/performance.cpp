@@ -60,15 +60,6 @@ class WaitBudget {
   int64_t leftMs_;
 };
 
-// A pause: the event loop runs until it returns RESUME, STOP or QUIT (and ABORT when
-// that ends it too).
-int Pause(bool abortEnds) {
-  for (;;) {
-    const int r = MainEvent();
-    if (r == RESUME || r == STOP || r == QUIT || (abortEnds && r == ABORT)) return r;
-  }
-}
-
 // The countdown in the Message window, told when the whole seconds change.
 void TellSeconds(const char* format, int64_t units, int64_t* shown) {
   const int64_t seconds = std::max<int64_t>(units, 0) * UnitMs() / 1000;
@@ -106,7 +97,7 @@ int WaitForRealTimeOutput() {
     if (r != 0) {
       StopCount(0);
       SetButtons(1);
-      if (r == 1) r = Pause(true);
+      if (r == 1) r = WaitForResume(true);
       r = AfterPause(r, compiled);
       if (r != OK) {
         result = r;
@@ -139,7 +130,7 @@ int InterruptSound() {
   SetButtons(1);
   if (MIDIfileOn && Answer("Continue writing MIDI file", 'Y') != YES) return ABORT;
   const int compiled = CompiledGr;
-  const int r = Pause(false);
+  const int r = WaitForResume(false);
   if (r == QUIT) return QUIT;
   return AfterPause(r, compiled);
 }
@@ -174,7 +165,7 @@ int WaitForLastSounds(int32_t bound) {
       StopCount(0);
       SetButtons(1);
       // A stop request that the poll reports ends the wait as a stop in the pause does.
-      if (r == 1) r = Pause(true);
+      if (r == 1) r = WaitForResume(true);
       if (r == STOP || (r == RESUME && compiled && !CompiledGr)) {
         ResetMIDI(1);
         result = ABORT;

@@ -269,9 +269,7 @@ int Interruption() {
   const int compiled = CompiledGr;
   int r = answer;
   if (answer == 1) {
-    do {
-      r = MainEvent();
-    } while (r != RESUME && r != STOP && r != QUIT);
+    r = WaitForResume();
     PauseOn = 0;
     if (r == RESUME) EventState = NO;
   }

@@ -113,9 +113,7 @@ int PauseExpansion(int answer) {
   Dirty[wAlphabet] = 0;
   int r = answer;
   if (answer == 1) {
-    do {
-      r = MainEvent();
-    } while (r != RESUME && r != STOP && r != QUIT);
+    r = WaitForResume();
     PauseOn = 0;
     if (r == RESUME) EventState = NO;
   }

@@ -61,9 +61,7 @@ int PauseAndCheck(int answer, bool withCompileCheck, uint32_t* p_t0) {
   const int compiled = CompiledGr;
   int r = answer;
   if (answer == 1) {
-    do {
-      r = MainEvent();
-    } while (r != RESUME && r != STOP && r != QUIT);
+    r = WaitForResume();
     PauseOn = 0;
     if (r == RESUME) EventState = NO;
   }
