@@ -262,3 +262,12 @@ int CheckFileName(int w, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refn
   }
   return OK;
 }
+
+int FinishSave(int w, int written, int16_t* refnum, const plat::FSSpec* spec) {
+  int closeErr = 0;
+  int r = written;
+  if (r != OK) AbandonSave(w, refnum);
+  else if ((closeErr = MyFSClose(w, *refnum, spec)) != 0) r = ABORT;
+  if (r != OK) TellFileFailure("Can't save", plat::SpecPath(*spec), closeErr != 0 ? closeErr : LastOSError);
+  return r;
+}

@@ -40,6 +40,10 @@ int CheckFileName(int w, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refn
 // 0 or the error.
 int OpenForSafeSave(int w, const plat::FSSpec* spec, int16_t* refnum);
 int AbandonSave(int w, int16_t* refnum);        // closes and forgets a save that failed; 0
+// Ends a safe save whose writing gave `written`: a complete file goes over the document
+// (MyFSClose), an incomplete one is abandoned; a failure is told with the path and the
+// system's reason ("Can't save"), and the document stays as it was. OK or ABORT.
+int FinishSave(int w, int written, int16_t* refnum, const plat::FSSpec* spec);
 
 // A file name read from a document, a script or a remote event must be a plain leaf
 // name: '/', ".." and NUL are refused with an alert. OK or NO.

@@ -142,15 +142,12 @@ int SaveKeyboard(plat::FSSpec* spec) {
   ++SaveOn;
   LastOSError = 0;
   int r = WriteKeyboard(refnum, *spec);
-  int closeErr = 0;
-  if (r != OK) AbandonSave(wKeyboard, &refnum);
-  else if ((closeErr = MyFSClose(wKeyboard, refnum, spec)) != 0) r = ABORT;
+  r = FinishSave(wKeyboard, r, &refnum, spec);
   --SaveOn;
   if (r != OK) {
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, NameInMessage(name).c_str());
     Alert1(line);
-    TellFileFailure("Can't save", plat::SpecPath(*spec), closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);
     return 0;
   }

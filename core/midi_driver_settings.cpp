@@ -178,15 +178,9 @@ int WriteMidiDriverSettings(int16_t refnum, const plat::FSSpec* spec) {
   int32_t end = 0;
   if (r == OK && (plat::GetFPos(refnum, &end) != 0 || plat::SetEOF(refnum, end) != 0)) r = ABORT;
   if (r == OK && FlushFile(refnum) != 1) r = ABORT;
-  int closeErr = 0;
-  if (r != OK) AbandonSave(wBuffer, &refnum);
-  else if ((closeErr = MyFSClose(wBuffer, refnum, spec)) != 0) r = ABORT;
+  r = FinishSave(wBuffer, r, &refnum, spec);
   --SaveOn;
-  if (r != OK) {
-    TellFileFailure("Can't save", plat::SpecPath(*spec), closeErr != 0 ? closeErr : LastOSError);
-    return 0;
-  }
-  return 1;
+  return r == OK ? 1 : 0;
 }
 
 int SaveMidiDriverSettings() {

@@ -145,15 +145,12 @@ int SaveSettings(int startup, int inplace, FileNameBuffer& name, plat::FSSpec* s
   Tell("Saving ‘%s’..."_mr, name);
   LastOSError = 0;
   int r = WriteSettingsDocument(refnum, *spec);
-  int closeErr = 0;
-  if (r != OK) AbandonSave(wSettings, &refnum);
-  else if ((closeErr = MyFSClose(wSettings, refnum, spec)) != 0) r = ABORT;
+  r = FinishSave(wSettings, r, &refnum, spec);
   --SaveOn;
   if (r != OK) {
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, NameInMessage(name).c_str());
     Alert1(line);
-    TellFileFailure("Can't save", plat::SpecPath(*spec), closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);
     return 0;
   }

@@ -186,14 +186,11 @@ int SaveDecisions() {
   ++SaveOn;
   LastOSError = 0;
   int r = WriteDecisions(refnum, reply.spec);
-  int closeErr = 0;
-  if (r != OK) AbandonSave(-1, &refnum);
-  else if ((closeErr = MyFSClose(-1, refnum, &reply.spec)) != 0) r = ABORT;
+  r = FinishSave(-1, r, &refnum, &reply.spec);
   --SaveOn;
   if (r != OK) {
     std::snprintf(line, sizeof line, "Error saving ‘%.31s’"_mr, name);
     Alert1(line);
-    TellFileFailure("Can't save", plat::SpecPath(reply.spec), closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);
     return 0;
   }

@@ -96,16 +96,13 @@ int SaveWeights() {
       }))
     r = ABORT;
   if (r == OK && FlushFile(refnum) != 1) r = ABORT;
-  int closeErr = 0;
-  if (r != OK) AbandonSave(-1, &refnum);
-  else if ((closeErr = MyFSClose(-1, refnum, &reply.spec)) != 0) r = ABORT;
+  r = FinishSave(-1, r, &refnum, &reply.spec);
   --SaveOn;
   if (r != OK) {
     // The new file was not complete: the former document stays as it was.
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Error creating ‘%.31s’"_mr, name);
     Alert1(line);
-    TellFileFailure("Can't save", plat::SpecPath(reply.spec), closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);
     return 0;
   }

@@ -228,15 +228,12 @@ int SaveMIDIorchestra(int ask) {
   int32_t end = 0;
   if (r == OK && (plat::GetFPos(refnum, &end) != 0 || plat::SetEOF(refnum, end) != 0)) r = ABORT;
   if (r == OK && FlushFile(refnum) != 1) r = ABORT;
-  int closeErr = 0;
-  if (r != OK) AbandonSave(wMIDIorchestra, &refnum);
-  else if ((closeErr = MyFSClose(wMIDIorchestra, refnum, &spec)) != 0) r = ABORT;
+  r = FinishSave(wMIDIorchestra, r, &refnum, &spec);
   --SaveOn;
   if (r != OK) {
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, NameInMessage(name).c_str());
     Alert1(line);
-    TellFileFailure("Can't save", plat::SpecPath(spec), closeErr != 0 ? closeErr : LastOSError);
     NSWCleanupReply(&reply);
     ClearMessageWindow();
     return 0;
