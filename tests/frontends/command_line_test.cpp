@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qm_test.h"
+
 extern char** environ;
 
 namespace {
@@ -80,12 +82,6 @@ class CommandLine : public ::testing::Test {
   }
   void Put(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-  }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   // Starts a program in the test's folder, with its own configuration and temporary folders.
   Child Start(const std::string& program, const std::vector<std::string>& args, const RunOptions& o = {}) const {

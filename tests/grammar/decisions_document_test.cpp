@@ -40,11 +40,6 @@ class DecisionsDocument : public QmTest {
     ASSERT_EQ(CompileGrammar(1), OK);
   }
   std::string At(const std::string& name) const { return sandbox + "/work/" + name; }
-  static std::string Slurp(const std::string& path) {
-    std::ostringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
-  }
   static void SetSteps(const std::vector<Step>& steps) {
     ASSERT_EQ(MakeComputeSpace(200), OK);
     for (std::size_t i = 0; i < steps.size(); ++i) {

@@ -30,11 +30,6 @@ class DriverSettings : public MidiTest {
   void Put(const std::string& name, const std::string& bytes) const {
     std::ofstream(At(name), std::ios::binary) << bytes;
   }
-  static std::string Slurp(const std::string& path) {
-    std::ostringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
-  }
   plat::FSSpec Spec(const std::string& name) const {
     plat::FSSpec s;
     plat::FSMakeFSSpec(plat::kVolume, plat::FolderID(sandbox + "/work"), name.c_str(), &s);

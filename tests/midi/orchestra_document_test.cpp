@@ -27,11 +27,6 @@ class OrchestraDocument : public MidiTest {
   void Put(const std::string& name, const std::string& bytes) const {
     std::ofstream(At(name), std::ios::binary) << bytes;
   }
-  static std::string Slurp(const std::string& path) {
-    std::ostringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
-  }
   static std::vector<int> Programs() { return std::vector<int>(CurrentMIDIprogram + 1, CurrentMIDIprogram + 17); }
   static std::vector<std::string> Fields() {
     std::vector<std::string> out;

@@ -18,13 +18,6 @@ using namespace std::string_literals;
 std::string RealPathOf(const std::string& p) { return fs::canonical(p).string(); }
 std::string Parent(const std::string& p) { return fs::path(p).parent_path().string(); }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void Spit(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;

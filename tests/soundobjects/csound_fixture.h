@@ -116,12 +116,6 @@ class CsoundTest : public PrototypeTest {
     CloseCsScore();
     return Slurp(ScorePath(name));
   }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // A score with CR line ends, as the lines of text are given.
   static std::string CR(const std::vector<std::string>& lines) {
     std::string s;

@@ -36,13 +36,6 @@ using Bytes = std::vector<int>;
 constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kMidicsv = "/usr/bin/midicsv";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string FromBytes(const Bytes& bytes) {
   std::string s;
   for (const int b : bytes) s.push_back(static_cast<char>(b));

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/startup.h"
 #include "core/app_hooks.h"
@@ -91,3 +93,9 @@ void FixedDateTest::TearDown() {
 
 std::string MR(const std::string& utf8) { return macroman::FromUtf8(utf8); }
 std::string U8(const std::string& mr) { return macroman::ToUtf8(mr); }
+
+std::string Slurp(const std::string& path) {
+  std::ostringstream s;
+  s << std::ifstream(path, std::ios::binary).rdbuf();
+  return s.str();
+}

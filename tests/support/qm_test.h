@@ -51,3 +51,5 @@ class FixedDateTest : public QmTest {
 std::string MR(const std::string& utf8);
 // UTF-8 text of the program's Mac Roman bytes.
 std::string U8(const std::string& macroman);
+// The bytes of a file ("" when it can't be read).
+std::string Slurp(const std::string& path);

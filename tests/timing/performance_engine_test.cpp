@@ -70,12 +70,6 @@ class PerformanceEngine : public PerformanceTest {
     r.path = Path(name);
     responder.Expect(plat::PromptKind::SaveFile, "", r);
   }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 };
 
 TEST_F(PerformanceEngine, AThreeNoteItem) {
