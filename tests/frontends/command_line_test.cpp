@@ -514,6 +514,27 @@ TEST_F(CommandLine, TheTimePatternsShareTheBoundOfTheTerminals) {
                        "??? S --> a t1 t2 <<q>>\n");
 }
 
+// "*" alone is the homomorphism of that name, or else a scale sign that needs its
+// number: never a sign left without one in the item.
+TEST_F(CommandLine, ALoneStarIsAHomomorphismOrAScaleWithItsNumber) {
+  Outcome r = Produce("a\rb\r", "RND\rS --> * * a\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "quelmor: 'Produce items': the compilation found errors:\n\n"
+            "Can't accept \xE2\x80\x98*\xE2\x80\x99 without a number: a tempo or speed sign must be followed by "
+            "its value\n\n"
+            "\xC2\xA7\xC2\xA7\xC2\xA7 Error code 15: argument syntax in gram#1 rule 1\n"
+            "??? S --> * * a\n");
+  r = Produce("*\ra --> b\rb --> a\r", "RND\rS --> * * a\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "* * a\n");
+  EXPECT_EQ(r.err, "");
+  r = Produce("a\rb\r", "RND\rS --> * 2 a\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "*2 a\n");
+}
+
 TEST_F(CommandLine, UndefinedVariables) {
   // Going on leaves the variable in the item.
   Outcome r = Produce("a\r", "RND\rS --> X Y\rX --> a\r");
