@@ -84,7 +84,8 @@ bool HasUtf8Mark(const std::string& s) { return s.size() >= 3 && s.compare(0, 3,
 
 // The bytes of a document file as Mac Roman text with CR line ends. *p_html: the
 // file was read as HTML (for the Scrap window only when the user agreed). *p_lost:
-// the characters that the text can't hold, marked in it.
+// the characters that the text can't hold (UTF-8 characters and HTML references),
+// marked in it.
 std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_lost) {
   bool utf8 = false;
   if (HasUtf8Mark(raw)) {
@@ -95,15 +96,6 @@ std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_
   }
   if (utf8) {
     raw = macroman::FromUtf8(raw, p_lost);
-    // The text can't hold them: the user must know before saving over the file.
-    if (!p_lost->empty()) {
-      char line[kMessageSize];
-      std::snprintf(line, sizeof line,
-                    "%lu character(s) of the %s document have no form in this program's character set: the "
-                    "lines that hold them can't be compiled, and saving over its file would lose them"_mr,
-                    static_cast<unsigned long>(p_lost->size()), IsWindowIndex(w) ? WindowName[w] : "");
-      Alert1(line);
-    }
   }
   *p_html = 0;
   if (BeginsWithHTMLHead(raw.data(), static_cast<int32_t>(raw.size())) &&
@@ -119,12 +111,21 @@ std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_
   NormalizeLineEnds(&raw);
   if (*p_html) {
     int32_t length = static_cast<int32_t>(raw.size());
-    CheckHTML(w, raw.data(), &length, p_html);
+    CheckHTML(w, raw.data(), &length, p_html, p_lost);
     raw.resize(static_cast<std::size_t>(length));
     // The end tags leave line ends behind the text; the document had one at most.
     std::size_t n = raw.size();
     while (n > 0 && raw[n - 1] == '\r') --n;
     if (n < raw.size()) raw.resize(n + 1);
+  }
+  // The text can't hold them: the user must know before saving over the file.
+  if (!p_lost->empty()) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line,
+                  "%lu character(s) of the %s document have no form in this program's character set: the "
+                  "lines that hold them can't be compiled, and saving over its file would lose them"_mr,
+                  static_cast<unsigned long>(p_lost->size()), IsWindowIndex(w) ? WindowName[w] : "");
+    Alert1(line);
   }
   return raw;
 }

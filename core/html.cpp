@@ -1,5 +1,6 @@
 #include "core/html.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -119,19 +120,43 @@ std::string HexReference(unsigned char c) {
   return s;
 }
 
-// The character of a hexadecimal reference (the digits after "&#x"), 0 when it has
-// none in Mac Roman or stands for white space or NUL, which HTML writes otherwise.
-char CharOfHexReference(const std::string& digits) {
-  if (digits.empty() || digits.size() > 6) return 0;
-  char32_t u = 0;
+// What a numeric reference stands for.
+struct Referenced {
+  char ch = 0;         // its Mac Roman character, 0 when none
+  char32_t lost = 0;   // else the code point that Mac Roman has no form for, 0 when none
+};
+
+constexpr int64_t kBeyondUnicode = 0x110000;
+
+// The reference's number from its digits (at most six hexadecimal ones), kept from
+// growing past kBeyondUnicode; -1 when they are no number of that base.
+int64_t ReferenceNumber(const std::string& digits, int base) {
+  if (digits.empty() || (base == 16 && digits.size() > 6)) return -1;
+  int64_t n = 0;
   for (const char d : digits) {
     const auto x = static_cast<unsigned char>(d);
-    if (!std::isxdigit(x)) return 0;
-    u = u * 16 + static_cast<char32_t>(std::isdigit(x) ? x - '0' : std::toupper(x) - 'A' + 10);
+    if (base == 16 ? !std::isxdigit(x) : !std::isdigit(x)) return -1;
+    n = std::min<int64_t>(n * base + (std::isdigit(x) ? x - '0' : std::toupper(x) - 'A' + 10), kBeyondUnicode);
   }
-  if (u == 0 || IsWhiteCode(u)) return 0;
+  return n;
+}
+
+// The character of a numeric reference (the text after "&#"): a hexadecimal one is
+// Unicode; a decimal one up to 255 has the decimal table's meaning, a larger one is
+// Unicode. NUL and white space, which HTML writes otherwise, and the numbers the
+// decimal table leaves out stand for nothing; a number beyond Unicode stands for
+// U+FFFD, as a malformed UTF-8 sequence does.
+Referenced ReadNumericReference(const std::string& body) {
+  const bool hex = !body.empty() && (body[0] == 'x' || body[0] == 'X');
+  const int64_t n = ReferenceNumber(hex ? body.substr(1) : body, hex ? 16 : 10);
+  if (n < 0) return {};
+  if (!hex && n <= 255) return {static_cast<char>(DecimalEntityChar(static_cast<int>(n))), 0};
+  const auto u = static_cast<char32_t>(n);
+  if (u == 0 || IsWhiteCode(u)) return {};
+  if (n >= kBeyondUnicode || (u >= 0xD800 && u <= 0xDFFF)) return {0, 0xFFFD};
   const int b = macroman::FromCodePoint(u);
-  return b > 0 ? static_cast<char>(b) : 0;
+  if (b > 0) return {static_cast<char>(b), 0};
+  return {0, u};
 }
 
 int EntityCount() {
@@ -237,7 +262,7 @@ bool BeginsWithHTMLHead(const char* text, int32_t length) {
   return false;
 }
 
-int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml) {
+int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml, std::u32string* p_lost) {
   if (block == nullptr || p_length == nullptr || p_ishtml == nullptr || *p_length <= 0) return OK;
   const int32_t n = *p_length;
   if (!*p_ishtml) {
@@ -256,6 +281,24 @@ int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml) {
   auto put = [&](char c) {
     block[o++] = c;
     blankFromCR = false;
+  };
+  // The marks of the result with what they stand for, in text order: those of the
+  // text that stay, and those of the references that Mac Roman can't hold. The text
+  // is kept as read, since the output overwrites it.
+  const std::string input = p_lost != nullptr ? std::string(block, static_cast<std::size_t>(n)) : std::string();
+  std::u32string lost;
+  int32_t counted = 0;          // input characters whose marks are counted
+  std::size_t marksBefore = 0;  // marks of the input before counted
+  auto keepMark = [&](int32_t at) {
+    if (p_lost == nullptr) return;
+    for (; counted < at; ++counted)
+      if (input[static_cast<std::size_t>(counted)] == macroman::kReplacedChar) ++marksBefore;
+    // A mark that the caller did not know of stays unknown: the count then tells.
+    if (marksBefore < p_lost->size()) lost += (*p_lost)[marksBefore];
+  };
+  auto pass = [&](int32_t at, char c) {
+    if (c == macroman::kReplacedChar) keepMark(at);
+    put(c);
   };
   // A line break made from a tag takes the place of the blank that the line end
   // before the tag became.
@@ -284,6 +327,7 @@ int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml) {
       int32_t j = i + 1;
       while (j < n && block[j] != '>') ++j;
       if (j >= n) break;   // the block ends inside the tag: the tag is dropped
+      const int32_t tagStart = i + 1;
       std::string tag(block + i + 1, static_cast<std::size_t>(j - i - 1));
       std::string upper = tag;
       for (char& t : upper) t = static_cast<char>(std::toupper(static_cast<unsigned char>(t)));
@@ -301,7 +345,7 @@ int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml) {
         }
         // The copy is as long as the tag: it fits where the tag was.
         put('<');
-        for (char t : upper) put(t);
+        for (std::size_t k = 0; k < upper.size(); ++k) pass(tagStart + static_cast<int32_t>(k), upper[k]);
         put('>');
         continue;
       }
@@ -324,29 +368,25 @@ int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml) {
       const std::string body(block + i + 1, static_cast<std::size_t>(j - i - 1));
       previous = ';';
       i = j + 1;
-      char ch = 0;
-      if (body.size() > 1 && body[0] == '#' && (body[1] == 'x' || body[1] == 'X')) {
-        ch = CharOfHexReference(body.substr(2));
-      } else if (!body.empty() && body[0] == '#') {
-        bool digits = body.size() > 1;
-        int number = 0;
-        for (std::size_t k = 1; digits && k < body.size(); ++k) {
-          digits = std::isdigit(static_cast<unsigned char>(body[k])) != 0;
-          if (digits && number < 1000) number = number * 10 + (body[k] - '0');   // past 255 is too large anyway
-        }
-        if (digits) ch = static_cast<char>(DecimalEntityChar(number));
-      } else if (!body.empty()) {
-        ch = CharOfEntity(body);
+      Referenced r;
+      if (!body.empty() && body[0] == '#') r = ReadNumericReference(body.substr(1));
+      else if (!body.empty()) r.ch = CharOfEntity(body);
+      // A character that Mac Roman lacks is marked, as a document's UTF-8 text marks it;
+      // an unknown entity, and one that stands for no character, are dropped.
+      if (r.ch != 0) {
+        put(r.ch);
+      } else if (r.lost != 0) {
+        put(macroman::kReplacedChar);
+        lost += r.lost;
       }
-      // An unknown entity, and one that stands for no character, are dropped.
-      if (ch != 0) put(ch);
       continue;
     }
-    put(c);
+    pass(i, c);
     previous = c;
     ++i;
   }
   *p_length = o;
+  if (p_lost != nullptr) *p_lost = std::move(lost);
   return OK;
 }
 

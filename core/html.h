@@ -4,6 +4,7 @@
 // and read back, and text written with DOS line ends moved to Mac Roman.
 
 #include <cstdint>
+#include <string>
 
 #include "core/strings.h"
 
@@ -30,11 +31,15 @@ int MacToHTML(int mode, CStringHandle* p_text, int wrap);
 
 // Reads HTML back in place: block holds *p_length characters and is rewritten as
 // Mac Roman text with CR line ends, *p_length updated. "&#xH;" stands for the Unicode
-// character H (dropped when Mac Roman lacks it, or when it is NUL or white space). With *p_ishtml 0 the text is
-// taken as HTML only when it begins (after blank space) with an HTML head; for the
-// Scrap window (w = 9) the user is asked first. *p_ishtml becomes 1 when it is HTML;
-// 1 on entry forces the conversion. Returns 1.
-int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml);
+// character H, "&#N;" for the decimal table's character N up to 255 and for the
+// Unicode character N above (NUL and white space are dropped). A character that Mac
+// Roman lacks becomes macroman::kReplacedChar; with p_lost, *p_lost holds on entry
+// the code points of the marks already in block and on return those of the marks of
+// the result, in text order. With *p_ishtml 0 the text is taken as HTML only when it
+// begins (after blank space) with an HTML head; for the Scrap window (w = 9) the user
+// is asked first. *p_ishtml becomes 1 when it is HTML; 1 on entry forces the
+// conversion. Returns 1.
+int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml, std::u32string* p_lost = nullptr);
 
 int DOStoMac(char* p_c);             // one character of the DOS set to Mac Roman (LF to CR); 1
 int GoodHTMLchar(char c);            // may stand unescaped in HTML

@@ -169,6 +169,8 @@ class Encoder {
  private:
   bool Put(int32_t code, int32_t value);
   bool PutNumber(uint32_t n);
+  const char* OwedTempoSign() const;
+  bool RefuseMissingNumber() const;
   bool Fail();
   void Cleanup();
   bool Poll();
@@ -215,7 +217,36 @@ class Encoder {
   Hdl<FlagOp> lastFlag_ = nullptr;
 };
 
+// The text of a tempo or speed sign (T0 value), null for any other sign.
+const char* TempoSignText(int32_t sign) {
+  switch (sign) {
+    case kSignSpeed: return "/";
+    case kSignScale: return "*";
+    case kSignInverseScale: return "**";
+    case kSignInverseSpeed: return "\\";
+    default: return nullptr;
+  }
+}
+
+// The text of the tempo sign just written, which its number must follow; null when
+// the last token is no tempo sign.
+const char* Encoder::OwedTempoSign() const {
+  if (w_ < 2 || (*buffer_)[w_ - 2] != T0) return nullptr;
+  return TempoSignText((*buffer_)[w_ - 1]);
+}
+
+// A tempo sign without its number: a lone "*" that names no homomorphism, or "\",
+// followed by anything but a number. Refused: the sign's value would be read from
+// the token after it. True when the number is there.
+bool Encoder::RefuseMissingNumber() const {
+  const char* sign = OwedTempoSign();
+  if (sign == nullptr) return true;
+  PrintTrace("Can't accept ‘%s’ without a number: a tempo or speed sign must be followed by its value\r"_mr, sign);
+  return false;
+}
+
 bool Encoder::Put(int32_t code, int32_t value) {
+  if (code != T1 && !RefuseMissingNumber()) return false;
   if (w_ + 2 > capacity_) {
     if (Beta) Alert1("Err. Encode(). Buffer overflow");
     return false;
@@ -228,11 +259,8 @@ bool Encoder::Put(int32_t code, int32_t value) {
 
 bool Encoder::PutNumber(uint32_t n) {
   // A tempo sign divides by its number later on: 0 would divide by zero.
-  if (n == 0 && w_ >= 2 && (*buffer_)[w_ - 2] == T0) {
-    const int32_t sign = (*buffer_)[w_ - 1];
-    const char* shown = sign == kSignSpeed ? "/" : sign == kSignScale ? "*" : sign == kSignInverseScale ? "**"
-                                                                         : sign == kSignInverseSpeed ? "\\"
-                                                                                                       : nullptr;
+  if (n == 0) {
+    const char* shown = OwedTempoSign();
     if (shown != nullptr) {
       PrintTrace("Can't accept ‘%s0’: a tempo or speed value must be positive\r"_mr, shown);
       return false;
@@ -334,6 +362,10 @@ TokenArray Encoder::Run(const std::string& text, std::size_t* p_consumed) {
     }
   }
   *p_consumed = static_cast<std::size_t>(s_ - begin_);
+  if (!RefuseMissingNumber()) {
+    Fail();
+    return nullptr;
+  }
 
   (*buffer_)[w_] = (*buffer_)[w_ + 1] = kEndMark;
   int32_t size = w_;

@@ -142,6 +142,26 @@ void AppendToAlphabetWindow(const std::string& name) {
   Dirty[wAlphabet] = dirty;
 }
 
+// ---- Object codes -----------------------------------------------------------------
+
+// The object code that the terminal (or time pattern) of this index gets: terminals
+// come first, the time patterns follow them, and the codes from kSimpleNoteBase on
+// are simple notes. The compiled patterns move up as terminals are added.
+int32_t ObjectCodeOf(int32_t index, int pattern) {
+  if (pattern) return Jvok + index;
+  return index + (CompiledPt ? Jpatt : 0);
+}
+
+// Tells why the name got no index: its object code would read as a note.
+void ReportNoObjectCode(const std::string& name, int pattern) {
+  const bool patterns = pattern || (CompiledPt && Jpatt > 0);
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "\rCan't create %s ‘%.40s’: the alphabet and the grammar may name at most %ld %s\r"_mr,
+                pattern ? "time pattern" : "terminal", name.c_str(), static_cast<long>(kMaxTerminals - 2),
+                patterns ? "terminal symbols and time patterns" : "terminal symbols");
+  Print(wTrace, line);
+}
+
 }  // namespace
 
 int OkVokChar(char c) { return kClasses.first[static_cast<unsigned char>(c)] ? 1 : 0; }
@@ -225,13 +245,8 @@ int32_t CreateVok(int resetobjects, int notes, CStringHandle name, int countonly
     if (CheckTerminalSpace() != OK) return ABORT;
   }
   const int32_t index = count;
-  if (!pattern && index >= kMaxTerminals) {
-    char text[kMessageSize];
-    std::snprintf(text, sizeof text,
-                  "\rCan't create terminal ‘%.40s’: the alphabet and the grammar may name at most %ld terminal "
-                  "symbols\r"_mr,
-                  NameText(name).c_str(), static_cast<long>(kMaxTerminals - 2));
-    Print(wTrace, text);
+  if (ObjectCodeOf(index, pattern) >= kMaxTerminals) {
+    ReportNoObjectCode(text, pattern);
     return ABORT;
   }
   if (resetobjects) ObjectTry = ObjectMode = 0;

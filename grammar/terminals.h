@@ -40,8 +40,10 @@ int OkChar(char c);       // may be part of a variable name, a glossary or scrip
 // - else the name is created at index Jvok (Jpatt), counted once, after room was
 //   made for it; resetobjects makes the prototypes untried; append (a terminal of
 //   the grammar while the alphabet is compiled) also releases the prototypes and
-//   appends the name to the Alphabet window. A terminal beyond kMaxTerminals is
-//   refused (told in the Trace window, ABORT): its index would read as a note.
+//   appends the name to the Alphabet window. A terminal or time pattern whose
+//   object code (the terminals', then the compiled time patterns') would reach
+//   kSimpleNoteBase is refused (told in the Trace window, ABORT): it would read as
+//   a note.
 // Returns the index, 16384 + key, 0 in count mode, or ABORT.
 int32_t CreateVok(int resetobjects, int notes, CStringHandle name, int countonly, int append, int pattern);
 

@@ -97,6 +97,33 @@ TEST_F(DocumentReading, CharactersTheTextCantHoldAreMarkedAndNamed) {
   EXPECT_EQ(WindowText(wData), "a \x1A b\r");
 }
 
+TEST_F(DocumentReading, ReferencesTheTextCantHoldAreMarkedAndNamed) {
+  // A UTF-8 page: its own character and its references are told together, each
+  // named where it stands.
+  responder.ExpectAlert(
+      "3 character(s) of the Grammar document have no form in this program's character set: the lines that hold "
+      "them can't be compiled, and saving over its file would lose them");
+  const std::string text =
+      ReadBack("<html><body>S --&gt; &#20013; a<BR>S --&gt; \xE2\x98\x83 &#x1F3B5; &#8224;</body></html>\n",
+               wGrammar);
+  EXPECT_EQ(text, MR("S --> \x1A a\rS --> \x1A \x1A †\r"));
+  EXPECT_EQ(IsHTML[wGrammar], 1);
+  EXPECT_TRUE(RefuseReplacedLine(wGrammar, 10, MR("S --> \x1A \x1A †").c_str()));
+  EXPECT_TRUE(RefuseReplacedLine(wGrammar, 0, "S --> \x1A a"));
+  EXPECT_EQ(WindowText(wTrace),
+            MR("\rCan't compile this line: character U+2603 has no form in this program's character set and was "
+               "replaced when the document was read\r??? S --> \x1A \x1A †\r"
+               "\rCan't compile this line: character U+4E2D has no form in this program's character set and was "
+               "replaced when the document was read\r??? S --> \x1A a\r"));
+  EXPECT_EQ(ReplacedCharacter(wGrammar, 2), char32_t{0x1F3B5});
+  // A Mac Roman page: its references alone.
+  responder.ExpectAlert(
+      "1 character(s) of the Data document have no form in this program's character set: the lines that hold "
+      "them can't be compiled, and saving over its file would lose them");
+  EXPECT_EQ(ReadBack("<HTML>caf&eacute; &#1234;</HTML>\r"), MR("café \x1A\r"));
+  EXPECT_EQ(ReplacedCharacter(wData, 0), char32_t{0x4D2});
+}
+
 TEST_F(DocumentReading, OnlyAnHTMLPageIsReadAsHTML) {
   // A plain grammar may hold entities and tags of its own: it keeps its lines.
   const std::string plain = "S --> a &x; b\r// see </b> and &#65;\rA --> c\r";

@@ -50,9 +50,10 @@ TEST_F(Html, WrittenAndReadBack) {
   EXPECT_EQ(Forced(html), line);
   // Characters without a name go by number; the decimal table gives them back.
   EXPECT_EQ(ToHTML(MR("©"), 0, 0), "&#169;");
-  EXPECT_EQ(Forced("&#169;&#65;&#8230;&#10;&bogus;"), MR("©A"));
-  // The last entry of the table is read; a number past it is dropped whole, not by its first digits.
-  EXPECT_EQ(Forced("&#255;&#1234;&#256;"), MR("ÿ"));
+  EXPECT_EQ(Forced("&#169;&#65;&#8230;&#10;&bogus;"), MR("©A…"));
+  // The last entry of the table is read; a number past it is Unicode, whole, not by its first
+  // digits, and marked when Mac Roman lacks it.
+  EXPECT_EQ(Forced("&#255;&#1234;&#256;"), MR("ÿ") + "\x1A\x1A");
   EXPECT_EQ(GoodHTMLchar('a'), 1);
   EXPECT_EQ(GoodHTMLchar('`'), 1);
   EXPECT_EQ(GoodHTMLchar('&'), 0);
@@ -96,10 +97,44 @@ TEST_F(Html, EveryCharacterReadsBackAsItself) {
 
 TEST_F(Html, HexadecimalReferencesAreUnicode) {
   EXPECT_EQ(Forced("&#x2020;&#X2021;&#xfb01;&#x00E9;&#xB8;"), MR("†‡ﬁé¸"));
-  // No Mac Roman form, white space, NUL, too many or wrong digits: dropped.
-  EXPECT_EQ(Forced("a&#x2603;&#x9;&#xA;&#x0;&#x0000041;&#xG1;&#x;b"), "ab");
-  // The decimal numbers keep the decimal table's meaning: 184 is the ogonek there.
-  EXPECT_EQ(Forced("&#184;&#8224;"), MR("˛"));
+  // No Mac Roman form: marked; white space, NUL, too many or wrong digits: dropped.
+  EXPECT_EQ(Forced("a&#x2603;&#x9;&#xA;&#x0;&#x0000041;&#xG1;&#x;b"), "a\x1A" "b");
+  // The decimal numbers keep the decimal table's meaning up to 255: 184 is the ogonek there;
+  // above, they are Unicode.
+  EXPECT_EQ(Forced("&#184;&#8224;"), MR("˛†"));
+}
+
+// A reference to a character that Mac Roman lacks is marked as a UTF-8 character
+// is, and the code points of the marks follow the text: those read before the HTML
+// stay in their places, those of dropped text go.
+TEST_F(Html, ReferencesTheTextCantHoldAreMarkedAndRemembered) {
+  struct Case {
+    std::string html;
+    std::u32string before;   // the marks already in the text
+    std::string text;
+    std::u32string after;
+  };
+  const Case cases[] = {
+      {"a &#20013; b &#x4E2D;", U"", "a \x1A b \x1A", U"\x4E2D\x4E2D"},
+      {"\x1A&#9731;\x1A", U"\x1F3B5\xE9", "\x1A\x1A\x1A", U"\x1F3B5\x2603\xE9"},
+      // Surrogates and numbers beyond Unicode stand for the replacement character.
+      {"&#xD800;&#1114112;&#99999999999;&#x10FFFF;", U"", "\x1A\x1A\x1A\x1A", U"\xFFFD\xFFFD\xFFFD\x10FFFF"},
+      // A title and a tag go with their marks; the text after the page keeps its own.
+      {"<TITLE>\x1A</TITLE>x<b\x1A>&#x2603;</HTML><i\x1A>\x1A", U"\x31\x32\x33\x34", "x\x1A<I\x1A>\x1A",
+       U"\x2603\x33\x34"},
+      // Marks that the caller did not know of stay unknown.
+      {"\x1A&#x2603;", U"", "\x1A\x1A", U"\x2603"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.html;
+    int32_t n = static_cast<int32_t>(text.size());
+    int html = 1;
+    std::u32string lost = c.before;
+    EXPECT_EQ(CheckHTML(0, text.data(), &n, &html, &lost), OK);
+    text.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(text, c.text) << c.html;
+    EXPECT_EQ(lost, c.after) << c.html;
+  }
 }
 
 TEST_F(Html, LongTextsAreBrokenAtWhiteSpaceAfterEightyCharacters) {

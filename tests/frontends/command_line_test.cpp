@@ -438,17 +438,20 @@ TEST_F(CommandLine, SerialToolsOverDeeplyNestedItems) {
   }
 }
 
+// An alphabet of n names "Xaaa", "Yaaa" ..., then a and b: those two are the last
+// terminals.
+std::string ManyTerminals(int n) {
+  std::string text;
+  for (int i = 0; i < n - 2; ++i)
+    text += std::string{static_cast<char>('X' + i % 3), static_cast<char>('a' + i / 3 / 676 % 26),
+                        static_cast<char>('a' + i / 3 / 26 % 26), static_cast<char>('a' + i / 3 % 26), '\r'};
+  return text + "a\rb\r";
+}
+
 // Terminal numbers from 16384 on would read as simple notes: the alphabet and the
 // grammar together name at most 16,382 terminals of their own.
 TEST_F(CommandLine, TheNumberOfTerminalsIsBounded) {
-  // n names "Xaaa", "Yaaa" ..., then a and b: those two are the last terminals.
-  const auto alphabet = [](int n) {
-    std::string text;
-    for (int i = 0; i < n - 2; ++i)
-      text += std::string{static_cast<char>('X' + i % 3), static_cast<char>('a' + i / 3 / 676 % 26),
-                          static_cast<char>('a' + i / 3 / 26 % 26), static_cast<char>('a' + i / 3 % 26), '\r'};
-    return text + "a\rb\r";
-  };
+  const auto alphabet = ManyTerminals;
   const std::string kRefused = "quelmor: 'Produce items': the compilation found errors:\n\n\n";
   Outcome r = Produce(alphabet(16382), "RND\rS --> a b\r");
   EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
@@ -475,6 +478,57 @@ TEST_F(CommandLine, TheNumberOfTerminalsIsBounded) {
                        "at most 16382 terminal symbols\n\n"
                        "\xC2\xA7\xC2\xA7\xC2\xA7 Error code 15: argument syntax in gram#1 rule 1\n"
                        "??? S --> a <<q>>\n");
+}
+
+// The time patterns take the object codes after the terminals': they share the
+// bound, whichever comes last.
+TEST_F(CommandLine, TheTimePatternsShareTheBoundOfTheTerminals) {
+  const std::string kRefused = "quelmor: 'Produce items': the compilation found errors:\n\n\n";
+  const std::string kSmooth =
+      "quelmor: alert \"Since time-patterns are used you might want to use smooth time\" -> OK (default)\n";
+  const std::string kTwoPatterns = "TIMEPATTERNS:\rt1 = 1/2 t2 = 1/3\r";
+  // 16,380 terminals and two patterns: the last pattern takes code 16383.
+  Outcome r = Produce(ManyTerminals(16380), kTwoPatterns + "--\rRND\rS --> a t1 t2 b\r");
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
+  EXPECT_EQ(r.out, "a t1 t2 b\n");
+  EXPECT_EQ(r.err, kSmooth);
+  // A third pattern would be the note of key 0.
+  r = Produce(ManyTerminals(16380), kTwoPatterns + "t3 = 1/4\r--\rRND\rS --> a t1 t2 b\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kRefused +
+                       "Can't create time pattern \xE2\x80\x98t3\xE2\x80\x99: the alphabet and the grammar may "
+                       "name at most 16382 terminal symbols and time patterns\nt3 = 1/4\n");
+  // So would a terminal that the grammar brings once the patterns are compiled.
+  r = Produce(ManyTerminals(16380), kTwoPatterns + "--\rRND\rS --> a t1 t2 <<q>>\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kSmooth + kRefused +
+                       "Can't create terminal \xE2\x80\x98q\xE2\x80\x99: the alphabet and the grammar may name "
+                       "at most 16382 terminal symbols and time patterns\n\n"
+                       "\xC2\xA7\xC2\xA7\xC2\xA7 Error code 15: argument syntax in gram#1 rule 1\n"
+                       "??? S --> a t1 t2 <<q>>\n");
+}
+
+// "*" alone is the homomorphism of that name, or else a scale sign that needs its
+// number: never a sign left without one in the item.
+TEST_F(CommandLine, ALoneStarIsAHomomorphismOrAScaleWithItsNumber) {
+  Outcome r = Produce("a\rb\r", "RND\rS --> * * a\r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "quelmor: 'Produce items': the compilation found errors:\n\n"
+            "Can't accept \xE2\x80\x98*\xE2\x80\x99 without a number: a tempo or speed sign must be followed by "
+            "its value\n\n"
+            "\xC2\xA7\xC2\xA7\xC2\xA7 Error code 15: argument syntax in gram#1 rule 1\n"
+            "??? S --> * * a\n");
+  r = Produce("*\ra --> b\rb --> a\r", "RND\rS --> * * a\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "* * a\n");
+  EXPECT_EQ(r.err, "");
+  r = Produce("a\rb\r", "RND\rS --> * 2 a\r");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "*2 a\n");
 }
 
 TEST_F(CommandLine, UndefinedVariables) {

@@ -436,6 +436,27 @@ TEST_F(Encoder, TempoSignsRefuseZero) {
   EXPECT_EQ(e.Run("0 /1 *10"), "T1:0 T1:0 T0:11 T1:0 T1:1 T0:21 T1:0 T1:10");
 }
 
+TEST_F(Encoder, TempoSignsNeedTheirNumber) {
+  // A "*" that names no homomorphism, and the backslash, are tempo signs whatever
+  // follows them: the next token must be their number.
+  const std::string star = "Can't accept ‘*’ without a number: a tempo or speed sign must be followed by its value\r";
+  const Case cases[] = {
+      {"* * a", star.c_str()},
+      {"* a", star.c_str()},
+      {"a *", star.c_str()},
+      {"** a", star.c_str()},
+      {"* /2 a", star.c_str()},
+      {"\\ a", "Can't accept ‘\\’ without a number: a tempo or speed sign must be followed by its value\r"},
+  };
+  for (const Case& c : cases) {
+    ClearTrace();
+    EXPECT_EQ(e.Run(c.text), "null") << c.text;
+    EXPECT_EQ(Trace(), c.tokens) << c.text;
+  }
+  // Separators may stand between a sign and its number.
+  EXPECT_EQ(e.Run("* 2 a \\ 3 b"), "T0:21 T1:0 T1:2 T3:2 T0:25 T1:0 T1:3 T3:3");
+}
+
 TEST_F(Encoder, TheUserMayStopAnEncoding) {
   CompileOn = 1;
   EventState = ABORT;
