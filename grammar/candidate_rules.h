@@ -82,9 +82,20 @@ class CandidateSearch {
     if (Stale()) Refresh();
     return Rule(irul);
   }
+  // The grammar was compiled anew since the rules were measured.
+  bool Stale() const { return date_ != CompileDate || compiledgr_ != CompiledGr || compiledgl_ != CompiledGl; }
   // p_item: the string as the caller measured it, null to measure it here.
   int Find(TokenArray p_string, int firstrule, int32_t scanpos, int32_t* p_cachecount, int* p_several, int replay,
            int direction, int* p_equalweights, int learn, int subsearch, const TokenView* p_item = nullptr);
+  // A search of a substitution pass that the caller made itself, looking at one rule
+  // at most: counted as Find counts its searches, with the poll Find makes at every
+  // kIdleSearches-th. 0, or the code that ends the search; *p_paused: the user paused
+  // it (the rules were measured again).
+  int Counted(int replay, int direction, bool* p_paused) {
+    *p_paused = false;
+    if (++idle_ < kIdleSearches) return 0;
+    return IdlePoll(replay, direction, p_paused);
+  }
 
  private:
   struct Scan;
@@ -100,8 +111,7 @@ class CandidateSearch {
   }
   const RulePlan& MakePlan(const RuleRec& rule, int direction);
   int Single(int32_t irul, int64_t weight, int32_t pos);
-  // The grammar was compiled anew since the rules were measured.
-  bool Stale() const { return date_ != CompileDate || compiledgr_ != CompiledGr || compiledgl_ != CompiledGl; }
+  int IdlePoll(int replay, int direction, bool* p_paused);
   // Rule irul, or null when out of the table, as RuleOf has it.
   RuleRec* Rule(int32_t irul) const { return irul >= 1 && irul <= number_ && irul < slots_ ? &rules_[irul] : nullptr; }
 

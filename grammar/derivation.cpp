@@ -28,8 +28,11 @@
 #include "grammar/rule_plans.h"
 #include "grammar/rule_weights.h"
 #include "grammar/serial_tools.h"
+#include "grammar/substitution_sweep.h"
 #include "grammar/time_patterns.h"
 #include "midi/midi_driver.h"
+#include "midi/midi_listener.h"
+#include "platform/memory.h"
 #include "platform/macroman.h"
 #include "platform/windows.h"
 #include "scripts/execution.h"
@@ -304,6 +307,10 @@ class GramRun {
   void MakePlans() {
     plans_.Make(g_, igram_, type_, direction_);
     search_ = CandidateSearch(g_, igram_, type_, lists_.candidate, lists_.weight, lists_.position, lists_.cache, &plans_);
+    if (type_ == SUBtype && Production())
+      sweep_.Make(g_, igram_, nrules_, plans_);
+    else
+      sweep_ = SweepRules();
   }
   int Jump(int gram, int rule) {
     if (jumpgram_ != nullptr) *jumpgram_ = gram;
@@ -331,6 +338,12 @@ class GramRun {
   int Rewritten(int32_t from);
   int EndPass(bool* p_another);
   int32_t RepeatCount(const RuleRec& rule) const;
+  // What Sweep leaves to the loop: the stop it reached needs the ordinary search; it
+  // moved the scan on (the loop looks at the new stop); or it searched at the stop and
+  // the loop goes on with that search's result.
+  enum Swept { kSweepSlow, kSwept, kSweepSearched };
+  bool SweepAllowed() const;
+  int Sweep(int* p_n, int* p_search, int* p_lastrule);
 
   TokenArray* pp_;
   GramRec* g_;
@@ -360,6 +373,7 @@ class GramRun {
   bool inserted_ = false;     // the insertions at the scan position were looked for
   int changed_ = 0, applied_ = 0;
   bool replaydone_ = false;   // SUB replay: no further decision in this subgrammar
+  SweepRules sweep_;          // the rules by their pairs, when the pass may sweep
 };
 
 void GramRun::Heading() {
@@ -765,6 +779,159 @@ int GramRun::EndPass(bool* p_another) {
   return OK;
 }
 
+// The pass may sweep: nothing is traced, planned, replayed or timed, so that at a
+// stop with one rule or none nothing but the rewrite and its decision happens.
+bool GramRun::SweepAllowed() const {
+  return sweep_.Usable() && type_ == SUBtype && Production() && !*replay_ && !replaydone_ && !PlanProduce &&
+         !TraceProduce && !AllItems && equal_ == 0 && !(LimCompute && OutMIDI && !StepProduce && !StepGrammars) &&
+         !search_.Stale() && plat::MemError() == plat::noErr && lists_.cache != nullptr && lists_.candidate != nullptr &&
+         lists_.weight != nullptr && lists_.position != nullptr;
+}
+
+// The stops of a substitution pass whose search would look at one rule at most, one
+// after the other, as the loop would take them: the search's bookkeeping (the pass
+// cache, MIDI input, the poll at every few searches), the rewrite, its decision, and
+// the move of the scan. It leaves a stop that needs more to the loop, and the result
+// of a search whose poll found the user there. *p_lastrule: the last rule applied.
+int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
+  if (!SweepAllowed()) return kSweepSlow;
+  RuleRec* const rules = search_.RuleAt(1);
+  if (rules == nullptr || nrules_ < 1 || search_.RuleAt(nrules_) != rules + (nrules_ - 1)) return kSweepSlow;
+  sweep_.Sync(lists_.cache, cachecount_);
+  const int32_t cachesize = HandleCount(lists_.cache);
+  const bool recording = !DeriveFurther && ProduceStackDepth >= 0 && p_MemGram != nullptr && p_MemRul != nullptr &&
+                         p_MemPos != nullptr;
+  int32_t destroom = dest_ == nullptr ? 0 : HandleCount(dest_);
+  const int32_t* const w = work_.w;
+  const int32_t words = work_.n;
+  const int32_t insertoffset = sweep_.InsertionOffset();
+  int moved = 0;   // stops handled
+  // Growth that left a memory error is reported by the next ordinary search.
+  bool memerror = false;
+  auto grow = [&](int64_t need) {
+    if (need <= destroom) return OK;
+    if (EnsureWords(&dest_, need) != OK) return ABORT;
+    destroom = HandleCount(dest_);
+    memerror = plat::MemError() != plat::noErr;
+    return OK;
+  };
+  auto symbolAt = [&](int32_t q) { return q >= 0 && q + 1 < words && IsSymbolToken(w[q]); };
+  for (;;) {
+    if (scanpos_ < 0 || memerror) return moved > 0 ? kSwept : kSweepSlow;
+    const int32_t q = scanpos_;
+    int kind;
+    if (insertions_ && !inserted_) {
+      kind = kSubInsertions;
+    } else if (symbolAt(q)) {
+      kind = kSubRewrites;
+    } else {
+      // No rule can be looked for here: the scan moves on.
+      if (MoveOn() != OK) return ABORT;
+      ++moved;
+      continue;
+    }
+    // The search: the cached rule of the pair, else its only rule; more rules would be
+    // polled between.
+    const int32_t at = kind == kSubInsertions ? q - insertoffset : q;
+    SweepRules::Key* key = sweep_.Find(kind, work_.At(at), work_.At(at + 1));
+    const SweepRules::Rule* rule = nullptr;
+    int64_t weight = -1;
+    bool fromcache = false;
+    if (key != nullptr) {
+      if (key->cached != 0) {
+        rule = sweep_.Numbered(key->cached);
+        fromcache = true;
+      } else if (key->count == 1) {
+        rule = &sweep_.RuleAt(*key, 0);
+      } else {
+        return moved > 0 ? kSwept : kSweepSlow;
+      }
+      if (rule == nullptr) return moved > 0 ? kSwept : kSweepSlow;
+      const RuleRec& r = rules[rule->irul - 1];
+      weight = r.currweight <= 0 || r.operator_ == 2 ? -1 : r.currweight;
+      // A cached rule that is no candidate any more leaves the search to the others.
+      if (fromcache && weight < 1) return moved > 0 ? kSwept : kSweepSlow;
+    }
+    const int n = weight >= 0 ? 1 : 0;
+    if (const int m = ListenMIDI(0, 0, 0); m < 0) {
+      *p_n = m;
+      *p_search = kind;
+      return kSweepSearched;
+    }
+    if (n == 1 && !fromcache && cachecount_ >= 0 && cachecount_ < cachesize) {
+      (*lists_.cache)[cachecount_++] = rule->irul;
+      key->cached = rule->irul;
+    }
+    bool paused = false;
+    if (const int code = search_.Counted(*replay_, direction_, &paused); code != 0 || paused) {
+      if (n == 1) {
+        (*lists_.candidate)[0] = rule->irul;
+        (*lists_.weight)[0] = weight;
+        (*lists_.position)[0] = q;
+      }
+      *p_n = code != 0 ? code : n;
+      *p_search = kind;
+      return kSweepSearched;
+    }
+    ++moved;
+    if (n == 0) {
+      if (kind == kSubInsertions) {
+        inserted_ = true;
+        continue;
+      }
+      // The symbol is copied as it stands.
+      if (grow(static_cast<int64_t>(wpos_) + 4) != OK) return ABORT;
+      int32_t* d = *dest_ + wpos_;
+      d[0] = w[q];
+      d[1] = w[q + 1];
+      d[2] = d[3] = kEndMark;
+      wpos_ += 2;
+      if (insertions_ || symbolAt(q + 2)) {
+        scanpos_ = q + 2;
+        inserted_ = false;
+      } else if (MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, q + 2, 0)) != OK) {
+        return ABORT;
+      } else {
+        destroom = HandleCount(dest_);
+      }
+      continue;
+    }
+    // The rewrite: the target's core written, the scan past the source's core.
+    if (grow(static_cast<int64_t>(wpos_) + rule->count + 4) != OK) return ABORT;
+    int32_t* d = *dest_ + wpos_;
+    for (int32_t k = 0; k < rule->count; ++k) d[k] = rule->words[k];
+    d[rule->count] = d[rule->count + 1] = kEndMark;
+    wpos_ += rule->count;
+    if (!rule->same) changed_ = 1;
+    ++gRulesApplied;
+    ++applied_;
+    *p_lastrule = rule->irul;
+    if (kind == kSubInsertions) {
+      inserted_ = true;
+    } else {
+      scanpos_ = q + 2;
+      inserted_ = false;
+      if (!insertions_ && !symbolAt(q + 2)) {
+        if (MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, q + 2, 0)) != OK) return ABORT;
+        destroom = HandleCount(dest_);
+      }
+    }
+    // The decision.
+    if (recording) {
+      const int32_t depth = ProduceStackDepth;
+      if (p_MemGram == stacks_[0] && p_MemRul == stacks_[1] && p_MemPos == stacks_[2] && depth < stackroom_ &&
+          depth + 1 < MaxDeriv) {
+        (*p_MemGram)[depth] = igram_;
+        (*p_MemRul)[depth] = rule->irul;
+        (*p_MemPos)[depth] = q;
+        ProduceStackDepth = ProduceStackIndex = depth + 1;
+      } else if (Record(rule->irul, q) != OK) {
+        return ABORT;
+      }
+    }
+  }
+}
+
 int GramRun::Run(int startrule) {
   SubgramRec* p_sub = SubgramOf(g_, igram_);
   if (p_sub == nullptr || pp_ == nullptr || *pp_ == nullptr || length_ == nullptr || replay_ == nullptr) {
@@ -849,9 +1016,22 @@ int GramRun::Run(int startrule) {
       int several = 0;
       int n = 0;
       if (!(type_ == SUBtype && replaydone_)) {
-        const int from = type_ == SUB1type ? firstrule_ : 1;
-        n = search_.Find(*pp_, from, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_, search,
-                         type_ == SUBtype ? &work_ : nullptr);
+        int swept = kSweepSlow;
+        if (type_ == SUBtype) {
+          int last = 0;
+          swept = Sweep(&n, &search, &last);
+          if (last != 0) {
+            lastrule = last;
+            inarow = 1;
+          }
+          if (swept == ABORT) return ABORT;
+          if (swept == kSwept) continue;
+        }
+        if (swept == kSweepSlow) {
+          const int from = type_ == SUB1type ? firstrule_ : 1;
+          n = search_.Find(*pp_, from, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_, search,
+                           type_ == SUBtype ? &work_ : nullptr);
+        }
         if (n == AGAIN) continue;
         if (n < 0) return n;
       }

@@ -1,0 +1,75 @@
+#pragma once
+// The rules of a substitution subgrammar by the pair each matches, for a pass that
+// rewrites stop after stop without a candidate search. It serves only a subgrammar
+// whose every rule is plain: one literal pair for a source, no contexts, wildcards,
+// flag tests, procedures, markers or K weights; then a stop's candidates are the rules
+// of the kind looked for whose pair stands there, and the pass cache gives at most
+// one rule per pair.
+
+#include <cstdint>
+#include <vector>
+
+#include "grammar/compiled_grammar.h"
+#include "grammar/rule_plans.h"
+
+class SweepRules {
+ public:
+  // What a rule writes: the target's core, as the pass copies it.
+  struct Rule {
+    int32_t irul = 0;
+    const int32_t* words = nullptr;
+    int32_t count = 0;   // words written
+    bool same = false;   // source and target alike: the pass changes nothing by it
+  };
+  // The rules of one kind that match one pair, in rule order, and the one the pass
+  // cache gives there (0 none).
+  struct Key {
+    int32_t code = 0, value = 0;
+    int32_t kind = 0;
+    int32_t first = 0, count = 0;
+    int32_t cached = 0;
+  };
+
+  // From the plans of the nrules rules of subgrammar igram in a production; the
+  // table is usable only when every rule is of the plain kind above.
+  void Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlans& plans);
+  bool Usable() const { return usable_; }
+  // Item words from the scan position back to the pair an insertion matches.
+  int32_t InsertionOffset() const { return insertoffset_; }
+  // The key of the pair for a kind (kSubRewrites, kSubInsertions), null when no rule
+  // of that kind matches it.
+  Key* Find(int kind, int32_t code, int32_t value) {
+    if (slots_.empty()) return nullptr;
+    for (uint32_t h = Hash(kind, code, value) & mask_;; h = (h + 1) & mask_) {
+      const int32_t k = slots_[h];
+      if (k < 0) return nullptr;
+      Key& key = keys_[static_cast<std::size_t>(k)];
+      if (key.code == code && key.value == value && key.kind == kind) return &key;
+    }
+  }
+  const Rule& RuleAt(const Key& key, int32_t k) const { return rules_[static_cast<std::size_t>(key.first + k)]; }
+  // The rule numbered irul, null when not in the table.
+  const Rule* Numbered(int32_t irul) const {
+    return irul >= 1 && irul < static_cast<int32_t>(byrule_.size()) && byrule_[static_cast<std::size_t>(irul)] >= 0
+               ? &rules_[static_cast<std::size_t>(byrule_[static_cast<std::size_t>(irul)])]
+               : nullptr;
+  }
+  // The pass cache as the candidate search reads it: for each key, the first cached
+  // rule of that key.
+  void Sync(Hdl<int32_t> cache, int32_t count);
+
+ private:
+  static uint32_t Hash(int kind, int32_t code, int32_t value) {
+    const uint32_t h = static_cast<uint32_t>(code) * 0x9E3779B1u ^ static_cast<uint32_t>(value) * 0x85EBCA77u ^
+                       static_cast<uint32_t>(kind) * 0xC2B2AE3Du;
+    return h ^ (h >> 15);
+  }
+  bool usable_ = false;
+  int32_t insertoffset_ = 0;
+  std::vector<Rule> rules_;      // by key, each key's in rule order
+  std::vector<Key> keys_;
+  std::vector<int32_t> keyof_;   // by index in rules_: its key
+  std::vector<int32_t> byrule_;  // by rule number: its index in rules_, -1 none
+  std::vector<int32_t> slots_;   // open addressing into keys_, -1 empty
+  uint32_t mask_ = 0;
+};
