@@ -1235,7 +1235,11 @@ int Compute(TokenArray* pp_string, int fromgram, int togram, int32_t* p_length, 
   int result = OK;
   bool tools = true, complete = true;
   if (!*p_replay) {
-    ReleaseProduceStackSpace();
+    // The stacks keep their room from one derivation to the next unless memory is short.
+    if (LowOnMemory)
+      ReleaseProduceStackSpace();
+    else
+      ClearProduceStacks();
     const int m = MakeComputeSpace(kDeftMaxDeriv);
     if (m != OK) return m < 0 ? m : ABORT;
   }
