@@ -1,6 +1,7 @@
 #include "grammar/derivation.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -797,136 +798,172 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
   if (!SweepAllowed()) return kSweepSlow;
   RuleRec* const rules = search_.RuleAt(1);
   if (rules == nullptr || nrules_ < 1 || search_.RuleAt(nrules_) != rules + (nrules_ - 1)) return kSweepSlow;
-  sweep_.Sync(lists_.cache, cachecount_);
+  sweep_.Sync(lists_.cache, cachecount_, rules);
   const int32_t cachesize = HandleCount(lists_.cache);
   const bool recording = !DeriveFurther && ProduceStackDepth >= 0 && p_MemGram != nullptr && p_MemRul != nullptr &&
                          p_MemPos != nullptr;
-  int32_t destroom = dest_ == nullptr ? 0 : HandleCount(dest_);
+  // The decision stacks, written at once below room; at room Record grows them.
+  int32_t *gram = nullptr, *rul = nullptr, *place = nullptr;
+  int32_t room = 0;
+  auto measure = [&] {
+    room = 0;
+    if (!recording || p_MemGram == nullptr || p_MemRul == nullptr || p_MemPos == nullptr) return;
+    if (p_MemGram != stacks_[0] || p_MemRul != stacks_[1] || p_MemPos != stacks_[2]) MeasureStacks();
+    gram = *p_MemGram;
+    rul = *p_MemRul;
+    place = *p_MemPos;
+    room = stackroom_ < MaxDeriv - 1 ? stackroom_ : MaxDeriv - 1;
+  };
+  measure();
+  int32_t terminals[2] = {0, 0};
+  SweepRules::Key* const* byterminal[2] = {sweep_.Terminals(0, &terminals[0]), sweep_.Terminals(1, &terminals[1])};
   const int32_t* const w = work_.w;
   const int32_t words = work_.n;
   const int32_t insertoffset = sweep_.InsertionOffset();
+  const bool insertions = insertions_;
+  // The scan as the members hold it, in locals while the sweep runs.
+  int32_t q = scanpos_, wpos = wpos_;
+  bool inserted = inserted_;
+  int32_t destroom = dest_ == nullptr ? 0 : HandleCount(dest_);
+  int32_t* dest = dest_ == nullptr ? nullptr : *dest_;
   int moved = 0;   // stops handled
-  // Growth that left a memory error is reported by the next ordinary search.
-  bool memerror = false;
+  bool memerror = false;   // growth left a memory error, which the next ordinary search reports
+  auto save = [&] {
+    scanpos_ = q;
+    wpos_ = wpos;
+    inserted_ = inserted;
+  };
+  auto load = [&] {
+    q = scanpos_;
+    wpos = wpos_;
+    inserted = inserted_;
+    destroom = dest_ == nullptr ? 0 : HandleCount(dest_);
+    dest = dest_ == nullptr ? nullptr : *dest_;
+  };
   auto grow = [&](int64_t need) {
     if (need <= destroom) return OK;
     if (EnsureWords(&dest_, need) != OK) return ABORT;
     destroom = HandleCount(dest_);
+    dest = *dest_;
     memerror = plat::MemError() != plat::noErr;
     return OK;
   };
-  auto symbolAt = [&](int32_t q) { return q >= 0 && q + 1 < words && IsSymbolToken(w[q]); };
+  auto symbolAt = [&](int32_t i) { return i >= 0 && i + 1 < words && IsSymbolToken(w[i]); };
+  auto leave = [&](int code) {
+    save();
+    return code;
+  };
   for (;;) {
-    if (scanpos_ < 0 || memerror) return moved > 0 ? kSwept : kSweepSlow;
-    const int32_t q = scanpos_;
+    if (q < 0 || memerror) return leave(moved > 0 ? kSwept : kSweepSlow);
     int kind;
-    if (insertions_ && !inserted_) {
+    if (insertions && !inserted) {
       kind = kSubInsertions;
     } else if (symbolAt(q)) {
       kind = kSubRewrites;
     } else {
       // No rule can be looked for here: the scan moves on.
+      save();
       if (MoveOn() != OK) return ABORT;
+      load();
       ++moved;
       continue;
     }
-    // The search: the cached rule of the pair, else its only rule; more rules would be
-    // polled between.
     const int32_t at = kind == kSubInsertions ? q - insertoffset : q;
-    SweepRules::Key* key = sweep_.Find(kind, work_.At(at), work_.At(at + 1));
-    const SweepRules::Rule* rule = nullptr;
-    int64_t weight = -1;
-    bool fromcache = false;
-    if (key != nullptr) {
-      if (key->cached != 0) {
-        rule = sweep_.Numbered(key->cached);
-        fromcache = true;
-      } else if (key->count == 1) {
-        rule = &sweep_.RuleAt(*key, 0);
-      } else {
-        return moved > 0 ? kSwept : kSweepSlow;
-      }
-      if (rule == nullptr) return moved > 0 ? kSwept : kSweepSlow;
-      const RuleRec& r = rules[rule->irul - 1];
-      weight = r.currweight <= 0 || r.operator_ == 2 ? -1 : r.currweight;
-      // A cached rule that is no candidate any more leaves the search to the others.
-      if (fromcache && weight < 1) return moved > 0 ? kSwept : kSweepSlow;
+    SweepRules::Key* key = nullptr;
+    if (at >= 0 && at + 1 < words) {
+      const int32_t code = w[at], value = w[at + 1];
+      if (code == T3 && static_cast<uint32_t>(value) < static_cast<uint32_t>(terminals[kind]))
+        key = byterminal[kind][value];
+      else
+        key = sweep_.Find(kind, code, value);
     }
-    const int n = weight >= 0 ? 1 : 0;
+    if (key != nullptr && key->slow) return leave(moved > 0 ? kSwept : kSweepSlow);
+    const SweepRules::Rule* rule = key == nullptr ? nullptr : key->rule;
+    const int n = rule != nullptr ? 1 : 0;
     if (const int m = ListenMIDI(0, 0, 0); m < 0) {
       *p_n = m;
       *p_search = kind;
-      return kSweepSearched;
+      return leave(kSweepSearched);
     }
-    if (n == 1 && !fromcache && cachecount_ >= 0 && cachecount_ < cachesize) {
+    if (n == 1 && !key->fromcache && cachecount_ >= 0 && cachecount_ < cachesize) {
       (*lists_.cache)[cachecount_++] = rule->irul;
-      key->cached = rule->irul;
+      SweepRules::Cached(key);
     }
     bool paused = false;
     if (const int code = search_.Counted(*replay_, direction_, &paused); code != 0 || paused) {
       if (n == 1) {
         (*lists_.candidate)[0] = rule->irul;
-        (*lists_.weight)[0] = weight;
+        (*lists_.weight)[0] = key->weight;
         (*lists_.position)[0] = q;
       }
       *p_n = code != 0 ? code : n;
       *p_search = kind;
-      return kSweepSearched;
+      return leave(kSweepSearched);
     }
     ++moved;
     if (n == 0) {
       if (kind == kSubInsertions) {
-        inserted_ = true;
+        inserted = true;
         continue;
       }
       // The symbol is copied as it stands.
-      if (grow(static_cast<int64_t>(wpos_) + 4) != OK) return ABORT;
-      int32_t* d = *dest_ + wpos_;
+      if (grow(static_cast<int64_t>(wpos) + 4) != OK) return leave(ABORT);
+      int32_t* d = dest + wpos;
       d[0] = w[q];
       d[1] = w[q + 1];
       d[2] = d[3] = kEndMark;
-      wpos_ += 2;
-      if (insertions_ || symbolAt(q + 2)) {
-        scanpos_ = q + 2;
-        inserted_ = false;
-      } else if (MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, q + 2, 0)) != OK) {
-        return ABORT;
-      } else {
-        destroom = HandleCount(dest_);
+      wpos += 2;
+      inserted = false;
+      if (insertions || symbolAt(q + 2)) {
+        q += 2;
+        continue;
       }
+      save();
+      if (MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, q + 2, 0)) != OK) return ABORT;
+      load();
       continue;
     }
     // The rewrite: the target's core written, the scan past the source's core.
-    if (grow(static_cast<int64_t>(wpos_) + rule->count + 4) != OK) return ABORT;
-    int32_t* d = *dest_ + wpos_;
-    for (int32_t k = 0; k < rule->count; ++k) d[k] = rule->words[k];
-    d[rule->count] = d[rule->count + 1] = kEndMark;
-    wpos_ += rule->count;
+    const int32_t count = rule->count;
+    if (grow(static_cast<int64_t>(wpos) + count + 4) != OK) return leave(ABORT);
+    int32_t* d = dest + wpos;
+    const int32_t* const source = rule->words;
+    if (count == 2) {
+      d[0] = source[0];
+      d[1] = source[1];
+    } else {
+      std::memcpy(d, source, static_cast<std::size_t>(count) * sizeof(int32_t));
+    }
+    d[count] = d[count + 1] = kEndMark;
+    wpos += count;
     if (!rule->same) changed_ = 1;
     ++gRulesApplied;
     ++applied_;
     *p_lastrule = rule->irul;
+    const int32_t from = q;
     if (kind == kSubInsertions) {
-      inserted_ = true;
+      inserted = true;
     } else {
-      scanpos_ = q + 2;
-      inserted_ = false;
-      if (!insertions_ && !symbolAt(q + 2)) {
-        if (MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, q + 2, 0)) != OK) return ABORT;
-        destroom = HandleCount(dest_);
+      q += 2;
+      inserted = false;
+      if (!insertions && !symbolAt(q)) {
+        save();
+        if (MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, q, 0)) != OK) return ABORT;
+        load();
       }
     }
     // The decision.
     if (recording) {
       const int32_t depth = ProduceStackDepth;
-      if (p_MemGram == stacks_[0] && p_MemRul == stacks_[1] && p_MemPos == stacks_[2] && depth < stackroom_ &&
-          depth + 1 < MaxDeriv) {
-        (*p_MemGram)[depth] = igram_;
-        (*p_MemRul)[depth] = rule->irul;
-        (*p_MemPos)[depth] = q;
+      if (depth >= 0 && depth < room) {
+        gram[depth] = igram_;
+        rul[depth] = rule->irul;
+        place[depth] = from;
         ProduceStackDepth = ProduceStackIndex = depth + 1;
-      } else if (Record(rule->irul, q) != OK) {
-        return ABORT;
+      } else {
+        save();
+        if (Record(rule->irul, from) != OK) return ABORT;
+        measure();
       }
     }
   }

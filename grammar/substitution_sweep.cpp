@@ -41,6 +41,9 @@ void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlan
   keyof_.clear();
   byrule_.assign(static_cast<std::size_t>(nrules < 0 ? 1 : nrules + 1), -1);
   slots_.clear();
+  for (auto& kind : dense_)
+    for (auto& dense : kind) dense.clear();
+  for (auto& t : terminals_) t.clear();
   insertoffset_ = -1;
   struct Entry {
     int32_t kind, code, value;
@@ -83,6 +86,19 @@ void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlan
     key.count = static_cast<int32_t>(rules_.size()) - key.first;
     keys_.push_back(key);
   }
+  // Terminals and variables with small indexes are found at once.
+  constexpr int32_t kDenseLimit = 1 << 16;
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    const Key& key = keys_[k];
+    if ((key.code != T3 && key.code != T4) || key.value < 0 || key.value >= kDenseLimit) continue;
+    std::vector<int32_t>& dense = dense_[key.kind & 1][key.code == T4 ? 1 : 0];
+    if (dense.size() <= static_cast<std::size_t>(key.value)) dense.resize(static_cast<std::size_t>(key.value) + 1, -1);
+    dense[static_cast<std::size_t>(key.value)] = static_cast<int32_t>(k);
+  }
+  for (int kind = 0; kind < 2; ++kind) {
+    terminals_[kind].clear();
+    for (int32_t k : dense_[kind][0]) terminals_[kind].push_back(k < 0 ? nullptr : &keys_[static_cast<std::size_t>(k)]);
+  }
   std::size_t size = 4;
   while (size < keys_.size() * 2) size *= 2;
   slots_.assign(size, -1);
@@ -95,16 +111,38 @@ void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlan
   usable_ = true;
 }
 
-void SweepRules::Sync(Hdl<int32_t> cache, int32_t count) {
+void SweepRules::Sync(Hdl<int32_t> cache, int32_t count, const RuleRec* rules) {
   for (Key& k : keys_) k.cached = 0;
-  if (cache == nullptr) return;
-  if (count > HandleCount(cache)) count = HandleCount(cache);
-  for (int32_t c = 0; c < count; ++c) {
-    const int32_t irul = (*cache)[c];
-    if (irul < 1 || irul >= static_cast<int32_t>(byrule_.size())) continue;
-    const int32_t at = byrule_[static_cast<std::size_t>(irul)];
-    if (at < 0) continue;
-    Key& key = keys_[static_cast<std::size_t>(keyof_[static_cast<std::size_t>(at)])];
-    if (key.cached == 0) key.cached = irul;
+  if (cache != nullptr) {
+    if (count > HandleCount(cache)) count = HandleCount(cache);
+    for (int32_t c = 0; c < count; ++c) {
+      const int32_t irul = (*cache)[c];
+      if (irul < 1 || irul >= static_cast<int32_t>(byrule_.size())) continue;
+      const int32_t at = byrule_[static_cast<std::size_t>(irul)];
+      if (at < 0) continue;
+      Key& key = keys_[static_cast<std::size_t>(keyof_[static_cast<std::size_t>(at)])];
+      if (key.cached == 0) key.cached = irul;
+    }
+  }
+  // The search's two steps: the cached rule of the pair, else the rules of the pair,
+  // a user poll between any two of them.
+  for (Key& key : keys_) {
+    key.rule = nullptr;
+    key.weight = -1;
+    key.fromcache = false;
+    key.slow = false;
+    if (key.cached != 0) {
+      key.rule = Numbered(key.cached);
+      key.fromcache = true;
+    } else if (key.count == 1) {
+      key.rule = &RuleAt(key, 0);
+    } else {
+      key.slow = true;
+      continue;
+    }
+    if (key.rule != nullptr) key.weight = Weight(rules[key.rule->irul - 1]);
+    // A cached rule that is no candidate any more leaves the search to the others.
+    if (key.rule == nullptr || (key.fromcache && key.weight < 1)) key.slow = true;
+    if (key.weight < 0) key.rule = nullptr;
   }
 }

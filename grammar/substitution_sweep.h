@@ -11,6 +11,7 @@
 
 #include "grammar/compiled_grammar.h"
 #include "grammar/rule_plans.h"
+#include "grammar/tokens.h"
 
 class SweepRules {
  public:
@@ -28,6 +29,13 @@ class SweepRules {
     int32_t kind = 0;
     int32_t first = 0, count = 0;
     int32_t cached = 0;
+    // What a search finds there now (Sync): the rule to apply, null when none is a
+    // candidate; fromcache: it is the cached rule; slow: the search would look at more
+    // than one rule.
+    const Rule* rule = nullptr;
+    int64_t weight = -1;
+    bool fromcache = false;
+    bool slow = false;
   };
 
   // From the plans of the nrules rules of subgrammar igram in a production; the
@@ -39,6 +47,23 @@ class SweepRules {
   // The key of the pair for a kind (kSubRewrites, kSubInsertions), null when no rule
   // of that kind matches it.
   Key* Find(int kind, int32_t code, int32_t value) {
+    if (code == T3 || code == T4) {
+      const std::vector<int32_t>& dense = dense_[kind & 1][code == T4 ? 1 : 0];
+      if (static_cast<uint32_t>(value) < dense.size()) {
+        const int32_t k = dense[static_cast<std::size_t>(value)];
+        return k < 0 ? nullptr : &keys_[static_cast<std::size_t>(k)];
+      }
+    }
+    return Hashed(kind, code, value);
+  }
+  // The terminals of a kind by index, as Find has them: *p_count entries, each a key
+  // or null.
+  Key* const* Terminals(int kind, int32_t* p_count) const {
+    const std::vector<Key*>& t = terminals_[kind & 1];
+    *p_count = static_cast<int32_t>(t.size());
+    return t.data();
+  }
+  Key* Hashed(int kind, int32_t code, int32_t value) {
     if (slots_.empty()) return nullptr;
     for (uint32_t h = Hash(kind, code, value) & mask_;; h = (h + 1) & mask_) {
       const int32_t k = slots_[h];
@@ -55,8 +80,18 @@ class SweepRules {
                : nullptr;
   }
   // The pass cache as the candidate search reads it: for each key, the first cached
-  // rule of that key.
-  void Sync(Hdl<int32_t> cache, int32_t count);
+  // rule of that key; and what a search finds at each key, the rules' weights as they
+  // are now (rules: the subgrammar's, rule irul at rules[irul - 1]).
+  void Sync(Hdl<int32_t> cache, int32_t count, const RuleRec* rules);
+  // The rule of the key was added to the pass cache.
+  static void Cached(Key* p_key) {
+    p_key->cached = p_key->rule->irul;
+    p_key->fromcache = true;
+  }
+  // The weight a production considers: -1 when the rule is not considered.
+  static int64_t Weight(const RuleRec& rule) {
+    return rule.currweight <= 0 || rule.operator_ == 2 ? -1 : rule.currweight;
+  }
 
  private:
   static uint32_t Hash(int kind, int32_t code, int32_t value) {
@@ -71,5 +106,7 @@ class SweepRules {
   std::vector<int32_t> keyof_;   // by index in rules_: its key
   std::vector<int32_t> byrule_;  // by rule number: its index in rules_, -1 none
   std::vector<int32_t> slots_;   // open addressing into keys_, -1 empty
+  std::vector<Key*> terminals_[2];     // dense_[kind][0] as keys
+  std::vector<int32_t> dense_[2][2];   // by kind, T3 / T4, value: the key, -1 none (unused values past the end)
   uint32_t mask_ = 0;
 };
