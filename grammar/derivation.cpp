@@ -708,8 +708,14 @@ int GramRun::Rewritten(int32_t from) {
 int GramRun::EndPass(bool* p_another) {
   *p_another = false;
   if (applied_ > 0) {
-    if (CopyBuf(&dest_, pp_) < 0) return ABORT;
-    *length_ = LengthOf(pp_);
+    // The destination becomes the work string, ended where the pass stopped writing;
+    // the old string's block is the next pass's destination.
+    if (MySwapHandles(dest_, *pp_)) {
+      *length_ = wpos_;
+    } else {
+      if (CopyBuf(&dest_, pp_) < 0) return ABORT;
+      *length_ = LengthOf(pp_);
+    }
   }
   int r;
   if (UseEachSub) {
