@@ -87,15 +87,15 @@ class CandidateSearch {
   // p_item: the string as the caller measured it, null to measure it here.
   int Find(TokenArray p_string, int firstrule, int32_t scanpos, int32_t* p_cachecount, int* p_several, int replay,
            int direction, int* p_equalweights, int learn, int subsearch, const TokenView* p_item = nullptr);
-  // A search of a substitution pass that the caller made itself, looking at one rule
-  // at most: counted as Find counts its searches, with the poll Find makes at every
-  // kIdleSearches-th. 0, or the code that ends the search; *p_paused: the user paused
+  // Searches of a substitution pass that the caller makes itself, each looking at one
+  // rule at most, are counted as Find counts its own: Find polls at every
+  // kIdleSearches-th. QuietSearches: how many can be made before the one that polls;
+  // CountQuiet: n such searches were made; CountPolled: the one that polls was made,
+  // with Find's poll: 0, or the code that ends the search; *p_paused: the user paused
   // it (the rules were measured again).
-  int Counted(int replay, int direction, bool* p_paused) {
-    *p_paused = false;
-    if (++idle_ < kIdleSearches) return 0;
-    return IdlePoll(replay, direction, p_paused);
-  }
+  int32_t QuietSearches() const { return kIdleSearches - 1 - idle_; }
+  void CountQuiet(int32_t n) { idle_ += n; }
+  int CountPolled(int replay, int direction, bool* p_paused) { return IdlePoll(replay, direction, p_paused); }
 
  private:
   struct Scan;

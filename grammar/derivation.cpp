@@ -344,7 +344,7 @@ class GramRun {
   // the loop goes on with that search's result.
   enum Swept { kSweepSlow, kSwept, kSweepSearched };
   bool SweepAllowed() const;
-  int Sweep(int* p_n, int* p_search, int* p_lastrule);
+  [[gnu::noinline]] int Sweep(int* p_n, int* p_search, int* p_lastrule);
 
   TokenArray* pp_;
   GramRec* g_;
@@ -623,6 +623,8 @@ int GramRun::Display(bool* p_again) {
 // A substitution pass begins: the structure before the first symbol is copied.
 int GramRun::StartPass() {
   Measure();
+  // What the destination held is of no use: too small, it is made anew rather than grown.
+  if (dest_ != nullptr && HandleCount(dest_) < work_.n) MyDisposeHandle(&dest_);
   if (EnsureWords(&dest_, work_.n) != OK) return ABORT;
   (*dest_)[0] = (*dest_)[1] = kEndMark;
   wpos_ = mastercount_ = 0;
@@ -800,6 +802,8 @@ bool GramRun::SweepAllowed() const {
 // cache, MIDI input, the poll at every few searches), the rewrite, its decision, and
 // the move of the scan. It leaves a stop that needs more to the loop, and the result
 // of a search whose poll found the user there. *p_lastrule: the last rule applied.
+// What the loop reads is kept in locals and written through at once, so that the
+// members and globals are never behind.
 int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
   if (!SweepAllowed()) return kSweepSlow;
   RuleRec* const rules = search_.RuleAt(1);
@@ -808,10 +812,30 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
   const int32_t cachesize = HandleCount(lists_.cache);
   const bool recording = !DeriveFurther && ProduceStackDepth >= 0 && p_MemGram != nullptr && p_MemRul != nullptr &&
                          p_MemPos != nullptr;
-  // The decision stacks, written at once below room; at room Record grows them.
+  const int32_t* const w = work_.w;
+  const int32_t words = work_.n;
+  const int32_t insertoffset = sweep_.InsertionOffset();
+  const bool insertions = insertions_;
+  const int igram = igram_;
+  int32_t terminals[2] = {0, 0};
+  SweepRules::Key* const* byterminal[2] = {sweep_.Terminals(0, &terminals[0]), sweep_.Terminals(1, &terminals[1])};
+
+  int32_t q = 0, wpos = 0, destroom = 0, cachecount = 0, applied = 0, depth = 0, room = 0;
+  bool inserted = false;
+  int32_t* dest = nullptr;
   int32_t *gram = nullptr, *rul = nullptr, *place = nullptr;
-  int32_t room = 0;
-  auto measure = [&] {
+  uint64_t rewrites = 0;
+  // The state from the members and globals, after anything that may have changed them.
+  auto load = [&] {
+    q = scanpos_;
+    wpos = wpos_;
+    inserted = inserted_;
+    cachecount = cachecount_;
+    applied = applied_;
+    rewrites = gRulesApplied;
+    destroom = dest_ == nullptr ? 0 : HandleCount(dest_);
+    dest = dest_ == nullptr ? nullptr : *dest_;
+    depth = ProduceStackDepth;
     room = 0;
     if (!recording || p_MemGram == nullptr || p_MemRul == nullptr || p_MemPos == nullptr) return;
     if (p_MemGram != stacks_[0] || p_MemRul != stacks_[1] || p_MemPos != stacks_[2]) MeasureStacks();
@@ -820,52 +844,32 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
     place = *p_MemPos;
     room = stackroom_ < MaxDeriv - 1 ? stackroom_ : MaxDeriv - 1;
   };
-  measure();
-  int32_t terminals[2] = {0, 0};
-  SweepRules::Key* const* byterminal[2] = {sweep_.Terminals(0, &terminals[0]), sweep_.Terminals(1, &terminals[1])};
-  const int32_t* const w = work_.w;
-  const int32_t words = work_.n;
-  const int32_t insertoffset = sweep_.InsertionOffset();
-  const bool insertions = insertions_;
-  // The scan as the members hold it, in locals while the sweep runs.
-  int32_t q = scanpos_, wpos = wpos_;
-  bool inserted = inserted_;
-  int32_t destroom = dest_ == nullptr ? 0 : HandleCount(dest_);
-  int32_t* dest = dest_ == nullptr ? nullptr : *dest_;
-  int moved = 0;   // stops handled
-  bool memerror = false;   // growth left a memory error, which the next ordinary search reports
+  // The scan's state back into the members.
   auto save = [&] {
     scanpos_ = q;
     wpos_ = wpos;
     inserted_ = inserted;
   };
-  auto load = [&] {
-    q = scanpos_;
-    wpos = wpos_;
-    inserted = inserted_;
-    destroom = dest_ == nullptr ? 0 : HandleCount(dest_);
-    dest = dest_ == nullptr ? nullptr : *dest_;
-  };
-  auto grow = [&](int64_t need) {
-    if (need <= destroom) return OK;
-    if (EnsureWords(&dest_, need) != OK) return ABORT;
-    destroom = HandleCount(dest_);
-    dest = *dest_;
-    memerror = plat::MemError() != plat::noErr;
-    return OK;
-  };
-  auto symbolAt = [&](int32_t i) { return i >= 0 && i + 1 < words && IsSymbolToken(w[i]); };
+  load();
+  int32_t quiet = search_.QuietSearches(), counted = 0;
+  int moved = 0;   // stops handled
   auto leave = [&](int code) {
     save();
-    return code;
+    search_.CountQuiet(counted);
+    return code == kSweepSlow && moved > 0 ? kSwept : code;
   };
+  auto symbolAt = [&](int32_t i) { return i >= 0 && i + 1 < words && IsSymbolToken(w[i]); };
+  bool memerror = false;   // growth left a memory error, which the next search reports
   for (;;) {
-    if (q < 0 || memerror) return leave(moved > 0 ? kSwept : kSweepSlow);
+    if (q < 0 || memerror) return leave(kSweepSlow);
     int kind;
+    int32_t at;
     if (insertions && !inserted) {
       kind = kSubInsertions;
+      at = q - insertoffset;
     } else if (symbolAt(q)) {
       kind = kSubRewrites;
+      at = q;
     } else {
       // No rule can be looked for here: the scan moves on.
       save();
@@ -874,7 +878,6 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
       ++moved;
       continue;
     }
-    const int32_t at = kind == kSubInsertions ? q - insertoffset : q;
     SweepRules::Key* key = nullptr;
     if (at >= 0 && at + 1 < words) {
       const int32_t code = w[at], value = w[at + 1];
@@ -883,42 +886,64 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
       else
         key = sweep_.Find(kind, code, value);
     }
-    if (key != nullptr && key->slow) return leave(moved > 0 ? kSwept : kSweepSlow);
-    const SweepRules::Rule* rule = key == nullptr ? nullptr : key->rule;
-    const int n = rule != nullptr ? 1 : 0;
+    if (key != nullptr && key->slow) return leave(kSweepSlow);
+    const SweepRules::Rule* const rule = key == nullptr ? nullptr : key->rule;
     if (const int m = ListenMIDI(0, 0, 0); m < 0) {
       *p_n = m;
       *p_search = kind;
       return leave(kSweepSearched);
     }
-    if (n == 1 && !key->fromcache && cachecount_ >= 0 && cachecount_ < cachesize) {
-      (*lists_.cache)[cachecount_++] = rule->irul;
+    if (rule != nullptr && !key->fromcache && cachecount >= 0 && cachecount < cachesize) {
+      (*lists_.cache)[cachecount++] = rule->irul;
+      cachecount_ = cachecount;
       SweepRules::Cached(key);
     }
-    bool paused = false;
-    if (const int code = search_.Counted(*replay_, direction_, &paused); code != 0 || paused) {
-      if (n == 1) {
-        (*lists_.candidate)[0] = rule->irul;
-        (*lists_.weight)[0] = key->weight;
-        (*lists_.position)[0] = q;
+    if (quiet > 0) {
+      --quiet;
+      ++counted;
+    } else {
+      // The search that polls. When the user paused, or something changed that the
+      // sweep relies on, the loop takes this step over; otherwise the weights are read
+      // again, as the next search would.
+      save();
+      search_.CountQuiet(counted);
+      counted = 0;
+      bool paused = false;
+      const int code = search_.CountPolled(*replay_, direction_, &paused);
+      quiet = search_.QuietSearches();
+      if (code != 0 || paused || !SweepAllowed() || search_.RuleAt(1) != rules || DeriveFurther ||
+          ProduceStackDepth < 0) {
+        if (rule != nullptr) {
+          (*lists_.candidate)[0] = rule->irul;
+          (*lists_.weight)[0] = key->weight;
+          (*lists_.position)[0] = q;
+        }
+        *p_n = code != 0 ? code : rule != nullptr ? 1 : 0;
+        *p_search = kind;
+        return leave(kSweepSearched);
       }
-      *p_n = code != 0 ? code : n;
-      *p_search = kind;
-      return leave(kSweepSearched);
+      load();
+      sweep_.Resolve(rules);
     }
     ++moved;
-    if (n == 0) {
+    if (rule == nullptr) {
       if (kind == kSubInsertions) {
         inserted = true;
         continue;
       }
       // The symbol is copied as it stands.
-      if (grow(static_cast<int64_t>(wpos) + 4) != OK) return leave(ABORT);
+      if (wpos + 4 > destroom) {
+        save();
+        if (EnsureWords(&dest_, static_cast<int64_t>(wpos) + 4) != OK) return ABORT;
+        load();
+        memerror = plat::MemError() != plat::noErr;
+      }
       int32_t* d = dest + wpos;
       d[0] = w[q];
       d[1] = w[q + 1];
       d[2] = d[3] = kEndMark;
       wpos += 2;
+      wpos_ = wpos;
       inserted = false;
       if (insertions || symbolAt(q + 2)) {
         q += 2;
@@ -931,7 +956,13 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
     }
     // The rewrite: the target's core written, the scan past the source's core.
     const int32_t count = rule->count;
-    if (grow(static_cast<int64_t>(wpos) + count + 4) != OK) return leave(ABORT);
+    if (static_cast<int64_t>(wpos) + count + 4 > destroom) {
+      save();
+      if (EnsureWords(&dest_, static_cast<int64_t>(wpos) + count + 4) != OK) return ABORT;
+      load();
+      memerror = plat::MemError() != plat::noErr;
+    }
+    const int32_t irul = rule->irul;
     int32_t* d = dest + wpos;
     const int32_t* const source = rule->words;
     if (count == 2) {
@@ -942,10 +973,11 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
     }
     d[count] = d[count + 1] = kEndMark;
     wpos += count;
+    wpos_ = wpos;
     if (!rule->same) changed_ = 1;
-    ++gRulesApplied;
-    ++applied_;
-    *p_lastrule = rule->irul;
+    gRulesApplied = ++rewrites;
+    applied_ = ++applied;
+    *p_lastrule = irul;
     const int32_t from = q;
     if (kind == kSubInsertions) {
       inserted = true;
@@ -959,18 +991,17 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
       }
     }
     // The decision.
-    if (recording) {
-      const int32_t depth = ProduceStackDepth;
-      if (depth >= 0 && depth < room) {
-        gram[depth] = igram_;
-        rul[depth] = rule->irul;
-        place[depth] = from;
-        ProduceStackDepth = ProduceStackIndex = depth + 1;
-      } else {
-        save();
-        if (Record(rule->irul, from) != OK) return ABORT;
-        measure();
-      }
+    if (!recording) continue;
+    if (depth >= 0 && depth < room) {
+      gram[depth] = igram;
+      rul[depth] = irul;
+      place[depth] = from;
+      ++depth;
+      ProduceStackDepth = ProduceStackIndex = depth;
+    } else {
+      save();
+      if (Record(irul, from) != OK) return ABORT;
+      load();
     }
   }
 }

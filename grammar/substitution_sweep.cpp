@@ -124,6 +124,10 @@ void SweepRules::Sync(Hdl<int32_t> cache, int32_t count, const RuleRec* rules) {
       if (key.cached == 0) key.cached = irul;
     }
   }
+  Resolve(rules);
+}
+
+void SweepRules::Resolve(const RuleRec* rules) {
   // The search's two steps: the cached rule of the pair, else the rules of the pair,
   // a user poll between any two of them.
   for (Key& key : keys_) {

@@ -83,6 +83,8 @@ class SweepRules {
   // rule of that key; and what a search finds at each key, the rules' weights as they
   // are now (rules: the subgrammar's, rule irul at rules[irul - 1]).
   void Sync(Hdl<int32_t> cache, int32_t count, const RuleRec* rules);
+  // What a search finds at each key, from the rules' weights as they are now.
+  void Resolve(const RuleRec* rules);
   // The rule of the key was added to the pass cache.
   static void Cached(Key* p_key) {
     p_key->cached = p_key->rule->irul;
