@@ -311,7 +311,7 @@ class GramRun {
     if (type_ == SUBtype && Production())
       sweep_.Make(g_, igram_, nrules_, plans_);
     else
-      sweep_ = SweepRules();
+      sweep_.Clear();
   }
   int Jump(int gram, int rule) {
     if (jumpgram_ != nullptr) *jumpgram_ = gram;

@@ -38,9 +38,15 @@ class SweepRules {
     bool slow = false;
   };
 
+  SweepRules() = default;
+  // The terminal table points into the keys: a table is made, never copied.
+  SweepRules(const SweepRules&) = delete;
+  SweepRules& operator=(const SweepRules&) = delete;
   // From the plans of the nrules rules of subgrammar igram in a production; the
   // table is usable only when every rule is of the plain kind above.
   void Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlans& plans);
+  // Not usable.
+  void Clear() { usable_ = false; }
   bool Usable() const { return usable_; }
   // Item words from the scan position back to the pair an insertion matches.
   int32_t InsertionOffset() const { return insertoffset_; }
