@@ -881,8 +881,8 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
     SweepRules::Key* key = nullptr;
     if (at >= 0 && at + 1 < words) {
       const int32_t code = w[at], value = w[at + 1];
-      if (code == T3 && static_cast<uint32_t>(value) < static_cast<uint32_t>(terminals[kind]))
-        key = byterminal[kind][value];
+      if (code == T3 && static_cast<uint32_t>(value) < static_cast<uint32_t>(SweepRules::kDenseLimit))
+        key = static_cast<uint32_t>(value) < static_cast<uint32_t>(terminals[kind]) ? byterminal[kind][value] : nullptr;
       else
         key = sweep_.Find(kind, code, value);
     }

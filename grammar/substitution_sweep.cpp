@@ -87,7 +87,6 @@ void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlan
     keys_.push_back(key);
   }
   // Terminals and variables with small indexes are found at once.
-  constexpr int32_t kDenseLimit = 1 << 16;
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     const Key& key = keys_[k];
     if ((key.code != T3 && key.code != T4) || key.value < 0 || key.value >= kDenseLimit) continue;

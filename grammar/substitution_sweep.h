@@ -53,15 +53,17 @@ class SweepRules {
   // The key of the pair for a kind (kSubRewrites, kSubInsertions), null when no rule
   // of that kind matches it.
   Key* Find(int kind, int32_t code, int32_t value) {
-    if (code == T3 || code == T4) {
+    if ((code == T3 || code == T4) && static_cast<uint32_t>(value) < static_cast<uint32_t>(kDenseLimit)) {
       const std::vector<int32_t>& dense = dense_[kind & 1][code == T4 ? 1 : 0];
-      if (static_cast<uint32_t>(value) < dense.size()) {
-        const int32_t k = dense[static_cast<std::size_t>(value)];
-        return k < 0 ? nullptr : &keys_[static_cast<std::size_t>(k)];
-      }
+      if (static_cast<uint32_t>(value) >= dense.size()) return nullptr;
+      const int32_t k = dense[static_cast<std::size_t>(value)];
+      return k < 0 ? nullptr : &keys_[static_cast<std::size_t>(k)];
     }
     return Hashed(kind, code, value);
   }
+  // Terminals and variables below this index are found in a table by index, the
+  // others by their hash.
+  static constexpr int32_t kDenseLimit = 1 << 16;
   // The terminals of a kind by index, as Find has them: *p_count entries, each a key
   // or null.
   Key* const* Terminals(int kind, int32_t* p_count) const {
