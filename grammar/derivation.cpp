@@ -825,6 +825,17 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
   int32_t* dest = nullptr;
   int32_t *gram = nullptr, *rul = nullptr, *place = nullptr;
   uint64_t rewrites = 0;
+  // The decision stacks as the globals have them now.
+  auto loadStacks = [&] {
+    depth = ProduceStackDepth;
+    room = 0;
+    if (!recording || p_MemGram == nullptr || p_MemRul == nullptr || p_MemPos == nullptr) return;
+    if (p_MemGram != stacks_[0] || p_MemRul != stacks_[1] || p_MemPos != stacks_[2]) MeasureStacks();
+    gram = *p_MemGram;
+    rul = *p_MemRul;
+    place = *p_MemPos;
+    room = stackroom_ < MaxDeriv - 1 ? stackroom_ : MaxDeriv - 1;
+  };
   // The state from the members and globals, after anything that may have changed them.
   auto load = [&] {
     q = scanpos_;
@@ -835,14 +846,7 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
     rewrites = gRulesApplied;
     destroom = dest_ == nullptr ? 0 : HandleCount(dest_);
     dest = dest_ == nullptr ? nullptr : *dest_;
-    depth = ProduceStackDepth;
-    room = 0;
-    if (!recording || p_MemGram == nullptr || p_MemRul == nullptr || p_MemPos == nullptr) return;
-    if (p_MemGram != stacks_[0] || p_MemRul != stacks_[1] || p_MemPos != stacks_[2]) MeasureStacks();
-    gram = *p_MemGram;
-    rul = *p_MemRul;
-    place = *p_MemPos;
-    room = stackroom_ < MaxDeriv - 1 ? stackroom_ : MaxDeriv - 1;
+    loadStacks();
   };
   // The scan's state back into the members.
   auto save = [&] {
@@ -922,7 +926,8 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
         *p_search = kind;
         return leave(kSweepSearched);
       }
-      load();
+      // The pass's own state is the sweep's alone; the stacks and the weights are not.
+      loadStacks();
       sweep_.Resolve(rules);
     }
     ++moved;
