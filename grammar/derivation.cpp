@@ -848,11 +848,17 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
     dest = dest_ == nullptr ? nullptr : *dest_;
     loadStacks();
   };
-  // The scan's state back into the members.
+  int32_t last = 0;      // the last rule applied
+  bool changed = false;  // a rule applied changed the string
+  // The pass's state back into the members; the decision stacks are written through.
   auto save = [&] {
     scanpos_ = q;
     wpos_ = wpos;
     inserted_ = inserted;
+    applied_ = applied;
+    gRulesApplied = rewrites;
+    if (changed) changed_ = 1;
+    if (last != 0) *p_lastrule = last;
   };
   load();
   int32_t quiet = search_.QuietSearches(), counted = 0;
@@ -948,7 +954,6 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
       d[1] = w[q + 1];
       d[2] = d[3] = kEndMark;
       wpos += 2;
-      wpos_ = wpos;
       inserted = false;
       if (insertions || symbolAt(q + 2)) {
         q += 2;
@@ -978,11 +983,10 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
     }
     d[count] = d[count + 1] = kEndMark;
     wpos += count;
-    wpos_ = wpos;
-    if (!rule->same) changed_ = 1;
-    gRulesApplied = ++rewrites;
-    applied_ = ++applied;
-    *p_lastrule = irul;
+    changed = changed || !rule->same;
+    ++rewrites;
+    ++applied;
+    last = irul;
     const int32_t from = q;
     if (kind == kSubInsertions) {
       inserted = true;
