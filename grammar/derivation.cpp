@@ -623,9 +623,18 @@ int GramRun::Display(bool* p_again) {
 // A substitution pass begins: the structure before the first symbol is copied.
 int GramRun::StartPass() {
   Measure();
-  // What the destination held is of no use: too small, it is made anew rather than grown.
-  if (dest_ != nullptr && HandleCount(dest_) < work_.n) MyDisposeHandle(&dest_);
-  if (EnsureWords(&dest_, work_.n) != OK) return ABORT;
+  // What the destination held is of no use: too small, it is made anew rather than
+  // grown. A pass that may sweep gets the room its rules may need at most (up to
+  // twice the string), so that it seldom grows while it writes.
+  int64_t words = work_.n;
+  if (sweep_.Usable() && !LowOnMemory && *length_ >= 0 && *length_ <= work_.n) {
+    const int64_t length = *length_;
+    const int64_t most = length * sweep_.MostWritten() / 2 + 4;
+    const int64_t room = most < 2 * length + 4 ? most : 2 * length + 4;
+    if (room > words) words = room;
+  }
+  if (dest_ != nullptr && HandleCount(dest_) < words) MyDisposeHandle(&dest_);
+  if (EnsureWords(&dest_, words) != OK) return ABORT;
   (*dest_)[0] = (*dest_)[1] = kEndMark;
   wpos_ = mastercount_ = 0;
   changed_ = applied_ = 0;

@@ -67,6 +67,12 @@ void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlan
     entries.push_back(Entry{kind, plan->src.w[0], plan->src.w[1], r});
   }
   if (insertoffset_ < 0) insertoffset_ = 0;
+  int32_t rewrite = 2, insertion = 0;
+  for (const Entry& e : entries) {
+    int32_t& most = e.kind == kSubInsertions ? insertion : rewrite;
+    if (e.rule.count > most) most = e.rule.count;
+  }
+  mostwritten_ = rewrite + insertion;
   // Keys in order of their first rule, each key's rules in rule order.
   for (const Entry& e : entries) {
     bool known = false;

@@ -50,6 +50,9 @@ class SweepRules {
   bool Usable() const { return usable_; }
   // Item words from the scan position back to the pair an insertion matches.
   int32_t InsertionOffset() const { return insertoffset_; }
+  // The most words a pass writes for one pair of the string (its rewrite, or the pair
+  // itself, and an insertion).
+  int32_t MostWritten() const { return mostwritten_; }
   // The key of the pair for a kind (kSubRewrites, kSubInsertions), null when no rule
   // of that kind matches it.
   Key* Find(int kind, int32_t code, int32_t value) {
@@ -111,6 +114,7 @@ class SweepRules {
   }
   bool usable_ = false;
   int32_t insertoffset_ = 0;
+  int32_t mostwritten_ = 2;
   std::vector<Rule> rules_;      // by key, each key's in rule order
   std::vector<Key> keys_;
   std::vector<int32_t> keyof_;   // by index in rules_: its key
