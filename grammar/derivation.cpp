@@ -811,8 +811,8 @@ bool GramRun::SweepAllowed() const {
 // cache, MIDI input, the poll at every few searches), the rewrite, its decision, and
 // the move of the scan. It leaves a stop that needs more to the loop, and the result
 // of a search whose poll found the user there. *p_lastrule: the last rule applied.
-// What the loop reads is kept in locals and written through at once, so that the
-// members and globals are never behind.
+// What the loop reads is kept in locals: the decision stacks and the pass cache are
+// written through at once, the pass's own counters whenever it leaves or calls out.
 int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
   if (!SweepAllowed()) return kSweepSlow;
   RuleRec* const rules = search_.RuleAt(1);

@@ -36,6 +36,9 @@ bool Plain(const RuleRec& rule, const RulePlan& plan) {
 
 void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlans& plans) {
   usable_ = false;
+  date_ = CompileDate;
+  compiledgr_ = CompiledGr;
+  compiledgl_ = CompiledGl;
   rules_.clear();
   keys_.clear();
   keyof_.clear();

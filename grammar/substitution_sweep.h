@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grammar/compiled_grammar.h"
+#include "grammar/grammar_compiler.h"
 #include "grammar/rule_plans.h"
 #include "grammar/tokens.h"
 
@@ -47,7 +48,11 @@ class SweepRules {
   void Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlans& plans);
   // Not usable.
   void Clear() { usable_ = false; }
-  bool Usable() const { return usable_; }
+  // Made, and of the grammar as it is compiled now: a grammar compiled anew has other
+  // rules and arguments.
+  bool Usable() const {
+    return usable_ && date_ == CompileDate && compiledgr_ == CompiledGr && compiledgl_ == CompiledGl;
+  }
   // Item words from the scan position back to the pair an insertion matches.
   int32_t InsertionOffset() const { return insertoffset_; }
   // The most words a pass writes for one pair of the string (its rewrite, or the pair
@@ -113,6 +118,8 @@ class SweepRules {
     return h ^ (h >> 15);
   }
   bool usable_ = false;
+  long date_ = 0;   // the compiled state it was made of
+  int compiledgr_ = 0, compiledgl_ = 0;
   int32_t insertoffset_ = 0;
   int32_t mostwritten_ = 2;
   std::vector<Rule> rules_;      // by key, each key's in rule order
