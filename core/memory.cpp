@@ -147,6 +147,8 @@ Handle GiveSpace(Size n) {
   return h;
 }
 
+bool MySwapHandles(Handle a, Handle b) { return a != b && plat::SwapBlocks(a, b); }
+
 int MySetHandleSize(Handle* p_h, Size n) {
   if (p_h == nullptr) {
     if (Beta) Alert1("Err. MySetHandleSize(). p_h == NULL");

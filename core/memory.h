@@ -42,6 +42,9 @@ int MySetHandleSize(Handle* p_h, Size n); // OK or ABORT; null or empty blocks a
 Handle IncreaseSpace(Handle h);           // grown to size*3/2+2; may be another handle; null on failure
 int MyDisposeHandle(Handle* p_h);         // OK, or ABORT for a size-0 block or a platform error; *p_h null
 Size MyGetHandleSize(Handle h);           // 0 for null
+// The two blocks exchange their contents and sizes (a copy from one to the other that
+// moves nothing); false, with nothing done, when they cannot.
+bool MySwapHandles(Handle a, Handle b);
 int MyLock(int high, Handle h);
 int MyUnlock(Handle h);
 int ThreeOverTwo(int32_t* p_x);           // *p_x = *p_x * 3 / 2
@@ -77,6 +80,10 @@ Hdl<T> IncreaseSpace(Hdl<T> h) {
 template <class T>
 Size MyGetHandleSize(Hdl<T> h) {
   return MyGetHandleSize(reinterpret_cast<Handle>(h));
+}
+template <class T>
+bool MySwapHandles(Hdl<T> a, Hdl<T> b) {
+  return MySwapHandles(reinterpret_cast<Handle>(a), reinterpret_cast<Handle>(b));
 }
 // Number of T elements a typed handle holds.
 template <class T>

@@ -206,6 +206,15 @@ int CandidateSearch::Single(int32_t irul, int64_t weight, int32_t pos) {
   return 1;
 }
 
+int CandidateSearch::IdlePoll(int replay, int direction, bool* p_paused) {
+  idle_ = 0;
+  bool paused = false;
+  const int r = PollBetweenRules(igram_, g_, replay, type_, direction, &paused);
+  if (paused) Refresh();
+  *p_paused = paused;
+  return r;
+}
+
 int CandidateSearch::Find(TokenArray p_string, int firstrule, int32_t scanpos, int32_t* p_cachecount, int* p_several,
                           int replay, int direction, int* p_equalweights, int learn, int subsearch,
                           const TokenView* p_item) {

@@ -82,9 +82,20 @@ class CandidateSearch {
     if (Stale()) Refresh();
     return Rule(irul);
   }
+  // The grammar was compiled anew since the rules were measured.
+  bool Stale() const { return date_ != CompileDate || compiledgr_ != CompiledGr || compiledgl_ != CompiledGl; }
   // p_item: the string as the caller measured it, null to measure it here.
   int Find(TokenArray p_string, int firstrule, int32_t scanpos, int32_t* p_cachecount, int* p_several, int replay,
            int direction, int* p_equalweights, int learn, int subsearch, const TokenView* p_item = nullptr);
+  // Searches of a substitution pass that the caller makes itself, each looking at one
+  // rule at most, are counted as Find counts its own: Find polls at every
+  // kIdleSearches-th. QuietSearches: how many can be made before the one that polls;
+  // CountQuiet: n such searches were made; CountPolled: the one that polls was made,
+  // with Find's poll: 0, or the code that ends the search; *p_paused: the user paused
+  // it (the rules were measured again).
+  int32_t QuietSearches() const { return kIdleSearches - 1 - idle_; }
+  void CountQuiet(int32_t n) { idle_ += n; }
+  int CountPolled(int replay, int direction, bool* p_paused) { return IdlePoll(replay, direction, p_paused); }
 
  private:
   struct Scan;
@@ -100,8 +111,7 @@ class CandidateSearch {
   }
   const RulePlan& MakePlan(const RuleRec& rule, int direction);
   int Single(int32_t irul, int64_t weight, int32_t pos);
-  // The grammar was compiled anew since the rules were measured.
-  bool Stale() const { return date_ != CompileDate || compiledgr_ != CompiledGr || compiledgl_ != CompiledGl; }
+  int IdlePoll(int replay, int direction, bool* p_paused);
   // Rule irul, or null when out of the table, as RuleOf has it.
   RuleRec* Rule(int32_t irul) const { return irul >= 1 && irul <= number_ && irul < slots_ ? &rules_[irul] : nullptr; }
 

@@ -1,6 +1,7 @@
 #include "grammar/derivation.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -28,8 +29,11 @@
 #include "grammar/rule_plans.h"
 #include "grammar/rule_weights.h"
 #include "grammar/serial_tools.h"
+#include "grammar/substitution_sweep.h"
 #include "grammar/time_patterns.h"
 #include "midi/midi_driver.h"
+#include "midi/midi_listener.h"
+#include "platform/memory.h"
 #include "platform/macroman.h"
 #include "platform/windows.h"
 #include "scripts/execution.h"
@@ -303,6 +307,10 @@ class GramRun {
   void MakePlans() {
     plans_.Make(g_, igram_, type_, direction_);
     search_ = CandidateSearch(g_, igram_, type_, lists_.candidate, lists_.weight, lists_.position, lists_.cache, &plans_);
+    if (type_ == SUBtype && Production())
+      sweep_.Make(g_, igram_, nrules_, plans_);
+    else
+      sweep_.Clear();
   }
   int Jump(int gram, int rule) {
     if (jumpgram_ != nullptr) *jumpgram_ = gram;
@@ -330,6 +338,12 @@ class GramRun {
   int Rewritten(int32_t from);
   int EndPass(bool* p_another);
   int32_t RepeatCount(const RuleRec& rule) const;
+  // What Sweep leaves to the loop: the stop it reached needs the ordinary search; it
+  // moved the scan on (the loop looks at the new stop); or it searched at the stop and
+  // the loop goes on with that search's result.
+  enum Swept { kSweepSlow, kSwept, kSweepSearched };
+  bool SweepAllowed() const;
+  [[gnu::noinline]] int Sweep(int* p_n, int* p_search, int* p_lastrule);
 
   TokenArray* pp_;
   GramRec* g_;
@@ -359,6 +373,7 @@ class GramRun {
   bool inserted_ = false;     // the insertions at the scan position were looked for
   int changed_ = 0, applied_ = 0;
   bool replaydone_ = false;   // SUB replay: no further decision in this subgrammar
+  SweepRules sweep_;          // the rules by their pairs, when the pass may sweep
 };
 
 void GramRun::Heading() {
@@ -607,7 +622,18 @@ int GramRun::Display(bool* p_again) {
 // A substitution pass begins: the structure before the first symbol is copied.
 int GramRun::StartPass() {
   Measure();
-  if (EnsureWords(&dest_, work_.n) != OK) return ABORT;
+  // What the destination held is of no use: too small, it is made anew rather than
+  // grown. A pass that may sweep gets the room its rules may need at most (up to
+  // twice the string), so that it seldom grows while it writes.
+  int64_t words = work_.n;
+  if (sweep_.Usable() && !LowOnMemory && *length_ >= 0 && *length_ <= work_.n) {
+    const int64_t length = *length_;
+    const int64_t most = length * sweep_.MostWritten() / 2 + 4;
+    const int64_t room = most < 2 * length + 4 ? most : 2 * length + 4;
+    if (room > words) words = room;
+  }
+  if (dest_ != nullptr && HandleCount(dest_) < words) MyDisposeHandle(&dest_);
+  if (EnsureWords(&dest_, words) != OK) return ABORT;
   (*dest_)[0] = (*dest_)[1] = kEndMark;
   wpos_ = mastercount_ = 0;
   changed_ = applied_ = 0;
@@ -692,8 +718,14 @@ int GramRun::Rewritten(int32_t from) {
 int GramRun::EndPass(bool* p_another) {
   *p_another = false;
   if (applied_ > 0) {
-    if (CopyBuf(&dest_, pp_) < 0) return ABORT;
-    *length_ = LengthOf(pp_);
+    // The destination becomes the work string, ended where the pass stopped writing;
+    // the old string's block is the next pass's destination.
+    if (MySwapHandles(dest_, *pp_)) {
+      *length_ = wpos_;
+    } else {
+      if (CopyBuf(&dest_, pp_) < 0) return ABORT;
+      *length_ = LengthOf(pp_);
+    }
   }
   int r;
   if (UseEachSub) {
@@ -762,6 +794,233 @@ int GramRun::EndPass(bool* p_another) {
     inserted_ = true;
   }
   return OK;
+}
+
+// The pass may sweep: nothing is traced, planned, replayed or timed, so that at a
+// stop with one rule or none nothing but the rewrite and its decision happens.
+bool GramRun::SweepAllowed() const {
+  return sweep_.Usable() && type_ == SUBtype && Production() && !*replay_ && !replaydone_ && !PlanProduce &&
+         !TraceProduce && !AllItems && equal_ == 0 && !(LimCompute && OutMIDI && !StepProduce && !StepGrammars) &&
+         !search_.Stale() && plat::MemError() == plat::noErr && lists_.cache != nullptr && lists_.candidate != nullptr &&
+         lists_.weight != nullptr && lists_.position != nullptr;
+}
+
+// The stops of a substitution pass whose search would look at one rule at most, one
+// after the other, as the loop would take them: the search's bookkeeping (the pass
+// cache, MIDI input, the poll at every few searches), the rewrite, its decision, and
+// the move of the scan. It leaves a stop that needs more to the loop, and the result
+// of a search whose poll found the user there. *p_lastrule: the last rule applied.
+// What the loop reads is kept in locals: the decision stacks and the pass cache are
+// written through at once, the pass's own counters whenever it leaves or calls out.
+int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
+  if (!SweepAllowed()) return kSweepSlow;
+  RuleRec* const rules = search_.RuleAt(1);
+  if (rules == nullptr || nrules_ < 1 || search_.RuleAt(nrules_) != rules + (nrules_ - 1)) return kSweepSlow;
+  sweep_.Sync(lists_.cache, cachecount_, rules);
+  const int32_t cachesize = HandleCount(lists_.cache);
+  const bool recording = !DeriveFurther && ProduceStackDepth >= 0 && p_MemGram != nullptr && p_MemRul != nullptr &&
+                         p_MemPos != nullptr;
+  const int32_t* const w = work_.w;
+  const int32_t words = work_.n;
+  const int32_t insertoffset = sweep_.InsertionOffset();
+  const bool insertions = insertions_;
+  const int igram = igram_;
+  int32_t terminals[2] = {0, 0};
+  SweepRules::Key* const* byterminal[2] = {sweep_.Terminals(0, &terminals[0]), sweep_.Terminals(1, &terminals[1])};
+
+  int32_t q = 0, wpos = 0, destroom = 0, cachecount = 0, applied = 0, depth = 0, room = 0;
+  bool inserted = false;
+  int32_t* dest = nullptr;
+  int32_t *gram = nullptr, *rul = nullptr, *place = nullptr;
+  uint64_t rewrites = 0;
+  // The decision stacks as the globals have them now.
+  auto loadStacks = [&] {
+    depth = ProduceStackDepth;
+    room = 0;
+    if (!recording || p_MemGram == nullptr || p_MemRul == nullptr || p_MemPos == nullptr) return;
+    if (p_MemGram != stacks_[0] || p_MemRul != stacks_[1] || p_MemPos != stacks_[2]) MeasureStacks();
+    gram = *p_MemGram;
+    rul = *p_MemRul;
+    place = *p_MemPos;
+    room = stackroom_ < MaxDeriv - 1 ? stackroom_ : MaxDeriv - 1;
+  };
+  // The state from the members and globals, after anything that may have changed them.
+  auto load = [&] {
+    q = scanpos_;
+    wpos = wpos_;
+    inserted = inserted_;
+    cachecount = cachecount_;
+    applied = applied_;
+    rewrites = gRulesApplied;
+    destroom = dest_ == nullptr ? 0 : HandleCount(dest_);
+    dest = dest_ == nullptr ? nullptr : *dest_;
+    loadStacks();
+  };
+  int32_t last = 0;      // the last rule applied
+  bool changed = false;  // a rule applied changed the string
+  // The pass's state back into the members; the decision stacks are written through.
+  auto save = [&] {
+    scanpos_ = q;
+    wpos_ = wpos;
+    inserted_ = inserted;
+    applied_ = applied;
+    gRulesApplied = rewrites;
+    if (changed) changed_ = 1;
+    if (last != 0) *p_lastrule = last;
+  };
+  load();
+  int32_t quiet = search_.QuietSearches(), counted = 0;
+  int moved = 0;   // stops handled
+  auto leave = [&](int code) {
+    save();
+    search_.CountQuiet(counted);
+    return code == kSweepSlow && moved > 0 ? kSwept : code;
+  };
+  auto symbolAt = [&](int32_t i) { return i >= 0 && i + 1 < words && IsSymbolToken(w[i]); };
+  bool memerror = false;   // growth left a memory error, which the next search reports
+  for (;;) {
+    if (q < 0 || memerror) return leave(kSweepSlow);
+    int kind;
+    int32_t at;
+    if (insertions && !inserted) {
+      kind = kSubInsertions;
+      at = q - insertoffset;
+    } else if (symbolAt(q)) {
+      kind = kSubRewrites;
+      at = q;
+    } else {
+      // No rule can be looked for here: the scan moves on.
+      save();
+      if (MoveOn() != OK) return ABORT;
+      load();
+      ++moved;
+      continue;
+    }
+    SweepRules::Key* key = nullptr;
+    if (at >= 0 && at + 1 < words) {
+      const int32_t code = w[at], value = w[at + 1];
+      if (code == T3 && static_cast<uint32_t>(value) < static_cast<uint32_t>(SweepRules::kDenseLimit))
+        key = static_cast<uint32_t>(value) < static_cast<uint32_t>(terminals[kind]) ? byterminal[kind][value] : nullptr;
+      else
+        key = sweep_.Find(kind, code, value);
+    }
+    if (key != nullptr && key->slow) return leave(kSweepSlow);
+    const SweepRules::Rule* const rule = key == nullptr ? nullptr : key->rule;
+    if (const int m = ListenMIDI(0, 0, 0); m < 0) {
+      *p_n = m;
+      *p_search = kind;
+      return leave(kSweepSearched);
+    }
+    if (rule != nullptr && !key->fromcache && cachecount >= 0 && cachecount < cachesize) {
+      (*lists_.cache)[cachecount++] = rule->irul;
+      cachecount_ = cachecount;
+      SweepRules::Cached(key);
+    }
+    if (quiet > 0) {
+      --quiet;
+      ++counted;
+    } else {
+      // The search that polls. When the user paused, or something changed that the
+      // sweep relies on, the loop takes this step over; otherwise the weights are read
+      // again, as the next search would.
+      save();
+      search_.CountQuiet(counted);
+      counted = 0;
+      bool paused = false;
+      const int code = search_.CountPolled(*replay_, direction_, &paused);
+      quiet = search_.QuietSearches();
+      if (code != 0 || paused || !SweepAllowed() || search_.RuleAt(1) != rules || DeriveFurther ||
+          ProduceStackDepth < 0) {
+        if (rule != nullptr) {
+          (*lists_.candidate)[0] = rule->irul;
+          (*lists_.weight)[0] = key->weight;
+          (*lists_.position)[0] = q;
+        }
+        *p_n = code != 0 ? code : rule != nullptr ? 1 : 0;
+        *p_search = kind;
+        return leave(kSweepSearched);
+      }
+      // The pass's own state is the sweep's alone; the stacks and the weights are not.
+      loadStacks();
+      sweep_.Resolve(rules);
+    }
+    ++moved;
+    if (rule == nullptr) {
+      if (kind == kSubInsertions) {
+        inserted = true;
+        continue;
+      }
+      // The symbol is copied as it stands.
+      if (wpos + 4 > destroom) {
+        save();
+        if (EnsureWords(&dest_, static_cast<int64_t>(wpos) + 4) != OK) return ABORT;
+        load();
+        memerror = plat::MemError() != plat::noErr;
+      }
+      int32_t* d = dest + wpos;
+      d[0] = w[q];
+      d[1] = w[q + 1];
+      d[2] = d[3] = kEndMark;
+      wpos += 2;
+      inserted = false;
+      if (insertions || symbolAt(q + 2)) {
+        q += 2;
+        continue;
+      }
+      save();
+      if (MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, q + 2, 0)) != OK) return ABORT;
+      load();
+      continue;
+    }
+    // The rewrite: the target's core written, the scan past the source's core.
+    const int32_t count = rule->count;
+    if (static_cast<int64_t>(wpos) + count + 4 > destroom) {
+      save();
+      if (EnsureWords(&dest_, static_cast<int64_t>(wpos) + count + 4) != OK) return ABORT;
+      load();
+      memerror = plat::MemError() != plat::noErr;
+    }
+    const int32_t irul = rule->irul;
+    int32_t* d = dest + wpos;
+    const int32_t* const source = rule->words;
+    if (count == 2) {
+      d[0] = source[0];
+      d[1] = source[1];
+    } else {
+      std::memcpy(d, source, static_cast<std::size_t>(count) * sizeof(int32_t));
+    }
+    d[count] = d[count + 1] = kEndMark;
+    wpos += count;
+    changed = changed || !rule->same;
+    ++rewrites;
+    ++applied;
+    last = irul;
+    const int32_t from = q;
+    if (kind == kSubInsertions) {
+      inserted = true;
+    } else {
+      q += 2;
+      inserted = false;
+      if (!insertions && !symbolAt(q)) {
+        save();
+        if (MoveTo(NextPos(pp_, &dest_, &wpos_, mastercount_, q, 0)) != OK) return ABORT;
+        load();
+      }
+    }
+    // The decision.
+    if (!recording) continue;
+    if (depth >= 0 && depth < room) {
+      gram[depth] = igram;
+      rul[depth] = irul;
+      place[depth] = from;
+      ++depth;
+      ProduceStackDepth = ProduceStackIndex = depth;
+    } else {
+      save();
+      if (Record(irul, from) != OK) return ABORT;
+      load();
+    }
+  }
 }
 
 int GramRun::Run(int startrule) {
@@ -848,9 +1107,22 @@ int GramRun::Run(int startrule) {
       int several = 0;
       int n = 0;
       if (!(type_ == SUBtype && replaydone_)) {
-        const int from = type_ == SUB1type ? firstrule_ : 1;
-        n = search_.Find(*pp_, from, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_, search,
-                         type_ == SUBtype ? &work_ : nullptr);
+        int swept = kSweepSlow;
+        if (type_ == SUBtype) {
+          int last = 0;
+          swept = Sweep(&n, &search, &last);
+          if (last != 0) {
+            lastrule = last;
+            inarow = 1;
+          }
+          if (swept == ABORT) return ABORT;
+          if (swept == kSwept) continue;
+        }
+        if (swept == kSweepSlow) {
+          const int from = type_ == SUB1type ? firstrule_ : 1;
+          n = search_.Find(*pp_, from, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_, search,
+                           type_ == SUBtype ? &work_ : nullptr);
+        }
         if (n == AGAIN) continue;
         if (n < 0) return n;
       }
@@ -1054,7 +1326,11 @@ int Compute(TokenArray* pp_string, int fromgram, int togram, int32_t* p_length, 
   int result = OK;
   bool tools = true, complete = true;
   if (!*p_replay) {
-    ReleaseProduceStackSpace();
+    // The stacks keep their room from one derivation to the next unless memory is short.
+    if (LowOnMemory)
+      ReleaseProduceStackSpace();
+    else
+      ClearProduceStacks();
     const int m = MakeComputeSpace(kDeftMaxDeriv);
     if (m != OK) return m < 0 ? m : ABORT;
   }

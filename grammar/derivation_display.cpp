@@ -156,8 +156,7 @@ int ShowItem(int igram, GramRec* p_gram, int play, TokenArray* pp_string, int re
         MyDisposeHandle(&copy);
         return ABORT;
       }
-      MyDisposeHandle(&(*p_ItemCopy)[i]);
-      (*p_ItemCopy)[i] = copy;
+      KeepItemCopy(i, copy);
       DisplayStackIndex = i + 1;
       if (direction == kProduction && PlanProduce && DisplayStackIndex > 1) UndoFlag = 1;
     }

@@ -20,6 +20,9 @@ int32_t DisplayStackIndex;
 
 namespace {
 
+// Entries of p_ItemCopy below which a work string may be kept.
+int32_t gCopiesHigh = 0;
+
 Hdl<int32_t>* const kIntStacks[] = {&p_MemGram, &p_MemRul, &p_MemPos, &p_ItemStart, &p_ItemEnd, &p_LastStackIndex};
 
 template <class T>
@@ -69,8 +72,26 @@ int ReleaseProduceStackSpace() {
     for (int32_t i = 0; i < n; ++i) MyDisposeHandle(&(*p_ItemCopy)[i]);
     MyDisposeHandle(&p_ItemCopy);
   }
+  gCopiesHigh = 0;
   DisplayStackIndex = 0;
   return DoSystem();
+}
+
+int ClearProduceStacks() {
+  if (p_ItemCopy != nullptr) {
+    const int32_t n = HandleCount(p_ItemCopy) < gCopiesHigh ? HandleCount(p_ItemCopy) : gCopiesHigh;
+    for (int32_t i = 0; i < n; ++i)
+      if ((*p_ItemCopy)[i] != nullptr) MyDisposeHandle(&(*p_ItemCopy)[i]);
+  }
+  gCopiesHigh = 0;
+  DisplayStackIndex = 0;
+  return DoSystem();
+}
+
+void KeepItemCopy(int32_t i, TokenArray copy) {
+  MyDisposeHandle(&(*p_ItemCopy)[i]);
+  (*p_ItemCopy)[i] = copy;
+  if (i >= gCopiesHigh) gCopiesHigh = i + 1;
 }
 
 void InitDerivationStacks() {
@@ -81,4 +102,5 @@ void InitDerivationStacks() {
   CompleteDecisions = 0;
   MaxDeriv = 200;
   DisplayStackIndex = 0;
+  gCopiesHigh = 0;
 }

@@ -30,5 +30,12 @@ int MakeComputeSpace(int32_t n);
 int IncreaseComputeSpace();
 // Frees the stacks and the work strings kept. DoSystem's result.
 int ReleaseProduceStackSpace();
+// Empties the stacks for a new derivation: the work strings kept are freed, the
+// stacks keep their room, so that a long derivation after another does not grow
+// them again from the start. DoSystem's result.
+int ClearProduceStacks();
+// Keeps copy as the work string of display i (disposing the one there), i inside
+// p_ItemCopy.
+void KeepItemCopy(int32_t i, TokenArray copy);
 
 void InitDerivationStacks();

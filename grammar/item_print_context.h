@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text_layer.h"
@@ -92,7 +93,7 @@ class ItemPrinter {
   // inserts it at once (one edit, one undo record), before anything else may look at
   // the window and at the end of the print.
   void Flush();
-  bool Write(const std::string& s);
+  bool Write(std::string_view s);
 
   // Prepares the output array (buffer mode) or the two heads (match mode); false when
   // the print can't start (the result is then in *p_result).

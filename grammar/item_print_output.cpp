@@ -17,7 +17,7 @@
 
 namespace item_print {
 
-bool ItemPrinter::Write(const std::string& s) {
+bool ItemPrinter::Write(std::string_view s) {
   if (s.empty()) return true;
   digitsLast_ = false;
   if (file_ != stdout) return std::fwrite(s.data(), 1, s.size(), file_) == s.size();

@@ -555,8 +555,10 @@ int ItemPrinter::Slave(int32_t i, int32_t n, int depth) {
 
 int ItemPrinter::Symbol(int32_t i, int32_t code, int32_t value, int level) {
   int32_t x = value;
+  const char* own = nullptr;   // the terminal's name
   if (code == T3) {
-    if (TerminalName(value) == nullptr) return Bad(code, value);
+    own = TerminalName(value);
+    if (own == nullptr) return Bad(code, value);
     if (Jfunc > 0 && value == Jfunc) {
       if (buffer_) return Emit(code, value, i, level) ? OK : (match_ ? 0 : ABORT);
       PaintColor(Black);
@@ -572,11 +574,14 @@ int ItemPrinter::Symbol(int32_t i, int32_t code, int32_t value, int level) {
   x = MapSymbol(x, level, &ok);
   if (!ok) return ABORT;
   const bool note = x >= kSimpleNoteBase;
-  std::string name;
+  std::string noted;
+  std::string_view name;
   if (note) {
-    if (!NoteName(x - kSimpleNoteBase, &name)) return Bad(code, value);
+    if (!NoteName(x - kSimpleNoteBase, &noted)) return Bad(code, value);
+    name = noted;
   } else {
-    const char* t = TerminalName(x);
+    // The name looked at above, unless a homomorphism gave another terminal.
+    const char* t = code == T3 && x == value ? own : TerminalName(x);
     if (t == nullptr) return Bad(code, value);
     name = t;
   }

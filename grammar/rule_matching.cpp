@@ -21,10 +21,6 @@ TokenView::TokenView(TokenArray h) {
   }
 }
 
-bool IsSymbolToken(int32_t code) {
-  return code == T3 || code == T4 || code == T7 || code == T8 || code == T9 || code == T25;
-}
-
 namespace {
 
 // What "?" and "?n" may take: symbols, controls and brackets.

@@ -117,4 +117,6 @@ bool ArgumentProbe(const TokenView& arg, int type, int32_t negcontext, int32_t o
                    TokenPair* p_pair);
 
 // The symbol tokens: T3, T4, T7, T8, T9 and T25.
-bool IsSymbolToken(int32_t code);
+inline bool IsSymbolToken(int32_t code) {
+  return code == T3 || code == T4 || code == T7 || code == T8 || code == T9 || code == T25;
+}

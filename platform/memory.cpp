@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -221,6 +222,22 @@ bool AppendToBlock(Handle dst, const char* bytes, Size n) {
   }
   if (!ResizeBlock(dst, old + n)) return false;
   if (n > 0) std::memmove(*dst + old, bytes, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool SwapBlocks(Handle a, Handle b) {
+  Heap& hp = heap();
+  Block* x = BlockOf(a);
+  Block* y = BlockOf(b);
+  if (x == nullptr || y == nullptr) {
+    hp.lastError = (a == nullptr || b == nullptr) ? nilHandleErr : memWZErr;
+    return false;
+  }
+  hp.lastError = noErr;
+  // Each pool's count of bytes in use stays right only when both are of one pool.
+  if (x->temp != y->temp || x->locks > 0 || y->locks > 0) return false;
+  std::swap(x->data, y->data);
+  std::swap(x->size, y->size);
   return true;
 }
 

@@ -30,6 +30,9 @@ void DisposeBlock(Handle h);              // sets MemError on a bad handle
 bool LockBlock(Handle h, bool high);      // pins the block (a no-op on this host)
 bool UnlockBlock(Handle h);
 bool AppendToBlock(Handle dst, const char* bytes, Size n);  // grows dst by a copy of n bytes
+// The two blocks exchange their contents and sizes, each handle staying where it is;
+// false (nothing done) when either is not live, is locked, or lives in the other pool.
+bool SwapBlocks(Handle a, Handle b);
 int MemError();                           // error of the last call
 
 // Free-space queries of the two pools.

@@ -31,6 +31,37 @@ TEST_F(PlatformMemory, ResizeKeepsHandleAndBytes) {
   EXPECT_EQ(plat::MemError(), plat::memWZErr);
 }
 
+TEST_F(PlatformMemory, SwappedBlocksExchangeContentsAndSizes) {
+  plat::Handle a = plat::NewBlock(4);
+  plat::Handle b = plat::NewBlock(10);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  std::memcpy(*a, "abcd", 4);
+  std::memcpy(*b, "0123456789", 10);
+  ASSERT_TRUE(plat::SwapBlocks(a, b));
+  EXPECT_EQ(plat::BlockSize(a), 10);
+  EXPECT_EQ(plat::BlockSize(b), 4);
+  EXPECT_EQ(std::memcmp(*a, "0123456789", 10), 0);
+  EXPECT_EQ(std::memcmp(*b, "abcd", 4), 0);
+  // Each stays resizable and disposable as its own block.
+  ASSERT_TRUE(plat::ResizeBlock(b, 1000));
+  EXPECT_EQ(std::memcmp(*b, "abcd", 4), 0);
+  // Locked blocks, blocks of the other pool and dead handles are left as they are.
+  ASSERT_TRUE(plat::LockBlock(a, false));
+  EXPECT_FALSE(plat::SwapBlocks(a, b));
+  ASSERT_TRUE(plat::UnlockBlock(a));
+  plat::Handle t = plat::NewTempBlock(8);
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(plat::SwapBlocks(a, t));
+  EXPECT_EQ(plat::BlockSize(t), 8);
+  plat::DisposeBlock(b);
+  EXPECT_FALSE(plat::SwapBlocks(a, b));
+  EXPECT_EQ(plat::MemError(), plat::memWZErr);
+  EXPECT_EQ(plat::BlockSize(a), 10);
+  plat::DisposeBlock(a);
+  plat::DisposeBlock(t);
+}
+
 TEST_F(PlatformMemory, EmptyBlockHasAnAddress) {
   plat::Handle h = plat::NewBlock(0);
   ASSERT_NE(h, nullptr);
