@@ -258,6 +258,14 @@ int PutZeros(int toofast, Hdl<double> p_im, Hdl<int32_t> p_linecol, int32_t nseq
         return ABORT;
       }
     }
+    // A free cell, or none, takes the zero as Plot would; only an object in the way
+    // needs Plot.
+    PhaseCell* cell = p_nmax != nullptr ? CellAt(p_Seq, line, static_cast<uint32_t>(c)) : nullptr;
+    if (p_nmax != nullptr && cell == nullptr) continue;
+    if (cell != nullptr && *cell <= 1) {
+      *cell = 0;
+      continue;
+    }
     if (Plot(0, &nextline, &nextcol, &skipped, 0, p_nmax, p_linecol, p_im, p_Seq, &line, maxcol,
              static_cast<uint32_t>(c), 0) == ABORT)
       return ABORT;
