@@ -577,7 +577,9 @@ int ItemPrinter::Symbol(int32_t i, int32_t code, int32_t value, int level) {
   const bool note = x >= kSimpleNoteBase;
   std::string name;
   if (note) {
-    if (!NoteName(x - kSimpleNoteBase, &name)) return Bad(code, value);
+    // A buffer takes the key itself: the name is made only for a text.
+    const int32_t key = x - kSimpleNoteBase;
+    if (buffer_ ? key > 127 : !NoteName(key, &name)) return Bad(code, value);
   } else {
     const char* t = TerminalName(x);
     if (t == nullptr) return Bad(code, value);
