@@ -129,21 +129,24 @@ void Play(benchmark::State& state, const std::string& text, int64_t notes) {
     state.SkipWithError("the item could not be made");
     return;
   }
-  std::size_t events = 0;
   for (auto _ : state) {
+    // The record of the former repetition is the harness's, not the road's.
+    state.PauseTiming();
     plat::vmidi::ClearSent();
+    state.ResumeTiming();
     const char* start = text.c_str();
     const char* end = start + text.size() - 1;
     int status = 0;
     TokenArray item = Encode(1, 0, 0, &start, &end, nullptr, nullptr, nullptr, kItemText, nullptr, 0, &status);
     const int r = item == nullptr ? ABORT : PlayBuffer1(&item, 0);
     MyDisposeHandle(&item);
-    events = plat::vmidi::Sent().size();
     if (r != OK) {
       state.SkipWithError("the item was not played");
       break;
     }
   }
+  // Counted once, from the last repetition's record: a copy of it is no part of the road.
+  const std::size_t events = plat::vmidi::Sent().size();
   state.counters["notes"] = static_cast<double>(notes);
   state.counters["events"] = static_cast<double>(events);
   state.counters["events/s"] =

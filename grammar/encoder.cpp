@@ -1,6 +1,7 @@
 #include "grammar/encoder.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <utility>
 #include <string>
@@ -112,6 +113,27 @@ int NoteAt(const char* s, int32_t* p_length) {
   return -1;
 }
 
+// The first characters of the names NoteAt may find: text beginning with any other
+// character need not be tried against every name.
+std::bitset<256> NoteStarts() {
+  std::bitset<256> starts;
+  if (NoteConvention < 0 || NoteConvention >= kConventions) return starts;
+  const std::pair<CStringTable, Hdl<int32_t>> tables[] = {{p_NoteName[NoteConvention], p_NoteLength[NoteConvention]},
+                                                          {p_AltNoteName[NoteConvention], p_AltNoteLength[NoteConvention]}};
+  for (const auto& [table, lengths] : tables) {
+    if (table == nullptr) continue;
+    const int32_t count = HandleCount(table) < kNoteCount ? HandleCount(table) : kNoteCount;
+    const bool known = lengths != nullptr && HandleCount(lengths) >= count;
+    for (int32_t k = 0; k < count; ++k) {
+      CStringHandle name = (*table)[k];
+      if (name == nullptr) continue;
+      const int32_t n = known ? (*lengths)[k] : MyHandleLen(name);
+      if (n > 0) starts.set(static_cast<unsigned char>((*name)[0]));
+    }
+  }
+  return starts;
+}
+
 // The longest name of a table that the text at s begins with, exactly (the first of
 // equal lengths); -1 when none.
 int LongestExact(CStringTable table, int32_t count, const char* s, int32_t* p_length) {
@@ -211,6 +233,8 @@ class Encoder {
   bool hashNow_ = false;
   TokenClass class_ = TokenClass::Neutral;
   bool ended_ = false;
+  std::bitset<256> noteStarts_;   // NoteStarts() under convention noteStartsOf_
+  int noteStartsOf_ = -1;
   std::vector<Hdl<RemoteContext>*> contextsMade_;
   Hdl<FlagOp> firstNewFlag_ = nullptr;
   Hdl<FlagOp> lastOldFlag_ = nullptr;
@@ -485,7 +509,11 @@ bool Encoder::Token() {
 
 bool Encoder::Note() {
   int32_t n = 0;
-  const int k = NoteAt(s_, &n);
+  if (noteStartsOf_ != NoteConvention || noteStartsOf_ < 0) {
+    noteStarts_ = NoteStarts();
+    noteStartsOf_ = NoteConvention;
+  }
+  const int k = noteStarts_.test(static_cast<unsigned char>(*s_)) ? NoteAt(s_, &n) : -1;
   if (k >= 0) {
     int key = 0;
     if (!KeyOfNote(k, &key)) return false;

@@ -577,7 +577,9 @@ int ItemPrinter::Symbol(int32_t i, int32_t code, int32_t value, int level) {
   std::string noted;
   std::string_view name;
   if (note) {
-    if (!NoteName(x - kSimpleNoteBase, &noted)) return Bad(code, value);
+    // A buffer takes the key itself: the name is made only for a text.
+    const int32_t key = x - kSimpleNoteBase;
+    if (buffer_ ? key > 127 : !NoteName(key, &noted)) return Bad(code, value);
     name = noted;
   } else {
     // The name looked at above, unless a homomorphism gave another terminal.

@@ -1,6 +1,7 @@
 #include "timing/instance_parameters.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -283,14 +284,44 @@ double SymbolLength(int anyspeed, double speed, double scale) {
   return Prod / tempo;
 }
 
-// The two scratch tables of a measure, freed with it.
-struct ScratchLevels {
-  Hdl<int32_t> commas = nullptr;
-  Hdl<char> skips = nullptr;
-  ~ScratchLevels() {
-    MyDisposeHandle(&commas);
-    MyDisposeHandle(&skips);
+// The two scratch tables of a measure, by level, all zero: on the stack for the
+// usual depths (a measure is taken for every symbol of an item), in blocks beyond,
+// freed with it.
+class ScratchLevels {
+ public:
+  explicit ScratchLevels(int32_t levels) {
+    if (levels <= kOnStack) {
+      commas_ = commasHere_.data();
+      skips_ = skipsHere_.data();
+      return;
+    }
+    commasBlock_ = GiveSpaceFor<int32_t>(levels);
+    skipsBlock_ = GiveSpaceFor<char>(levels);
+    if (commasBlock_ == nullptr || skipsBlock_ == nullptr) return;
+    commas_ = *commasBlock_;
+    skips_ = *skipsBlock_;
+    std::fill(commas_, commas_ + levels, 0);
+    std::fill(skips_, skips_ + levels, 0);
   }
+  ~ScratchLevels() {
+    MyDisposeHandle(&commasBlock_);
+    MyDisposeHandle(&skipsBlock_);
+  }
+  ScratchLevels(const ScratchLevels&) = delete;
+  ScratchLevels& operator=(const ScratchLevels&) = delete;
+
+  bool Made() const { return commas_ != nullptr; }
+  int32_t& Commas(int32_t level) { return commas_[level]; }
+  char& Skips(int32_t level) { return skips_[level]; }
+
+ private:
+  static constexpr int32_t kOnStack = 64;
+  std::array<int32_t, kOnStack> commasHere_{};
+  std::array<char, kOnStack> skipsHere_{};
+  Hdl<int32_t> commasBlock_ = nullptr;
+  Hdl<char> skipsBlock_ = nullptr;
+  int32_t* commas_ = nullptr;
+  char* skips_ = nullptr;
 };
 
 }  // namespace
@@ -300,14 +331,8 @@ double GetSymbolicDuration(int stopatsign, int anyspeed, TokenArray item, int32_
   if (code != T3 && code != T9 && code != T25) return 0.;
   if (item == nullptr) return 0.;
   const int32_t levels = std::max<int32_t>(Maxlevel, 1);
-  ScratchLevels scratch;
-  scratch.commas = GiveSpaceFor<int32_t>(levels);
-  scratch.skips = GiveSpaceFor<char>(levels);
-  if (scratch.commas == nullptr || scratch.skips == nullptr) return -4.;
-  for (int32_t d = 0; d < levels; ++d) {
-    (*scratch.commas)[d] = 0;
-    (*scratch.skips)[d] = 0;
-  }
+  ScratchLevels scratch(levels);
+  if (!scratch.Made()) return -4.;
   if (speed == 0.) return 0.;
   double f = SymbolLength(anyspeed, speed, scale);
   double result = f;
@@ -351,8 +376,8 @@ double GetSymbolicDuration(int stopatsign, int anyspeed, TokenArray item, int32_
         case kSignBufferOpen:
           if (stop) return result;
           if (depth >= 0 && depth < levels) {
-            (*scratch.commas)[depth] = commas;
-            (*scratch.skips)[depth] = skip;
+            scratch.Commas(depth) = commas;
+            scratch.Skips(depth) = skip;
           }
           if (++depth >= levels) return 0.;
           commas = 0;
@@ -363,8 +388,8 @@ double GetSymbolicDuration(int stopatsign, int anyspeed, TokenArray item, int32_
           if (stop) return result;
           if (depth == 0) leftlevel = true;
           --depth;
-          commas = (depth >= 0 && depth < levels) ? (*scratch.commas)[depth] : 0;
-          skip = (depth >= 0 && depth < levels) ? (*scratch.skips)[depth] != 0 : false;
+          commas = (depth >= 0 && depth < levels) ? scratch.Commas(depth) : 0;
+          skip = (depth >= 0 && depth < levels) ? scratch.Skips(depth) != 0 : false;
           continue;
         case kSignComma:
           if (stop) return result;
@@ -392,7 +417,7 @@ double GetSymbolicDuration(int stopatsign, int anyspeed, TokenArray item, int32_
           tieopen = false;
           depth = 0;
           commas = 0;
-          (*scratch.commas)[0] = 0;
+          scratch.Commas(0) = 0;
         }
       }
       if (!skip) result += f;

@@ -1,9 +1,11 @@
 #include "timing/performance_walk.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <queue>
 #include <vector>
@@ -283,12 +285,26 @@ class Walker {
     return nullptr;
   }
 
+  // Some control stream is being performed; most items have none, whose scans for
+  // the earliest are spared.
+  bool AnyControlActive() const {
+    // The flags of the 16 channels lie side by side: read as words, at once.
+    constexpr std::size_t kBytes = sizeof(ControlFlags) * kMIDIchannels;
+    static_assert(kBytes % sizeof(uint64_t) == 0);
+    std::array<uint64_t, kBytes / sizeof(uint64_t)> words;
+    std::memcpy(words.data(), *p_.active, kBytes);
+    uint64_t any = 0;
+    for (const uint64_t w : words) any |= w;
+    return any != 0;
+  }
+
   // The earliest date of every source: the instances' next records (the served
   // instance's too) and the controls.
   int32_t PendingDate(int32_t served) {
     int32_t date = Infpos;
     if (const Due* d = Earliest()) date = d->date;
     if (served >= 2 && served <= p_.kmax && Instance(served).object != 0) date = std::min(date, State(served).nextdate);
+    if (!AnyControlActive()) return date;
     for (int c = 0; c < kMIDIchannels; ++c)
       for (int i = 0; i < kStandardControls; ++i)
         if ((*p_.active)[c][i]) date = std::min(date, (*p_.controldate)[c][i]);
@@ -770,13 +786,15 @@ class Walker {
       }
       int chan = -1, param = -1;
       int32_t controlDate = bestdate;
-      for (int c = 0; c < kMIDIchannels; ++c)
-        for (int i = 0; i < kStandardControls; ++i)
-          if ((*p_.active)[c][i] && (*p_.controldate)[c][i] <= controlDate) {
-            chan = c;
-            param = i;
-            controlDate = (*p_.controldate)[c][i];
-          }
+      if (AnyControlActive()) {
+        for (int c = 0; c < kMIDIchannels; ++c)
+          for (int i = 0; i < kStandardControls; ++i)
+            if ((*p_.active)[c][i] && (*p_.controldate)[c][i] <= controlDate) {
+              chan = c;
+              param = i;
+              controlDate = (*p_.controldate)[c][i];
+            }
+      }
       if (chan >= 0) {
         const int r = SendControl(p_.control, p_.origin, chan, param, p_.maxconc, Modes().csound, Modes().pianoroll,
                                   &p_.laststatus, p_.active, p_.controldate, p_.controlseq, p_Oldvalue);

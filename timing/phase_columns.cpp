@@ -109,7 +109,9 @@ int Overflow(bool fromNextColumn, int32_t* p_nextline, int32_t* p_nextcol, char*
 uint32_t Class(double x) {
   if (!(x >= 0.)) return 0;
   CheckKpress();
-  const double c = (Kpress >= 2. && x >= 1.) ? std::floor((std::ceil(x) - 1.) / Kpress) + 1. : std::floor(x);
+  // Without compression the class is the floor of x, which truncation gives for x >= 0.
+  if (Kpress < 2. || x < 1.) return x < 4294967295. ? static_cast<uint32_t>(x) : 4294967295u;
+  const double c = std::floor((std::ceil(x) - 1.) / Kpress) + 1.;
   if (c >= 4294967295.) return 4294967295u;
   return static_cast<uint32_t>(c);
 }
@@ -238,6 +240,18 @@ int PutZeros(int toofast, Hdl<double> p_im, Hdl<int32_t> p_linecol, int32_t nseq
   char skipped = 0;
   int32_t line = nseq;
   double x = (*p_im)[nseq];
+  // The line's cells, as CellAt finds them; looked up again after Plot, which may
+  // make lines.
+  PhaseCell* cells = nullptr;
+  int64_t count = 0;
+  const auto lookUp = [&] {
+    cells = nullptr;
+    count = 0;
+    if (p_Seq == nullptr || line < 0 || line >= HandleCount(p_Seq) || (*p_Seq)[line] == nullptr) return;
+    cells = *(*p_Seq)[line];
+    count = HandleCount((*p_Seq)[line]);
+  };
+  lookUp();
   double t = Kpress;
   for (; t <= dur; t += Kpress) {
     x += Kpress;
@@ -258,9 +272,18 @@ int PutZeros(int toofast, Hdl<double> p_im, Hdl<int32_t> p_linecol, int32_t nseq
         return ABORT;
       }
     }
-    if (Plot(0, &nextline, &nextcol, &skipped, 0, p_nmax, p_linecol, p_im, p_Seq, &line, maxcol,
-             static_cast<uint32_t>(c), 0) == ABORT)
+    // A free cell, or none, takes the zero as Plot would; only an object in the way
+    // needs Plot.
+    const uint32_t col = static_cast<uint32_t>(c);
+    PhaseCell* cell = p_nmax != nullptr && cells != nullptr && col < count ? cells + col : nullptr;
+    if (p_nmax != nullptr && cell == nullptr) continue;
+    if (cell != nullptr && *cell <= 1) {
+      *cell = 0;
+      continue;
+    }
+    if (Plot(0, &nextline, &nextcol, &skipped, 0, p_nmax, p_linecol, p_im, p_Seq, &line, maxcol, col, 0) == ABORT)
       return ABORT;
+    lookUp();
   }
   (*p_im)[nseq] = dur + x + 1. - t;
   (*p_linecol)[nseq] = static_cast<int32_t>(std::min<uint32_t>(Class((*p_im)[nseq]), INT32_MAX));

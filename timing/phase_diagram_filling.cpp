@@ -623,9 +623,13 @@ int Filling::Carrier(int32_t line, int mode, uint32_t col) {
 void Filling::Thin(int32_t line, int32_t last) {
   const bool field = line < Minconc;
   bool afterObject = false;
+  // The line is looked up once: only its cells change on the way.
+  if (p_Seq == nullptr || line < 0 || line >= HandleCount(p_Seq) || (*p_Seq)[line] == nullptr) return;
+  const int32_t cells = HandleCount((*p_Seq)[line]);
+  PhaseCell* const first = *(*p_Seq)[line];
   for (int32_t c = 1; c < last; ++c) {
-    PhaseCell* cell = Cell(line, c);
-    if (cell == nullptr) return;
+    if (c >= cells) return;
+    PhaseCell* cell = first + c;
     if (*cell > 1) {
       afterObject = true;
       continue;
