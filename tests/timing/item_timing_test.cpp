@@ -38,11 +38,13 @@ class ItemTiming : public ExpansionTest {
 TEST_F(ItemTiming, ShortAndEmptyItems) {
   TokenArray* none = Own(nullptr);
   EXPECT_EQ(PolyMake(none, nullptr, 1), ABORT);
-  // One symbol is two words: nothing to time, nothing changed.
+  // One symbol is two words: it is timed as any item is.
   Quantization = 20;
-  EXPECT_EQ(Make("a"), 0);
+  TokenArray item = nullptr;
+  EXPECT_EQ(Make("a", &item), OK);
+  EXPECT_EQ(Text(item), "*1/1 a");
   EXPECT_EQ(Quantization, 20);
-  EXPECT_EQ(POLYconvert, 0);
+  EXPECT_EQ(POLYconvert, 1);
   EXPECT_EQ(Make("{} {}"), 3);
   EXPECT_EQ(PolyOn, 0);
 }
