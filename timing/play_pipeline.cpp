@@ -180,6 +180,23 @@ int32_t ItemStart(int w, int32_t pos, int32_t end) {
   }
 }
 
+namespace {
+
+// The encoder's refusal of an item is written into the Trace window only; it is a
+// failure of the command too, told with that text.
+void TellRefusal(int32_t traceStart) {
+  std::string why;
+  for (int32_t i = std::max<int32_t>(traceStart, 0); i < GetTextLength(wTrace); ++i) {
+    const char c = GetTextChar(wTrace, i);
+    if (!IsReturn(c)) why += c;
+    else if (!why.empty() && why.back() != ' ') why += ' ';
+  }
+  while (!why.empty() && why.back() == ' ') why.pop_back();
+  if (!why.empty()) TellFailure(why.c_str());
+}
+
+}  // namespace
+
 int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32_t* p_end) {
   if (!CompiledPt) {
     const int r = CompilePatterns();
@@ -219,10 +236,12 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
   const char* first = *text;
   const char* last = first + std::strlen(first) - 1;
   int status = 1;
+  const int32_t traceStart = GetTextLength(wTrace);
   TokenArray item = Encode(loose, 0, 0, &first, &last, nullptr, nullptr, nullptr, kItemText, nullptr, 0, &status);
   MyDisposeHandle(&text);
   if (item == nullptr) {
     if (EmergencyExit) return ABORT;
+    if (!ScriptExecOn) TellRefusal(traceStart);
     return status != 1 ? status : 0;
   }
   *p_item = item;

@@ -50,6 +50,9 @@ TEST_F(PlayRoad, ItemsArePlayedWhereTheirStructureDatesThem) {
       // A prolongation and a silence.
       {"C4 _ D4 - E4",
        {"700: 90 3C 40", "2700: 90 3C 00", "2700: 90 3E 40", "3700: 90 3E 00", "4700: 90 40 40", "5700: 90 40 00"}},
+      // An item of one note, and of one out-time note.
+      {"C4", {"700: 90 3C 40", "1700: 90 3C 00"}},
+      {"<<C4>>", {"700: 90 3C 40", "700: 90 3C 00"}},
   };
   Project("S --> C4 D4 E4\r");
   // The controllers a second item resets first would move its dates: each item here
@@ -233,6 +236,15 @@ TEST_F(PlayCommands, UnbalancedBracesStopThePlayWithTheirAlert) {
   responder.ExpectAlert("Incorrect polymetric expression(s): ‘{’ and ‘}’ are not balanced. Can't proceed further…");
   EXPECT_EQ(PlaySelection(wData), 0);
   EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(PlaySelectionOn, 0);
+}
+
+TEST_F(PlayCommands, AnItemTheEncoderRefusesIsAFailureOfTheCommand) {
+  // Told in the Trace window, and as the command's failure, with the same text.
+  Select("C4\r_vel(200) E4\rD4\r");
+  EXPECT_EQ(PlaySelection(wData), 0);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"700: 90 3C 40", "1700: 90 3C 00"}));
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("Velocity range is 0..127. Can't accept ‘_vel(200)’")});
   EXPECT_EQ(PlaySelectionOn, 0);
 }
 
