@@ -364,7 +364,8 @@ int GetMoreSpace(Size n) {
     std::snprintf(question, sizeof question, "%s", useMore);
   }
   while (Answer(question, 'Y') != YES) {
-    if (Answer("Do you really want to abort this job", 'N') == YES) {
+    // A cancel here too abandons the task: asked again, it would be cancelled again.
+    if (Answer("Do you really want to abort this job", 'N') != NO) {
       TempMemory = 0;
       TempMemoryUsed = 0;
       return 0;

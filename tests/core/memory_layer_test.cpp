@@ -262,6 +262,11 @@ TEST_F(BoundedHeapTest, RefusingTwiceAsksAgainThenAbandons) {
   EXPECT_EQ(GiveSpace(100000), nullptr);
   EXPECT_EQ(TempMemory, 0);
   EXPECT_EQ(EmergencyExit, 0);
+  // Both cancelled, as a batch run cancels every prompt after a wrong answer: abandoned.
+  responder.ExpectQuestion(q1, 3);
+  responder.ExpectQuestion(q2, 3);
+  EXPECT_EQ(GiveSpace(100000), nullptr);
+  EXPECT_EQ(TempMemory, 0);
 }
 
 TEST_F(BoundedHeapTest, ScriptsTakeAdditionalMemoryWithoutAsking) {
