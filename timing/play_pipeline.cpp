@@ -211,11 +211,9 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
   end = std::min(end, GetTextLength(w));
   start = ItemStart(w, start, end);
   if (start < 0 || start >= end) return 0;   // nothing, or a remark left open
-  if (end - start > kMaxSelection) {
-    Tell("Selection larger than 32,000 chars.  Can't encode");
-    return 0;
-  }
-  CStringHandle text = reinterpret_cast<CStringHandle>(GiveSpace(static_cast<Size>(end - start + 4)));
+  // The bound is the item's: a long selection of short items is encoded item by item.
+  CStringHandle text =
+      reinterpret_cast<CStringHandle>(GiveSpace(static_cast<Size>(std::min(end - start, kMaxSelection) + 4)));
   if (text == nullptr) {
     Tell("No data selected");
     return ABORT;
@@ -226,6 +224,11 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
     MyDisposeHandle(&text);
     if (r == ABORT) return ABORT;
     Tell("No data selected");
+    return 0;
+  }
+  if (std::strlen(*text) > static_cast<std::size_t>(kMaxSelection)) {
+    MyDisposeHandle(&text);
+    Tell("Selection larger than 32,000 chars.  Can't encode");
     return 0;
   }
   if (RefuseReplacedLine(w, start, *text)) {

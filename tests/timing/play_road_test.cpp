@@ -248,6 +248,21 @@ TEST_F(PlayCommands, AnItemTheEncoderRefusesIsAFailureOfTheCommand) {
   EXPECT_EQ(PlaySelectionOn, 0);
 }
 
+TEST_F(PlayCommands, TheSizeBoundIsTheItemsNotTheSelections) {
+  // A short item followed by a long text: the item is played.
+  Select("C4 D4\r// " + std::string(33000, 'x') + "\r");
+  EXPECT_EQ(PlaySelection(wData), OK);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"700: 90 3C 40", "1700: 90 3C 00", "1700: 90 3E 40", "2700: 90 3E 00"}));
+  // One item larger than the bound is refused.
+  ClearLog();
+  std::string large;
+  while (large.size() <= 32010) large += "C4 ";
+  Select(large + "\r");
+  responder.ExpectAlert("Selection larger than 32,000 chars.  Can't encode");
+  EXPECT_EQ(PlaySelection(wData), 0);
+  EXPECT_TRUE(Log().empty());
+}
+
 TEST_F(PlayCommands, WithoutAnOutputNothingIsPlayed) {
   OutMIDI = 0;
   Select("C4 D4\r");
