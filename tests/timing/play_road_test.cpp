@@ -66,6 +66,24 @@ TEST_F(PlayRoad, ItemsArePlayedWhereTheirStructureDatesThem) {
   }
 }
 
+TEST_F(PlayRoad, AContinuousControlChangesWithinTheNoteAStepOneFromNoteToNote) {
+  Project("S --> C4 D4 E4\r");
+  ResetControllers = 0;
+  // The pitch bend messages sent while C4 sounds (its start included) and in all.
+  const auto bends = [this](int32_t before) {
+    int n = 0;
+    for (const std::string& line : Log())
+      if (line.find(": E0 ") != std::string::npos && std::stol(line) < before) ++n;
+    return n;
+  };
+  ASSERT_EQ(PlayBuffer1(Item("_pitchcont _pitchbend(0) C4 _pitchbend(16383) D4"), 0), OK);
+  EXPECT_GT(bends(1700), 40);   // 50 a second by default
+  ClearLog();
+  ASSERT_EQ(PlayBuffer1(Item("_pitchstep _pitchbend(0) C4 _pitchbend(16383) D4"), 0), OK);
+  EXPECT_EQ(bends(1700), 1);
+  EXPECT_EQ(bends(Infpos), 2);
+}
+
 TEST_F(PlayRoad, AProducedItemIsGivenBackAsItCame) {
   Project("S --> C4 D4 E4\r");
   ResetControllers = 0;
