@@ -182,16 +182,20 @@ int32_t ItemStart(int w, int32_t pos, int32_t end) {
 
 namespace {
 
-// The encoder's refusal of an item is written into the Trace window only; it is a
-// failure of the command too, told with that text.
+// The refusal of an item is written into the Trace window only; it is a failure of
+// the command too, told with that text up to the echo of the refused line ("???").
 void TellRefusal(int32_t traceStart) {
-  std::string why;
-  for (int32_t i = std::max<int32_t>(traceStart, 0); i < GetTextLength(wTrace); ++i) {
-    const char c = GetTextChar(wTrace, i);
-    if (!IsReturn(c)) why += c;
-    else if (!why.empty() && why.back() != ' ') why += ' ';
+  std::string why, line;
+  for (int32_t i = std::max<int32_t>(traceStart, 0); i <= GetTextLength(wTrace); ++i) {
+    const char c = i < GetTextLength(wTrace) ? GetTextChar(wTrace, i) : '\r';
+    if (!IsReturn(c)) {
+      line += c;
+      continue;
+    }
+    if (line.rfind("???", 0) == 0) break;
+    if (!line.empty()) why += (why.empty() ? "" : " ") + line;
+    line.clear();
   }
-  while (!why.empty() && why.back() == ' ') why.pop_back();
   if (!why.empty()) TellFailure(why.c_str());
 }
 
@@ -231,15 +235,16 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
     Tell("Selection larger than 32,000 chars.  Can't encode");
     return 0;
   }
+  const int32_t traceStart = GetTextLength(wTrace);
   if (RefuseReplacedLine(w, start, *text)) {
     MyDisposeHandle(&text);
+    if (!ScriptExecOn) TellRefusal(traceStart);
     return 0;
   }
   if (p_end != nullptr) *p_end = pos;
   const char* first = *text;
   const char* last = first + std::strlen(first) - 1;
   int status = 1;
-  const int32_t traceStart = GetTextLength(wTrace);
   TokenArray item = Encode(loose, 0, 0, &first, &last, nullptr, nullptr, nullptr, kItemText, nullptr, 0, &status);
   MyDisposeHandle(&text);
   if (item == nullptr) {
