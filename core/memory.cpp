@@ -238,13 +238,14 @@ int MyDisposeHandle(Handle* p_h) {
   }
   plat::DisposeBlock(h);
   const int err = plat::MemError();
-  if (TempMemory) TempMemoryUsed -= size;
+  // The counters wrap as Count makes them: a task may hold more than they count.
+  if (TempMemory) TempMemoryUsed = static_cast<int32_t>(TempMemoryUsed - static_cast<int64_t>(size));
   if (Beta && !EmergencyExit && err != plat::noErr) {
     TellError(29, err);
     Alert1("Memory error in MyDisposeHandle()");
     return ABORT;
   }
-  MemoryUsed -= size;
+  MemoryUsed = static_cast<int32_t>(MemoryUsed - static_cast<int64_t>(size));
   return OK;
 }
 
@@ -331,7 +332,7 @@ int CheckGrowingHandle(Handle* p_h, Size oldsize, Size newsize) {
   // The old block leaves the heap and its bytes are now held in additional memory.
   plat::DisposeBlock(*p_h);
   *p_h = moved;
-  TempMemoryUsed += oldsize;
+  TempMemoryUsed = static_cast<int32_t>(TempMemoryUsed + static_cast<int64_t>(oldsize));
   if (TempMemoryUsed > MaxTempMemoryUsed) MaxTempMemoryUsed = TempMemoryUsed;
   return 1;
 }
@@ -365,7 +366,8 @@ int GetMoreSpace(Size n) {
     std::snprintf(question, sizeof question, "%s", useMore);
   }
   while (Answer(question, 'Y') != YES) {
-    if (Answer("Do you really want to abort this job", 'N') == YES) {
+    // A cancel here too abandons the task: asked again, it would be cancelled again.
+    if (Answer("Do you really want to abort this job", 'N') != NO) {
       TempMemory = 0;
       TempMemoryUsed = 0;
       return 0;

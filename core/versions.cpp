@@ -108,9 +108,17 @@ int GetVersion(int w) {
     MyDisposeHandle(&line);
     return 0;
   }
-  if (index > 2 && !NextNonEmptyLine(w, &pos, end, &line)) {
-    MyDisposeHandle(&line);
-    return 0;
+  const int32_t afterVersion = pos;
+  if (index > 2) {
+    if (!NextNonEmptyLine(w, &pos, end, &line)) {
+      MyDisposeHandle(&line);
+      return 0;
+    }
+    // The second header line is a remark ("// ... saved as ..."): a line that is none
+    // is the document's own, such as a data item after a version line typed by hand.
+    const std::string second = *line;
+    const std::size_t at = second.find_first_not_of(" \t");
+    if (at == std::string::npos || second.compare(at, 2, "//") != 0) pos = afterVersion;
   }
   MyDisposeHandle(&line);
   // The header goes with the line end of its last line.

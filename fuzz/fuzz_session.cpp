@@ -75,8 +75,10 @@ bool NewProject() {
   return true;
 }
 
+std::string WorkPath(const std::string& name) { return gWork + "/" + name; }
+
 std::string WriteFile(const std::string& name, const uint8_t* data, std::size_t size) {
-  const std::string path = gWork + "/" + name;
+  const std::string path = WorkPath(name);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                static_cast<std::streamsize>(size));
   return path;

@@ -23,6 +23,9 @@ bool NewProject();
 // The bytes, written into a file of that name in the work folder; its path.
 std::string WriteFile(const std::string& name, const uint8_t* data, std::size_t size);
 
+// The path of a file of that name in the work folder.
+std::string WorkPath(const std::string& name);
+
 // Opens the files of the work folder named, as the command line does.
 void Open(const std::vector<std::string>& names);
 

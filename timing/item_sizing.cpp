@@ -192,7 +192,8 @@ int FitInMemory(ItemSize* size, Dialogue* d) {
                              'Y');
         if (a == YES) break;
         if (a == NO) return OK;
-        if (Answer("Do you really want to abort this job", 'N') == YES) return ABORT;
+        // A cancel here too ends the job: asked again, it would be cancelled again.
+        if (Answer("Do you really want to abort this job", 'N') != NO) return ABORT;
       }
     }
   }

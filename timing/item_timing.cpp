@@ -267,7 +267,7 @@ int PolyMake(TokenArray* p_item, double* p_maxseqapprox, int mergesilences) {
   *p_maxseqapprox = 10.;
   if (p_item == nullptr || *p_item == nullptr) return ABORT;
   const int32_t n = LengthOf(p_item);
-  if (n < 3) return 0;
+  if (n < 2) return 0;
 
   WorkBuffer work;
   const int64_t workWords = static_cast<int64_t>(std::max(n, kMinWork)) + kWorkSlack;

@@ -278,8 +278,35 @@ class Engine {
   // Times the item is played in a pass: the file modes play it once.
   int Plays() const { return Modes().midifile || Modes().csound ? 1 : Nplay; }
 
-  // One pass of repetitions.
+  // One pass. The walk feeds one sink at a time: with the score and the MIDI file
+  // both on, the item is written into the score, then into the file.
   int Pass() {
+    if (!Modes().csound || !Modes().midifile) return Repetitions();
+    OutputModes& m = p_.modes;
+    m.midifile = false;
+    MIDIfileOn = 0;
+    // The score updates the last values sent as if it sent them: the file starts
+    // from the values the performance started from.
+    std::vector<OldValue> sent;
+    if (p_Oldvalue != nullptr) sent.assign(*p_Oldvalue, *p_Oldvalue + HandleCount(p_Oldvalue));
+    int r = Repetitions();
+    if (p_Oldvalue != nullptr && static_cast<std::size_t>(HandleCount(p_Oldvalue)) == sent.size())
+      std::copy(sent.begin(), sent.end(), *p_Oldvalue);
+    if (r == OK) {
+      m.csound = false;
+      m.midifile = true;
+      MIDIfileOn = 1;
+      PreparePlayStates(p_);
+      r = Repetitions();
+    }
+    m.csound = m.midifile = true;
+    MIDIfileOn = 1;
+    PreparePlayStates(p_);
+    return r;
+  }
+
+  // The repetitions of a pass, into the sink the modes choose.
+  int Repetitions() {
     int r = OK;
     if (Modes().csound) {
       r = CompileCsoundObjects();

@@ -180,6 +180,27 @@ int32_t ItemStart(int w, int32_t pos, int32_t end) {
   }
 }
 
+namespace {
+
+// The refusal of an item is written into the Trace window only; it is a failure of
+// the command too, told with that text up to the echo of the refused line ("???").
+void TellRefusal(int32_t traceStart) {
+  std::string why, line;
+  for (int32_t i = std::max<int32_t>(traceStart, 0); i <= GetTextLength(wTrace); ++i) {
+    const char c = i < GetTextLength(wTrace) ? GetTextChar(wTrace, i) : '\r';
+    if (!IsReturn(c)) {
+      line += c;
+      continue;
+    }
+    if (line.rfind("???", 0) == 0) break;
+    if (!line.empty()) why += (why.empty() ? "" : " ") + line;
+    line.clear();
+  }
+  if (!why.empty()) TellFailure(why.c_str());
+}
+
+}  // namespace
+
 int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32_t* p_end) {
   if (!CompiledPt) {
     const int r = CompilePatterns();
@@ -194,11 +215,9 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
   end = std::min(end, GetTextLength(w));
   start = ItemStart(w, start, end);
   if (start < 0 || start >= end) return 0;   // nothing, or a remark left open
-  if (end - start > kMaxSelection) {
-    Tell("Selection larger than 32,000 chars.  Can't encode");
-    return 0;
-  }
-  CStringHandle text = reinterpret_cast<CStringHandle>(GiveSpace(static_cast<Size>(end - start + 4)));
+  // The bound is the item's: a long selection of short items is encoded item by item.
+  CStringHandle text =
+      reinterpret_cast<CStringHandle>(GiveSpace(static_cast<Size>(std::min(end - start, kMaxSelection) + 4)));
   if (text == nullptr) {
     Tell("No data selected");
     return ABORT;
@@ -211,8 +230,15 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
     Tell("No data selected");
     return 0;
   }
+  if (std::strlen(*text) > static_cast<std::size_t>(kMaxSelection)) {
+    MyDisposeHandle(&text);
+    Tell("Selection larger than 32,000 chars.  Can't encode");
+    return 0;
+  }
+  const int32_t traceStart = GetTextLength(wTrace);
   if (RefuseReplacedLine(w, start, *text)) {
     MyDisposeHandle(&text);
+    if (!ScriptExecOn) TellRefusal(traceStart);
     return 0;
   }
   if (p_end != nullptr) *p_end = pos;
@@ -223,6 +249,7 @@ int SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32
   MyDisposeHandle(&text);
   if (item == nullptr) {
     if (EmergencyExit) return ABORT;
+    if (!ScriptExecOn) TellRefusal(traceStart);
     return status != 1 ? status : 0;
   }
   *p_item = item;

@@ -33,7 +33,8 @@ constexpr double kLargestQuantization = 2000.;   // ms
 constexpr double kSmallQuantization = 100.;      // ms
 constexpr int kReplySize = 256;                  // what AnswerWith writes at most
 
-bool AbortJob(char deflt) { return Answer("Do you really want to abort this job", deflt) == YES; }
+// Yes, or a cancel: the question after a cancel would otherwise come back for ever.
+bool AbortJob(char deflt) { return Answer("Do you really want to abort this job", deflt) != NO; }
 
 // The settings changed: stored, shown, and the sizing starts again.
 int Changed() {

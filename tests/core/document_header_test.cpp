@@ -96,6 +96,8 @@ TEST_F(DocumentHeader, VersionDecidesHowManyLinesGo) {
       {"// Quelmor version V.2.2\r// a comment\rS\r", "// a comment\rS\r", 1},
       {"\r// Quelmor version QM2.9.6\r\r// Grammar file saved as 'g'. Date: x\rS --> a\r", "S --> a\r", 1},
       {"// Quelmor version QM2.9.8\r", "// Quelmor version QM2.9.8\r", 0},
+      // A second line that is no remark is the document's own: only the version goes.
+      {"// Quelmor version QM2.9.8\rC4 D4\rE4\r", "C4 D4\rE4\r", 1},
       {"\r\r", "\r\r", 0},
   };
   for (const Case& c : cases) {

@@ -79,6 +79,16 @@ TEST_F(MemoryLayer, GrowthRuleAndSizeChanges) {
   EXPECT_EQ(capacity, 1);
 }
 
+TEST_F(MemoryLayer, TheCountersWrapWhenATaskHoldsMoreThanTheyCount) {
+  // Blocks of more than 2 GB in all (an item of long notes, finely quantized): the
+  // counters wrap as they grow, and shrink again without overflowing.
+  Handle h = GiveSpace(100);
+  ASSERT_NE(h, nullptr);
+  MemoryUsed = INT32_MIN + 10;
+  EXPECT_EQ(MyDisposeHandle(&h), OK);
+  EXPECT_EQ(MemoryUsed, INT32_MAX - 89);
+}
+
 TEST_F(MemoryLayer, NullAndEmptyBlocks) {
   const int32_t handles = MaxHandles;
   const int32_t used = MemoryUsed;
@@ -252,6 +262,11 @@ TEST_F(BoundedHeapTest, RefusingTwiceAsksAgainThenAbandons) {
   EXPECT_EQ(GiveSpace(100000), nullptr);
   EXPECT_EQ(TempMemory, 0);
   EXPECT_EQ(EmergencyExit, 0);
+  // Both cancelled, as a batch run cancels every prompt after a wrong answer: abandoned.
+  responder.ExpectQuestion(q1, 3);
+  responder.ExpectQuestion(q2, 3);
+  EXPECT_EQ(GiveSpace(100000), nullptr);
+  EXPECT_EQ(TempMemory, 0);
 }
 
 TEST_F(BoundedHeapTest, ScriptsTakeAdditionalMemoryWithoutAsking) {

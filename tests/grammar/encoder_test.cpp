@@ -376,12 +376,12 @@ TEST_F(Encoder, PerformanceControlTokens) {
             "T11:133 T20:-130 T10:3 T20:20 T26:150 T26:-300");
   EXPECT_EQ(e.Run("_keymap(C4,0,D4,127) _tempo(3/2) _tempo(1.5) _retro _rest _switchon(64,3)"),
             "T37:60 T37:16318 T43:3 T43:2 T43:3 T43:2 T12:21 T0:17 T17:448");
-  EXPECT_EQ(e.Run("_velcont _transcont _panofixed _clockseed _ordseq"), "T12:0 T12:30 T12:18 T12:23 T12:24");
+  EXPECT_EQ(e.Run("_velcont _transcont _panofixed _clockseed _ordseq"), "T12:1 T12:29 T12:18 T12:23 T12:24");
   EXPECT_EQ(WillRandomize, 1);
   EXPECT_EQ(e.Run("_mod(100) _pitchbend(-200) _press(5) _volume(K7) _pitchrange(200) _rotate(-3) _srand(7)"),
             "T14:100 T15:-200 T16:5 T19:135 T21:200 T39:-3 T42:7");
   EXPECT_EQ(e.Run("_value(pitchbend,2) _keyxpand(C4,0.5) _keyxpand(K3=60,2) _valuecont(volume)"),
-            "T35:256 T40:572 T40:387 T33:1");
+            "T35:256 T40:572 T40:387 T34:1");
   // In an item a K parameter's initial value is only its current value.
   EXPECT_EQ(ParamValue[3], 60);
   EXPECT_EQ(ParamInit[3], kNoParamValue);

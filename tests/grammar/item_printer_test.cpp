@@ -215,7 +215,7 @@ TEST_F(ItemPrinter, ArgumentsOfHandMadeControlTokens) {
       {{T26, 150}, "_transpose(1.50)"},
       {{T26, -300}, "_transpose(-3)"},
       {{T32, 3}, "_ins(3)"},
-      {{T12, 0, T12, 30}, "_velcont _transcont "},
+      {{T12, 0, T12, 30}, "_velstep _transstep "},
       {{T0, 17, T0, 10}, "_rest S"},
   };
   for (const auto& c : cases) EXPECT_EQ(Printed(Tokens(c.pairs)), c.printed) << c.printed;

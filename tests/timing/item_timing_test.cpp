@@ -38,11 +38,13 @@ class ItemTiming : public ExpansionTest {
 TEST_F(ItemTiming, ShortAndEmptyItems) {
   TokenArray* none = Own(nullptr);
   EXPECT_EQ(PolyMake(none, nullptr, 1), ABORT);
-  // One symbol is two words: nothing to time, nothing changed.
+  // One symbol is two words: it is timed as any item is.
   Quantization = 20;
-  EXPECT_EQ(Make("a"), 0);
+  TokenArray item = nullptr;
+  EXPECT_EQ(Make("a", &item), OK);
+  EXPECT_EQ(Text(item), "*1/1 a");
   EXPECT_EQ(Quantization, 20);
-  EXPECT_EQ(POLYconvert, 0);
+  EXPECT_EQ(POLYconvert, 1);
   EXPECT_EQ(Make("{} {}"), 3);
   EXPECT_EQ(PolyOn, 0);
 }
@@ -210,6 +212,11 @@ TEST_F(ItemTiming, ComplexItemsWithoutQuantization) {
   EXPECT_EQ(Make("/10000 a"), ABORT);
   EXPECT_EQ(NotSaidKpress, 1);
   EXPECT_EQ(PolyOn, 0);
+  // Cancelled twice (as a batch run cancels every prompt after a wrong answer): the
+  // job ends instead of asking again.
+  responder.ExpectQuestion("This item is too complex. Quantization is unavoidable. Set it to 10ms", 3);
+  responder.ExpectQuestion("Do you really want to abort this job", 3);
+  EXPECT_EQ(Make("/10000 a"), ABORT);
 }
 
 // A small polymetric item: the lines of its fields and levels, and the tables made for it.
@@ -426,6 +433,10 @@ TEST_F(LargeItem, TooLargeEstimateIsRefusedWithTheQuestion) {
   EXPECT_EQ(PolyOn, 0);
   EXPECT_EQ(Kpress, 1.);
   EXPECT_EQ(p_Seq, nullptr);
+  // Both cancelled: the job ends instead of asking again.
+  responder.ExpectQuestion("Item is large. Change quantization", 3);
+  responder.ExpectQuestion("Do you really want to abort this job", 3);
+  EXPECT_EQ(PolyMake(&item, nullptr, 1), ABORT);
   // The same from the quantization prompt.
   responder.ExpectQuestion("Item is large. Change quantization", 1);
   responder.ExpectAlert("Quantization of 10ms may be increased to reduce memory requirement (20ms will work)");

@@ -263,6 +263,31 @@ TEST_F(PerformanceEngine, ACsoundScoreIsPlayedOnceFromBeatZero) {
             "s\r");
 }
 
+TEST_F(PerformanceEngine, TheScoreAndTheMidiFileBothGetTheItem) {
+  // The walk feeds one sink at a time: the item goes into the score, then into the file.
+  OutMIDI = 0;
+  OutCsound = 1;
+  WriteMIDIfile = 1;
+  Note(60, 0, 1000);
+  Note(64, 1000, 2000);
+  AnswerSaveDialog("both.sco");
+  AnswerSaveDialog("both.mid");
+  responder.ExpectQuestion("Play again", 1);
+  EXPECT_EQ(Perform(), OK);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(MIDIfileOn, 0);
+  CloseCsScore();
+  ASSERT_EQ(CloseMIDIFile(), OK);
+  const std::string score = Slurp(Path("both.sco"));
+  EXPECT_EQ(score.substr(0, score.find("\re\r") + 1),
+            "; Csound score\r\rt 0.000 60.000\r"
+            "i1 0.000 1.000 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4\r"
+            "i1 1.000 1.000 8.04 90.000 90.000 0.000 0.000 0.000 0.000 ; E4\r"
+            "s\r");
+  const std::string bytes = Slurp(Path("both.mid"));
+  EXPECT_NE(bytes.find(std::string("\x00\x90\x3C\x40\x87\x68\x90\x3C\x00\x00\x90\x40\x40", 13)), std::string::npos);
+}
+
 TEST_F(PerformanceEngine, APrototypesScoreLinesGoToTheScore) {
   // A prototype with a Csound score gives its lines at their dates, scaled by its
   // ratio; a simple note beside it gives its note.

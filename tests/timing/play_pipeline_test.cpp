@@ -1,6 +1,8 @@
 #include <string>
+#include <vector>
 
 #include "core/document_loaders.h"
+#include "core/messages.h"
 #include "core/memory.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -77,6 +79,10 @@ TEST_F(PlayPipeline, AnItemThatHoldsAReplacedCharacterIsNotEncoded) {
   EXPECT_EQ(WindowText(wTrace),
             "\rCan't compile this line: it holds a character that has no form in this program's character set, "
             "replaced when the document was read\r??? a \x1A b\r");
+  // A failure of the command too, told without the echo of the line.
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't compile this line: it holds a character that has no form "
+                                                     "in this program's character set, replaced when the document "
+                                                     "was read"});
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ TEST_F(PlayRoad, ItemsArePlayedWhereTheirStructureDatesThem) {
       // A prolongation and a silence.
       {"C4 _ D4 - E4",
        {"700: 90 3C 40", "2700: 90 3C 00", "2700: 90 3E 40", "3700: 90 3E 00", "4700: 90 40 40", "5700: 90 40 00"}},
+      // An item of one note, and of one out-time note.
+      {"C4", {"700: 90 3C 40", "1700: 90 3C 00"}},
+      {"<<C4>>", {"700: 90 3C 40", "700: 90 3C 00"}},
   };
   Project("S --> C4 D4 E4\r");
   // The controllers a second item resets first would move its dates: each item here
@@ -61,6 +64,24 @@ TEST_F(PlayRoad, ItemsArePlayedWhereTheirStructureDatesThem) {
     EXPECT_EQ(Notes(), c.notes) << c.item;
     EXPECT_EQ(p_Seq, nullptr) << "the phase diagram lives only during the call";
   }
+}
+
+TEST_F(PlayRoad, AContinuousControlChangesWithinTheNoteAStepOneFromNoteToNote) {
+  Project("S --> C4 D4 E4\r");
+  ResetControllers = 0;
+  // The pitch bend messages sent while C4 sounds (its start included) and in all.
+  const auto bends = [this](int32_t before) {
+    int n = 0;
+    for (const std::string& line : Log())
+      if (line.find(": E0 ") != std::string::npos && std::stol(line) < before) ++n;
+    return n;
+  };
+  ASSERT_EQ(PlayBuffer1(Item("_pitchcont _pitchbend(0) C4 _pitchbend(16383) D4"), 0), OK);
+  EXPECT_GT(bends(1700), 40);   // 50 a second by default
+  ClearLog();
+  ASSERT_EQ(PlayBuffer1(Item("_pitchstep _pitchbend(0) C4 _pitchbend(16383) D4"), 0), OK);
+  EXPECT_EQ(bends(1700), 1);
+  EXPECT_EQ(bends(Infpos), 2);
 }
 
 TEST_F(PlayRoad, AProducedItemIsGivenBackAsItCame) {
@@ -234,6 +255,30 @@ TEST_F(PlayCommands, UnbalancedBracesStopThePlayWithTheirAlert) {
   EXPECT_EQ(PlaySelection(wData), 0);
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(PlaySelectionOn, 0);
+}
+
+TEST_F(PlayCommands, AnItemTheEncoderRefusesIsAFailureOfTheCommand) {
+  // Told in the Trace window, and as the command's failure, with the same text.
+  Select("C4\r_vel(200) E4\rD4\r");
+  EXPECT_EQ(PlaySelection(wData), 0);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"700: 90 3C 40", "1700: 90 3C 00"}));
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("Velocity range is 0..127. Can't accept ‘_vel(200)’")});
+  EXPECT_EQ(PlaySelectionOn, 0);
+}
+
+TEST_F(PlayCommands, TheSizeBoundIsTheItemsNotTheSelections) {
+  // A short item followed by a long text: the item is played.
+  Select("C4 D4\r// " + std::string(33000, 'x') + "\r");
+  EXPECT_EQ(PlaySelection(wData), OK);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"700: 90 3C 40", "1700: 90 3C 00", "1700: 90 3E 40", "2700: 90 3E 00"}));
+  // One item larger than the bound is refused.
+  ClearLog();
+  std::string large;
+  while (large.size() <= 32010) large += "C4 ";
+  Select(large + "\r");
+  responder.ExpectAlert("Selection larger than 32,000 chars.  Can't encode");
+  EXPECT_EQ(PlaySelection(wData), 0);
+  EXPECT_TRUE(Log().empty());
 }
 
 TEST_F(PlayCommands, WithoutAnOutputNothingIsPlayed) {
