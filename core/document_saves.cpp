@@ -35,14 +35,7 @@ int WriteDocument(int w, int16_t refnum, const plat::FSSpec& spec) {
   if (r == OK) r = WriteFile(1, 0, refnum, w, GetTextLength(w));
   if (r == OK) r = WriteEnd(w, refnum);
   if (r != OK) return r == NO ? ABORT : r;
-  int32_t pos = 0;
-  int err = plat::GetFPos(refnum, &pos);
-  if (err == 0) err = plat::SetEOF(refnum, pos);
-  if (err != 0) {
-    TellError(80, err);
-    return ABORT;
-  }
-  return FlushFile(refnum) == 1 ? OK : ABORT;
+  return EndWrittenFile(refnum);
 }
 
 // Saves w's document over the existing file spec names, through a new file beside it.

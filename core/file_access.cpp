@@ -263,6 +263,17 @@ int CheckFileName(int w, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refn
   return OK;
 }
 
+int EndWrittenFile(int16_t refnum) {
+  int32_t pos = 0;
+  int err = plat::GetFPos(refnum, &pos);
+  if (err == 0) err = plat::SetEOF(refnum, pos);
+  if (err != 0) {
+    TellError(80, err);
+    return ABORT;
+  }
+  return FlushFile(refnum) == 1 ? OK : ABORT;
+}
+
 int FinishSave(int w, int written, int16_t* refnum, const plat::FSSpec* spec) {
   int closeErr = 0;
   int r = written;

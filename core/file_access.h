@@ -40,6 +40,9 @@ int CheckFileName(int w, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refn
 // 0 or the error.
 int OpenForSafeSave(int w, const plat::FSSpec* spec, int16_t* refnum);
 int AbandonSave(int w, int16_t* refnum);        // closes and forgets a save that failed; 0
+// Cuts the file being written at the current position and flushes it. OK or ABORT
+// (an error told).
+int EndWrittenFile(int16_t refnum);
 // Ends a safe save whose writing gave `written`: a complete file goes over the document
 // (MyFSClose), an incomplete one is abandoned; a failure is told with the path and the
 // system's reason ("Can't save"), and the document stays as it was. OK or ABORT.

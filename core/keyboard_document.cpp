@@ -49,9 +49,7 @@ int WriteKeyboard(int16_t refnum, const plat::FSSpec& spec) {
   for (const char* line : kConstantLines)
     if (r == OK) r = WriteToFile(0, 0, line, refnum);
   if (r == OK) r = WriteEnd(wKeyboard, refnum) == 1 ? OK : ABORT;
-  int32_t end = 0;
-  if (r == OK && (plat::GetFPos(refnum, &end) != 0 || plat::SetEOF(refnum, end) != 0)) r = ABORT;
-  if (r == OK && FlushFile(refnum) != 1) r = ABORT;
+  if (r == OK) r = EndWrittenFile(refnum);
   return r == OK ? OK : ABORT;
 }
 

@@ -175,9 +175,7 @@ int WriteMidiDriverSettings(int16_t refnum, const plat::FSSpec* spec) {
   if (r == OK) r = WriteToFile(0, 0, kDriverName, refnum);
   if (r == OK) r = Hooks.WriteCoreMIDISettings(refnum) == 1 ? OK : ABORT;
   if (r == OK) r = WriteEnd(-1, refnum) == 1 ? OK : ABORT;
-  int32_t end = 0;
-  if (r == OK && (plat::GetFPos(refnum, &end) != 0 || plat::SetEOF(refnum, end) != 0)) r = ABORT;
-  if (r == OK && FlushFile(refnum) != 1) r = ABORT;
+  if (r == OK) r = EndWrittenFile(refnum);
   r = FinishSave(wBuffer, r, &refnum, spec);
   --SaveOn;
   return r == OK ? 1 : 0;

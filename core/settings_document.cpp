@@ -48,18 +48,6 @@ void AlertAndFail(const char* format, const char* name, bool fails = true) {
   if (fails) TellFailure(line);
 }
 
-// Ends the document at the current position and flushes it. OK or ABORT (told).
-int EndDocument(int16_t refnum) {
-  int32_t pos = 0;
-  int err = plat::GetFPos(refnum, &pos);
-  if (err == 0) err = plat::SetEOF(refnum, pos);
-  if (err != 0) {
-    TellError(80, err);
-    return ABORT;
-  }
-  return FlushFile(refnum) == 1 ? OK : ABORT;
-}
-
 // The Start string window's text as HTML between its two tags.
 int WriteStartString(int16_t refnum) {
   const int html = IsHTML[wStartString];
@@ -80,7 +68,7 @@ int WriteSettingsDocument(int16_t refnum, const plat::FSSpec& spec) {
   int r = WriteHeader(wSettings, refnum, spec);
   if (r == OK) r = WriteSettingsLines(f, refnum);
   if (r == OK) r = WriteStartString(refnum);
-  if (r == OK) r = EndDocument(refnum);
+  if (r == OK) r = EndWrittenFile(refnum);
   return r == OK ? OK : ABORT;
 }
 

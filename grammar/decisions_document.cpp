@@ -65,9 +65,7 @@ int WriteDecisions(int16_t refnum, const plat::FSSpec& spec) {
   if (r == OK) r = WriteHeader(wGrammar, refnum, spec);
   if (r == OK && GetTextLength(wGrammar) > 0) r = WriteFile(0, 0, refnum, wGrammar, GetTextLength(wGrammar));
   IsHTML[wGrammar] = html;
-  int32_t end = 0;
-  if (r == OK && (plat::GetFPos(refnum, &end) != 0 || plat::SetEOF(refnum, end) != 0)) r = ABORT;
-  if (r == OK && FlushFile(refnum) != 1) r = ABORT;
+  if (r == OK) r = EndWrittenFile(refnum);
   return r == OK ? OK : ABORT;
 }
 

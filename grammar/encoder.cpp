@@ -88,10 +88,10 @@ int T12ValueOf(int control) {
   return -1;
 }
 
-// The key of the note name at s (the first of the current convention's names, then of
-// its second spellings, that begins s and is not followed by a digit), -1 when none;
-// *p_length its length. The key is not yet shifted by C4key.
-int NoteAt(const char* s, int32_t* p_length) {
+// Calls visit(name, length) for each name of the current convention, then for its
+// second spellings, until visit returns true; the index k of that name, -1 otherwise.
+template <class Visit>
+int VisitNoteNames(Visit visit) {
   if (NoteConvention < 0 || NoteConvention >= kConventions) return -1;
   const std::pair<CStringTable, Hdl<int32_t>> tables[] = {{p_NoteName[NoteConvention], p_NoteLength[NoteConvention]},
                                                           {p_AltNoteName[NoteConvention], p_AltNoteLength[NoteConvention]}};
@@ -104,33 +104,31 @@ int NoteAt(const char* s, int32_t* p_length) {
       CStringHandle name = (*table)[k];
       if (name == nullptr) continue;
       const int32_t n = known ? (*lengths)[k] : MyHandleLen(name);
-      if (n <= 0 || (*name)[0] != s[0] || std::strncmp(s, *name, static_cast<std::size_t>(n)) != 0 || IsDigit(s[n]))
-        continue;
-      *p_length = n;
-      return k;
+      if (n > 0 && visit(*name, n)) return k;
     }
   }
   return -1;
+}
+
+// The key of the note name at s (the first of the current convention's names, then of
+// its second spellings, that begins s and is not followed by a digit), -1 when none;
+// *p_length its length. The key is not yet shifted by C4key.
+int NoteAt(const char* s, int32_t* p_length) {
+  return VisitNoteNames([&](const char* name, int32_t n) {
+    if (name[0] != s[0] || std::strncmp(s, name, static_cast<std::size_t>(n)) != 0 || IsDigit(s[n])) return false;
+    *p_length = n;
+    return true;
+  });
 }
 
 // The first characters of the names NoteAt may find: text beginning with any other
 // character need not be tried against every name.
 std::bitset<256> NoteStarts() {
   std::bitset<256> starts;
-  if (NoteConvention < 0 || NoteConvention >= kConventions) return starts;
-  const std::pair<CStringTable, Hdl<int32_t>> tables[] = {{p_NoteName[NoteConvention], p_NoteLength[NoteConvention]},
-                                                          {p_AltNoteName[NoteConvention], p_AltNoteLength[NoteConvention]}};
-  for (const auto& [table, lengths] : tables) {
-    if (table == nullptr) continue;
-    const int32_t count = HandleCount(table) < kNoteCount ? HandleCount(table) : kNoteCount;
-    const bool known = lengths != nullptr && HandleCount(lengths) >= count;
-    for (int32_t k = 0; k < count; ++k) {
-      CStringHandle name = (*table)[k];
-      if (name == nullptr) continue;
-      const int32_t n = known ? (*lengths)[k] : MyHandleLen(name);
-      if (n > 0) starts.set(static_cast<unsigned char>((*name)[0]));
-    }
-  }
+  VisitNoteNames([&](const char* name, int32_t) {
+    starts.set(static_cast<unsigned char>(name[0]));
+    return false;
+  });
   return starts;
 }
 

@@ -225,9 +225,7 @@ int SaveMIDIorchestra(int ask) {
   int r = WriteHeader(wMIDIorchestra, refnum, spec);
   if (r == OK) r = WritePrograms(refnum);
   if (r == OK) r = WriteEnd(wMIDIorchestra, refnum) == 1 ? OK : ABORT;
-  int32_t end = 0;
-  if (r == OK && (plat::GetFPos(refnum, &end) != 0 || plat::SetEOF(refnum, end) != 0)) r = ABORT;
-  if (r == OK && FlushFile(refnum) != 1) r = ABORT;
+  if (r == OK) r = EndWrittenFile(refnum);
   r = FinishSave(wMIDIorchestra, r, &refnum, &spec);
   --SaveOn;
   if (r != OK) {
