@@ -56,6 +56,73 @@ Heap& heap() {
   return h;
 }
 
+// Freed buffers of small blocks, kept by size class for the next blocks of their
+// class: an item makes and releases a few blocks per object, thousands at a time, and
+// the allocator's sorting of its bins for each of them was a tenth of the play road.
+// Off under the address sanitizer, whose quarantine must see every release.
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_RECYCLE_BUFFERS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_RECYCLE_BUFFERS 0
+#endif
+#endif
+#ifndef QM_RECYCLE_BUFFERS
+#define QM_RECYCLE_BUFFERS 1
+#endif
+
+constexpr Size kClassBytes = 16;
+constexpr Size kRecycledClasses = 32;           // blocks of 1 to 512 bytes
+constexpr int32_t kKeptPerClass = 1 << 15;
+
+struct Recycler {
+  char* kept[kRecycledClasses] = {};             // each buffer holds the next one's address
+  int32_t count[kRecycledClasses] = {};
+};
+
+Recycler& recycler() {
+  static Recycler r;
+  return r;
+}
+
+// The class of a block of n bytes, -1 for one not recycled.
+int ClassOf(Size n) {
+  if (!QM_RECYCLE_BUFFERS || n <= 0 || n > kClassBytes * kRecycledClasses) return -1;
+  return (n - 1) / kClassBytes;
+}
+
+// Bytes asked of the allocator for a block of n: a whole class for a recycled size,
+// so that any buffer of the class fits any block of it.
+std::size_t Capacity(Size n) {
+  const int c = ClassOf(n);
+  if (c >= 0) return static_cast<std::size_t>(c + 1) * kClassBytes;
+  return n > 0 ? static_cast<std::size_t>(n) : 1;
+}
+
+char* Allocate(Size n) {
+  const int c = ClassOf(n);
+  if (c >= 0 && recycler().kept[c] != nullptr) {
+    Recycler& r = recycler();
+    char* data = r.kept[c];
+    std::memcpy(&r.kept[c], data, sizeof(char*));
+    --r.count[c];
+    return data;
+  }
+  return static_cast<char*>(std::malloc(Capacity(n)));
+}
+
+void Release(char* data, Size n) {
+  const int c = ClassOf(n);
+  Recycler& r = recycler();
+  if (c < 0 || r.count[c] >= kKeptPerClass) {
+    std::free(data);
+    return;
+  }
+  std::memcpy(data, &r.kept[c], sizeof(char*));
+  r.kept[c] = data;
+  ++r.count[c];
+}
+
 Block* BlockOf(Handle h) {
   if (h == nullptr) return nullptr;
   auto* b = reinterpret_cast<Block*>(h);
@@ -98,7 +165,7 @@ Handle Make(Size n, bool temp) {
     return nullptr;
   }
   // Keep a real address even for an empty block, so that *h is never null.
-  char* data = static_cast<char*>(std::malloc(n > 0 ? static_cast<std::size_t>(n) : 1));
+  char* data = Allocate(n);
   if (data == nullptr) {
     hp.lastError = memFullErr;
     return nullptr;
@@ -140,7 +207,7 @@ bool ResizeBlock(Handle h, Size n) {
     hp.lastError = memFullErr;
     return false;
   }
-  char* data = static_cast<char*>(std::realloc(b->head.data, n > 0 ? static_cast<std::size_t>(n) : 1));
+  char* data = static_cast<char*>(std::realloc(b->head.data, Capacity(n)));
   if (data == nullptr) {
     hp.lastError = memFullErr;
     return false;
@@ -171,7 +238,7 @@ void DisposeBlock(Handle h) {
   if (b->next) b->next->prev = b->prev;
   Charge(b->temp, -static_cast<int64_t>(b->head.size));
   --hp.live;
-  std::free(b->head.data);
+  Release(b->head.data, b->head.size);
   b->head.data = nullptr;
   b->head.magic = kDeadMagic;
   b->prev = nullptr;
