@@ -249,8 +249,6 @@ int MyDisposeHandle(Handle* p_h) {
   return OK;
 }
 
-Size MyGetHandleSize(Handle h) { return h ? plat::BlockSize(h) : 0; }
-
 int MyLock(int high, Handle h) {
   if (h == nullptr) {
     if (Beta) Alert1("Attempted to lock NIL handle");

@@ -41,7 +41,7 @@ Handle GiveSpace(Size n);                 // a new block of n bytes, or null aft
 int MySetHandleSize(Handle* p_h, Size n); // OK or ABORT; null or empty blocks are replaced
 Handle IncreaseSpace(Handle h);           // grown to size*3/2+2; may be another handle; null on failure
 int MyDisposeHandle(Handle* p_h);         // OK, or ABORT for a size-0 block or a platform error; *p_h null
-Size MyGetHandleSize(Handle h);           // 0 for null
+inline Size MyGetHandleSize(Handle h) { return plat::BlockSize(h); }  // 0 for null
 // The two blocks exchange their contents and sizes (a copy from one to the other that
 // moves nothing); false, with nothing done, when they cannot.
 bool MySwapHandles(Handle a, Handle b);

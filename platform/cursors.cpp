@@ -17,9 +17,12 @@ std::string& current() {
 void SetArrowCursor() { current() = "arrow"; }
 void SetCursorById(int id) { current() = "cursor " + std::to_string(id); }
 
+// Called once per object while an item plays: the name is written in place.
 void SetBusyCursor(BusyCursor c, int frame) {
-  const char* name = c == BusyCursor::Disk ? "disk " : c == BusyCursor::Feet ? "feet " : "wheel ";
-  current() = name + std::to_string(frame);
+  std::string& name = current();
+  name.assign(c == BusyCursor::Disk ? "disk " : c == BusyCursor::Feet ? "feet " : "wheel ");
+  if (frame >= 0 && frame <= 9) name += static_cast<char>('0' + frame);
+  else name += std::to_string(frame);
 }
 
 std::string CursorName() { return current(); }

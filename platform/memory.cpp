@@ -24,21 +24,19 @@ struct HeapPolicy {
 };
 const HeapPolicy kHeapPolicy;
 
-constexpr uint32_t kLiveMagic = 0x51424C4B;  // marks a live block
+constexpr uint32_t kLiveMagic = kLiveBlockMagic;
 constexpr uint32_t kDeadMagic = 0xDEADB10C;
 
-// The handle is the address of `data`, the block record's first member, so that
+// The handle is the address of `head.data`, the block record's first member, so that
 // *h is the block's current address.
 struct Block {
-  char* data = nullptr;
-  Size size = 0;
-  uint32_t magic = kLiveMagic;
+  BlockHead head{nullptr, 0, kLiveMagic};
   bool temp = false;
   int locks = 0;
   Block* prev = nullptr;
   Block* next = nullptr;
 };
-static_assert(offsetof(Block, data) == 0);
+static_assert(offsetof(Block, head) == 0 && offsetof(BlockHead, data) == 0);
 
 struct Heap {
   Block* first = nullptr;
@@ -58,10 +56,77 @@ Heap& heap() {
   return h;
 }
 
+// Freed buffers of small blocks, kept by size class for the next blocks of their
+// class: an item makes and releases a few blocks per object, thousands at a time, and
+// the allocator's sorting of its bins for each of them was a tenth of the play road.
+// Off under the address sanitizer, whose quarantine must see every release.
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_RECYCLE_BUFFERS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_RECYCLE_BUFFERS 0
+#endif
+#endif
+#ifndef QM_RECYCLE_BUFFERS
+#define QM_RECYCLE_BUFFERS 1
+#endif
+
+constexpr Size kClassBytes = 16;
+constexpr Size kRecycledClasses = 32;           // blocks of 1 to 512 bytes
+constexpr int32_t kKeptPerClass = 1 << 15;
+
+struct Recycler {
+  char* kept[kRecycledClasses] = {};             // each buffer holds the next one's address
+  int32_t count[kRecycledClasses] = {};
+};
+
+Recycler& recycler() {
+  static Recycler r;
+  return r;
+}
+
+// The class of a block of n bytes, -1 for one not recycled.
+int ClassOf(Size n) {
+  if (!QM_RECYCLE_BUFFERS || n <= 0 || n > kClassBytes * kRecycledClasses) return -1;
+  return (n - 1) / kClassBytes;
+}
+
+// Bytes asked of the allocator for a block of n: a whole class for a recycled size,
+// so that any buffer of the class fits any block of it.
+std::size_t Capacity(Size n) {
+  const int c = ClassOf(n);
+  if (c >= 0) return static_cast<std::size_t>(c + 1) * kClassBytes;
+  return n > 0 ? static_cast<std::size_t>(n) : 1;
+}
+
+char* Allocate(Size n) {
+  const int c = ClassOf(n);
+  if (c >= 0 && recycler().kept[c] != nullptr) {
+    Recycler& r = recycler();
+    char* data = r.kept[c];
+    std::memcpy(&r.kept[c], data, sizeof(char*));
+    --r.count[c];
+    return data;
+  }
+  return static_cast<char*>(std::malloc(Capacity(n)));
+}
+
+void Release(char* data, Size n) {
+  const int c = ClassOf(n);
+  Recycler& r = recycler();
+  if (c < 0 || r.count[c] >= kKeptPerClass) {
+    std::free(data);
+    return;
+  }
+  std::memcpy(data, &r.kept[c], sizeof(char*));
+  r.kept[c] = data;
+  ++r.count[c];
+}
+
 Block* BlockOf(Handle h) {
   if (h == nullptr) return nullptr;
   auto* b = reinterpret_cast<Block*>(h);
-  return b->magic == kLiveMagic ? b : nullptr;
+  return b->head.magic == kLiveMagic ? b : nullptr;
 }
 
 Size ClampToSize(int64_t n) {
@@ -100,7 +165,7 @@ Handle Make(Size n, bool temp) {
     return nullptr;
   }
   // Keep a real address even for an empty block, so that *h is never null.
-  char* data = static_cast<char*>(std::malloc(n > 0 ? static_cast<std::size_t>(n) : 1));
+  char* data = Allocate(n);
   if (data == nullptr) {
     hp.lastError = memFullErr;
     return nullptr;
@@ -109,8 +174,8 @@ Handle Make(Size n, bool temp) {
   if (b) hp.spare = b->next;
   else b = new Block;
   *b = Block{};
-  b->data = data;
-  b->size = n;
+  b->head.data = data;
+  b->head.size = n;
   b->temp = temp;
   b->next = hp.first;
   if (hp.first) hp.first->prev = b;
@@ -118,7 +183,7 @@ Handle Make(Size n, bool temp) {
   ++hp.live;
   Charge(temp, n);
   hp.lastError = noErr;
-  return &b->data;
+  return &b->head.data;
 }
 
 }  // namespace
@@ -137,26 +202,21 @@ bool ResizeBlock(Handle h, Size n) {
     hp.lastError = memSCErr;
     return false;
   }
-  const int64_t delta = static_cast<int64_t>(n) - b->size;
+  const int64_t delta = static_cast<int64_t>(n) - b->head.size;
   if (delta > 0 && (ForcedFailure() || !Fits(b->temp, delta))) {
     hp.lastError = memFullErr;
     return false;
   }
-  char* data = static_cast<char*>(std::realloc(b->data, n > 0 ? static_cast<std::size_t>(n) : 1));
+  char* data = static_cast<char*>(std::realloc(b->head.data, Capacity(n)));
   if (data == nullptr) {
     hp.lastError = memFullErr;
     return false;
   }
-  b->data = data;
-  b->size = n;
+  b->head.data = data;
+  b->head.size = n;
   Charge(b->temp, delta);
   hp.lastError = noErr;
   return true;
-}
-
-Size BlockSize(Handle h) {
-  const Block* b = BlockOf(h);
-  return b ? b->size : 0;
 }
 
 bool IsLiveBlock(Handle h) { return BlockOf(h) != nullptr; }
@@ -176,11 +236,11 @@ void DisposeBlock(Handle h) {
   if (b->prev) b->prev->next = b->next;
   else hp.first = b->next;
   if (b->next) b->next->prev = b->prev;
-  Charge(b->temp, -static_cast<int64_t>(b->size));
+  Charge(b->temp, -static_cast<int64_t>(b->head.size));
   --hp.live;
-  std::free(b->data);
-  b->data = nullptr;
-  b->magic = kDeadMagic;
+  Release(b->head.data, b->head.size);
+  b->head.data = nullptr;
+  b->head.magic = kDeadMagic;
   b->prev = nullptr;
   b->next = hp.spare;
   hp.spare = b;
@@ -215,7 +275,7 @@ bool AppendToBlock(Handle dst, const char* bytes, Size n) {
     heap().lastError = dst ? memWZErr : nilHandleErr;
     return false;
   }
-  const Size old = b->size;
+  const Size old = b->head.size;
   if (static_cast<int64_t>(old) + n > std::numeric_limits<Size>::max()) {
     heap().lastError = memFullErr;
     return false;
@@ -236,8 +296,8 @@ bool SwapBlocks(Handle a, Handle b) {
   hp.lastError = noErr;
   // Each pool's count of bytes in use stays right only when both are of one pool.
   if (x->temp != y->temp || x->locks > 0 || y->locks > 0) return false;
-  std::swap(x->data, y->data);
-  std::swap(x->size, y->size);
+  std::swap(x->head.data, y->head.data);
+  std::swap(x->head.size, y->head.size);
   return true;
 }
 
@@ -282,7 +342,7 @@ void FailNextAllocations(int count) { heap().failures = count > 0 ? count : 0; }
 
 void ReleaseAllBlocks() {
   Heap& hp = heap();
-  while (hp.first) DisposeBlock(&hp.first->data);
+  while (hp.first) DisposeBlock(&hp.first->head.data);
   hp.failures = 0;
   hp.lastError = noErr;
 }

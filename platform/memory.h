@@ -23,7 +23,7 @@ inline constexpr int memLockedErr = -117;
 Handle NewBlock(Size n);                  // a block of n bytes from the application heap, or null
 Handle NewTempBlock(Size n);              // a block from additional memory, or null
 bool ResizeBlock(Handle h, Size n);       // keeps the handle; the address may move
-Size BlockSize(Handle h);                 // 0 for null or a dead handle
+inline Size BlockSize(Handle h);          // 0 for null or a dead handle
 bool IsLiveBlock(Handle h);               // h was made here and not yet disposed
 bool IsTempBlock(Handle h);               // h lives in additional memory
 void DisposeBlock(Handle h);              // sets MemError on a bad handle
@@ -50,5 +50,20 @@ void ReleaseAllBlocks();                        // frees every live block (test 
 long LiveBlockCount();
 Size HeapBytesInUse();
 Size TempBytesInUse();
+
+// The head of a block's record, where its handle points: read inline, because size
+// checks run once per element in the play road's inner loops.
+struct BlockHead {
+  char* data = nullptr;
+  Size size = 0;
+  uint32_t magic = 0;
+};
+inline constexpr uint32_t kLiveBlockMagic = 0x51424C4B;  // marks a live block
+
+inline Size BlockSize(Handle h) {
+  if (h == nullptr) return 0;
+  const auto* head = reinterpret_cast<const BlockHead*>(h);
+  return head->magic == kLiveBlockMagic ? head->size : 0;
+}
 
 }  // namespace plat
