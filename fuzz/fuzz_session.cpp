@@ -96,10 +96,14 @@ void Open(const std::vector<std::string>& names) {
 void Choose(const char* text) {
   const int32_t choice = MenuChoiceOf(text);
   if (choice == 0 || !HasCommand(choice)) return;
+  WithinBudget([choice] { DoCommand(Nw, choice); });
+}
+
+void WithinBudget(const std::function<void()>& run) {
   itimerval budget{};
   budget.it_value.tv_sec = kBudgetSeconds;
   setitimer(ITIMER_VIRTUAL, &budget, nullptr);
-  DoCommand(Nw, choice);
+  run();
   const itimerval off{};
   setitimer(ITIMER_VIRTUAL, &off, nullptr);
 }

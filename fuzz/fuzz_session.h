@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ std::string WorkPath(const std::string& name);
 
 // Opens the files of the work folder named, as the command line does.
 void Open(const std::vector<std::string>& names);
+
+// Runs run, stopped after two seconds of computing as a command is.
+void WithinBudget(const std::function<void()>& run);
 
 // Runs the menu command whose item text is text, as the menu would; stopped after
 // two seconds of computing.

@@ -3,10 +3,11 @@
 # projects, the test fixtures and fuzz/seeds, with the words of fuzz/grammar.dict. The inputs each one finds are kept in
 # BUILD/fuzz-corpus/NAME for the next run; a crash, leak or hang leaves its input in
 # BUILD/fuzz-artifacts/NAME/, and the status is then 1.
-# Usage: fuzz/run.sh BUILD SECONDS
+# Usage: fuzz/run.sh BUILD SECONDS [PATTERN]  (PATTERN: only the harnesses fuzz_PATTERN)
 set -u
 build=${1:?build folder}
 seconds=${2:-60}
+pattern=${3:-*}
 root=$(cd "$(dirname "$0")/.." && pwd)
 seeds=""
 for d in "$root/examples" "$root/tests/fixtures" "$root/fuzz/seeds"; do
@@ -14,7 +15,7 @@ for d in "$root/examples" "$root/tests/fixtures" "$root/fuzz/seeds"; do
 done
 status=0
 found=""
-for harness in "$build"/fuzz/fuzz_*; do
+for harness in "$build"/fuzz/fuzz_$pattern; do
   [ -x "$harness" ] || continue
   name=$(basename "$harness")
   corpus="$build/fuzz-corpus/$name"

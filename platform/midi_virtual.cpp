@@ -27,9 +27,14 @@ struct InputJob {
 // The virtual MIDI system. Endpoints, the sent log and the failures belong to the
 // main thread; the input jobs and the connections are shared with the driver thread
 // under the mutex.
+// Set once the world is destroyed at exit: a back end destroyed after it has nothing
+// left to quiesce (the driver thread is joined) and must not touch it.
+bool gWorldGone = false;
+
 class World {
  public:
   ~World() {
+    gWorldGone = true;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -142,7 +147,9 @@ MIDIEndpointRef Add(const std::string& name, int32_t uniqueID, bool source) {
 
 class VirtualBackend : public midi_backend::MidiBackend {
  public:
-  ~VirtualBackend() override { world().Quiesce(); }
+  ~VirtualBackend() override {
+    if (!gWorldGone) world().Quiesce();
+  }
 
   OSStatus CreateOutputPort(const std::string&) override {
     return world().Fails(vmidi::Operation::OutputPort) ? kMIDIForcedFailure : 0;

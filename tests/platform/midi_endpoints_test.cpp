@@ -78,6 +78,18 @@ TEST_F(MidiEndpoints, InputArrivesOnTheDriverThread) {
   EXPECT_EQ(plat::MIDIPortConnectSource(in, 999), plat::kMIDIUnknownEndpoint);
 }
 
+// A program that ends with its client open and a source connected: the back end is
+// destroyed after the virtual world at exit and must leave it alone.
+TEST_F(MidiEndpoints, ExitingWithASourceConnectedEndsCleanly) {
+  const auto src = plat::vmidi::AddSource("Keys");
+  EXPECT_EXIT(
+      {
+        plat::MIDIPortConnectSource(in, src);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(MidiEndpoints, SendsAreRecordedAndFlushedUntilDue) {
   const auto dst = plat::vmidi::AddDestination("Synth");
   ASSERT_EQ(plat::MIDIGetNumberOfDestinations(), 1u);

@@ -1,0 +1,137 @@
+// Loading a document that holds values from any bytes, with the loader of its kind:
+// settings, MIDI driver settings, keyboard, MIDI orchestra, weights or decisions. The
+// kind is QM_FUZZ_VALUES; the open dialog of a loader that asks for its file is
+// answered with the input's file, any other prompt takes its default. The weights and
+// the decisions are read into a small grammar compiled first. The session's heap and
+// time budget bound the load.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "core/file_access.h"
+#include "core/keyboard_document.h"
+#include "core/midi_driver_settings.h"
+#include "core/settings_document.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "fuzz/fuzz_session.h"
+#include "grammar/decisions_document.h"
+#include "grammar/grammar_compiler.h"
+#include "grammar/weights_document.h"
+#include "midi/midi_driver.h"
+#include "midi/orchestra_document.h"
+#include "platform/files.h"
+#include "platform/midi_endpoints.h"
+#include "platform/midi_virtual.h"
+#include "platform/responder.h"
+
+namespace {
+
+enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions };
+constexpr Kind kKind = QM_FUZZ_VALUES;
+
+// The open dialog chooses the input's file; every other prompt takes its default.
+class OpenResponder : public plat::Responder {
+ public:
+  std::string path;
+  plat::Reply Respond(const plat::Prompt& p) override {
+    if (p.kind != plat::PromptKind::OpenFile) return plat::DefaultReply(p);
+    plat::Reply r;
+    r.path = path;
+    return r;
+  }
+};
+OpenResponder gResponder;
+
+const char* FileNameOf(Kind kind) {
+  switch (kind) {
+    case kSettings: return "-se.f";
+    case kDriver: return "-md.f";
+    case kKeyboard: return "-kb.f";
+    case kOrchestra: return "-or.f";
+    case kWeights: return "-wg.f";
+    case kDecisions: return "dec.f";
+  }
+  return "f";
+}
+
+// A grammar of two subgrammars with weights, for the weights and the decisions.
+bool CompileSmallGrammar() {
+  TEH[wAlphabet]->SetText("a b c\r");
+  TEH[wGrammar]->SetText("<3> S <-> A A\r<4> A <-> a\r-----\r<5> A <-> b\rb <-> c\r");
+  return CompileGrammar(1) == OK;
+}
+
+void StartDriver() {
+  plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
+  plat::vmidi::Reset();
+  plat::vmidi::AddSource("Keys", 5);
+  plat::vmidi::AddDestination("Piano", 12);
+  InitCoreMidiDriver();
+  SetDriver();
+}
+
+// The file opened for reading as a loader's caller opens it; -1 when it does not open.
+int16_t OpenForReading(const plat::FSSpec& spec) {
+  plat::FSSpec s = spec;
+  int16_t ref = -1;
+  return MyOpen(&s, plat::fsRdPerm, &ref) == 0 ? ref : -1;
+}
+
+void Load(const std::string& name, const plat::FSSpec& spec) {
+  switch (kKind) {
+    case kSettings: {
+      std::snprintf(FileName[wSettings], sizeof FileName[wSettings], "%s", name.c_str());
+      TheVRefNum[wSettings] = spec.vRefNum;
+      WindowParID[wSettings] = spec.parID;
+      int out = 1;
+      LoadSettings(0, 1, 0, 0, &out);
+      break;
+    }
+    case kDriver:
+      LoadMidiDriverSettings(&spec);
+      break;
+    case kKeyboard: {
+      std::snprintf(FileName[wKeyboard], sizeof FileName[wKeyboard], "%s", name.c_str());
+      const int16_t ref = OpenForReading(spec);
+      if (ref != -1) LoadKeyboard(ref);
+      break;
+    }
+    case kOrchestra: {
+      std::snprintf(FileName[wMIDIorchestra], sizeof FileName[wMIDIorchestra], "%s", name.c_str());
+      const int16_t ref = OpenForReading(spec);
+      if (ref != -1) LoadMIDIorchestra(ref, 0);
+      break;
+    }
+    case kWeights:
+      LoadWeights();
+      break;
+    case kDecisions:
+      LoadDecisions(0);
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  fuzz::StartSession();
+  plat::SetResponder(&gResponder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (!fuzz::NewProject()) return 0;
+  const std::string name = FileNameOf(kKind);
+  gResponder.path = fuzz::WriteFile(name, data, size);
+  plat::FSSpec spec;
+  if (plat::MakeSpecFromPath(gResponder.path, &spec) != 0) return 0;
+  if (kKind == kDriver || kKind == kOrchestra) StartDriver();
+  if ((kKind == kWeights || kKind == kDecisions) && !CompileSmallGrammar()) return 0;
+  fuzz::WithinBudget([&] { Load(name, spec); });
+  return 0;
+}
