@@ -81,6 +81,8 @@ TEST_F(MidiEndpoints, InputArrivesOnTheDriverThread) {
 // A program that ends with its client open and a source connected: the back end is
 // destroyed after the virtual world at exit and must leave it alone.
 TEST_F(MidiEndpoints, ExitingWithASourceConnectedEndsCleanly) {
+  // A fresh process: a forked one would wait at exit for a driver thread it lacks.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto src = plat::vmidi::AddSource("Keys");
   EXPECT_EXIT(
       {
