@@ -86,7 +86,7 @@ int OpenInPlace(int startup, FileNameBuffer& name, plat::FSSpec* spec, int16_t* 
     if (err == 0) err = plat::FSMakeFSSpec(prefs.vRefNum, dir, kStartupSettings, spec);
   }
   if (err == plat::fnfErr) {
-    // A document not there yet is made where spec says, with the same safe save.
+    // A start-up document not there yet is made in the folder found above, with the same safe save.
     FileDialogReply reply;
     NSWInitReply(&reply);
     reply.spec = *spec;
