@@ -11,9 +11,17 @@
 #include "app/startup.h"
 #include "core/memory.h"
 #include "core/run_state.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "grammar/alphabet.h"
+#include "grammar/terminals.h"
+#include "grammar/time_patterns.h"
 #include "grammar/tokens.h"
 #include "platform/clock.h"
 #include "platform/responder.h"
+#include "platform/text_engine.h"
+#include "soundobjects/prototype_store.h"
+#include "timing/item_timing.h"
 
 namespace bench {
 
@@ -42,6 +50,29 @@ class Session {
 
  private:
   plat::BatchResponder responder_;
+};
+
+// The session with the alphabet a to l compiled, each terminal a prototype that plays.
+class PrototypeSession : public Session {
+ public:
+  PrototypeSession() {
+    if (!ok_) return;
+    TEH[wAlphabet]->SetText("a b c d e f g h i j k l\r");
+    ok_ = CompileAlphabet() == OK && ResizeObjectSpace(1, Jvok + Jpatt, 0) == OK;
+    for (int32_t j = 2; ok_ && j < Jvok; ++j) {
+      Hdl<MIDIcode> code = GiveSpaceFor<MIDIcode>(3);
+      ok_ = code != nullptr;
+      if (!ok_) break;
+      (*code)[0] = MIDIcode{0, 0x90, 0};
+      (*code)[1] = MIDIcode{0, 60, 0};
+      (*code)[2] = MIDIcode{0, 64, 0};
+      (*pp_MIDIcode)[j] = code;
+      (*p_MIDIsize)[j] = 3;
+      (*p_Dur)[j] = (*p_Tref)[j] = 1000;
+    }
+    // The sizing keeps the item as it is: no question about memory or quantization.
+    FixedMaxQuantization = 1;
+  }
 };
 
 // The program's one session of type S, started on first use.

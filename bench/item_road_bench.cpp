@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "bench/bench_support.h"
 #include "core/memory.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
@@ -29,48 +30,6 @@
 
 namespace {
 
-// Start-up once, on the virtual clock, every prompt answered by its default
-// silently; the alphabet a to l compiled, each terminal a prototype that plays.
-class Session {
- public:
-  Session() : responder_(nullptr) {
-    plat::UseVirtualClock();
-    plat::SetResponder(&responder_);
-    ok_ = Inits() == 1;
-    InitOn = 0;
-    if (!ok_) return;
-    TEH[wAlphabet]->SetText("a b c d e f g h i j k l\r");
-    ok_ = CompileAlphabet() == OK && ResizeObjectSpace(1, Jvok + Jpatt, 0) == OK;
-    for (int32_t j = 2; ok_ && j < Jvok; ++j) {
-      Hdl<MIDIcode> code = GiveSpaceFor<MIDIcode>(3);
-      ok_ = code != nullptr;
-      if (!ok_) break;
-      (*code)[0] = MIDIcode{0, 0x90, 0};
-      (*code)[1] = MIDIcode{0, 60, 0};
-      (*code)[2] = MIDIcode{0, 64, 0};
-      (*pp_MIDIcode)[j] = code;
-      (*p_MIDIsize)[j] = 3;
-      (*p_Dur)[j] = (*p_Tref)[j] = 1000;
-    }
-    // The sizing keeps the item as it is: no question about memory or quantization.
-    FixedMaxQuantization = 1;
-  }
-  ~Session() {
-    Shutdown();
-    plat::SetResponder(nullptr);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  plat::BatchResponder responder_;
-  bool ok_ = false;
-};
-
-Session& TheSession() {
-  static Session session;
-  return session;
-}
-
 std::string ThreeFields(int64_t repetitions) {
   std::string text;
   for (int64_t r = 0; r < repetitions; ++r) text += "{a b c d e, f g h i, j k l} ";
@@ -88,10 +47,7 @@ std::string Notes(int64_t n) {
 }
 
 void Road(benchmark::State& state, const std::string& text) {
-  if (!TheSession().ok()) {
-    state.SkipWithError("start-up failed");
-    return;
-  }
+  if (!bench::Started<bench::PrototypeSession>(state)) return;
   Pclock = Qclock = 1.;
   Nature_of_time = 1;
   const char* first = text.c_str();

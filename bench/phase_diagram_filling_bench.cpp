@@ -29,29 +29,6 @@
 
 namespace {
 
-// The session with the alphabet a to l compiled, each terminal a prototype that plays.
-class PrototypeSession : public bench::Session {
- public:
-  PrototypeSession() {
-    if (!ok_) return;
-    TEH[wAlphabet]->SetText("a b c d e f g h i j k l\r");
-    ok_ = CompileAlphabet() == OK && ResizeObjectSpace(1, Jvok + Jpatt, 0) == OK;
-    for (int32_t j = 2; ok_ && j < Jvok; ++j) {
-      Hdl<MIDIcode> code = GiveSpaceFor<MIDIcode>(3);
-      ok_ = code != nullptr;
-      if (!ok_) break;
-      (*code)[0] = MIDIcode{0, 0x90, 0};
-      (*code)[1] = MIDIcode{0, 60, 0};
-      (*code)[2] = MIDIcode{0, 64, 0};
-      (*pp_MIDIcode)[j] = code;
-      (*p_MIDIsize)[j] = 3;
-      (*p_Dur)[j] = (*p_Tref)[j] = 1000;
-    }
-    // The sizing keeps the item as it is: no question about memory or quantization.
-    FixedMaxQuantization = 1;
-  }
-};
-
 TokenArray ThreeFields(int64_t repetitions) {
   bench::TokenBuilder b;
   for (int64_t r = 0; r < repetitions; ++r) {
@@ -73,7 +50,7 @@ TokenArray Notes(int64_t n) {
 }
 
 void Fill(benchmark::State& state, TokenArray item) {
-  if (!bench::Started<PrototypeSession>(state)) return;
+  if (!bench::Started<bench::PrototypeSession>(state)) return;
   double approx = 0.;
   if (item == nullptr || PolyMake(&item, &approx, 1) != 1) {
     state.SkipWithError("the item could not be expanded");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "bench/bench_support.h"
 #include "core/memory.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
@@ -29,41 +30,18 @@
 
 namespace {
 
-// Start-up once, on the virtual clock, every prompt answered by its default
-// silently; then an alphabet of twelve terminals with their prototypes.
-class Session {
+// The session with an alphabet of twelve terminals and their prototypes.
+class Session : public bench::Session {
  public:
-  Session() : responder_(nullptr) {
-    plat::UseVirtualClock();
-    plat::SetResponder(&responder_);
-    ok_ = Inits() == 1;
-    InitOn = 0;
+  Session() {
     if (!ok_) return;
     TEH[wAlphabet]->SetText("a b c d e f g h i j k l\r");
     ok_ = CompileAlphabet() == OK && ResizeObjectSpace(1, Jvok + Jpatt, 0) == OK && Jvok == 14;
     for (int32_t j = 2; ok_ && j < Jvok; ++j) (*p_Dur)[j] = 1000;
   }
-  ~Session() {
-    Shutdown();
-    plat::SetResponder(nullptr);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  plat::BatchResponder responder_;
-  bool ok_ = false;
 };
 
-Session& TheSession() {
-  static Session session;
-  return session;
-}
-
-bool Started(benchmark::State& state) {
-  if (TheSession().ok()) return true;
-  state.SkipWithError("start-up failed");
-  return false;
-}
+bool Started(benchmark::State& state) { return bench::Started<Session>(state); }
 
 // A diagram of lines 0 to fields (the last one holds the closing carrier), each
 // field's objects starting every step of its columns, over `columns` columns.
