@@ -7,7 +7,7 @@
 // forward here.
 
 #include "core/app_hooks.h"
-#include "core/window_table.h"   // Nw, the front window
+#include "core/window_table.h"  // Nw, the front window
 #include "platform/events.h"
 #include "platform/geometry.h"
 

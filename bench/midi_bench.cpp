@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/startup.h"
 #include "bench/bench_support.h"
 #include "core/run_state.h"
-#include "app/startup.h"
 #include "midi/endpoint_lists.h"
 #include "midi/input_queue.h"
 #include "midi/midi_driver.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/file_save_preferences.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
-#include "core/file_save_preferences.h"
 #include "platform/responder.h"
 #include "soundobjects/midi_file_writer.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "core/run_state.h"
 #include "core/memory.h"
+#include "core/run_state.h"
 #include "grammar/tokens.h"
 #include "timing/polymetric_expansion.h"
 

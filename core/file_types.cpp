@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 using plat::FourCC;
 
 const char FormatNames[kFileTypeCount][kFormatNameSize] = {

@@ -7,7 +7,6 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 
-
 #include <string>
 
 #include "core/special_chars.h"

@@ -8,7 +8,6 @@
 #include "core/random.h"
 #include "core/windows.h"
 
-
 namespace {
 constexpr int kSeedField = 3;
 }

@@ -5,6 +5,7 @@
 // choice of its item text or as a click on a dialog's button; the windows named by
 // --dump are printed at the end, as UTF-8 with LF line ends.
 
+#include <strings.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -12,19 +13,18 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/event_loop.h"
 #include "app/open_documents.h"
-#include "core/run_state.h"
 #include "app/startup.h"
 #include "app/window_activation.h"
-#include "core/floating_dialogs.h"
 #include "core/app_hooks.h"
+#include "core/floating_dialogs.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"

@@ -10,10 +10,10 @@
 
 #include "app/commands.h"
 #include "app/open_documents.h"
-#include "core/run_state.h"
 #include "app/startup.h"
 #include "app/window_activation.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"

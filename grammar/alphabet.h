@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // CompiledAl, NoAlphabet
+#include "core/engine_state.h"  // CompiledAl, NoAlphabet
 
 // Compiles the Alphabet window: OK; 0 for errors in the text (after "Can't compile
 // alphabet"); ABORT; or a stop code of the interrupt poll.

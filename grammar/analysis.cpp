@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/run_state.h"
-#include "core/run_switches.h"
 #include "core/characters.h"
 #include "core/clicked_word.h"
 #include "core/dialog_items.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"

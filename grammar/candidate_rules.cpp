@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "core/app_hooks.h"
-#include "core/run_state.h"
-#include "core/run_switches.h"
 #include "core/messages.h"
 #include "core/random.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 #include "grammar/derivation_display.h"

@@ -1,8 +1,8 @@
 #include "grammar/compile_check.h"
 
-#include "core/run_switches.h"
 #include "core/memory.h"
 #include "core/return_code.h"
+#include "core/run_switches.h"
 #include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/glossary.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // CompiledGr, CompiledGl
+#include "core/engine_state.h"  // CompiledGr, CompiledGl
 #include "core/strings.h"
 #include "grammar/tokens.h"
 

@@ -2,18 +2,18 @@
 
 #include <cstdio>
 
-#include "grammar/compile_check.h"
 #include "core/app_hooks.h"
 #include "core/floating_dialogs.h"
+#include "core/messages.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "core/messages.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/compile_check.h"
 #include "grammar/derivation_stacks.h"
-#include "grammar/grammar_display.h"
 #include "grammar/grammar_compiler.h"
+#include "grammar/grammar_display.h"
 #include "grammar/item_printer.h"
 #include "grammar/print_result.h"
 #include "grammar/rule_matching.h"

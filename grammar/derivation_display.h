@@ -3,7 +3,7 @@
 // window, the pause that turns the user's answer into a derivation code, and the
 // step back to the work string shown before.
 
-#include "core/engine_state.h"   // UndoFlag
+#include "core/engine_state.h"  // UndoFlag
 #include "grammar/compiled_grammar.h"
 #include "grammar/tokens.h"
 

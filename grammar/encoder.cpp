@@ -3,20 +3,19 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app_hooks.h"
-#include "core/floating_dialogs.h"
-#include "grammar/metronome_procedures.h"
-#include "core/run_state.h"
-#include "core/run_switches.h"
 #include "core/characters.h"
+#include "core/floating_dialogs.h"
 #include "core/lexical.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
@@ -26,6 +25,7 @@
 #include "grammar/homomorphisms.h"
 #include "grammar/k_parameters.h"
 #include "grammar/master_slave.h"
+#include "grammar/metronome_procedures.h"
 #include "grammar/name_tables.h"
 #include "grammar/performance_controls.h"
 #include "grammar/procedures.h"

@@ -1,22 +1,22 @@
 #include "grammar/grammar_compiler.h"
 
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "core/app_hooks.h"
-#include "core/run_state.h"
-#include "core/run_switches.h"
-#include "core/tuning.h"
 #include "core/characters.h"
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
 #include "core/messages.h"
 #include "core/replaced_characters.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
+#include "core/tuning.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "core/app_hooks.h"
 #include "core/colors.h"
 #include "core/display_settings.h"
-#include "core/metronome_settings.h"
-#include "core/string_lists.h"
-#include "core/app_hooks.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
+#include "core/ratio.h"
+#include "core/string_lists.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -22,7 +23,6 @@
 #include "grammar/time_patterns.h"
 #include "midi/note_names.h"
 #include "platform/macroman.h"
-#include "core/ratio.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "grammar/metronome_procedures.h"
-#include "core/run_switches.h"
 #include "core/characters.h"
 #include "core/messages.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 #include "grammar/compile_errors.h"
 #include "grammar/encoder.h"
-#include "grammar/grammar_display.h"
 #include "grammar/grammar_compiler.h"
+#include "grammar/grammar_display.h"
 #include "grammar/grammar_text_passes.h"
 #include "grammar/k_parameters.h"
+#include "grammar/metronome_procedures.h"
 #include "grammar/procedures.h"
 #include "grammar/rule_offsets.h"
 #include "grammar/rule_syntax.h"

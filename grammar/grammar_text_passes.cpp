@@ -5,10 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/metronome_settings.h"
-#include "core/string_lists.h"
 #include "core/characters.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
+#include "core/ratio.h"
+#include "core/string_lists.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
@@ -20,7 +21,6 @@
 #include "grammar/trace_messages.h"
 #include "platform/macroman.h"
 #include "timing/play_pipeline.h"
-#include "core/ratio.h"
 
 int32_t GramSelStart, GramSelEnd;
 

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "core/app_hooks.h"
 #include "core/colors.h"
 #include "core/display_settings.h"
-#include "core/app_hooks.h"
-#include "core/run_state.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "grammar/homomorphisms.h"
 #include "grammar/item_print_context.h"
 #include "grammar/master_slave.h"

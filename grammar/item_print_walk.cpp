@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "core/app_hooks.h"
 #include "core/colors.h"
 #include "core/display_settings.h"
-#include "core/app_hooks.h"
+#include "core/messages.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "core/messages.h"
 #include "core/window_table.h"
 #include "grammar/compile_errors.h"
 #include "grammar/compiled_grammar.h"
@@ -19,8 +19,8 @@
 #include "grammar/token_text.h"
 #include "grammar/variables.h"
 #include "midi/note_names.h"
-#include "scripts/recording.h"
 #include "platform/macroman.h"
+#include "scripts/recording.h"
 
 namespace item_print {
 

@@ -4,9 +4,9 @@
 
 #include "core/colors.h"
 #include "core/display_settings.h"
-#include "core/run_state.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/item_print_context.h"

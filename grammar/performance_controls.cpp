@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "core/string_lists.h"
 #include "core/characters.h"
 #include "core/constants.h"
-#include "core/numbers.h"
 #include "core/lexical.h"
+#include "core/numbers.h"
 #include "core/return_code.h"
+#include "core/string_lists.h"
 #include "core/strings.h"
 #include "grammar/k_parameters.h"
 #include "grammar/name_tables.h"

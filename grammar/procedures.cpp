@@ -1,9 +1,9 @@
 #include "grammar/procedures.h"
 
-#include "core/string_lists.h"
 #include "core/characters.h"
 #include "core/lexical.h"
 #include "core/return_code.h"
+#include "core/string_lists.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/k_parameters.h"
 #include "grammar/name_tables.h"

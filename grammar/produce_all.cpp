@@ -7,19 +7,19 @@
 #include <unordered_map>
 #include <vector>
 
-#include "grammar/compile_check.h"
 #include "core/app_hooks.h"
-#include "core/run_state.h"
-#include "core/run_switches.h"
 #include "core/document_windows.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/special_files.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/candidate_rules.h"
+#include "grammar/compile_check.h"
 #include "grammar/derivation.h"
 #include "grammar/derivation_display.h"
 #include "grammar/derivation_stacks.h"

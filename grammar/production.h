@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // ItemNumber, IgnoreUndefinedVariables
+#include "core/engine_state.h"  // ItemNumber, IgnoreUndefinedVariables
 #include "grammar/tokens.h"
 
 extern int32_t DataOrigin, DataEnd;    // text span of the last item printed in the output window

@@ -5,12 +5,12 @@
 #include <limits>
 #include <optional>
 
-#include "grammar/buffer_settings.h"
-#include "core/run_switches.h"
 #include "core/messages.h"
 #include "core/random.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
+#include "grammar/buffer_settings.h"
 #include "grammar/flags.h"
 #include "grammar/item_printer.h"
 #include "grammar/k_parameters.h"

@@ -5,11 +5,11 @@
 
 #include "core/characters.h"
 #include "core/messages.h"
+#include "core/ratio.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/terminals.h"
 #include "grammar/trace_messages.h"
 #include "platform/macroman.h"
-#include "core/ratio.h"
 
 namespace {
 

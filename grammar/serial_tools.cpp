@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "core/run_state.h"
 #include "core/messages.h"
 #include "core/random.h"
+#include "core/run_state.h"
 #include "grammar/derivation.h"
 #include "grammar/derivation_stacks.h"
 #include "grammar/rewriting.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // Jvok
+#include "core/engine_state.h"  // Jvok
 #include "core/strings.h"
 
 extern CStringTable p_Vok;   // terminal names, index 0..Jvok-1; the handle may hold spare null slots

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "core/app_hooks.h"
-#include "core/metronome_settings.h"
-#include "core/run_state.h"
 #include "core/characters.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "core/numbers.h"
 #include "core/replaced_characters.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"

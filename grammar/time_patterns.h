@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // CompiledPt
+#include "core/engine_state.h"  // CompiledPt
 #include "core/strings.h"
 
 extern CStringTable p_Patt;    // pattern names, index 0..Jpatt-1, in the order of declaration

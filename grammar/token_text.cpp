@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/string_lists.h"
 #include "core/constants.h"
+#include "core/string_lists.h"
 #include "grammar/k_parameters.h"
 #include "grammar/tokens.h"
 #include "midi/note_names.h"

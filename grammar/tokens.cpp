@@ -8,7 +8,6 @@
 #include "core/messages.h"
 #include "platform/macroman.h"
 
-
 namespace {
 
 constexpr const char* kSigns = "?#+:;=•()S/{},<>…&&!*{}"_mr;   // values 1 to 23

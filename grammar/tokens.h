@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // BufferSize, DeftBufferSize
+#include "core/engine_state.h"  // BufferSize, DeftBufferSize
 #include "core/memory.h"
 
 using TokenArray = Hdl<int32_t>;   // pairs (code, value) ended by (-1, -1)

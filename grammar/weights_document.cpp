@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "grammar/compile_check.h"
-#include "core/run_state.h"
 #include "core/document_io.h"
 #include "core/document_lines.h"
 #include "core/file_access.h"
@@ -15,10 +13,12 @@
 #include "core/file_types.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/compile_check.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/rule_weights.h"

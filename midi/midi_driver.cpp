@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/launching.h"
-#include "core/run_state.h"
-#include "core/run_switches.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/production.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // Time_res
+#include "core/engine_state.h"  // Time_res
 #include "core/memory.h"
 #include "midi/midi_event.h"
 #include "platform/midi_endpoints.h"

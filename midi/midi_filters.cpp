@@ -4,7 +4,6 @@
 #include "core/return_code.h"
 #include "core/windows.h"
 
-
 std::atomic<int32_t> NoteOffIn, NoteOnIn, KeyPressureIn, ControlTypeIn, ProgramTypeIn, ChannelPressureIn, PitchBendIn,
     SysExIn, TimeCodeIn, SongPosIn, SongSelIn, TuneTypeIn, EndSysExIn, ClockTypeIn, StartTypeIn, ContTypeIn,
     ActiveSenseIn, ResetIn;

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/default_performance_values.h"
 #include "core/app_hooks.h"
+#include "core/default_performance_values.h"
+#include "core/dialog_items.h"
 #include "core/launching.h"
+#include "core/memory.h"
+#include "core/messages.h"
 #include "core/metronome_settings.h"
+#include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/string_lists.h"
-#include "core/dialog_items.h"
-#include "core/memory.h"
-#include "core/messages.h"
-#include "core/return_code.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // VolumeControl, PanoramicControl, PitchbendRange
+#include "core/engine_state.h"  // VolumeControl, PanoramicControl, PitchbendRange
 #include "midi/midi_event.h"
 #include "midi/midi_programs.h"
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // NoteConvention, NameChoice
+#include "core/engine_state.h"  // NoteConvention, NameChoice
 #include "core/strings.h"
-#include "core/tuning.h"   // C4key
+#include "core/tuning.h"  // C4key
 
 // Values of NoteConvention.
 enum NoteConventionIndex : int { ENGLISH = 0, FRENCH = 1, INDIAN = 2, KEYS = 3 };

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // PlayTicks, ResetTickFlag
+#include "core/engine_state.h"  // PlayTicks, ResetTickFlag
 
 extern int HideTicks;            // ticks are not mixed into item performances
 extern int TickCaptureStarted;   // a tick cycle is being captured into the stream

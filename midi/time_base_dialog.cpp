@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "core/metronome_settings.h"
 #include "core/dialog_items.h"
-#include "core/windows.h"
+#include "core/metronome_settings.h"
 #include "core/ratio.h"
+#include "core/windows.h"
 
 namespace {
 constexpr int kBeatsField = 1;

@@ -1,11 +1,11 @@
 #include "platform/memory.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <malloc.h>
 

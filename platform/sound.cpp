@@ -1,6 +1,5 @@
 #include "platform/sound.h"
 
-
 namespace plat {
 namespace {
 int gBeeps = 0;

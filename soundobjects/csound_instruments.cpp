@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
 #include "core/characters.h"
 #include "core/document_loaders.h"
 #include "core/document_windows.h"
 #include "core/file_access.h"
 #include "core/memory.h"
-#include <vector>
 
 #include "core/dialog_items.h"
 #include "core/messages.h"

@@ -18,10 +18,10 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // CompiledRegressions
+#include "core/engine_state.h"  // CompiledRegressions
 #include "core/memory.h"
 #include "core/strings.h"
-#include "timing/control_indices.h"   // IPITCHBEND ... IPANORAMIC
+#include "timing/control_indices.h"  // IPITCHBEND ... IPANORAMIC
 
 inline constexpr int IPMAX = 6;               // additional parameters per instrument
 inline constexpr char MULT = 0;               // a score value multiplies the performance value

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/metronome_settings.h"
-#include "core/run_switches.h"
-#include "core/tuning.h"
 #include "core/default_performance_values.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "core/numbers.h"
+#include "core/ratio.h"
 #include "core/return_code.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
+#include "core/tuning.h"
 #include "core/windows.h"
 #include "midi/note_names.h"
 #include "platform/macroman.h"
@@ -23,7 +24,6 @@
 #include "soundobjects/prototype_store.h"
 #include "timing/continuous_control.h"
 #include "timing/key_transforms.h"
-#include "core/ratio.h"
 
 namespace {
 

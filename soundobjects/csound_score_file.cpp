@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/date.h"
-#include "core/floating_dialogs.h"
 #include "core/dialog_items.h"
 #include "core/document_io.h"
 #include "core/file_access.h"
 #include "core/file_name_length.h"
 #include "core/file_save_preferences.h"
+#include "core/floating_dialogs.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/strings.h"

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "core/floating_dialogs.h"
-#include "core/metronome_settings.h"
-#include "core/run_state.h"
 #include "core/default_performance_values.h"
 #include "core/dialog_items.h"
 #include "core/file_access.h"
 #include "core/file_name_length.h"
 #include "core/file_save_preferences.h"
 #include "core/file_types.h"
+#include "core/floating_dialogs.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/strings.h"
 #include "core/windows.h"
 #include "midi/midi_driver.h"

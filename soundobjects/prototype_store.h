@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // ObjectTry, ObjectMode, NeedAlphabet, iProto, CompiledCsObjects
+#include "core/engine_state.h"  // ObjectTry, ObjectMode, NeedAlphabet, iProto, CompiledCsObjects
 #include "core/memory.h"
 #include "core/strings.h"
 #include "platform/geometry.h"

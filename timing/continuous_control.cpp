@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "core/control_rates.h"
-#include "core/messages.h"
 #include "core/default_performance_values.h"
 #include "core/engine_state.h"
+#include "core/messages.h"
 #include "core/return_code.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_output.h"

@@ -7,10 +7,10 @@
 
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "platform/memory.h"
 #include "timing/item_sizing.h"
 #include "timing/item_timing.h"
-#include "core/metronome_settings.h"
 #include "timing/polymetric_expansion.h"
 
 namespace item_timing {

@@ -3,15 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/messages.h"
-#include "core/windows.h"
 #include <algorithm>
 #include <cmath>
+#include "core/memory.h"
+#include "core/messages.h"
+#include "core/ratio.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "core/memory.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
+#include "core/windows.h"
 #include "grammar/item_printer.h"
 #include "grammar/rewriting.h"
 #include "grammar/serial_tools.h"
@@ -22,7 +23,6 @@
 #include "soundobjects/prototype_store.h"
 #include "timing/item_sizing.h"
 #include "timing/polymetric_expansion.h"
-#include "core/ratio.h"
 #include "timing/selection_expansion.h"
 
 double Pduration, Qduration, Prod, Ratio, Kpress;

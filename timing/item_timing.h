@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"   // NotSaidKpress, ToldAboutPianoRoll
+#include "core/engine_state.h"  // NotSaidKpress, ToldAboutPianoRoll
 #include "grammar/tokens.h"
 
 // The figures of the last timed item.

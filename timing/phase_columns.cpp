@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/run_switches.h"
 #include "core/messages.h"
+#include "core/ratio.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 #include "platform/macroman.h"
 #include "timing/item_timing.h"
-#include "core/ratio.h"
 
 int ToldSkipped;
 

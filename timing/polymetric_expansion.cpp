@@ -11,11 +11,11 @@
 #include <string>
 
 #include "core/app_hooks.h"
-#include "core/run_state.h"
-#include "core/run_switches.h"
-#include "core/app_hooks.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/ratio.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -26,7 +26,6 @@
 #include "platform/macroman.h"
 #include "scripts/execution.h"
 #include "scripts/recording.h"
-#include "core/ratio.h"
 
 double MaxTempo, InvMaxTempo, MaxFrac, TokenLimit, InvTokenLimit;
 

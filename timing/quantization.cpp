@@ -6,23 +6,23 @@
 #include <cstdio>
 #include <string>
 
-#include "core/dialog_appearance.h"
-#include "core/metronome_settings.h"
-#include "grammar/metronome_procedures.h"
-#include "timing/time_accuracy_settings.h"
 #include "core/app_hooks.h"
+#include "core/dialog_appearance.h"
 #include "core/document_windows.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
+#include "core/ratio.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/metronome_procedures.h"
 #include "midi/tick_cycles.h"
 #include "midi/time_base_dialog.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
 #include "timing/item_sizing.h"
 #include "timing/item_timing.h"
-#include "core/ratio.h"
+#include "timing/time_accuracy_settings.h"
 
 namespace item_timing {
 

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <string>
 
-#include "core/metronome_settings.h"
-#include "core/run_switches.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "core/numbers.h"
+#include "core/ratio.h"
 #include "core/return_code.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 #include "platform/macroman.h"
 #include "soundobjects/csound_score_file.h"
-#include "core/ratio.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 
 #include <cstdio>
 
-#include "core/metronome_settings.h"
-#include "grammar/metronome_procedures.h"
-#include "core/run_state.h"
 #include "core/app_hooks.h"
 #include "core/dialog_items.h"
 #include "core/graphic_settings.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/metronome_procedures.h"
 #include "midi/midi_driver.h"
 #include "timing/item_timing.h"
 

@@ -22,8 +22,8 @@
 #include "midi/note_names.h"
 #include "platform/dialogs.h"
 #include "platform/windows.h"
-#include "timing/item_timing.h"
 #include "tests/support/qm_test.h"
+#include "timing/item_timing.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "app/event_loop.h"
 #include "app/startup.h"
+#include "core/engine_state.h"
 #include "core/floating_dialogs.h"
 #include "core/memory.h"
-#include "core/random.h"
 #include "core/messages.h"
-#include "core/engine_state.h"
+#include "core/random.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"

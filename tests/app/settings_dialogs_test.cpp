@@ -21,8 +21,8 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/buffer_settings.h"
-#include "grammar/metronome_procedures.h"
 #include "grammar/grammar_compiler.h"
+#include "grammar/metronome_procedures.h"
 #include "grammar/tokens.h"
 #include "midi/midi_driver.h"
 #include "midi/note_name_choice.h"
@@ -31,9 +31,9 @@
 #include "platform/macroman.h"
 #include "platform/windows.h"
 #include "soundobjects/file_save_dialog.h"
+#include "tests/support/qm_test.h"
 #include "timing/item_timing.h"
 #include "timing/time_accuracy_settings.h"
-#include "tests/support/qm_test.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "core/document_io.h"
-#include "core/file_dialogs.h"
 #include "core/document_saves.h"
+#include "core/file_dialogs.h"
 #include "core/replaced_characters.h"
 #include "tests/core/document_fixture.h"
 

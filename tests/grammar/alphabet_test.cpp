@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/floating_dialogs.h"
-#include "core/run_state.h"
 #include "app/window_activation.h"
+#include "core/floating_dialogs.h"
+#include "core/keyboard_tokens.h"
 #include "core/memory.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -19,7 +20,6 @@
 #include "platform/events.h"
 #include "scripts/execution.h"
 #include "soundobjects/prototype_store.h"
-#include "core/keyboard_tokens.h"
 #include "tests/support/qm_test.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "core/run_switches.h"
 #include "core/random.h"
+#include "core/run_switches.h"
 #include "grammar/candidate_rules.h"
 #include "grammar/k_parameters.h"
 #include "tests/grammar/grammar_fixture.h"

@@ -1,13 +1,13 @@
 #include <string>
 
-#include "grammar/compile_check.h"
+#include "core/dialog_items.h"
 #include "core/metronome_settings.h"
 #include "core/run_switches.h"
-#include "core/dialog_items.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
+#include "grammar/compile_check.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/rule_weights.h"

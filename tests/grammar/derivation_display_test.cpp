@@ -1,9 +1,9 @@
 #include <string>
 
 #include "core/floating_dialogs.h"
+#include "core/messages.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "core/messages.h"
 #include "core/text_layer.h"
 #include "grammar/derivation_display.h"
 #include "grammar/derivation_stacks.h"

@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "core/constants.h"
+#include "core/memory.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "core/constants.h"
-#include "core/memory.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"

@@ -14,9 +14,9 @@
 #include "grammar/compiled_grammar.h"
 #include "grammar/glossary.h"
 #include "grammar/grammar_compiler.h"
+#include "grammar/terminals.h"
 #include "grammar/variables.h"
 #include "scripts/script_line.h"
-#include "grammar/terminals.h"
 #include "tests/support/qm_test.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/window_activation.h"
 #include "core/floating_dialogs.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "app/window_activation.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -16,16 +16,16 @@
 #include "grammar/grammar_text_passes.h"
 #include "grammar/k_parameters.h"
 #include "grammar/procedures.h"
-#include "grammar/terminals.h"
 #include "grammar/rule_weights.h"
+#include "grammar/terminals.h"
 #include "grammar/time_patterns.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/text_engine.h"
 #include "scripts/execution.h"
 #include "tests/grammar/token_dump.h"
-#include "timing/play_pipeline.h"
 #include "tests/support/qm_test.h"
+#include "timing/play_pipeline.h"
 
 namespace {
 

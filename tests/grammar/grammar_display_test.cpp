@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/display_settings.h"
-#include "core/metronome_settings.h"
 #include "core/memory.h"
+#include "core/metronome_settings.h"
 #include "core/strings.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
@@ -17,8 +17,8 @@
 #include "grammar/grammar_display.h"
 #include "grammar/grammar_spaces.h"
 #include "grammar/homomorphisms.h"
-#include "grammar/name_tables.h"
 #include "grammar/k_parameters.h"
+#include "grammar/name_tables.h"
 #include "grammar/time_patterns.h"
 #include "tests/grammar/token_dump.h"
 #include "tests/support/qm_test.h"

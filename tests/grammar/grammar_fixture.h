@@ -3,8 +3,8 @@
 // and candidate selection: terminals a b c d x y, subgrammars of chosen types, and
 // rules written as their two arguments. Items print back as their symbol names.
 
-#include <string>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "core/memory.h"

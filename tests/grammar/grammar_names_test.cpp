@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/string_lists.h"
 #include "core/memory.h"
+#include "core/string_lists.h"
 #include "platform/resources.h"
 #include "tests/support/qm_test.h"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/display_settings.h"
+#include "core/memory.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
-#include "core/memory.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"

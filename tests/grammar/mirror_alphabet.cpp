@@ -1,6 +1,6 @@
+#include "core/metronome_settings.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
-#include "core/metronome_settings.h"
 #include "grammar/alphabet.h"
 #include "grammar/time_patterns.h"
 #include "platform/text_engine.h"

@@ -2,24 +2,24 @@
 
 #include <string>
 
+#include "core/memory.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "core/memory.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/alphabet.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/derivation.h"
 #include "grammar/encoder.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/production.h"
 #include "grammar/rule_weights.h"
-#include "grammar/variables.h"
-#include "grammar/alphabet.h"
 #include "grammar/time_patterns.h"
+#include "grammar/variables.h"
 #include "platform/events.h"
-#include "timing/play_pipeline.h"
 #include "tests/support/qm_test.h"
+#include "timing/play_pipeline.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <set>
 #include <string>
 
-#include "core/run_switches.h"
 #include "core/dialog_items.h"
 #include "core/random.h"
+#include "core/run_switches.h"
 #include "grammar/k_parameters.h"
 #include "grammar/rewriting.h"
 #include "scripts/execution.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/random.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
-#include "core/random.h"
 #include "grammar/derivation.h"
 #include "grammar/derivation_stacks.h"
 #include "grammar/grammar_compiler.h"

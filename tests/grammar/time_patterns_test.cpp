@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "core/metronome_settings.h"
-#include "core/run_state.h"
 #include "app/window_activation.h"
 #include "core/memory.h"
+#include "core/metronome_settings.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "core/metronome_settings.h"
-#include "core/text_layer.h"
-#include "core/windows.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
+#include "core/text_layer.h"
+#include "core/windows.h"
 #include "grammar/production.h"
 #include "midi/midi_output.h"
 #include "midi/tick_cycles.h"

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/metronome_settings.h"
 #include "core/default_performance_values.h"
 #include "core/file_save_preferences.h"
 #include "core/memory.h"
+#include "core/metronome_settings.h"
 #include "platform/clock.h"
 #include "platform/responder.h"
 #include "soundobjects/csound_instruments.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "timing/score_sections.h"
 #include "tests/soundobjects/csound_fixture.h"
+#include "timing/score_sections.h"
 
 namespace {
 

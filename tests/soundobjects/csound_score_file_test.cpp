@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/floating_dialogs.h"
 #include "core/dialog_items.h"
+#include "core/floating_dialogs.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"

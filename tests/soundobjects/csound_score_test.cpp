@@ -6,13 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "core/run_switches.h"
-#include "core/tuning.h"
 #include "core/constants.h"
 #include "core/file_access.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
+#include "core/tuning.h"
 #include "core/windows.h"
 #include "midi/note_names.h"
 #include "platform/files.h"

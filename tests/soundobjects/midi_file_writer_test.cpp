@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "core/floating_dialogs.h"
-#include "core/metronome_settings.h"
-#include "core/run_state.h"
 #include "core/default_performance_values.h"
 #include "core/file_save_preferences.h"
+#include "core/floating_dialogs.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "midi/midi_output.h"
 #include "midi/midi_programs.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "midi/midi_output.h"
 #include "soundobjects/midi_file_writer.h"
 #include "tests/support/qm_test.h"
 

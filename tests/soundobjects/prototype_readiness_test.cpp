@@ -1,7 +1,7 @@
 #include <string>
 
-#include "core/run_switches.h"
 #include "app/window_activation.h"
+#include "core/run_switches.h"
 #include "core/window_table.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_readiness.h"

@@ -7,11 +7,11 @@
 
 #include "app/startup.h"
 #include "core/app_hooks.h"
-#include "core/window_table.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
+#include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"

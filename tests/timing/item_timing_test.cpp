@@ -1,18 +1,18 @@
 #include <string>
 #include <vector>
 
-#include "core/metronome_settings.h"
-#include "core/run_state.h"
-#include "core/run_switches.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
+#include "core/ratio.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/window_table.h"
 #include "platform/memory.h"
 #include "tests/timing/expansion_fixture.h"
 #include "timing/item_timing.h"
 #include "timing/phase_columns.h"
 #include "timing/phase_diagram.h"
-#include "core/ratio.h"
 
 namespace {
 

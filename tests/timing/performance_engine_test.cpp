@@ -10,11 +10,11 @@
 
 #include "core/app_hooks.h"
 #include "core/file_save_preferences.h"
-#include "core/strike_mode.h"
 #include "core/metronome_settings.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
+#include "core/strike_mode.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "midi/midi_driver.h"

@@ -3,21 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "core/metronome_settings.h"
 #include "core/display_settings.h"
+#include "core/metronome_settings.h"
 #include "core/run_switches.h"
 #include "core/text_layer.h"
+#include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
-#include "core/window_table.h"
 #include "grammar/time_patterns.h"
 #include "midi/note_names.h"
 #include "soundobjects/prototype_store.h"
 #include "tests/timing/expansion_fixture.h"
 #include "timing/constraint_solver.h"
 #include "timing/item_timing.h"
-#include "timing/phase_diagram.h"
 #include "timing/phase_columns.h"
+#include "timing/phase_diagram.h"
 #include "timing/phase_diagram_filling.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "core/document_loaders.h"
-#include "core/messages.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/text_layer.h"

@@ -1,19 +1,19 @@
 #include <string>
 
-#include "core/run_state.h"
-#include "core/run_switches.h"
 #include "app/window_activation.h"
 #include "core/messages.h"
+#include "core/ratio.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
 #include "core/window_table.h"
 #include "grammar/compiled_grammar.h"
 #include "midi/midi_driver.h"
+#include "platform/events.h"
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
-#include "platform/events.h"
 #include "scripts/execution.h"
 #include "tests/timing/expansion_fixture.h"
 #include "timing/polymetric_expansion.h"
-#include "core/ratio.h"
 
 namespace {
 
