@@ -6,6 +6,7 @@
 // --dump are printed at the end, as UTF-8 with LF line ends.
 
 #include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -21,7 +22,6 @@
 #include "app/startup.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
-#include "core/floating_dialogs.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
@@ -29,9 +29,10 @@
 #include "core/versions.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "frontends/command_line_options.h"
 #include "frontends/midi_log.h"
+#include "frontends/option_names.h"
 #include "grammar/compiled_grammar.h"
-#include "midi/endpoint_lists.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -44,28 +45,7 @@
 
 namespace {
 
-void Usage(std::ostream& out) {
-  out << "usage: quelmor [OPTIONS] [DOCUMENT...]\n"
-         "  --dump WINDOW     print the text of the window (by its name, e.g. Data) at the end\n"
-         "  --menu TEXT       run the menu command whose item text is TEXT (or Menu/Item)\n"
-         "  --click W/ITEM    click the item titled ITEM of the dialog window named W\n"
-         "  --answer TEXT     queue an answer for the next prompt\n"
-         "  --midi-log FILE   play to virtual MIDI and write each message sent to FILE\n"
-         "  --version         print the version and exit\n"
-         "  --help            this text\n";
-}
-
-// The window of that name (its WindowName, any case), or -1.
-int WindowNamed(const std::string& utf8) {
-  const std::string name = macroman::FromUtf8(utf8);
-  for (int w = 0; w < WMAX; ++w)
-    if (name == WindowName[w]) return w;
-  for (int w = 0; w < WMAX; ++w)
-    if (strcasecmp(name.c_str(), WindowName[w]) == 0) return w;
-  return -1;
-}
-
-// A command of the command line: a menu choice, or a click on a dialog's item.
+// A command of the command line, found: a menu choice, or a click on a dialog's item.
 struct Command {
   bool click = false;
   std::string text;      // as given, UTF-8
@@ -74,15 +54,6 @@ struct Command {
   plat::DialogPtr dialog = nullptr;
   int item = 0;
 };
-
-// The floating dialog (one without a window index) of that title, any case, or null.
-plat::DialogPtr FloatingDialogNamed(const std::string& utf8) {
-  const std::string name = macroman::FromUtf8(utf8);
-  for (plat::DialogPtr d : {TuningPtr, DefaultPerformanceValuesPtr, StrikeModePtr, FileSavePreferencesPtr,
-                            MIDIkeyboardPtr, CMSettings})
-    if (d != nullptr && strcasecmp(d->title.c_str(), name.c_str()) == 0) return d;
-  return nullptr;
-}
 
 // The dialog and the item of "Window/Item text" (the item's title, any case), or false.
 bool DialogItemNamed(const std::string& utf8, Command* c) {
@@ -105,7 +76,7 @@ bool DialogItemNamed(const std::string& utf8, Command* c) {
 
 // The click, as the user makes it: the dialog comes to the front and the event loop
 // takes the click. The code of the action.
-int Click(int w, plat::DialogPtr d, int item) {
+ReturnCode Click(int w, plat::DialogPtr d, int item) {
   if (w >= 0) {
     ShowWindowInFront(w);
   } else {
@@ -113,7 +84,7 @@ int Click(int w, plat::DialogPtr d, int item) {
     plat::BringToFront(d);
   }
   plat::ClickDialogItem(d, item);
-  int r = OK;
+  ReturnCode r = OK;
   plat::Event e;
   while (plat::EventAvail(plat::MaskOf(plat::mouseDown), &e)) {
     r = MainEvent();
@@ -167,7 +138,7 @@ constexpr uint32_t kCoreEvents = plat::FourCharCode("aevt");
 
 // Chooses the command from the menu bar and lets the event loop dispatch it: the
 // command's result.
-int ChooseFromMenu(int32_t choice) {
+ReturnCode ChooseFromMenu(int32_t choice) {
   plat::PostMenuChoice(static_cast<int16_t>(static_cast<uint32_t>(choice) >> 16), static_cast<int16_t>(choice & 0xFFFF));
   return MainEvent();
 }
@@ -183,213 +154,220 @@ void TellUnsaved() {
   }
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> answers;
-  std::vector<int> dumps;
-  std::vector<std::string> documents;
-  std::vector<Command> commands;
-  std::string midiLog;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--version") {
-      std::printf("Quelmor version %s\n", VersionName[Version]);
-      return 0;
-    }
-    if (a == "--help" || a == "-h") {
-      Usage(std::cout);
-      return 0;
-    }
-    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--click" || a == "--midi-log") && i + 1 >= argc) {
-      std::cerr << "quelmor: " << a << " needs an argument\n";
-      Usage(std::cerr);
-      return 2;
-    }
-    if (a == "--answer") {
-      answers.emplace_back(argv[++i]);
-      continue;
-    }
-    if (a == "--menu" || a == "--click") {
-      Command c;
-      c.click = a == "--click";
-      c.text = argv[++i];
-      commands.push_back(c);
-      continue;
-    }
-    if (a == "--midi-log") {
-      midiLog = argv[++i];
-      continue;
-    }
-    if (a == "--dump") {
-      const std::string name = argv[++i];
-      const int w = WindowNamed(name);
-      if (w < 0 || !Editable[w]) {
-        std::cerr << "quelmor: no text window named '" << name << "'\n";
-        return 2;
-      }
-      dumps.push_back(w);
-      continue;
-    }
-    // Document names begin with their kind's prefix ("-gr.blues"), so only "--" begins
-    // an option.
-    if (a.size() > 2 && a[0] == '-' && a[1] == '-') {
-      std::cerr << "quelmor: unknown option '" << a << "'\n";
-      Usage(std::cerr);
-      return 2;
-    }
-    if (a == "--") {
-      for (++i; i < argc; ++i) documents.emplace_back(argv[i]);
-      break;
-    }
-    documents.push_back(a);
-  }
+// One run of the command line, step by step: the application starts, the commands
+// are found, the documents open, the commands run, the windows are printed, and the
+// session ends.
+class BatchRun {
+ public:
+  explicit BatchRun(const CommandLineOptions& options) : options_(options), responder_(&std::cerr) {}
 
-  plat::UseVirtualClock();
-  CatchInterrupts();
-  plat::BatchResponder responder(&std::cerr);
-  for (const std::string& a : answers) responder.QueueAnswer(a);
-  plat::SetResponder(&responder);
-  // Every way out after start-up ends the session before the responder goes. An
-  // answer that fitted no prompt is a wrong use of the options.
-  auto finish = [&responder](int status) {
-    if (!FinishMidiLog()) {
-      std::cerr << "quelmor: the MIDI log could not be written\n";
-      if (status == 0) status = 1;
-    }
-    Shutdown();
-    plat::SetResponder(nullptr);
-    if (!responder.Mistake().empty()) {
-      std::cerr << "quelmor: " << responder.Mistake() << "\n";
-      return 2;
-    }
-    return status;
-  };
-
-  if (Inits() != OK) {
+  // The clock, Ctrl-C, the answers and the application's start-up: false when start-up failed.
+  bool StartApplication() {
+    plat::UseVirtualClock();
+    CatchInterrupts();
+    for (const std::string& a : options_.answers) responder_.QueueAnswer(a);
+    plat::SetResponder(&responder_);
+    if (Inits() == OK) return true;
     std::cerr << "quelmor: start-up failed\n";
     plat::SetResponder(nullptr);
-    return 1;
+    return false;
   }
-  if (!midiLog.empty()) {
+
+  // The MIDI log's driver and file, when asked for: false when the file can't be made.
+  bool StartMidiLog() {
+    if (options_.midiLog.empty()) return true;
     std::string error;
-    if (!StartMidiLog(midiLog, &error)) {
-      std::cerr << "quelmor: " << error << "\n";
-      return finish(1);
-    }
+    if (::StartMidiLog(options_.midiLog, &error)) return true;
+    std::cerr << "quelmor: " << error << "\n";
+    return false;
   }
 
-  // Every command is known before anything runs.
-  for (Command& c : commands) {
-    if (c.click) {
-      if (!DialogItemNamed(c.text, &c)) {
-        std::cerr << "quelmor: no dialog item '" << c.text << "'\n";
-        return finish(2);
+  // Every command is known before anything runs: false (told) when one is not.
+  bool FindCommands() {
+    for (const CommandLineCommand& given : options_.commands) {
+      Command c;
+      c.click = given.click;
+      c.text = given.text;
+      if (c.click) {
+        if (!DialogItemNamed(c.text, &c)) {
+          std::cerr << "quelmor: no dialog item '" << c.text << "'\n";
+          return false;
+        }
+        commands_.push_back(c);
+        continue;
       }
-      continue;
+      c.choice = MenuChoiceOf(macroman::FromUtf8(c.text).c_str());
+      if (c.choice == 0) {
+        std::cerr << "quelmor: no menu command '" << c.text << "'\n";
+        return false;
+      }
+      if (!HasCommand(c.choice)) {
+        std::cerr << "quelmor: the menu command '" << c.text << "' is not available in this version\n";
+        return false;
+      }
+      commands_.push_back(c);
     }
-    c.choice = MenuChoiceOf(macroman::FromUtf8(c.text).c_str());
-    if (c.choice == 0) {
-      std::cerr << "quelmor: no menu command '" << c.text << "'\n";
-      return finish(2);
+    return true;
+  }
+
+  // The documents arrive as the open-documents event, and the session starts.
+  void OpenDocuments() {
+    std::vector<std::string> files;
+    for (const std::string& path : options_.documents) {
+      plat::FSSpec spec;
+      const int err = plat::MakeSpecFromPath(path, &spec);
+      if (err != 0) {
+        std::cerr << "quelmor: can't open '" << path << "': "
+                  << (err == plat::fnfErr ? "no such file" : "not a file name") << "\n";
+        status_ = 1;
+        continue;
+      }
+      files.push_back(path);
     }
-    if (!HasCommand(c.choice)) {
-      std::cerr << "quelmor: the menu command '" << c.text << "' is not available in this version\n";
-      return finish(2);
+    const int32_t traceStart = GetTextLength(wTrace);
+    if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
+    started_ = StartUp();
+    if (started_ == ABORT) {
+      std::cerr << "quelmor: start-up failed\n";
+      status_ = 1;
+    }
+    if (DocumentsNotOpened) {
+      const std::string trace = WindowText(wTrace).substr(static_cast<std::size_t>(traceStart));
+      std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);
+      status_ = 1;
+    }
+    if (TellFailures("")) status_ = 1;
+    quit_ = started_ != OK;
+  }
+
+  // The commands, as the menus would run them in the front window; the first that
+  // fails ends them.
+  void RunCommands() {
+    for (std::size_t k = 0; k < commands_.size() && !quit_ && responder_.Mistake().empty(); ++k) {
+      if (!RunCommand(commands_[k])) break;
+    }
+    if (!interrupted_ && plat::InterruptCount() > 0) {
+      std::cerr << "quelmor: interrupted\n";
+      status_ = 1;
     }
   }
 
-  int status = 0;
-  std::vector<std::string> files;
-  for (const std::string& path : documents) {
-    plat::FSSpec spec;
-    const int err = plat::MakeSpecFromPath(path, &spec);
-    if (err != 0) {
-      std::cerr << "quelmor: can't open '" << path << "': "
-                << (err == plat::fnfErr ? "no such file" : "not a file name") << "\n";
-      status = 1;
-      continue;
-    }
-    files.push_back(path);
-  }
-  const int32_t traceStart = GetTextLength(wTrace);
-  if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
-  const int started = StartUp();
-  if (started == ABORT) {
-    std::cerr << "quelmor: start-up failed\n";
-    status = 1;
-  }
-  if (DocumentsNotOpened) {
-    const std::string trace = WindowText(wTrace).substr(static_cast<std::size_t>(traceStart));
-    std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);
-    status = 1;
-  }
-  if (TellFailures("")) status = 1;
-  // The commands, as the menus would run them in the front window.
-  bool interrupted = false;
-  bool quit = started != OK;
-  for (std::size_t k = 0; k < commands.size() && !quit && responder.Mistake().empty(); ++k) {
-    const Command& c = commands[k];
-    const std::string& text = c.text;
-    if (plat::InterruptCount() > 0) {
-      std::cerr << "quelmor: interrupted: '" << text << "' was not run\n";
-      interrupted = true;
-      status = 1;
-      break;
-    }
-    // A compilation's errors go to the Trace window only: they are told here too.
-    N_err = 0;
-    const int32_t before = GetTextLength(wTrace);
-    const int r = c.click ? Click(c.window, c.dialog, c.item) : ChooseFromMenu(c.choice);
-    if (!responder.Mistake().empty()) break;
-    if (N_err > 0) {
-      const int32_t from = std::min(before, GetTextLength(wTrace));
-      std::cerr << "quelmor: '" << text << "': the compilation found errors:\n"
-                << Printable(WindowText(wTrace).substr(static_cast<std::size_t>(from)));
-      status = 1;
-      break;
-    }
-    if (TellFailures(text)) {
-      status = 1;
-      break;
-    }
-    if (r == STOP && plat::InterruptCount() > 0) {
-      std::cerr << "quelmor: '" << text << "' was stopped by an interrupt\n";
-      interrupted = true;
-      status = 1;
-      break;
-    }
-    if (r == ABORT || r == STOP) {
-      std::cerr << "quelmor: '" << text << "' did not complete\n";
-      status = 1;
-      break;
-    }
-    quit = r == QUIT || EventState == QUIT;
-  }
-  if (!interrupted && plat::InterruptCount() > 0) {
-    std::cerr << "quelmor: interrupted\n";
-    status = 1;
-  }
   // The windows as the commands left them, also after a stop (not after a wrong
   // answer: the run was misused). A dump that can't be written fails the run.
-  if (!responder.Mistake().empty()) dumps.clear();
-  for (int w : dumps) {
-    const std::string text = Printable(WindowText(w));
-    std::fwrite(text.data(), 1, text.size(), stdout);
+  void PrintDumps() {
+    if (responder_.Mistake().empty()) {
+      for (int w : options_.dumps) {
+        const std::string text = Printable(WindowText(w));
+        std::fwrite(text.data(), 1, text.size(), stdout);
+      }
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::cerr << "quelmor: can't write the standard output: " << std::strerror(errno) << "\n";
+      status_ = 1;
+    }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::cerr << "quelmor: can't write the standard output: " << std::strerror(errno) << "\n";
-    status = 1;
-  }
+
   // The run ends as a session does: the quit event ends the event loop, then the
   // shut-down steps; what was left unsaved is told. A misused run runs nothing more.
-  if (responder.Mistake().empty() && started != ABORT) {
-    if (!quit) {
+  void EndSession() {
+    if (!responder_.Mistake().empty() || started_ == ABORT) return;
+    if (!quit_) {
       plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("quit"));
       RunEventLoop();
     }
     QuitSession();
     TellUnsaved();
   }
-  return finish(status);
+
+  // Every way out after start-up ends here, before the responder goes: the exit
+  // status. An answer that fitted no prompt is a wrong use of the options.
+  int Finish(int status) {
+    if (!FinishMidiLog()) {
+      std::cerr << "quelmor: the MIDI log could not be written\n";
+      if (status == 0) status = 1;
+    }
+    Shutdown();
+    plat::SetResponder(nullptr);
+    if (!responder_.Mistake().empty()) {
+      std::cerr << "quelmor: " << responder_.Mistake() << "\n";
+      return 2;
+    }
+    return status;
+  }
+
+  int Status() const { return status_; }
+
+ private:
+  // Runs one command: false when the commands after it must not run.
+  bool RunCommand(const Command& c) {
+    const std::string& text = c.text;
+    if (plat::InterruptCount() > 0) {
+      std::cerr << "quelmor: interrupted: '" << text << "' was not run\n";
+      interrupted_ = true;
+      status_ = 1;
+      return false;
+    }
+    // A compilation's errors go to the Trace window only: they are told here too.
+    N_err = 0;
+    const int32_t before = GetTextLength(wTrace);
+    const ReturnCode r = c.click ? Click(c.window, c.dialog, c.item) : ChooseFromMenu(c.choice);
+    if (!responder_.Mistake().empty()) return false;
+    if (N_err > 0) {
+      const int32_t from = std::min(before, GetTextLength(wTrace));
+      std::cerr << "quelmor: '" << text << "': the compilation found errors:\n"
+                << Printable(WindowText(wTrace).substr(static_cast<std::size_t>(from)));
+      status_ = 1;
+      return false;
+    }
+    if (TellFailures(text)) {
+      status_ = 1;
+      return false;
+    }
+    if (r == STOP && plat::InterruptCount() > 0) {
+      std::cerr << "quelmor: '" << text << "' was stopped by an interrupt\n";
+      interrupted_ = true;
+      status_ = 1;
+      return false;
+    }
+    if (r == ABORT || r == STOP) {
+      std::cerr << "quelmor: '" << text << "' did not complete\n";
+      status_ = 1;
+      return false;
+    }
+    quit_ = r == QUIT || EventState == QUIT;
+    return true;
+  }
+
+  const CommandLineOptions& options_;
+  plat::BatchResponder responder_;
+  std::vector<Command> commands_;
+  int status_ = 0;
+  ReturnCode started_ = OK;
+  bool quit_ = false;
+  bool interrupted_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLineOptions options;
+  if (!Parse(argc, argv, &options)) return 2;
+  if (options.printVersion) {
+    std::printf("Quelmor version %s\n", VersionName[Version]);
+    return 0;
+  }
+  if (options.printHelp) {
+    Usage(std::cout);
+    return 0;
+  }
+  BatchRun run(options);
+  if (!run.StartApplication()) return 1;
+  if (!run.StartMidiLog()) return run.Finish(1);
+  if (!run.FindCommands()) return run.Finish(2);
+  run.OpenDocuments();
+  run.RunCommands();
+  run.PrintDumps();
+  run.EndSession();
+  return run.Finish(run.Status());
 }

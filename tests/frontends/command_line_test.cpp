@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/golden.h"
 #include "tests/support/qm_test.h"
 
 extern char** environ;
@@ -145,17 +146,6 @@ class CommandLine : public ::testing::Test {
   }
   Outcome Quelmor(const std::vector<std::string>& args, const RunOptions& o = {}) const {
     return Finish(Start(QM_BINARY, args, o), o);
-  }
-  // An output compared whole with its golden file in tests/fixtures; with
-  // QM_REFRESH_GOLDEN set in the environment the file is written instead (read the
-  // change before it is committed).
-  static void ExpectGolden(const std::string& actual, const std::string& fixture) {
-    const std::string path = std::string(QM_FIXTURES_DIR) + "/" + fixture;
-    if (std::getenv("QM_REFRESH_GOLDEN") != nullptr) {
-      std::ofstream(path, std::ios::binary) << actual;
-      return;
-    }
-    EXPECT_EQ(actual, Slurp(path)) << fixture;
   }
   // Every file of the test's folder and of its folders but the run's own, with its bytes.
   std::map<std::string, std::string> Files() const {
