@@ -5,8 +5,6 @@
 // choice of its item text or as a click on a dialog's button; the windows named by
 // --dump are printed at the end, as UTF-8 with LF line ends.
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -39,40 +37,24 @@
 #include "platform/files.h"
 #include "platform/macroman.h"
 #include "platform/menus.h"
+#include "platform/midi_endpoints.h"
 #include "platform/remote_events.h"
 #include "platform/responder.h"
 #include "platform/windows.h"
 
 namespace {
 
-// A command of the command line, found: a menu choice, or a click on a dialog's item.
+// A command of the command line, found: a menu choice, or a click on an item of a
+// dialog, which is found when the click is made (an item may get its title from a
+// command before it).
 struct Command {
   bool click = false;
   std::string text;      // as given, UTF-8
   int32_t choice = 0;    // the menu choice
-  int window = -1;       // the dialog window (-1 for a floating dialog) and its item
+  int window = -1;       // the dialog window (-1 for a floating dialog)
   plat::DialogPtr dialog = nullptr;
-  int item = 0;
+  std::string itemTitle;   // UTF-8
 };
-
-// The dialog and the item of "Window/Item text" (the item's title, any case), or false.
-bool DialogItemNamed(const std::string& utf8, Command* c) {
-  const std::size_t slash = utf8.rfind('/');
-  if (slash == std::string::npos) return false;
-  const int w = WindowNamed(utf8.substr(0, slash));
-  plat::DialogPtr d = w >= 0 ? (IsDialog[w] ? gpDialogs[w] : nullptr) : FloatingDialogNamed(utf8.substr(0, slash));
-  if (d == nullptr) return false;
-  const std::string title = macroman::FromUtf8(utf8.substr(slash + 1));
-  const int count = plat::CountDITL(d);
-  for (int item = 1; item <= count; ++item) {
-    if (strcasecmp(plat::GetDialogItemText(d, item).c_str(), title.c_str()) != 0) continue;
-    c->window = w;
-    c->dialog = d;
-    c->item = item;
-    return true;
-  }
-  return false;
-}
 
 // The click, as the user makes it: the dialog comes to the front and the event loop
 // takes the click. The code of the action.
@@ -143,15 +125,18 @@ ReturnCode ChooseFromMenu(int32_t choice) {
   return MainEvent();
 }
 
+// The host path of window w's document (its name alone when its folder is unknown).
+std::string DocumentPath(int w) {
+  plat::FSSpec spec;
+  const int err = plat::FSMakeFSSpec(TheVRefNum[w], WindowParID[w], FileName[w], &spec);
+  std::string path = err == 0 || err == plat::fnfErr ? plat::SpecPath(spec) : std::string();
+  return path.empty() ? macroman::ToUtf8(FileName[w]) : path;
+}
+
 // The documents whose changes the run leaves unsaved are told: nothing is lost silently.
 void TellUnsaved() {
-  for (const int w : ChangedDocuments()) {
-    plat::FSSpec spec;
-    const int err = plat::FSMakeFSSpec(TheVRefNum[w], WindowParID[w], FileName[w], &spec);
-    std::string path = err == 0 || err == plat::fnfErr ? plat::SpecPath(spec) : std::string();
-    if (path.empty()) path = macroman::ToUtf8(FileName[w]);
-    std::cerr << "quelmor: the changes to " << path << " were not saved\n";
-  }
+  for (const int w : ChangedDocuments())
+    std::cerr << "quelmor: the changes to " << DocumentPath(w) << " were not saved\n";
 }
 
 
@@ -161,6 +146,15 @@ void TellUnsaved() {
 class BatchRun {
  public:
   explicit BatchRun(const CommandLineOptions& options) : options_(options), responder_(&std::cerr) {}
+
+  // The settings of the environment that the run reads: false (told) when one is wrong.
+  static bool CheckEnvironment() {
+    const std::string backend = plat::UnknownMidiBackendSetting();
+    if (backend.empty()) return true;
+    std::cerr << "quelmor: QUELMOR_MIDI_BACKEND is '" << backend << "', which names no MIDI back end (it takes "
+              << plat::kMidiBackendSettingNames << ")\n";
+    return false;
+  }
 
   // The clock, Ctrl-C, the answers and the application's start-up: false when start-up failed.
   bool StartApplication() {
@@ -174,12 +168,24 @@ class BatchRun {
     return false;
   }
 
-  // The MIDI log's driver and file, when asked for: false when the file can't be made.
-  bool StartMidiLog() {
+  // The MIDI log's driver, when a log is asked for.
+  void StartMidiLog() const {
+    if (!options_.midiLog.empty()) ::StartMidiLog();
+  }
+
+  // The MIDI log's file, opened once the documents are read and never onto one of
+  // them: false (told) when it can't be, with the status of the run.
+  bool OpenMidiLog() {
     if (options_.midiLog.empty()) return true;
+    std::vector<std::string> documents = options_.documents;
+    for (int w = 0; w < WMAX; ++w)
+      if (FileName[w][0] != '\0') documents.push_back(DocumentPath(w));
+    bool isDocument = false;
     std::string error;
-    if (::StartMidiLog(options_.midiLog, &error)) return true;
+    if (OpenMidiLogFile(options_.midiLog, documents, &isDocument, &error)) return true;
     std::cerr << "quelmor: " << error << "\n";
+    if (isDocument) misused_ = true;
+    status_ = 1;
     return false;
   }
 
@@ -190,14 +196,19 @@ class BatchRun {
       c.click = given.click;
       c.text = given.text;
       if (c.click) {
-        if (!DialogItemNamed(c.text, &c)) {
+        const std::size_t slash = c.text.rfind('/');
+        if (slash != std::string::npos) {
+          c.dialog = DialogNamed(c.text.substr(0, slash), &c.window);
+          c.itemTitle = c.text.substr(slash + 1);
+        }
+        if (c.dialog == nullptr) {
           std::cerr << "quelmor: no dialog item '" << c.text << "'\n";
           return false;
         }
         commands_.push_back(c);
         continue;
       }
-      c.choice = MenuChoiceOf(macroman::FromUtf8(c.text).c_str());
+      c.choice = MenuCommandNamed(c.text);
       if (c.choice == 0) {
         std::cerr << "quelmor: no menu command '" << c.text << "'\n";
         return false;
@@ -244,7 +255,7 @@ class BatchRun {
   // The commands, as the menus would run them in the front window; the first that
   // fails ends them.
   void RunCommands() {
-    for (std::size_t k = 0; k < commands_.size() && !quit_ && responder_.Mistake().empty(); ++k) {
+    for (std::size_t k = 0; k < commands_.size() && !quit_ && !Misused(); ++k) {
       if (!RunCommand(commands_[k])) break;
     }
     if (!interrupted_ && plat::InterruptCount() > 0) {
@@ -256,7 +267,7 @@ class BatchRun {
   // The windows as the commands left them, also after a stop (not after a wrong
   // answer: the run was misused). A dump that can't be written fails the run.
   void PrintDumps() {
-    if (responder_.Mistake().empty()) {
+    if (!Misused()) {
       for (int w : options_.dumps) {
         const std::string text = Printable(WindowText(w));
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -271,13 +282,20 @@ class BatchRun {
   // The run ends as a session does: the quit event ends the event loop, then the
   // shut-down steps; what was left unsaved is told. A misused run runs nothing more.
   void EndSession() {
-    if (!responder_.Mistake().empty() || started_ == ABORT) return;
+    if (Misused() || started_ == ABORT) return;
     if (!quit_) {
       plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("quit"));
       RunEventLoop();
     }
     QuitSession();
     TellUnsaved();
+  }
+
+  // An answer that no prompt took is told: the run did not go as its options said.
+  void TellUnusedAnswers() const {
+    if (Misused()) return;
+    for (const std::string& a : responder_.UnusedAnswers())
+      std::cerr << "quelmor: answer ‘" << a << "’ was not used\n";
   }
 
   // Every way out after start-up ends here, before the responder goes: the exit
@@ -289,16 +307,17 @@ class BatchRun {
     }
     Shutdown();
     plat::SetResponder(nullptr);
-    if (!responder_.Mistake().empty()) {
-      std::cerr << "quelmor: " << responder_.Mistake() << "\n";
-      return 2;
-    }
-    return status;
+    if (!responder_.Mistake().empty()) std::cerr << "quelmor: " << responder_.Mistake() << "\n";
+    return Misused() ? 2 : status;
   }
 
   int Status() const { return status_; }
 
  private:
+  // The run was misused (an answer that fitted no prompt, a name that the options
+  // gave wrong): nothing more runs, and the status is 2.
+  bool Misused() const { return misused_ || !responder_.Mistake().empty(); }
+
   // Runs one command: false when the commands after it must not run.
   bool RunCommand(const Command& c) {
     const std::string& text = c.text;
@@ -311,8 +330,14 @@ class BatchRun {
     // A compilation's errors go to the Trace window only: they are told here too.
     N_err = 0;
     const int32_t before = GetTextLength(wTrace);
-    const ReturnCode r = c.click ? Click(c.window, c.dialog, c.item) : ChooseFromMenu(c.choice);
-    if (!responder_.Mistake().empty()) return false;
+    int item = 0;
+    if (c.click && (item = DialogItemTitled(c.dialog, c.itemTitle)) == 0) {
+      std::cerr << "quelmor: no dialog item '" << text << "'\n";
+      misused_ = true;
+      return false;
+    }
+    const ReturnCode r = c.click ? Click(c.window, c.dialog, item) : ChooseFromMenu(c.choice);
+    if (Misused()) return false;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));
       std::cerr << "quelmor: '" << text << "': the compilation found errors:\n"
@@ -346,6 +371,7 @@ class BatchRun {
   ReturnCode started_ = OK;
   bool quit_ = false;
   bool interrupted_ = false;
+  bool misused_ = false;
 };
 
 }  // namespace
@@ -361,13 +387,16 @@ int main(int argc, char** argv) {
     Usage(std::cout);
     return 0;
   }
+  if (!BatchRun::CheckEnvironment()) return 2;
   BatchRun run(options);
   if (!run.StartApplication()) return 1;
-  if (!run.StartMidiLog()) return run.Finish(1);
+  run.StartMidiLog();
   if (!run.FindCommands()) return run.Finish(2);
   run.OpenDocuments();
+  if (!run.OpenMidiLog()) return run.Finish(run.Status());
   run.RunCommands();
   run.PrintDumps();
   run.EndSession();
+  run.TellUnusedAnswers();
   return run.Finish(run.Status());
 }

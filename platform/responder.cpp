@@ -43,8 +43,19 @@ std::string Describe(const Prompt& p) {
     const std::size_t n = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
     text.replace(i, n, " ");
   }
-  return std::string(KindName(p.kind)) + " \"" + text + "\"";
+  std::string described = std::string(KindName(p.kind)) + " \"" + text + "\"";
+  // Save dialogs look alike: each says what it saves and the name it proposes.
+  if (p.kind == PromptKind::SaveFile && (!p.subject.empty() || !p.initialText.empty())) {
+    std::string about = macroman::ToUtf8(p.subject);
+    if (!p.initialText.empty())
+      about += (about.empty() ? "" : ", ") + std::string("default name \"") + macroman::ToUtf8(p.initialText) + "\"";
+    described += " (" + about + ")";
+  }
+  return described;
 }
+
+// An alert with one button has nothing to choose: it takes only that button's title.
+bool IsNotice(const Prompt& p) { return p.kind == PromptKind::Alert && p.buttons.size() <= 1; }
 
 std::string DescribeReply(const Prompt& p, const Reply& r) {
   if (r.cancelled) return "cancel";
@@ -121,6 +132,12 @@ Responder* CurrentResponder() { return installed(); }
 bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out) {
   Reply r = DefaultReply(p);
   const std::string a = Lower(answer);
+  if (IsNotice(p)) {
+    if (p.buttons.empty() || PlainTitle(p.buttons[0]) != a) return false;
+    r.item = 1;
+    *out = r;
+    return true;
+  }
   if (a == "cancel") {
     r.cancelled = true;
     r.item = p.cancelItem;
@@ -233,7 +250,14 @@ void TestResponder::Clear() {
 
 BatchResponder::BatchResponder(std::ostream* log) : log_(log) {}
 
-void BatchResponder::QueueAnswer(const std::string& answerUtf8) { answers_.push_back(answerUtf8); }
+void BatchResponder::QueueAnswer(const std::string& answerUtf8) { answers_.push_back(Queued{answerUtf8}); }
+
+std::vector<std::string> BatchResponder::UnusedAnswers() const {
+  std::vector<std::string> unused;
+  for (const Queued& q : answers_)
+    if (!q.used) unused.push_back(q.given);
+  return unused;
+}
 
 Reply BatchResponder::Respond(const Prompt& p) {
   // What a prompt gets when nobody chose: its default, or the button that writes
@@ -249,20 +273,26 @@ Reply BatchResponder::Respond(const Prompt& p) {
     }
     return r;
   };
+  Queued* next = nullptr;
+  for (Queued& q : answers_) {
+    if (q.used) continue;
+    next = &q;
+    break;
+  }
   Reply r;
   std::string how = "(default)";
   if (!mistake_.empty()) {
     r = unasked(true);
     how = "(not asked after the answer that fitted nothing)";
-  } else if (!answers_.empty() && ReplyFromText(p, answers_.front(), &r)) {
-    answers_.pop_front();
+  } else if (next != nullptr && ReplyFromText(p, next->given, &r)) {
+    next->used = true;
     how = "(answered)";
-  } else if (!answers_.empty() && !(p.kind == PromptKind::Alert && p.buttons.size() <= 1)) {
+  } else if (next != nullptr && !IsNotice(p)) {
     std::string offered;
     for (const std::string& b : p.buttons) offered += (offered.empty() ? "" : ", ") + macroman::ToUtf8(b);
-    mistake_ = "--answer '" + answers_.front() + "' fits no answer of the " + Describe(p) +
+    mistake_ = "--answer '" + next->given + "' fits no answer of the " + Describe(p) +
                (offered.empty() ? "" : " (" + offered + ")");
-    answers_.pop_front();
+    next->used = true;
     r = unasked(true);
     how = "(the queued answer fits none)";
   } else {

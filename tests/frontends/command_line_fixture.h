@@ -41,6 +41,7 @@ struct RunOptions {
   bool noOverride = false;   // the run may not write where permissions forbid it, even as root
   std::string stdoutPath;    // standard output goes there instead of the test's file
   bool stdoutPipe = false;   // standard output goes into a pipe the test reads (or doesn't)
+  std::vector<std::string> env = {};   // more of the environment, "NAME=VALUE"
 };
 
 struct Child {
@@ -91,6 +92,7 @@ class CommandLine : public ::testing::Test {
     cargs.push_back(nullptr);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir + "/config", "TMPDIR=" + dir + "/tmp",
                                     "HOME=" + dir, "PATH=/usr/bin:/bin"};
+    env.insert(env.end(), o.env.begin(), o.env.end());
     std::vector<char*> cenv;
     for (std::string& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);

@@ -441,19 +441,19 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (answered)\n", "-gl.t\na b\n"},
       {"Save as onto an existing document asks first; No goes back to the dialog, which nobody answers",
        {"--answer", "-ho.t", "--menu", "Save as...", "g.qmgr"}, 0,
-       "quelmor: save dialog \"Save file as:\" -> -ho.t (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> -ho.t (answered)\n"
        "quelmor: question \"“-ho.t” already exists. Do you want to replace it?\" -> No (default)\n"
-       "quelmor: save dialog \"Save file as:\" -> cancel (default)\n",
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> cancel (default)\n",
        ""},
       {"onto a file of another kind, answered No",
        {"--answer", "README.txt", "--answer", "No", "--menu", "Save as...", "g.qmgr"}, 0,
-       "quelmor: save dialog \"Save file as:\" -> README.txt (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> README.txt (answered)\n"
        "quelmor: question \"“README.txt” already exists. Do you want to replace it?\" -> No (answered)\n"
-       "quelmor: save dialog \"Save file as:\" -> cancel (default)\n",
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> cancel (default)\n",
        ""},
       {"a read-only file is not replaced, even when the user says Yes",
        {"--answer", "README.txt", "--answer", "Yes", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> README.txt (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> README.txt (answered)\n"
        "quelmor: question \"“README.txt” already exists. Do you want to replace it?\" -> Yes (answered)\n"
        "quelmor: alert \"Can't create file ‘README.txt’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/README.txt: Permission denied\n",
@@ -461,11 +461,11 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
       {"nor is a read-only document saved in place", {"--menu", "Save", "g.qmgr"}, 1,
        "quelmor: 'Save': Can't save {dir}/g.qmgr: Permission denied\n", "", "g.qmgr"},
       {"a folder that is not there", {"--answer", "nowhere/x.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> nowhere/x.qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> nowhere/x.qmgr (answered)\n"
        "quelmor: 'Save as...': Can't save nowhere/x.qmgr: No such file or directory\n",
        ""},
       {"a name too long for a document", {"--answer", longName + ".qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> " + longName + ".qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> " + longName + ".qmgr (answered)\n"
        "quelmor: 'Save as...': Can't save " + longName + ".qmgr: File name too long\n",
        ""},
       {"an answer that fits no button of the question it meets is a wrong use of the options",
@@ -488,7 +488,7 @@ TEST_F(CommandLine, AFullDiskLeavesTheDocumentAsItWas) {
        "quelmor: 'Save': Can't save {dir}/big.qmgr: File too large\n",
        "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
       {"a save under a new name", {"--answer", "new.qmgr", "--menu", "Save as...", "big.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> new.qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"big.qmgr\") -> new.qmgr (answered)\n"
        "quelmor: alert \"Error saving ‘new.qmgr’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/new.qmgr: File too large\n",
        "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
@@ -534,7 +534,7 @@ TEST_F(CommandLine, AFolderThatCantBeWrittenLeavesTheDocumentAsItWas) {
       {"a save in place", {"--menu", "Save", "ro/g.qmgr"}, 1,
        "quelmor: 'Save': Can't save {dir}/ro/g.qmgr: Permission denied\n", "", nullptr, plain},
       {"a save under a new name", {"--answer", "ro/new.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> ro/new.qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> ro/new.qmgr (answered)\n"
        "quelmor: alert \"Can't create file ‘new.qmgr’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/ro/new.qmgr: Permission denied\n",
        "", nullptr, plain},
@@ -905,7 +905,7 @@ TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
                        "Produce items", "--menu", "Play selection", "-gr.x"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            "quelmor: save dialog \"Save file as:\" -> out.mid (answered)\n"
+            "quelmor: save dialog \"Save file as:\" (MIDI file, default name \"x.mid\") -> out.mid (answered)\n"
             "quelmor: question \"Play again ?\" -> No (default)\n");
   const std::string python = "/usr/bin/python3";
   if (fs::exists(python) && std::system((python + " -c 'import mido' >/dev/null 2>&1").c_str()) == 0) {
@@ -921,7 +921,7 @@ TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
                "Play selection", "-gr.x"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            "quelmor: save dialog \"Save file as:\" -> out.sco (answered)\n"
+            "quelmor: save dialog \"Save file as:\" (Csound score, default name \"x.sco\") -> out.sco (answered)\n"
             "quelmor: question \"Play again ?\" -> No (default)\n");
   std::string score = Slurp(dir + "/out.sco");
   // The last line carries the date of the run.
