@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "core/window_table.h"
+#include "frontends/help_topics.h"
 #include "frontends/option_names.h"
 
 namespace {
@@ -31,7 +32,8 @@ bool TakeMidiLog(const std::string& a, CommandLineOptions* o) {
 bool TakeDump(const std::string& a, CommandLineOptions* o) {
   const int w = WindowNamed(a);
   if (w < 0 || !Editable[w]) {
-    std::cerr << "quelmor: no text window named '" << a << "'\n";
+    std::cerr << "quelmor: no text window named '" << a << "'" << NearestNames(a, TextWindowNames(), "windows")
+              << "\n";
     return false;
   }
   o->dumps.push_back(w);
@@ -62,7 +64,7 @@ const OptionSpec kOptions[] = {
     {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},
     {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI and write each message sent to FILE"},
     {"--version", nullptr, TakeVersion, "print the version and exit"},
-    {"--help", nullptr, TakeHelp, "this text"},
+    {"--help", "[TOPIC]", TakeHelp, "this text; TOPIC menus, windows or dialogs: their names"},
     {"-h", nullptr, TakeHelp, nullptr},
 };
 
@@ -84,9 +86,20 @@ void Usage(std::ostream& out) {
 }
 
 bool Parse(int argc, char** argv, CommandLineOptions* options) {
+  // A run with nothing to open and nothing to do is a wrong use: it is shown the usage.
+  if (argc <= 1) {
+    Usage(std::cerr);
+    return false;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (const OptionSpec* spec = OptionNamed(a)) {
+      // The topic of --help may be left out.
+      if (spec->take == TakeHelp) {
+        options->printHelp = true;
+        if (i + 1 < argc) options->helpTopic = HelpTopicNamed(argv[i + 1]);
+        return true;
+      }
       if (spec->argument != nullptr && i + 1 >= argc) {
         std::cerr << "quelmor: " << a << " needs an argument\n";
         Usage(std::cerr);

@@ -19,6 +19,7 @@ struct CommandLineCommand {
 struct CommandLineOptions {
   bool printVersion = false;                   // --version: print the version and stop
   bool printHelp = false;                      // --help: print the usage and stop
+  std::string helpTopic;                       // --help TOPIC: "menus", "windows" or "dialogs"
   std::vector<std::string> answers;            // --answer, in the order given
   std::vector<CommandLineCommand> commands;    // --menu and --click, in the order given
   std::vector<int> dumps;                      // --dump: the text windows to print at the end
@@ -26,8 +27,9 @@ struct CommandLineOptions {
   std::vector<std::string> documents;          // the documents to open, in the order given
 };
 
-// Reads the arguments into *options, stopping at --version or --help. A wrong option
-// or a missing argument is told on standard error with the usage: false.
+// Reads the arguments into *options, stopping at --version or --help. No argument at
+// all, a wrong option or a missing argument is told on standard error with the usage:
+// false.
 bool Parse(int argc, char** argv, CommandLineOptions* options);
 
 // The usage and the options, one line each.

@@ -20,6 +20,7 @@
 #include "app/startup.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
+#include "core/file_types.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
@@ -28,8 +29,10 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "frontends/command_line_options.h"
+#include "frontends/help_topics.h"
 #include "frontends/midi_log.h"
 #include "frontends/option_names.h"
+#include "frontends/progress_line.h"
 #include "grammar/compiled_grammar.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -133,19 +136,46 @@ std::string DocumentPath(int w) {
   return path.empty() ? macroman::ToUtf8(FileName[w]) : path;
 }
 
+// A document whose name tells no kind (no prefix such as "-gr.", no extension such as
+// ".qmgr") went where its extension or its contents took it: the run says where, so
+// that the next command's complaint ("grammar is empty") makes sense.
+void TellWhereOpened(const std::vector<std::string>& leaves) {
+  for (const std::string& leaf : leaves) {
+    for (int w = 0; w < WMAX; ++w) {
+      if (leaf != FileName[w]) continue;
+      std::cerr << "quelmor: ‘" << macroman::ToUtf8(leaf) << "’ opened into the " << WindowName[w]
+                << " window: its name tells no kind of document (a grammar is named -gr.NAME or NAME.qmgr)\n";
+      break;
+    }
+  }
+}
+
 // The documents whose changes the run leaves unsaved are told: nothing is lost silently.
 void TellUnsaved() {
   for (const int w : ChangedDocuments())
     std::cerr << "quelmor: the changes to " << DocumentPath(w) << " were not saved\n";
 }
 
+// The batch responder, behind the progress line: a prompt's log line stands alone.
+class ProgressAwareResponder : public plat::Responder {
+ public:
+  explicit ProgressAwareResponder(plat::BatchResponder* batch) : batch_(batch) {}
+  plat::Reply Respond(const plat::Prompt& p) override {
+    ClearProgressLine();
+    return batch_->Respond(p);
+  }
+
+ private:
+  plat::BatchResponder* batch_;
+};
 
 // One run of the command line, step by step: the application starts, the commands
 // are found, the documents open, the commands run, the windows are printed, and the
 // session ends.
 class BatchRun {
  public:
-  explicit BatchRun(const CommandLineOptions& options) : options_(options), responder_(&std::cerr) {}
+  explicit BatchRun(const CommandLineOptions& options)
+      : options_(options), responder_(&std::cerr), logging_(&responder_) {}
 
   // The settings of the environment that the run reads: false (told) when one is wrong.
   static bool CheckEnvironment() {
@@ -161,8 +191,11 @@ class BatchRun {
     plat::UseVirtualClock();
     CatchInterrupts();
     for (const std::string& a : options_.answers) responder_.QueueAnswer(a);
-    plat::SetResponder(&responder_);
-    if (Inits() == OK) return true;
+    plat::SetResponder(&logging_);
+    if (Inits() == OK) {
+      InstallProgressLine();
+      return true;
+    }
     std::cerr << "quelmor: start-up failed\n";
     plat::SetResponder(nullptr);
     return false;
@@ -202,7 +235,10 @@ class BatchRun {
           c.itemTitle = c.text.substr(slash + 1);
         }
         if (c.dialog == nullptr) {
-          std::cerr << "quelmor: no dialog item '" << c.text << "'\n";
+          std::cerr << "quelmor: no dialog item '" << c.text << "'";
+          if (slash == std::string::npos) std::cerr << ": a click names WINDOW/ITEM\n";
+          else std::cerr << ": no dialog named '" << c.text.substr(0, slash) << "'"
+                         << NearestNames(c.text.substr(0, slash), DialogNames(), "dialogs") << "\n";
           return false;
         }
         commands_.push_back(c);
@@ -210,7 +246,8 @@ class BatchRun {
       }
       c.choice = MenuCommandNamed(c.text);
       if (c.choice == 0) {
-        std::cerr << "quelmor: no menu command '" << c.text << "'\n";
+        std::cerr << "quelmor: no menu command '" << c.text << "'"
+                  << NearestNames(c.text, MenuCommandNames(c.text.find('/') != std::string::npos), "menus") << "\n";
         return false;
       }
       if (!HasCommand(c.choice)) {
@@ -225,6 +262,7 @@ class BatchRun {
   // The documents arrive as the open-documents event, and the session starts.
   void OpenDocuments() {
     std::vector<std::string> files;
+    std::vector<std::string> untold;   // leaf names (Mac Roman) that tell no kind
     for (const std::string& path : options_.documents) {
       plat::FSSpec spec;
       const int err = plat::MakeSpecFromPath(path, &spec);
@@ -235,6 +273,8 @@ class BatchRun {
         continue;
       }
       files.push_back(path);
+      if (FindMatchingFileNamePrefix(spec.name) < 0 && FindMatchingFileNameExtension(spec.name) < 0)
+        untold.emplace_back(spec.name);
     }
     const int32_t traceStart = GetTextLength(wTrace);
     if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
@@ -249,6 +289,7 @@ class BatchRun {
       status_ = 1;
     }
     if (TellFailures("")) status_ = 1;
+    TellWhereOpened(untold);
     quit_ = started_ != OK;
   }
 
@@ -332,11 +373,14 @@ class BatchRun {
     const int32_t before = GetTextLength(wTrace);
     int item = 0;
     if (c.click && (item = DialogItemTitled(c.dialog, c.itemTitle)) == 0) {
-      std::cerr << "quelmor: no dialog item '" << text << "'\n";
+      std::cerr << "quelmor: no dialog item '" << text << "'"
+                << NearestNames(c.itemTitle, DialogItemNames(c.dialog), "dialogs") << "\n";
       misused_ = true;
       return false;
     }
+    BeginProgress(text);
     const ReturnCode r = c.click ? Click(c.window, c.dialog, item) : ChooseFromMenu(c.choice);
+    EndProgress();
     if (Misused()) return false;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));
@@ -366,6 +410,7 @@ class BatchRun {
 
   const CommandLineOptions& options_;
   plat::BatchResponder responder_;
+  ProgressAwareResponder logging_;
   std::vector<Command> commands_;
   int status_ = 0;
   ReturnCode started_ = OK;
@@ -383,13 +428,18 @@ int main(int argc, char** argv) {
     std::printf("Quelmor version %s\n", VersionName[Version]);
     return 0;
   }
-  if (options.printHelp) {
+  if (options.printHelp && options.helpTopic.empty()) {
     Usage(std::cout);
     return 0;
   }
   if (!BatchRun::CheckEnvironment()) return 2;
   BatchRun run(options);
   if (!run.StartApplication()) return 1;
+  // The lists come from the tables of the started program.
+  if (options.printHelp) {
+    PrintHelpTopic(options.helpTopic, std::cout);
+    return run.Finish(0);
+  }
   run.StartMidiLog();
   if (!run.FindCommands()) return run.Finish(2);
   run.OpenDocuments();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "midi/midi_driver.h"
 #include "platform/midi_endpoints.h"
@@ -14,11 +15,15 @@ namespace {
 
 std::unique_ptr<std::ofstream> gLog;
 std::string gKept;                 // the lines sent before the file is opened
+std::optional<uint64_t> gZero;     // host ns at which the run's clock reads 0
 bool gLogging = false;
 
 void WriteLine(const plat::vmidi::SentMessage& m) {
-  // The date the message is due, from the driver clock's zero in force when it was sent.
-  const int64_t ms = (static_cast<int64_t>(m.timeStamp) - static_cast<int64_t>(ClockZero)) / 1000000;
+  // One clock for the run: the driver clock's zero in force at the first message.
+  if (!gZero) gZero = ClockZero;
+  // A stamp of 0 is due now.
+  const uint64_t due = m.timeStamp != 0 ? m.timeStamp : plat::HostTimeNanos();
+  const int64_t ms = due > *gZero ? static_cast<int64_t>((due - *gZero) / 1000000) : 0;
   char head[32];
   std::snprintf(head, sizeof head, "%lld:", static_cast<long long>(ms));
   std::string line = head;
@@ -44,6 +49,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 void StartMidiLog() {
   gLogging = true;
   gKept.clear();
+  gZero.reset();
   plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
   plat::vmidi::Reset();
   plat::vmidi::AddDestination("Quelmor MIDI log");

@@ -1,7 +1,9 @@
 #pragma once
 // The batch command line's MIDI log (--midi-log FILE): the driver plays to one virtual
 // destination on the virtual clock, and every message sent is written as one line
-// "MS: HEX BYTES", MS being the date it is due in driver milliseconds.
+// "MS: HEX BYTES", MS being the date it is due in milliseconds of one clock for the
+// whole run: the driver clock as it first started, so that a restart of the driver
+// clock between performances never dates a line before the lines above it.
 
 #include <string>
 #include <vector>

@@ -84,10 +84,13 @@ class TestResponder : public Responder {
 // that would write); each prompt is logged, a save dialog with what it saves and
 // the name it proposes. A queued answer meets the next prompt that asks for a
 // choice; an alert with its one button takes only that button's title ("OK"), and
-// leaves any other answer for the prompt after it. An answer that fits no answer
-// of the prompt it meets is a mistake of the run: that prompt and every later one
-// are cancelled (or take their safe or default button) and Mistake() tells which
-// prompt it was.
+// leaves any other answer for the prompt after it. An answer "PROMPT=TEXT" names
+// its prompt: TEXT answers the first prompt whose text (or a save dialog's subject)
+// begins with PROMPT, without regard to case, wherever it comes; a PROMPT holding a
+// '/' (a path such as "./a=b.mid") makes a plain answer. An answer that fits no
+// answer of the prompt it meets is a mistake of the run: that prompt and every
+// later one are cancelled (or take their safe or default button) and Mistake()
+// tells which prompt it was.
 class BatchResponder : public Responder {
  public:
   explicit BatchResponder(std::ostream* log);
@@ -100,7 +103,9 @@ class BatchResponder : public Responder {
 
  private:
   struct Queued {
-    std::string given;   // as given (UTF-8)
+    std::string given;    // as given (UTF-8)
+    std::string prompt;   // the beginning of the prompt it names, lower case; empty: a plain answer
+    std::string text;     // the answer itself
     bool used = false;
   };
   std::ostream* log_;

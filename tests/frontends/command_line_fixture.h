@@ -42,11 +42,13 @@ struct RunOptions {
   std::string stdoutPath;    // standard output goes there instead of the test's file
   bool stdoutPipe = false;   // standard output goes into a pipe the test reads (or doesn't)
   std::vector<std::string> env = {};   // more of the environment, "NAME=VALUE"
+  bool stderrTerminal = false;         // standard error is a terminal (a pseudo-terminal the test reads)
 };
 
 struct Child {
   pid_t pid = -1;
   int outPipe = -1;          // the read end, with stdoutPipe
+  int errTerminal = -1;      // the terminal's master side, with stderrTerminal
 };
 
 struct RunCase {
@@ -92,7 +94,12 @@ class CommandLine : public ::testing::Test {
     cargs.push_back(nullptr);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir + "/config", "TMPDIR=" + dir + "/tmp",
                                     "HOME=" + dir, "PATH=/usr/bin:/bin"};
-    env.insert(env.end(), o.env.begin(), o.env.end());
+    // More of the environment; a name given again takes the new value.
+    for (const std::string& more : o.env) {
+      const std::string name = more.substr(0, more.find('=') + 1);
+      std::erase_if(env, [&name](const std::string& e) { return e.rfind(name, 0) == 0; });
+      env.push_back(more);
+    }
     std::vector<char*> cenv;
     for (std::string& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
@@ -100,6 +107,13 @@ class CommandLine : public ::testing::Test {
     const std::string errPath = dir + "/tmp/err";
     int pipeEnds[2] = {-1, -1};
     if (o.stdoutPipe && ::pipe(pipeEnds) != 0) return {};
+    int master = -1;
+    std::string slave;
+    if (o.stderrTerminal) {
+      master = ::posix_openpt(O_RDWR | O_NOCTTY);
+      if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname(master) == nullptr) return {};
+      slave = ::ptsname(master);
+    }
     Child c;
     c.pid = ::fork();
     if (c.pid == 0) {
@@ -114,7 +128,8 @@ class CommandLine : public ::testing::Test {
       if (o.noOverride)
         for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
       const int out = o.stdoutPipe ? pipeEnds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = o.stderrTerminal ? ::open(slave.c_str(), O_RDWR | O_NOCTTY)
+                                       : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
       if (o.stdoutPipe) ::close(pipeEnds[0]);
       ::execve(program.c_str(), cargs.data(), cenv.data());
@@ -124,6 +139,7 @@ class CommandLine : public ::testing::Test {
       ::close(pipeEnds[1]);
       c.outPipe = pipeEnds[0];
     }
+    c.errTerminal = master;
     return c;
   }
   // Waits for the end of a started program.
@@ -141,7 +157,15 @@ class CommandLine : public ::testing::Test {
       r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     if (c.outPipe < 0 && o.stdoutPath.empty()) r.out = Slurp(dir + "/tmp/out");
-    r.err = Slurp(dir + "/tmp/err");
+    if (c.errTerminal >= 0) {
+      // What is left on the terminal; reading ends (EIO) once the program has closed it.
+      char block[4096];
+      ssize_t n;
+      while ((n = ::read(c.errTerminal, block, sizeof block)) > 0) r.err.append(block, static_cast<std::size_t>(n));
+      ::close(c.errTerminal);
+    } else {
+      r.err = Slurp(dir + "/tmp/err");
+    }
     return r;
   }
   Outcome Quelmor(const std::vector<std::string>& args, const RunOptions& o = {}) const {

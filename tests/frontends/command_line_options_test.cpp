@@ -2,8 +2,14 @@
 // answer that no prompt took, a file chosen in a dialog that isn't there, names
 // written in another case, a setting of the environment that names nothing.
 
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,13 +206,13 @@ TEST_F(Options, AClickIsResolvedWhenItRuns) {
        kGrammar,
        {"--menu", "Produce items", "--click", "Note names/H", "--menu", "Produce items", "--dump", "Data", "-gr.t"},
        2,
-       "quelmor: no dialog item 'Note names/H'\n",
+       "quelmor: no dialog item 'Note names/H' (nearest: 'OK'; --help dialogs lists them all)\n",
        {"-gr.t", "-ho.t"}},
       {"an unknown dialog is told before anything runs",
        kGrammar,
        {"--menu", "Produce items", "--click", "Nowhere/OK", "--dump", "Data", "-gr.t"},
        2,
-       "quelmor: no dialog item 'Nowhere/OK'\n",
+       "quelmor: no dialog item 'Nowhere/OK': no dialog named 'Nowhere' (--help dialogs lists them all)\n",
        {"-gr.t", "-ho.t"}},
   });
 }
@@ -239,6 +245,242 @@ TEST_F(Options, TheMidiLogIsNeverOneOfTheRunsDocuments) {
        "",
        {"-gr.n", "play.log"}},
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The example project, whose play asks two questions before any save dialog.
+std::string Blues() { return std::string(QM_SOURCE_DIR) + "/examples/blues/-gr.blues"; }
+
+const std::string kBluesQuestions =
+    "quelmor: question \"Selection contains variables. Use grammar to derive them ?\" -> Yes (default)\n"
+    "quelmor: question \"Reset random sequence ?\" -> No (default)\n";
+
+TEST_F(Options, AnAnswerMayNameItsPrompt) {
+  const std::vector<std::string> play = {"--menu", "Produce items", "--menu", "Play selection", Blues()};
+  const auto with = [&play](std::vector<std::string> args) {
+    args.insert(args.end(), play.begin(), play.end());
+    return args;
+  };
+  Run({
+      {"the save dialog named by its subject, after two questions that take their defaults",
+       {},
+       with({"--menu", "Write Csound score", "--answer", "csound SCORE=out.sco"}),
+       0,
+       kBluesQuestions +
+           "quelmor: save dialog \"Save file as:\" (Csound score, default name \"blues.sco\") -> out.sco (answered)\n"
+           "quelmor: question \"Play again ?\" -> No (default)\n",
+       {"out.sco"}},
+      {"two save dialogs, answered in the other order, and a question by its text",
+       {},
+       with({"--menu", "Write MIDI file", "--menu", "Write Csound score", "--answer", "play again=no", "--answer",
+             "MIDI file=o.mid", "--answer", "Csound score=o.sco"}),
+       0,
+       kBluesQuestions +
+           "quelmor: save dialog \"Save file as:\" (Csound score, default name \"blues.sco\") -> o.sco (answered)\n"
+           "quelmor: save dialog \"Save file as:\" (MIDI file, default name \"blues.mid\") -> o.mid (answered)\n"
+           "quelmor: question \"Play again ?\" -> No (answered)\n",
+       {"o.mid", "o.sco"}},
+      {"a file name holding '=' is a plain answer when a '/' comes before it",
+       {},
+       with({"--menu", "Write Csound score", "--answer", "No", "--answer", "./a=b.sco"}),
+       0,
+       "quelmor: question \"Selection contains variables. Use grammar to derive them ?\" -> No (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (Csound score, default name \"blues.sco\") -> ./a=b.sco (answered)\n"
+       "quelmor: question \"Play again ?\" -> No (default)\n",
+       {"a=b.sco"}},
+      {"a named answer that fits none of its prompt's answers is a wrong use",
+       {},
+       with({"--menu", "Write Csound score", "--answer", "selection contains=maybe"}),
+       2,
+       "quelmor: question \"Selection contains variables. Use grammar to derive them ?\" -> cancel (the queued "
+       "answer fits none)\n"
+       "quelmor: --answer 'selection contains=maybe' fits no answer of the question \"Selection contains "
+       "variables. Use grammar to derive them ?\" (Yes, No, Cancel)\n",
+       {}},
+  });
+}
+
+TEST_F(Options, TheHelpListsTheProgramsOwnNames) {
+  // Every item of the menus, in their order, as the resource file has them.
+  std::string expected;
+  std::istringstream menus(Slurp(std::string(QM_SOURCE_DIR) + "/resources/menus.qmr"));
+  std::string title;
+  for (std::string line; std::getline(menus, line);) {
+    if (line.rfind("menu ", 0) == 0) title = line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1);
+    const std::size_t item = line.find("  item \"");
+    if (item != 0) continue;
+    const std::string text = line.substr(8, line.find('"', 8) - 8);
+    if (title == "Script" && text != "Check script") continue;
+    expected += title + "/" + text + "\n";
+  }
+  Outcome r = Quelmor({"--help", "menus"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string listed;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    listed += line.substr(0, line.find(" (not available in this version)")) + "\n";
+  EXPECT_EQ(listed, expected);
+  for (const char* line : {"Action/Produce items\n", "File/New project (not available in this version)\n",
+                           "Devices/MIDI through the system driver (not available in this version)\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+
+  r = Quelmor({"--help", "windows"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"Grammar (text; Windows/Grammar)\n", "Tempo (dialog; Settings/Metronome...)\n",
+                           "Control pannel (dialog; Windows/Control panel)\n", "Info (text)\n",
+                           "MIDI orchestra (dialog; Devices/MIDI orchestra)\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 39);
+
+  r = Quelmor({"--help", "DIALOGS"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* text : {"Tempo (Settings/Metronome...)\n", "  radio button: Smooth time\n",
+                           "Control pannel (Windows/Control panel)\n  button: Produce items\n",
+                           "Tuning (Settings/Tuning...)\n", "MIDI devices (Devices/MIDI devices...)\n",
+                           "  button: Save as start-up\n"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out;
+  r = Quelmor({"--help"});
+  EXPECT_NE(r.out.find("--help [TOPIC]"), std::string::npos) << r.out;
+}
+
+TEST_F(Options, AWindowOrDialogIsNamedByItsMenuItemToo) {
+  Run({
+      {"the Settings menu's items, with or without their dots",
+       kGrammar,
+       {"--click", "Metronome/Smooth time", "--click", "Settings/Metronome.../Striated time", "--click",
+        "tuning.../OK", "--click", "Buffer size.../Limit the buffer", "--menu", "Produce items", "--dump",
+        "Show messages", "--dump", "Data", "-gr.t"},
+       0,
+       "",
+       {"-gr.t", "-ho.t"},
+       {},
+       "Computing item…\na b\n"},
+      {"the Windows menu's",
+       kGrammar,
+       {"--click", "Control panel/Produce items", "--dump", "Data", "-gr.t"},
+       0,
+       "",
+       {"-gr.t", "-ho.t"},
+       {},
+       "a b\n"},
+  });
+}
+
+TEST_F(Options, AnUnknownNameIsAnsweredWithTheNearestNames) {
+  Run({
+      {"a menu command", {}, {"--menu", "Produce itemz"}, 2,
+       "quelmor: no menu command 'Produce itemz' (nearest: 'Produce items'; --help menus lists them all)\n", {}},
+      {"with its menu", {}, {"--menu", "Action/Produce itemz"}, 2,
+       "quelmor: no menu command 'Action/Produce itemz' (nearest: 'Action/Produce items'; --help menus lists "
+       "them all)\n",
+       {}},
+      {"a window to print", {}, {"--dump", "Dat"}, 2,
+       "quelmor: no text window named 'Dat' (nearest: 'Data'; --help windows lists them all)\n", {}},
+      {"a dialog", {}, {"--click", "Metronom/Smooth time"}, 2,
+       "quelmor: no dialog item 'Metronom/Smooth time': no dialog named 'Metronom' (nearest: 'Metronome...'; "
+       "--help dialogs lists them all)\n",
+       {}},
+      {"an item of a dialog", {}, {"--click", "Control pannel/Lern weights"}, 2,
+       "quelmor: no dialog item 'Control pannel/Lern weights' (nearest: 'Learn weights'; --help dialogs lists them "
+       "all)\n",
+       {}},
+      {"nothing near", {}, {"--menu", "Dance"}, 2, "quelmor: no menu command 'Dance' (--help menus lists them all)\n",
+       {}},
+  });
+}
+
+TEST_F(Options, ADocumentWhoseNameTellsNoKindSaysWhereItOpened) {
+  Run({
+      {"a text file goes into the Scrap window, a file without extension into the Data window",
+       {{"mypiece.txt", "S --> C4\n"}, {"notes", "C4 D4\n"}},
+       {"--dump", "Data", "mypiece.txt", "notes"},
+       0,
+       "quelmor: ‘mypiece.txt’ opened into the Scrap window: its name tells no kind of document (a grammar is "
+       "named -gr.NAME or NAME.qmgr)\n"
+       "quelmor: ‘notes’ opened into the Data window: its name tells no kind of document (a grammar is named "
+       "-gr.NAME or NAME.qmgr)\n",
+       {"mypiece.txt", "notes"},
+       {},
+       "C4 D4\n"},
+      {"a name that tells its kind says nothing", {{"-gr.x", "S --> C4\r"}}, {"-gr.x"}, 0, "", {"-gr.x"}},
+  });
+}
+
+TEST_F(Options, ACommandThatCantDoWhatItWasChosenForFails) {
+  Run({
+      {"Play selection with nothing selected",
+       {{"x.qmda", "C4 D4\r"}},
+       {"--midi-log", "t.log", "--menu", "Play selection", "x.qmda"},
+       1,
+       "quelmor: 'Play selection': Nothing is selected in the ‘Data’ window: there is no item to play\n",
+       {"t.log", "x.qmda"}},
+      {"Piano roll with no item", {}, {"--menu", "Piano roll"}, 1,
+       "quelmor: 'Piano roll': There is no item to show as a piano roll: produce or play an item first\n", {}},
+      {"Piano roll with an item", {{"x.qmda", "C4 D4\r"}}, {"--menu", "Piano roll", "x.qmda"}, 0, "", {"x.qmda"}},
+      {"Real-time MIDI with no driver", {}, {"--menu", "Real-time MIDI", "--menu", "Produce items"}, 1,
+       "quelmor: 'Real-time MIDI': Real-time MIDI can't be switched on: no MIDI driver is running\n", {}},
+      {"Real-time MIDI switched off and on with the log's driver", kGrammar,
+       {"--midi-log", "t.log", "--menu", "Real-time MIDI", "--menu", "Real-time MIDI", "-gr.t"}, 0, "",
+       {"-gr.t", "-ho.t", "t.log"}},
+  });
+  // The usage, in place of a run that was asked nothing.
+  const Outcome r = Quelmor({});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("usage: quelmor [OPTIONS] [DOCUMENT...]\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+// Two performances, each of which starts the driver clock again: the log's dates
+// still only go forwards.
+TEST_F(Options, TheMidiLogsDatesNeverGoBackwards) {
+  Put("x.qmda", "C4 D4 E4\r{F4 G4, A4}\r");
+  const Outcome r = Quelmor({"--midi-log", "t.log", "--menu", "Select all", "--menu", "Play selection", "--menu",
+                             "Play selection", "x.qmda"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream log(Slurp(dir + "/t.log"));
+  long last = -1;
+  int lines = 0;
+  for (std::string line; std::getline(log, line); ++lines) {
+    const long date = std::stol(line.substr(0, line.find(':')));
+    EXPECT_GE(date, last) << "line " << lines + 1 << ": " << line;
+    last = date;
+  }
+  EXPECT_GT(lines, 40);
+}
+
+// Reads what the program writes on its terminal until text comes (ten seconds at most).
+bool ReadUntil(int terminal, const std::string& text, std::string* seen) {
+  for (int i = 0; i < 1000 && seen->find(text) == std::string::npos; ++i) {
+    pollfd p{terminal, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    char block[1024];
+    const ssize_t n = ::read(terminal, block, sizeof block);
+    if (n <= 0) return false;
+    seen->append(block, static_cast<std::size_t>(n));
+  }
+  return seen->find(text) != std::string::npos;
+}
+
+TEST_F(Options, ALongTaskShowsItsProgressOnATerminal) {
+  Put("-ho.t", "a\r");
+  Put("-gr.e", "-ho.t\rS --> a S\r");   // a derivation that never ends
+  RunOptions terminal;
+  terminal.stderrTerminal = true;
+  const Child c = Start(QM_BINARY, {"--menu", "Produce items", "-gr.e"}, terminal);
+  ASSERT_GE(c.errTerminal, 0);
+  std::string seen;
+  const bool shown = ReadUntil(c.errTerminal, "(1 s)", &seen);
+  ::kill(c.pid, SIGINT);
+  const Outcome r = Finish(c, terminal);
+  seen += r.err;
+  ASSERT_TRUE(shown) << seen;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(seen.find("\rquelmor: 'Produce items': Computing item… (1 s)\033[K"), std::string::npos) << seen;
+  // Cleared before the next line, which stands alone.
+  EXPECT_NE(seen.find("\r\033[Kquelmor: 'Produce items' was stopped by an interrupt"), std::string::npos) << seen;
 }
 
 }  // namespace

@@ -411,7 +411,7 @@ TEST_F(CommandLine, MenuCommands) {
   r = Quelmor({"--menu", "Produce items", "--menu", "Produce everything", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything'\n");
+  EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything' (nearest: 'Produce items'; --help menus lists them all)\n");
   // A command this version has no handler for yet runs nothing either.
   r = Quelmor({"--menu", "New project", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
@@ -432,10 +432,9 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
        {"--menu", "Produce items", "--dump", "Data", "g.qmgr", "-in.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (a batch run writes nothing unasked)\n",
        "-in.t\na b\n"},
-      {"the MIDI file output switched on and the real-time one off: a file is asked for only when an item "
-       "is performed",
-       {"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--menu", "Produce items", "--dump", "Data",
-        "g.qmgr"},
+      {"the MIDI file output switched on (the real-time one is off without a driver): a file is asked for "
+       "only when an item is performed",
+       {"--menu", "Write MIDI file", "--menu", "Produce items", "--dump", "Data", "g.qmgr"},
        0, "", "a b\n"},
       {"a queued No", {"--answer", "No", "--menu", "Produce items", "--dump", "Data", "g.qmgr", "-gl.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (answered)\n", "-gl.t\na b\n"},
@@ -865,7 +864,9 @@ TEST_F(CommandLine, TheMidiLogHoldsEveryMessageWithItsDueTime) {
 }
 
 // The item that Produce printed and selected, played by "Play selection": the resets
-// of the production at 0, then the item from the restarted clock, 700 ms on.
+// of the production at 0, then the item 700 ms after the driver clock restarted,
+// dated on the run's one clock (whose dates never go backwards), then the resets
+// at the end of the play.
 TEST_F(CommandLine, PlaySelectionPlaysTheProducedItem) {
   Put("-gr.x", "S --> C4 D4 E4\r");
   const Outcome r = Quelmor({"--midi-log", "log.txt", "--menu", "Produce items", "--menu", "Play selection", "--dump",
@@ -901,7 +902,7 @@ TEST_F(CommandLine, TheExampleProjectIsPlayed) {
 // A standard MIDI file and a Csound score, written end to end as the README shows.
 TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
   Put("-gr.x", "S --> C4 {D4 E4, F4}\r");
-  Outcome r = Quelmor({"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--answer", "out.mid", "--menu",
+  Outcome r = Quelmor({"--menu", "Write MIDI file", "--answer", "out.mid", "--menu",
                        "Produce items", "--menu", "Play selection", "-gr.x"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
@@ -1021,7 +1022,7 @@ TEST_F(Analysis, TemplatesOfAGrammarThenAnItemMatchedAgainstThem) {
 TEST_F(Analysis, ADialogItemThatIsNotThere) {
   Outcome r = Quelmor({"--click", "Control pannel/Dance"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quelmor: no dialog item 'Control pannel/Dance'\n");
+  EXPECT_EQ(r.err, "quelmor: no dialog item 'Control pannel/Dance' (--help dialogs lists them all)\n");
   r = Quelmor({"--click", "Data/Produce items"});
   EXPECT_EQ(r.status, 2);
   r = Quelmor({"--click"});
@@ -1067,7 +1068,7 @@ TEST_F(Settings, ADialogsRadioChangesTheGrammarsTempo) {
 }
 
 TEST_F(Settings, TheFloatingDialogsTakeClicks) {
-  Outcome r = Quelmor({"--menu", "Write Csound score", "--menu", "Real-time MIDI", "--click",
+  Outcome r = Quelmor({"--menu", "Write Csound score", "--click",
                        "Default strike mode/Don't strike it again", "--click", "File save preferences/LF", "--click",
                        "file save preferences/OK", "--click", "Tuning/OK", "--menu", "Produce items", "--dump", "Data",
                        "-gr.t"});
@@ -1076,7 +1077,7 @@ TEST_F(Settings, TheFloatingDialogsTakeClicks) {
   EXPECT_EQ(r.out, "a b\n");
   r = Quelmor({"--click", "Tuning/Dance"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quelmor: no dialog item 'Tuning/Dance'\n");
+  EXPECT_EQ(r.err, "quelmor: no dialog item 'Tuning/Dance' (--help dialogs lists them all)\n");
 }
 
 TEST_F(Settings, CommandsThatTell) {
