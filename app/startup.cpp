@@ -87,6 +87,7 @@
 #include "scripts/recording.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
+#include "scripts/script_instructions.h"
 #include "scripts/script_lines.h"
 #include "scripts/timed_wait.h"
 #include "soundobjects/csound_instruments.h"
@@ -305,6 +306,7 @@ int Inits() {
   InitMemoryGlobals();
   InitScriptGlobals();
   InitScriptLineGlobals();
+  InitScriptInstructionGlobals();
   InitRecordingGlobals();
   InitRemoteControlGlobals();
   InitInteractionGlobals();
@@ -341,7 +343,6 @@ int Inits() {
   InitRemoteSettings();
   InitSettingsDocumentGlobals();
   if (InitMessageGlobals() != OK) return ABORT;
-  if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();
   InitConstants();
   InitFindReplace();
@@ -361,6 +362,7 @@ int Inits() {
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
+  if (LoadScriptCommands(kScriptInstructionList) != OK) return ABORT;
   InitWindowTableState();
   InitReplacedCharacters();
   InitDisplaySettings();
@@ -415,6 +417,8 @@ int Inits() {
   return DoSystem();
 }
 
+bool RunScriptOfLaunch = true;
+
 int StartUp() {
   TraceMemory = 0;
   OpenHelpIfThere();
@@ -460,7 +464,7 @@ int StartUp() {
     InitOn = 0;
     HideWindowOf(wInfo);
     if (DoEvent(e) == QUIT || EventState == QUIT) return QUIT;
-    if (LoadedScript) {
+    if (LoadedScript && RunScriptOfLaunch) {
       InitOn = 0;
       if (RunScript(wScript, 1) == QUIT) return QUIT;
     }

@@ -16,6 +16,10 @@
 
 extern uint64_t SessionTime;   // the clock (microseconds) when the event loop started, or when it was reset
 
+// A script document the application is launched with runs once start-up is done;
+// the batch command line only opens it (its commands run it). True by default.
+extern bool RunScriptOfLaunch;
+
 int Inits();          // sets every default and makes the initial data spaces; OK or ABORT
 
 // The start of the session once Inits has run: the help file, "-se.startup" and

@@ -24,6 +24,11 @@ bool TakeClick(const std::string& a, CommandLineOptions* o) {
   return true;
 }
 
+bool TakeScriptLine(const std::string& a, CommandLineOptions* o) {
+  o->commands.push_back({false, a, true});
+  return true;
+}
+
 bool TakeMidiLog(const std::string& a, CommandLineOptions* o) {
   o->midiLog = a;
   return true;
@@ -61,6 +66,7 @@ const OptionSpec kOptions[] = {
     {"--dump", "WINDOW", TakeDump, "print the text of the window (by its name, e.g. Data) at the end"},
     {"--menu", "TEXT", TakeMenu, "run the menu command whose item text is TEXT (or Menu/Item)"},
     {"--click", "W/ITEM", TakeClick, "click the item titled ITEM of the dialog window named W"},
+    {"--do", "LINE", TakeScriptLine, "run LINE as a script line (an instruction or a menu command's text)"},
     {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},
     {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI and write each message sent to FILE"},
     {"--version", nullptr, TakeVersion, "print the version and exit"},

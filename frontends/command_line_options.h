@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-// A --menu or --click, as given (UTF-8); its command or dialog item is found when
-// the run starts.
+// A --menu, --click or --do, as given (UTF-8); its command or dialog item is found
+// when the run starts.
 struct CommandLineCommand {
   bool click = false;
   std::string text;
+  bool scriptLine = false;   // --do: a script line, run as a script of one line
 };
 
 struct CommandLineOptions {
@@ -21,7 +22,7 @@ struct CommandLineOptions {
   bool printHelp = false;                      // --help: print the usage and stop
   std::string helpTopic;                       // --help TOPIC: "menus", "windows" or "dialogs"
   std::vector<std::string> answers;            // --answer, in the order given
-  std::vector<CommandLineCommand> commands;    // --menu and --click, in the order given
+  std::vector<CommandLineCommand> commands;    // --menu, --click and --do, in the order given
   std::vector<int> dumps;                      // --dump: the text windows to print at the end
   std::string midiLog;                         // --midi-log FILE; empty: no log
   std::vector<std::string> documents;          // the documents to open, in the order given

@@ -34,6 +34,8 @@
 #include "frontends/option_names.h"
 #include "frontends/progress_line.h"
 #include "grammar/compiled_grammar.h"
+#include "scripts/execution.h"
+#include "scripts/script_line.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -52,6 +54,7 @@ namespace {
 // command before it).
 struct Command {
   bool click = false;
+  bool scriptLine = false;   // --do
   std::string text;      // as given, UTF-8
   int32_t choice = 0;    // the menu choice
   int window = -1;       // the dialog window (-1 for a floating dialog)
@@ -228,6 +231,16 @@ class BatchRun {
       Command c;
       c.click = given.click;
       c.text = given.text;
+      c.scriptLine = given.scriptLine;
+      if (c.scriptLine) {
+        // A line that names nothing is a wrong command, told before anything runs.
+        if (!NamesScriptLine(macroman::FromUtf8(c.text).c_str())) {
+          std::cerr << "quelmor: --do '" << c.text << "': no script instruction or menu command begins it\n";
+          return false;
+        }
+        commands_.push_back(c);
+        continue;
+      }
       if (c.click) {
         const std::size_t slash = c.text.rfind('/');
         if (slash != std::string::npos) {
@@ -277,7 +290,12 @@ class BatchRun {
         untold.emplace_back(spec.name);
     }
     const int32_t traceStart = GetTextLength(wTrace);
+    // Launched with documents, the application opens them; launched plainly, it runs
+    // the start-up script (or offers the start-up choice). A script document opens
+    // into the Script window, for the commands to run or check.
     if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
+    else if (options_.documents.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("oapp"));
+    RunScriptOfLaunch = false;
     started_ = StartUp();
     if (started_ == ABORT) {
       std::cerr << "quelmor: start-up failed\n";
@@ -379,8 +397,12 @@ class BatchRun {
       return false;
     }
     BeginProgress(text);
-    const ReturnCode r = c.click ? Click(c.window, c.dialog, item) : ChooseFromMenu(c.choice);
+    const ReturnCode r = c.scriptLine ? RunScriptLine(macroman::FromUtf8(text).c_str())
+                         : c.click    ? Click(c.window, c.dialog, item)
+                                      : ChooseFromMenu(c.choice);
     EndProgress();
+    if (c.scriptLine && r != OK && r != QUIT && r != STOP && !LastScriptLineFailure().empty())
+      TellFailure(LastScriptLineFailure().c_str());
     if (Misused()) return false;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));
