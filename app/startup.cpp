@@ -114,6 +114,9 @@
 
 uint64_t SessionTime;
 
+bool RunScriptOfLaunch = true;
+bool OfferStartUpChoice = true;
+
 namespace {
 
 // The settings dialogs show the values in force, before any settings document is read.
@@ -290,7 +293,7 @@ int OpenApplication() {
   ClearWindow(0, wAlphabet);
   ClearWindow(0, wData);
   plat::SetArrowCursor();
-  return StartUpChoice();
+  return OfferStartUpChoice ? StartUpChoice() : OK;
 }
 
 }  // namespace
@@ -416,8 +419,6 @@ int Inits() {
   if (!CheckDate()) return ABORT;
   return DoSystem();
 }
-
-bool RunScriptOfLaunch = true;
 
 int StartUp() {
   TraceMemory = 0;

@@ -296,6 +296,7 @@ class BatchRun {
     if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
     else if (options_.documents.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("oapp"));
     RunScriptOfLaunch = false;
+    OfferStartUpChoice = false;
     started_ = StartUp();
     if (started_ == ABORT) {
       std::cerr << "quelmor: start-up failed\n";

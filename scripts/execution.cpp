@@ -333,6 +333,13 @@ int RunScriptOnDisk(int check, FileNameBuffer& name, int* p_changed) {
   int16_t refnum = -1;
   if (OpenScriptFile(name, &spec, &refnum) != 0) {
     if (startOrEnd) {
+      // Missing, it is not looked for; there but unreadable, it is told, and the
+      // session goes on without it.
+      plat::FSSpec there;
+      if (plat::FSMakeFSSpec(TheVRefNum[wScript], WindowParID[wScript], name, &there) == 0) {
+        Alert1(TextWith("Can't read ‘%s’…"_mr, name).c_str());
+        TellFailure(TextWith("Can't read ‘%s’…"_mr, name).c_str());
+      }
       if (added) LeaveChain(name);
       return 0;
     }
@@ -515,7 +522,8 @@ int RunScriptInPrefsOrAppFolder(const char* name, int* p_ran) {
   CopyText(file, sizeof file, spec.name);
   int changed = 0;
   const int r = RunScriptOnDisk(0, file, &changed);
-  if (p_ran != nullptr) *p_ran = r == OK ? 1 : 0;
+  // A script that ran counts as run, also when one of its lines failed (that is told).
+  if (p_ran != nullptr) *p_ran = r != 0 ? 1 : 0;
   TheVRefNum[wScript] = vref;
   WindowParID[wScript] = dir;
   const int reset = ResetScriptQueue();

@@ -82,7 +82,6 @@ TEST_F(ActionCommands, TasksStillToComeSayThatTheyAreNotAvailable) {
     const char* item;
     const char* message;
   } cases[] = {
-      {"Execute script", "Running a script is not available in this version"},
       {"Open audio and MIDI set-up", "Opening the audio and MIDI set-up utility is not available in this version"},
   };
   for (const auto& c : cases) {
