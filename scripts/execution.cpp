@@ -356,6 +356,8 @@ int RunScriptOnDisk(int check, FileNameBuffer& name, int* p_changed) {
     Maxitems = 0;
     OkWait = 1;
   }
+  // The Trace window holds the messages of the program: the check writes over them.
+  if (check) Dirty[wTrace] = 0;
   if (check && ClearWindow(0, wTrace) != 1) {
     TraceText("\r\rInterrupted script ‘%s’\r\r"_mr, name);
     CloseMe(&refnum);

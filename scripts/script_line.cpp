@@ -127,11 +127,17 @@ std::string TraceSince(int32_t from) {
 
 const std::string& LastScriptLineFailure() { return LastFailure; }
 
-bool NamesScriptLine(const char* text) {
-  if (text == nullptr) return false;
-  const std::string s = InstructionText(text);
-  return s.empty() || MenuItems().count(s) > 0 || InstructionOf(s) >= 0;
+int ParseScriptLine(const char* line, int window, std::string* p_text) {
+  std::string text = line == nullptr ? std::string() : InstructionText(line);
+  int n = kNoInstruction;
+  if (text.empty()) n = kEmptyLine;
+  else if (window != wGlossary && window != wInteraction && MenuItems().count(text) > 0) n = kMenuItemLine;
+  else if (const int i = InstructionOf(text); i >= 0) n = i;
+  if (p_text != nullptr) *p_text = std::move(text);
+  return n;
 }
+
+bool NamesScriptLine(const char* text) { return ParseScriptLine(text, wScript, nullptr) != kNoInstruction; }
 
 int AppendScript(int n) {
   (void)n;   // the line is written from the instruction's phrases while a script is recorded

@@ -48,6 +48,13 @@ inline constexpr int kCheckInitLine = 2;  // the check of the grammar's "INIT:" 
 ReturnCode ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStringHandle line, int32_t linePos,
                           int32_t* p_folderLinesPos, int* p_scriptChanged, int* p_keepLine);
 
+// How a line parses, before its arguments are read: the instruction's number and, in
+// *p_text, the line without its label, comment and trailing blanks. kEmptyLine for a
+// line with nothing to do, kMenuItemLine for a menu item's text (outside the Glossary
+// and Interaction windows), kNoInstruction when nothing begins it.
+inline constexpr int kEmptyLine = -1, kMenuItemLine = -2, kNoInstruction = -3;
+int ParseScriptLine(const char* line, int window, std::string* p_text);
+
 // Whether text (Mac Roman) is a line that names something: empty or a comment, a
 // label, a menu item's text, or a line that an instruction's first phrase begins.
 bool NamesScriptLine(const char* text);

@@ -278,7 +278,8 @@ ReturnCode RunScriptFile(ScriptCall& c) {
     TraceName("Script ‘%s’ is already running. Can't restart it\r"_mr, c.arg0);
     return ABORT;
   }
-  if (AppendStringList(c.arg0) != OK) return ABORT;
+  // A check lists the script, to be checked in its turn; a run lists it while it runs.
+  if (!c.Run() && AppendStringList(c.arg0) != OK) return ABORT;
   plat::FSSpec spec;
   switch (LocateFile(c, wScript, &spec)) {
     case Located::Refused: return ABORT;

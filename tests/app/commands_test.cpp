@@ -178,7 +178,7 @@ TEST_F(Commands, ScriptMenuTemplatesGoWhereTheyAreWritten) {
   for (int item = 3; item <= plat::CountMenuItems(script); ++item) {
     const std::string text = U8(plat::GetMenuItemText(script, item));
     if (text == "IN Start play «note» channel «1..16»") binding = item;
-    if (text == "Wait «int» ms") wait = item;
+    if (text == "Wait «long» ms") wait = item;
   }
   ASSERT_NE(binding, 0);
   ASSERT_NE(wait, 0);
@@ -192,10 +192,10 @@ TEST_F(Commands, ScriptMenuTemplatesGoWhereTheyAreWritten) {
   // Into the Script window, unless the command came from the last edited window,
   // which takes it without a line end.
   EXPECT_EQ(DoCommand(wGrammar, choice | wait), OK);
-  EXPECT_EQ(U8(WindowText(wScript)), "Wait «int» ms\r");
+  EXPECT_EQ(U8(WindowText(wScript)), "Wait «long» ms\r");
   LastEditWindow = wData;
   EXPECT_EQ(DoCommand(wData, choice | wait), OK);
-  EXPECT_EQ(Data(), "Wait «int» ms");
+  EXPECT_EQ(Data(), "Wait «long» ms");
   // Item 1 checks the script instead (its changes are offered for saving first: the
   // dialog cancelled, nothing is checked); the items beyond the menu insert nothing.
   plat::Reply cancel;
@@ -203,8 +203,8 @@ TEST_F(Commands, ScriptMenuTemplatesGoWhereTheyAreWritten) {
   responder.Expect(plat::PromptKind::SaveFile, "Save file as:", cancel);
   EXPECT_EQ(DoCommand(wData, choice | 1), OK);
   EXPECT_EQ(DoCommand(wData, choice | 400), OK);
-  EXPECT_EQ(Data(), "Wait «int» ms");
-  EXPECT_EQ(U8(WindowText(wScript)), "Wait «int» ms\r");
+  EXPECT_EQ(Data(), "Wait «long» ms");
+  EXPECT_EQ(U8(WindowText(wScript)), "Wait «long» ms\r");
 }
 
 TEST_F(Commands, TheMenuBar) {
