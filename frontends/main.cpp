@@ -348,6 +348,8 @@ class BatchRun {
       RunEventLoop();
     }
     QuitSession();
+    // The shut-down script's failures are the run's.
+    if (TellFailures("")) status_ = 1;
     TellUnsaved();
   }
 

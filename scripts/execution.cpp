@@ -64,10 +64,10 @@ void TraceText(const char* format, const char* a, const char* b = "") {
 
 // A line of a script that failed, told as a failure of the command that ran it: the
 // script, the line's number and text, and why.
-void TellLineFailure(const char* script, int lineNumber, const char* line) {
-  std::string text = "script ‘"_mr;
+void TellLineFailure(const char* script, int lineNumber, const char* line, bool window = false) {
+  std::string text = window ? "the Script window (‘"_mr : "script ‘"_mr;
   text += script;
-  text += "’, line "_mr;
+  text += window ? "’), line "_mr : "’, line "_mr;
   text += std::to_string(lineNumber);
   text += ": ‘"_mr;
   text += line;
@@ -299,8 +299,7 @@ int RunScript(int window, int quiet) {
       }
       if (r != OK) {
         if (scriptWindow && r != QUIT)
-          TellLineFailure(FileName[wScript][0] != '\0' ? FileName[wScript] : "Script", LineNumberAt(window, lineStart + skipped),
-                          *line);
+          TellLineFailure(FileName[wScript], LineNumberAt(window, lineStart + skipped), *line, true);
         result = r;
         break;
       }
