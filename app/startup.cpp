@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/event_loop.h"
+#include "app/help.h"
 #include "app/hook_setup.h"
 #include "app/menu_bar.h"
 #include "app/open_documents.h"
@@ -193,15 +194,6 @@ int RegisterMidiDrivers() {
   PleaseWait();
   // The driver starts here once it is part of this build; its result is not looked at.
   return OK;
-}
-
-// The help file is opened when it is there; when it is missing nobody is asked to
-// locate it now (the help commands ask when they need it), so start-up goes on.
-void OpenHelpIfThere() {
-  if (HelpRefnum != -1) return;
-  plat::FSSpec spec;
-  if (plat::FSMakeFSSpec(RefNumqm2, ParIDqm2, "QM2 help", &spec) != 0) return;
-  if (MyOpen(&spec, plat::fsRdPerm, &HelpRefnum) != 0) HelpRefnum = -1;
 }
 
 void Activate(int w) { QMActivateWindow(-10, w); }

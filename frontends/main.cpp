@@ -29,6 +29,7 @@
 #include "core/versions.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "frontends/help_topic.h"
 #include "frontends/midi_log.h"
 #include "grammar/compiled_grammar.h"
 #include "midi/endpoint_lists.h"
@@ -51,6 +52,7 @@ void Usage(std::ostream& out) {
          "  --click W/ITEM    click the item titled ITEM of the dialog window named W\n"
          "  --answer TEXT     queue an answer for the next prompt\n"
          "  --midi-log FILE   play to virtual MIDI and write each message sent to FILE\n"
+         "  --help-topic TEXT print the help entry of a menu item, button or word, and exit\n"
          "  --version         print the version and exit\n"
          "  --help            this text\n";
 }
@@ -191,6 +193,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> documents;
   std::vector<Command> commands;
   std::string midiLog;
+  std::string helpTopic;   // --help-topic: the entry is printed and nothing else runs
+  bool wantsHelpTopic = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--version") {
@@ -201,7 +205,9 @@ int main(int argc, char** argv) {
       Usage(std::cout);
       return 0;
     }
-    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--click" || a == "--midi-log") && i + 1 >= argc) {
+    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--click" || a == "--midi-log" ||
+         a == "--help-topic") &&
+        i + 1 >= argc) {
       std::cerr << "quelmor: " << a << " needs an argument\n";
       Usage(std::cerr);
       return 2;
@@ -219,6 +225,11 @@ int main(int argc, char** argv) {
     }
     if (a == "--midi-log") {
       midiLog = argv[++i];
+      continue;
+    }
+    if (a == "--help-topic") {
+      helpTopic = argv[++i];
+      wantsHelpTopic = true;
       continue;
     }
     if (a == "--dump") {
@@ -270,6 +281,12 @@ int main(int argc, char** argv) {
     std::cerr << "quelmor: start-up failed\n";
     plat::SetResponder(nullptr);
     return 1;
+  }
+  if (wantsHelpTopic) {
+    std::string entry;
+    const int status = HelpTopic(helpTopic, &entry, std::cerr);
+    if (!entry.empty()) std::cout << Printable(entry) << std::flush;
+    return finish(status);
   }
   if (!midiLog.empty()) {
     std::string error;

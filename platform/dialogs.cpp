@@ -272,6 +272,81 @@ ControlHandle NextControlClick(DialogPtr d, bool* missed) {
   return choices[static_cast<std::size_t>(chosen - 1)];
 }
 
+namespace {
+
+// The text of the static item at the left of item n on its row, without its colon
+// and blanks; "" when there is none.
+std::string LabelOf(DialogPtr d, int n) {
+  const DialogItem* it = DialogItemAt(d, n);
+  if (it == nullptr) return "";
+  const DialogItem* best = nullptr;
+  for (const DialogItem& other : d->items) {
+    if (&other == it || !other.visible || (other.type & ~itemDisable) != statText || other.text.empty()) continue;
+    const bool sameRow = other.rect.top < it->rect.bottom && it->rect.top < other.rect.bottom;
+    if (!sameRow || other.rect.right > it->rect.left) continue;
+    if (best == nullptr || other.rect.right > best->rect.right) best = &other;
+  }
+  if (best == nullptr) return "";
+  std::string label = best->text;
+  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+  return label;
+}
+
+int ItemOfControl(DialogPtr d, ControlHandle c) {
+  for (std::size_t i = 0; i < d->items.size(); ++i)
+    if (d->items[i].control == c) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+}  // namespace
+
+int ModalDialogItem(DialogPtr d) {
+  if (!IsLiveWindow(d)) return -1;
+  Event e;
+  if (GetNextEvent(MaskOf(mouseDown) | MaskOf(keyDown) | MaskOf(autoKey), &e)) {
+    DialogPtr hit = nullptr;
+    int item = 0;
+    if (!DialogSelect(e, &hit, &item) || hit != d) return 0;
+    return item;
+  }
+  std::vector<int> items;
+  Prompt p;
+  p.kind = PromptKind::Question;
+  p.text = d->title;
+  for (const auto& c : d->controls) {
+    if (!c->visible || !IsControlActive(c.get())) continue;
+    const int item = ItemOfControl(d, c.get());
+    if (item == 0) continue;
+    items.push_back(item);
+    p.buttons.push_back(c->title);
+    if (c->title == "Cancel" && p.cancelItem == 0) p.cancelItem = static_cast<int>(items.size());
+  }
+  if (items.empty()) return -1;
+  // Titles that two controls share are told apart by their labels.
+  std::vector<std::string> titles = p.buttons;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    if (std::count(titles.begin(), titles.end(), titles[i]) < 2) continue;
+    const std::string label = LabelOf(d, items[i]);
+    if (!label.empty()) p.buttons[i] = label + ": " + titles[i];
+  }
+  for (std::size_t n = 1; n <= d->items.size(); ++n) {
+    const DialogItem& it = d->items[n - 1];
+    if (!it.visible || (it.type & ~itemDisable) != editText) continue;
+    p.fieldItems.push_back(static_cast<int>(n));
+    p.fieldNames.push_back(LabelOf(d, static_cast<int>(n)));
+  }
+  p.defaultItem = p.cancelItem != 0 ? p.cancelItem : 1;
+  const Reply r = Ask(p);
+  if (r.fieldItem != 0) {
+    SetDialogItemText(d, r.fieldItem, r.text);
+    return r.fieldItem;
+  }
+  int chosen = r.cancelled && p.cancelItem != 0 ? p.cancelItem : r.item;
+  if (chosen < 1 || chosen > static_cast<int>(items.size())) chosen = p.defaultItem;
+  // As after DialogSelect, a check box or radio button is left for the dialog's owner to set.
+  return items[static_cast<std::size_t>(chosen - 1)];
+}
+
 void ClickDialogItem(DialogPtr d, int item, uint16_t modifiers) {
   Rect r;
   if (!GetDialogItem(d, item, nullptr, nullptr, &r)) return;

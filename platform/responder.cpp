@@ -51,6 +51,7 @@ std::string DescribeReply(const Prompt& p, const Reply& r) {
   switch (p.kind) {
     case PromptKind::Alert:
     case PromptKind::Question:
+      if (r.fieldItem != 0) return std::to_string(r.fieldItem) + "=\"" + macroman::ToUtf8(r.text) + "\"";
       if (r.item >= 1 && r.item <= static_cast<int>(p.buttons.size()))
         return macroman::ToUtf8(p.buttons[r.item - 1]);
       return "item " + std::to_string(r.item);
@@ -146,6 +147,20 @@ bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out) {
         if (item >= 1 && item <= static_cast<int>(p.buttons.size())) {
           r.item = item;
           r.cancelled = item == p.cancelItem;
+          *out = r;
+          return true;
+        }
+      }
+      // A dialog's field: "NAME=TEXT" or "ITEM=TEXT".
+      if (const std::size_t eq = answer.find('='); eq != std::string::npos && !p.fieldItems.empty()) {
+        const std::string name = PlainTitle(macroman::FromUtf8(answer.substr(0, eq)));
+        for (std::size_t i = 0; i < p.fieldItems.size(); ++i) {
+          const bool named = i < p.fieldNames.size() && !p.fieldNames[i].empty() && PlainTitle(p.fieldNames[i]) == name;
+          if (!named && name != std::to_string(p.fieldItems[i])) continue;
+          r.item = 0;
+          r.cancelled = false;
+          r.fieldItem = p.fieldItems[i];
+          r.text = macroman::FromUtf8(answer.substr(eq + 1));
           *out = r;
           return true;
         }
