@@ -40,7 +40,7 @@
 #include "scripts/script_line.h"
 #include "scripts/transliteration.h"
 #include "soundobjects/prototype_store.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_commands.h"
 #include "timing/selection_expansion.h"
 #include "timing/time_accuracy_settings.h"
 
