@@ -237,6 +237,34 @@ bool DialogSelect(const Event& e, DialogPtr* dialog, int* item) {
   return true;
 }
 
+namespace {
+
+// The question that asks which of the dialog's visible active controls to press,
+// with those controls in the order of its buttons; its default is the one titled
+// "Cancel", else the first.
+Prompt ControlQuestion(DialogPtr d, std::vector<ControlHandle>* choices) {
+  Prompt p;
+  p.kind = PromptKind::Question;
+  p.text = d->title;
+  for (const auto& c : d->controls) {
+    if (!c->visible || !IsControlActive(c.get())) continue;
+    choices->push_back(c.get());
+    p.buttons.push_back(c->title);
+    if (c->title == "Cancel" && p.cancelItem == 0) p.cancelItem = static_cast<int>(choices->size());
+  }
+  p.defaultItem = p.cancelItem != 0 ? p.cancelItem : 1;
+  return p;
+}
+
+// The control the reply chose: the default one for a reply that fits none.
+ControlHandle ChosenControl(const Prompt& p, const Reply& r, const std::vector<ControlHandle>& choices) {
+  int chosen = r.cancelled && p.cancelItem != 0 ? p.cancelItem : r.item;
+  if (chosen < 1 || chosen > static_cast<int>(choices.size())) chosen = p.defaultItem;
+  return choices[static_cast<std::size_t>(chosen - 1)];
+}
+
+}  // namespace
+
 ControlHandle NextControlClick(DialogPtr d, bool* missed) {
   if (missed) *missed = false;
   if (!IsLiveWindow(d)) return nullptr;
@@ -255,21 +283,9 @@ ControlHandle NextControlClick(DialogPtr d, bool* missed) {
   }
   // Nobody clicked: whoever drives the program chooses.
   std::vector<ControlHandle> choices;
-  Prompt p;
-  p.kind = PromptKind::Question;
-  p.text = d->title;
-  for (const auto& c : d->controls) {
-    if (!c->visible || !IsControlActive(c.get())) continue;
-    choices.push_back(c.get());
-    p.buttons.push_back(c->title);
-    if (c->title == "Cancel" && p.cancelItem == 0) p.cancelItem = static_cast<int>(choices.size());
-  }
+  const Prompt p = ControlQuestion(d, &choices);
   if (choices.empty()) return nullptr;
-  p.defaultItem = p.cancelItem != 0 ? p.cancelItem : 1;
-  const Reply r = Ask(p);
-  int chosen = r.cancelled && p.cancelItem != 0 ? p.cancelItem : r.item;
-  if (chosen < 1 || chosen > static_cast<int>(choices.size())) chosen = p.defaultItem;
-  return choices[static_cast<std::size_t>(chosen - 1)];
+  return ChosenControl(p, Ask(p), choices);
 }
 
 namespace {
@@ -309,24 +325,14 @@ int ModalDialogItem(DialogPtr d) {
     if (!DialogSelect(e, &hit, &item) || hit != d) return 0;
     return item;
   }
-  std::vector<int> items;
-  Prompt p;
-  p.kind = PromptKind::Question;
-  p.text = d->title;
-  for (const auto& c : d->controls) {
-    if (!c->visible || !IsControlActive(c.get())) continue;
-    const int item = ItemOfControl(d, c.get());
-    if (item == 0) continue;
-    items.push_back(item);
-    p.buttons.push_back(c->title);
-    if (c->title == "Cancel" && p.cancelItem == 0) p.cancelItem = static_cast<int>(items.size());
-  }
-  if (items.empty()) return -1;
+  std::vector<ControlHandle> choices;
+  Prompt p = ControlQuestion(d, &choices);
+  if (choices.empty()) return -1;
   // Titles that two controls share are told apart by their labels.
-  std::vector<std::string> titles = p.buttons;
+  const std::vector<std::string> titles = p.buttons;
   for (std::size_t i = 0; i < titles.size(); ++i) {
     if (std::count(titles.begin(), titles.end(), titles[i]) < 2) continue;
-    const std::string label = LabelOf(d, items[i]);
+    const std::string label = LabelOf(d, ItemOfControl(d, choices[i]));
     if (!label.empty()) p.buttons[i] = label + ": " + titles[i];
   }
   for (std::size_t n = 1; n <= d->items.size(); ++n) {
@@ -335,16 +341,13 @@ int ModalDialogItem(DialogPtr d) {
     p.fieldItems.push_back(static_cast<int>(n));
     p.fieldNames.push_back(LabelOf(d, static_cast<int>(n)));
   }
-  p.defaultItem = p.cancelItem != 0 ? p.cancelItem : 1;
   const Reply r = Ask(p);
   if (r.fieldItem != 0) {
     SetDialogItemText(d, r.fieldItem, r.text);
     return r.fieldItem;
   }
-  int chosen = r.cancelled && p.cancelItem != 0 ? p.cancelItem : r.item;
-  if (chosen < 1 || chosen > static_cast<int>(items.size())) chosen = p.defaultItem;
   // As after DialogSelect, a check box or radio button is left for the dialog's owner to set.
-  return items[static_cast<std::size_t>(chosen - 1)];
+  return ItemOfControl(d, ChosenControl(p, r, choices));
 }
 
 void ClickDialogItem(DialogPtr d, int item, uint16_t modifiers) {

@@ -384,13 +384,7 @@ ReturnCode EndConversion(ReturnCode result, TableFile* f, const char* name, bool
   ShowWindowInFront(wGrammar);
   ShowSelect(1, wGrammar);
   if (incomplete > 0) Alert1("Incomplete lines (no left argument) were ignored. See empty rules in grammar");
-  if (CloseMe(&f->refnum) != 0) {
-    char text[kMessageSize];
-    std::snprintf(text, sizeof text, "Unknown error closing ‘%s’ table file…"_mr, name);
-    Alert1(text);
-    TellFailure(text);
-    result = 0;
-  }
+  if (CloseTextFile(&f->refnum, name) != 1) result = 0;
   Dirty[wScrap] = 0;
   return result;
 }
@@ -487,21 +481,35 @@ int GetArgumentInTableLine(const char* line, int column, char prefix, int format
   return 1;
 }
 
+int OpenTextFile(const char* prompt, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refnum) {
+  ShowMessage(1, wMessage, prompt);
+  name[0] = '\0';
+  if (OldFile(-1, 0, name, spec) != 1) return 0;
+  const int err = MyOpen(spec, plat::fsRdPerm, refnum);
+  if (err == 0) return 1;
+  char text[kMessageSize];
+  std::snprintf(text, sizeof text, "Error opening %s", name);
+  ShowMessage(1, wMessage, text);
+  TellError(100, err);
+  TellFileFailure("Can't open", plat::SpecPath(*spec), err);
+  return 0;
+}
+
+int CloseTextFile(int16_t* refnum, const char* name) {
+  if (CloseMe(refnum) == 0) return 1;
+  char text[kMessageSize];
+  std::snprintf(text, sizeof text, "Unknown error closing ‘%s’ table file…"_mr, name);
+  Alert1(text);
+  TellFailure(text);
+  return 0;
+}
+
 ReturnCode MakeGrammarFromTable(int append) {
   if (ClearWindow(0, wScrap) != 1) return ABORT;
-  ShowMessage(1, wMessage, "Open table in tabulated text format...");
-  FileNameBuffer name = "";
+  FileNameBuffer name;
   plat::FSSpec spec;
-  if (OldFile(-1, 0, name, &spec) != 1) return 0;
   TableFile f;
-  if (const int err = MyOpen(&spec, plat::fsRdPerm, &f.refnum); err != 0) {
-    char text[kMessageSize];
-    std::snprintf(text, sizeof text, "Error opening %s", name);
-    ShowMessage(1, wMessage, text);
-    TellError(100, err);
-    TellFileFailure("Can't open", plat::SpecPath(spec), err);
-    return 0;
-  }
+  if (OpenTextFile("Open table in tabulated text format...", name, &spec, &f.refnum) != 1) return 0;
   // Everything is written at the ends of the Trace and Grammar windows.
   int32_t end = GetTextLength(wTrace);
   SetSelect(end, end, TEH[wTrace]);

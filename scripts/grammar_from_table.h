@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/file_types.h"
 #include "core/return_code.h"
 #include "platform/windows.h"
 
@@ -55,3 +56,10 @@ int WriteTerminal(const char* text, int inalphabet);
 // The text of cell `column` (0 = A) of a tab-separated line; "" when the line has
 // fewer cells.
 std::string TableCell(const char* line, int column);
+
+// The table or text file chosen in the open dialog (after `prompt` in the Message
+// window), open for reading: 1 with its name, specification and reference; 0 when
+// none was chosen, or when it can't be opened ("Error opening %s", told).
+int OpenTextFile(const char* prompt, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refnum);
+// Closes it: 1; 0 after "Unknown error closing ‘%s’ table file…".
+int CloseTextFile(int16_t* refnum, const char* name);

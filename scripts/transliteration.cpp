@@ -248,19 +248,20 @@ bool ReadRows(const FieldDialog& dlg, FieldEntry* table, int32_t* count) {
       }
       e.source = n;
     }
+    // A subgrammar's number, refused outside the grammar's.
+    auto outside = [&](int item) {
+      if (n >= 1 && n <= grams) return false;
+      std::snprintf(text, sizeof text, "Subgrammar range is 1 to %ld", static_cast<long>(grams));
+      dlg.Refuse(item, text);
+      return true;
+    };
     if (dlg.Number(FirstItem(row), &n)) {
-      if (n < 1 || n > grams) {
-        std::snprintf(text, sizeof text, "Subgrammar range is 1 to %ld", static_cast<long>(grams));
-        return dlg.Refuse(FirstItem(row), text);
-      }
+      if (outside(FirstItem(row))) return false;
       if (e.source < 0) return dlg.Refuse(SourceItem(row), "Field hasn't been specified");
       e.first = n;
     }
     if (dlg.Number(LastItem(row), &n)) {
-      if (n < 1 || n > grams) {
-        std::snprintf(text, sizeof text, "Subgrammar range is 1 to %ld", static_cast<long>(grams));
-        return dlg.Refuse(LastItem(row), text);
-      }
+      if (outside(LastItem(row))) return false;
       if (e.first < 0) return dlg.Refuse(FirstItem(row), "First subgrammar hasn't been specified");
       if (n < e.first)
         return dlg.Refuse(LastItem(row), "Index of last subgrammar must be greater than that of first subgrammar");
@@ -410,28 +411,11 @@ ReturnCode TransliterateRecord(const std::string& line, const FieldEntry* table,
 
 ReturnCode TransliterateFile() {
   Interrupted = 0;
-  ShowMessage(1, wMessage, "Open text file or table in tabulated text format...");
-  FileNameBuffer name = "";
+  FileNameBuffer name;
   plat::FSSpec source;
-  if (OldFile(-1, 0, name, &source) != 1) return 0;
   InputFile in;
-  if (const int err = MyOpen(&source, plat::fsRdPerm, &in.refnum); err != 0) {
-    char text[kMessageSize];
-    std::snprintf(text, sizeof text, "Error opening %s", name);
-    ShowMessage(1, wMessage, text);
-    TellError(100, err);
-    TellFileFailure("Can't open", plat::SpecPath(source), err);
-    return 0;
-  }
-  // Closes the input, once: 0 when that failed.
-  auto closeInput = [&]() {
-    if (CloseMe(&in.refnum) == 0) return 1;
-    char text[kMessageSize];
-    std::snprintf(text, sizeof text, "Unknown error closing ‘%s’ table file…"_mr, name);
-    Alert1(text);
-    TellFailure(text);
-    return 0;
-  };
+  if (OpenTextFile("Open text file or table in tabulated text format...", name, &source, &in.refnum) != 1) return 0;
+  auto closeInput = [&]() { return CloseTextFile(&in.refnum, name); };
   std::string first;
   for (;;) {
     const int r = in.Next(&first);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/file_commands.h"
+#include "core/colors.h"
 #include "core/messages.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
@@ -68,6 +69,9 @@ TEST_F(GrammarFromTable, ThePreviewShowsTheCellsOfALine) {
   EXPECT_EQ(PreviewLine("", YES), 0);
   EXPECT_EQ(Text(wNotice),
             "[A] do\r[B] C4\r[C] first\r------------------------\r[1] x\r[2] y\r------------------------\r");
+  // The heads in blue, the cells in black.
+  EXPECT_EQ(TEH[wNotice]->StyleAt(1).color, Blue);
+  EXPECT_EQ(TEH[wNotice]->StyleAt(4).color, Black);
 }
 
 const std::string kTable =

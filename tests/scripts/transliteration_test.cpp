@@ -2,10 +2,12 @@
 // the records and fields of the command, its refusals, and the new file, written by
 // a safe save and never over the file read.
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/action_commands.h"
+#include "app/help.h"
 #include "core/messages.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
@@ -97,6 +99,13 @@ TEST_F(Transliteration, TheCommandWritesANewFileAndCountsTheRecords) {
   EXPECT_NE(U8(WindowText(wTrace)).find("Field #1 will be copied (unmodified) to new file"), std::string::npos);
   EXPECT_EQ(ComputeOn, 0);
   // From record 3, two rows into one field refused, and the file read refused as the new file.
+  // The dialog's Help button shows the command's entry.
+  std::ofstream(sandbox + "/app/QM2 help") << "### Transliterate text file...\nIts help.\n";
+  OpenHelpIfThere();
+  Answers({source, "Help", "Cancel"});
+  EXPECT_EQ(mTransliterateFile(wData), ABORT);
+  EXPECT_EQ(U8(SelectedHelpEntry()), "### Transliterate text file...\rIts help.\r");
+  Prompts();
   Answers({source, "62=1", "OK", "Cancel"});
   EXPECT_EQ(mTransliterateFile(wData), ABORT);
   EXPECT_NE(Prompts().find("alert \"Field 1 is already used\""), std::string::npos);
