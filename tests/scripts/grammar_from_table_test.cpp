@@ -128,10 +128,11 @@ TEST_F(GrammarFromTable, TextAndNumericColumnsWithRemarksAndRows) {
   EXPECT_EQ(Prompts(),
             "question \"Append to existing grammar ?\" -> Yes (answered)\n"
             "open dialog \"Select a file:\" -> " + table + " (answered)\n"
-            "question \"Grammar from a table\" -> Left cells: Numeric (answered)\n"
-            "question \"Grammar from a table\" -> Right cells: Text (answered)\n"
+            // The fields named by their labels are typed first, wherever they stand.
             "question \"Grammar from a table\" -> 49=\"C\" (answered)\n"
             "question \"Grammar from a table\" -> 18=\"5\" (answered)\n"
+            "question \"Grammar from a table\" -> Left cells: Numeric (answered)\n"
+            "question \"Grammar from a table\" -> Right cells: Text (answered)\n"
             "question \"Grammar from a table\" -> Don't write them (answered)\n"
             "question \"Grammar from a table\" -> ORD (answered)\n"
             "question \"Grammar from a table\" -> <-> (answered)\n"

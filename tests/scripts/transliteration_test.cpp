@@ -92,7 +92,7 @@ TEST_F(Transliteration, TheCommandWritesANewFileAndCountsTheRecords) {
             "question \"Transliterate a text file\" -> 9=\"1\" (answered)\n"
             "question \"Transliterate a text file\" -> OK (answered)\n"
             "text entry \"Start from record...\" -> \"1\" (answered)\n"
-            "save dialog \"Save file as:\" -> " + result + " (answered)\n"
+            "save dialog \"Save file as:\" (text file, default name \"words.txt.new\") -> " + result + " (answered)\n"
             "alert \"4 records have been processed…\" -> OK (default)\n");
   EXPECT_EQ(Slurp(result), "abc\tABC\n\nbad\tBAd\ncab  \tCAB\n");
   EXPECT_EQ(Slurp(source), "abc\tone\n\nbad\ttwo\ncab  \tthree\n");

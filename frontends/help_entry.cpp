@@ -1,4 +1,4 @@
-#include "frontends/help_topic.h"
+#include "frontends/help_entry.h"
 
 #include <cstdio>
 #include <ostream>
@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/macroman.h"
 
-int HelpTopic(const std::string& topicUtf8, std::string* entry, std::ostream& err) {
+int HelpEntry(const std::string& topicUtf8, std::string* entry, std::ostream& err) {
   entry->clear();
   char selector[256];
   std::snprintf(selector, sizeof selector, "%s", macroman::FromUtf8(topicUtf8).c_str());

@@ -10,4 +10,4 @@
 // lines). 0 when the help file documents it; 1 for an item that is not documented
 // (*entry holds the note the Help window shows) or a help file that is not there,
 // 2 for an empty topic; *err says why.
-int HelpTopic(const std::string& topicUtf8, std::string* entry, std::ostream& err);
+int HelpEntry(const std::string& topicUtf8, std::string* entry, std::ostream& err);
