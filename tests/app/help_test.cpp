@@ -168,6 +168,23 @@ TEST_F(HelpEntries, EveryMenuItemHasAnEntryOfItsOwn) {
   }
 }
 
+// An entry says "Not available in this version yet" exactly when the command has no
+// handler yet: whoever builds a command tells its entry what it does.
+TEST_F(HelpEntries, EntriesSayWhichCommandsAreNotAvailable) {
+  PutHelp(HelpFileText());
+  for (const int16_t id : plat::MenuIds()) {
+    for (const plat::MenuItemResource& item : plat::GetMenuResource(id)->items) {
+      if (item.separator || !item.enabled) continue;
+      const std::string text = U8(item.text);
+      std::string entry = Shown(text.c_str());
+      for (char& c : entry)
+        if (c == '\r') c = ' ';
+      const bool toldMissing = entry.find("Not available in this version yet") != std::string::npos;
+      EXPECT_EQ(toldMissing, !HasCommand(MenuChoiceOf(item.text.c_str()))) << text;
+    }
+  }
+}
+
 // The example blocks of the guide: after a line "Example: examples/NAME/FILE" (or
 // "and examples/NAME/FILE, ..."), the lines indented by four blanks.
 TEST_F(HelpEntries, TheGuidesExamplesAreTheExampleProjects) {
