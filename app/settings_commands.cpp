@@ -94,10 +94,7 @@ int mIndianConvention(int /*w*/) { return ChangeConvention(INDIAN, kRecordIndian
 int mKeyConvention(int /*w*/) { return ChangeConvention(KEYS, kRecordKeys); }
 
 int mPianoRoll(int /*w*/) {
-  // The piano roll draws an item: with none in the output window there is nothing to show.
-  if (!ShowPianoRoll && !InitOn && IsWindowIndex(OutputWindow) && GetTextLength(OutputWindow) == 0) {
-    return RefuseCommand("There is no item to show as a piano roll: produce or play an item first");
-  }
+  // A switch for the items played from now on: it is chosen before an item exists as well.
   ShowPianoRoll = 1 - ShowPianoRoll;
   ToldAboutPianoRoll = 1;
   MaintainMenus();

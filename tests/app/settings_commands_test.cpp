@@ -100,13 +100,7 @@ TEST_F(SettingsCommands, NoteConventions) {
 
 TEST_F(SettingsCommands, PianoRoll) {
   ASSERT_EQ(ShowPianoRoll, 0);
-  // With no item to show, the switch stays off and the command says why.
-  TakeFailures();
-  EXPECT_EQ(Choose("Piano roll"), ABORT);
-  EXPECT_EQ(ShowPianoRoll, 0);
-  EXPECT_EQ(TakeFailures(),
-            std::vector<std::string>{"There is no item to show as a piano roll: produce or play an item first"});
-  Print(wData, "C4 D4");
+  // A switch for the items played from now on: no item is needed to choose it.
   EXPECT_EQ(Choose("Piano roll"), OK);
   EXPECT_EQ(ShowPianoRoll, 1);
   EXPECT_EQ(ToldAboutPianoRoll, 1);
