@@ -203,7 +203,7 @@ void Activate(int w) { QMActivateWindow(-10, w); }
 // responder. OK, or ABORT for the choice to quit at once.
 int StartUpChoice() {
   constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kInteraction = 8, kGlossary = 9,
-                kQuit = 12, kNewAlphabet = 14;
+                kQuit = 12, kNewAlphabet = 14, kLicence = 24;
   const plat::WindowResource* alert = plat::GetAlertResource(kStartUpChoiceAlert);
   if (alert == nullptr) return OK;
   plat::Prompt p;
@@ -258,9 +258,12 @@ int StartUpChoice() {
       LastEditWindow = wAlphabet;
       Activate(wAlphabet);
       break;
+    case kLicence:
+      DisplayFile(wNotice, "License.txt");
+      break;
     default:
-      // The prototypes, the time base, the questions, the Csound instruments and the
-      // licence come with their windows' commands.
+      // The prototypes, the time base, the questions and the Csound instruments come
+      // with their windows' commands.
       break;
   }
   return OK;

@@ -152,7 +152,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST_F(HelpEntries, EveryMenuItemHasAnEntryOfItsOwn) {
+TEST_F(HelpEntries, EveryMenuItemAndTopicHasAnEntryOfItsOwn) {
   PutHelp(HelpFileText());
   std::vector<std::string> items;
   for (const int16_t id : plat::MenuIds()) {
@@ -161,6 +161,9 @@ TEST_F(HelpEntries, EveryMenuItemHasAnEntryOfItsOwn) {
       if (!item.separator) items.push_back(U8(item.text));
   }
   ASSERT_GT(items.size(), 100u);
+  // The guide's topics too, and the words a click asks for (ORD, _vel( ...).
+  for (const std::string& line : Lines(HelpFileText()))
+    if (line.rfind("### ", 0) == 0) items.push_back(line.substr(4));
   for (const std::string& item : items) {
     // The entry found is the item's own: no earlier header begins with its text.
     const std::string entry = Shown(item.c_str());
