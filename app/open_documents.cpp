@@ -144,6 +144,12 @@ std::vector<NamedDocument> MissingLinkedDocuments(int w, const plat::FSSpec& fil
   return missing;
 }
 
+// The name of the kind's document in w's header lines, or nothing.
+std::string LinkedName(int w, int kind) {
+  char name[kFileNameSize];
+  return GetLinkedFileName(w, kind, name) ? std::string(name) : std::string();
+}
+
 // Whether the kind's document was found after all (the user located it).
 bool Located(const NamedDocument& d) {
   if (FileName[d.kind][0] == '\0') return false;
@@ -291,7 +297,11 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     bool alphabetMissing = false;
     for (const NamedDocument& d : missing) alphabetMissing = alphabetMissing || d.kind == wAlphabet;
     const std::string alphabetBefore = FileName[wAlphabet];
+    const std::string linkedBefore = LinkedName(w, wAlphabet);
     if (TakeUpLinkedDocuments(w, file, opened, alphabetMissing) != OK) error = true;
+    // An alphabet the user located under another name renamed it in w's header
+    // lines: the document has changed.
+    const bool renamed = LinkedName(w, wAlphabet) != linkedBefore;
     // A missing document fails the opening whatever its kind, unless it was located meanwhile.
     for (const NamedDocument& d : missing) {
       if (Located(d)) continue;
@@ -310,7 +320,7 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       }
     }
     QMActivateWindow(-10, w);
-    Dirty[w] = 0;
+    Dirty[w] = renamed ? 1 : 0;
   }
   if (error) {
     QMActivateWindow(-10, wTrace);

@@ -1,0 +1,36 @@
+// Documents as a user opens, changes and saves them from the command line: what is
+// asked, what is written, and in which form.
+
+#include "tests/frontends/command_line_fixture.h"
+
+namespace {
+
+using namespace cli;
+
+// The alphabet a grammar names is not there; the user locates another one and agrees
+// to the change: the grammar now names it, so it has changed and is offered for saving.
+TEST_F(CommandLine, AnAlphabetLocatedUnderAnotherNameChangesTheGrammar) {
+  const std::string located = "quelmor: open dialog \"Select a file:\" -> " + dir +
+                              "/-ho.real (answered)\n"
+                              "quelmor: question \"Changing alphabet file ?\" -> Yes (answered)\n";
+  Put("-ho.real", "a b\r");
+  Put("-gr.x", "-ho.old\rS --> a b\r");
+  const auto before = Files();
+  Outcome r = Quelmor({"--answer", dir + "/-ho.real", "--answer", "Yes", "--menu", "Quit", "--dump", "Grammar", "-gr.x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, located +
+                       "quelmor: question \"Save changes for “-gr.x” ?\" -> No (a batch run writes nothing unasked)\n");
+  EXPECT_EQ(r.out, "-ho.real\nS --> a b\n");
+  EXPECT_EQ(Files(), before);
+  // Left unsaved, the run says so; saved, the grammar names the new alphabet.
+  r = Quelmor({"--answer", dir + "/-ho.real", "--answer", "Yes", "-gr.x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, located + "quelmor: the changes to " + RealDir() + "/-gr.x were not saved\n");
+  r = Quelmor({"--answer", dir + "/-ho.real", "--answer", "Yes", "--answer", "Yes", "--menu", "Quit", "-gr.x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, located + "quelmor: question \"Save changes for “-gr.x” ?\" -> Yes (answered)\n");
+  const std::string saved = Slurp(dir + "/-gr.x");
+  EXPECT_EQ(saved.substr(saved.find("\r-ho.") + 1), "-ho.real\rS --> a b\r");
+}
+
+}  // namespace
