@@ -70,4 +70,34 @@ TEST_F(RunFailures, AMetronomeTheTimeBaseCantHoldIsRefused) {
   EXPECT_EQ(LineOf("-se.out", kQclockLine), "2");
 }
 
+// The start-up documents are written into the preferences folder: when it can't be
+// made (a file stands where it should be), each save fails with the path it tried.
+TEST_F(RunFailures, AStartUpDocumentThatCantBeWrittenFailsWithItsPath) {
+  fs::remove_all(dir + "/config");
+  Put("config", "not a folder\n");
+  const std::string app = fs::path(QM_BINARY).parent_path().string();
+  const struct {
+    const char* command;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"the MIDI devices dialog's button", {"--answer", "Yes", "--click", "MIDI devices/Save as start-up"},
+       "quelmor: question \"Save the current Midi driver settings as your startup settings ?\" -> Yes (answered)\n"
+       "quelmor: 'MIDI devices/Save as start-up': Can't save {dir}/config/Quelmor/-md.startup: Not a directory\n"},
+      {"the File menu's command", {"--answer", "Yes", "--menu", "Save start-up settings"},
+       "quelmor: question \"Save current settings as startup ?\" -> Yes (answered)\n"
+       "quelmor: alert \"Could not open startup settings file -se.startup.\" -> OK (default)\n"
+       "quelmor: 'Save start-up settings': Can't save {dir}/config/Quelmor/-se.startup: Not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    const auto before = Files();
+    const Outcome r = Quelmor(c.args);
+    EXPECT_EQ(r.status, 1) << c.command;
+    EXPECT_EQ(r.err, InDir(c.err, RealDir())) << c.command;
+    EXPECT_EQ(Files(), before) << c.command;
+    EXPECT_EQ(Slurp(dir + "/config"), "not a folder\n") << c.command;
+    for (const char* name : {"-md.startup", "-se.startup"}) EXPECT_FALSE(fs::exists(app + "/" + name)) << name;
+  }
+}
+
 }  // namespace
