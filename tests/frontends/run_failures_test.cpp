@@ -100,4 +100,19 @@ TEST_F(RunFailures, AStartUpDocumentThatCantBeWrittenFailsWithItsPath) {
   }
 }
 
+// A button's command that is abandoned fails the run as the menu's command does:
+// learning weights from an item the grammar rejects stops at that item.
+TEST_F(RunFailures, AnAbandonedCommandOfAButtonFailsTheRun) {
+  Put("-ho.t", "a b\r");
+  Put("-gr.t", "-ho.t\rS <-> A B\rA <-> a\rB <-> b\r");
+  Put("x.qmda", "b b b\r");
+  const auto before = Files();
+  const Outcome r = Quelmor({"--menu", "Select all", "--click", "Control pannel/Learn weights", "--click",
+                             "Control pannel/Save weights", "--dump", "Trace", "-gr.t", "x.qmda"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: 'Control pannel/Learn weights' did not complete\n");
+  EXPECT_EQ(r.out, "\nItem rejected by grammar…\nResult of failed analysis:\nB B B\n");
+  EXPECT_EQ(Files(), before);
+}
+
 }  // namespace
