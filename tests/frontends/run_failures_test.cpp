@@ -115,4 +115,21 @@ TEST_F(RunFailures, AnAbandonedCommandOfAButtonFailsTheRun) {
   EXPECT_EQ(Files(), before);
 }
 
+// MIDI interaction needs an interaction document, which this version can't read:
+// a production with the "Interactive" switch on says so, turns it off and fails.
+TEST_F(RunFailures, AProductionThatNeedsInteractionSaysWhyItStops) {
+  constexpr int kInteractiveLine = 32;   // the 20th run switch
+  PutSettings("-se.i", {{kInteractiveLine, "1"}});
+  Put("-ho.t", "a b\r");
+  Put("-gr.x", "-se.i\r-ho.t\rS --> a b\r");
+  const auto before = Files();
+  const Outcome r = Quelmor({"--menu", "Produce items", "--menu", "Produce items", "--dump", "Data", "-gr.x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quelmor: 'Produce items': The ‘Interactive’ switch is on, but this version can't read an interaction "
+            "document yet: the switch was turned off\n");
+  EXPECT_EQ(r.out, "-se.i\n");
+  EXPECT_EQ(Files(), before);
+}
+
 }  // namespace
