@@ -300,8 +300,9 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     const std::string linkedBefore = LinkedName(w, wAlphabet);
     if (TakeUpLinkedDocuments(w, file, opened, alphabetMissing) != OK) error = true;
     // An alphabet the user located under another name renamed it in w's header
-    // lines: the document has changed.
-    const bool renamed = LinkedName(w, wAlphabet) != linkedBefore;
+    // lines: the document has changed. (One not located is forgotten, not renamed.)
+    const std::string linkedAfter = LinkedName(w, wAlphabet);
+    const bool renamed = !linkedAfter.empty() && linkedAfter != linkedBefore && linkedAfter == FileName[wAlphabet];
     // A missing document fails the opening whatever its kind, unless it was located meanwhile.
     for (const NamedDocument& d : missing) {
       if (Located(d)) continue;
