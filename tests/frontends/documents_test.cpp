@@ -33,4 +33,30 @@ TEST_F(CommandLine, AnAlphabetLocatedUnderAnotherNameChangesTheGrammar) {
   EXPECT_EQ(saved.substr(saved.find("\r-ho.") + 1), "-ho.real\rS --> a b\r");
 }
 
+// The Trace window holds the program's reports: closing it empties it, and neither
+// closing it nor quitting offers it for saving.
+TEST_F(CommandLine, TheTraceWindowIsNeverOfferedForSaving) {
+  Put("-ho.t", "a b\r");
+  Put("-gr.t", "-ho.t\rS <-> A B\rA <-> a\rB <-> b\r");
+  Put("x.qmda", "b b b\r");
+  const struct {
+    const char* command;
+    std::string err;
+    const char* trace;
+  } cases[] = {
+      {"Quit", "quelmor: question \"Save changes for “x.qmda” ?\" -> No (a batch run writes nothing unasked)\n",
+       "\nItem rejected by grammar…\nResult of failed analysis:\nB B B\n"},
+      {"Close window", "quelmor: the changes to " + RealDir() + "/x.qmda were not saved\n", ""},
+  };
+  for (const auto& c : cases) {
+    const auto before = Files();
+    const Outcome r = Quelmor({"--menu", "Select all", "--menu", "Analyze selection", "--menu", c.command, "--dump",
+                               "Trace", "-gr.t", "x.qmda"});
+    EXPECT_EQ(r.status, 0) << c.command << "\n" << r.err;
+    EXPECT_EQ(r.err, c.err) << c.command;
+    EXPECT_EQ(r.out, c.trace) << c.command;
+    EXPECT_EQ(Files(), before) << c.command;
+  }
+}
+
 }  // namespace
