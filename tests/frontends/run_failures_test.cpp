@@ -132,4 +132,35 @@ TEST_F(RunFailures, AProductionThatNeedsInteractionSaysWhyItStops) {
   EXPECT_EQ(Files(), before);
 }
 
+// A grammar with errors and a glossary, opened in either order: the errors are told
+// once for the command, whose compilation starts no other one while it reports them.
+TEST_F(RunFailures, AGrammarWithErrorsAndAGlossaryFailTheCommand) {
+  Put("g.qmgr", "ORD\r/f S --> C4\r");
+  Put("-gl.t", "X --> C4\r");
+  const std::string errors =
+      "the compilation found errors:\n\n"
+      "§§§ Error code 52: Missing slash after /flag/ in gram#1 rule 1\n\n"
+      "§§§ Error code 15: argument syntax in gram#1 rule 1\n"
+      "??? /f S --> C4\n";
+  // The glossary opened after the grammar writes its name into the grammar's header.
+  const std::string unsaved = "quelmor: the changes to " + RealDir() + "/g.qmgr were not saved\n";
+  const auto before = Files();
+  for (const char* command : {"Produce items", "Compile"}) {
+    for (const bool grammarFirst : {true, false}) {
+      const std::vector<std::string> documents =
+          grammarFirst ? std::vector<std::string>{"g.qmgr", "-gl.t"} : std::vector<std::string>{"-gl.t", "g.qmgr"};
+      std::vector<std::string> args = {"--menu", command, "--dump", "Data"};
+      args.insert(args.end(), documents.begin(), documents.end());
+      const Outcome r = Quelmor(args);
+      const std::string what = std::string(command) + (grammarFirst ? ", grammar first" : ", glossary first");
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(r.signal, 0) << what;
+      EXPECT_EQ(r.err, "quelmor: '" + std::string(command) + "': " + errors + (grammarFirst ? unsaved : ""))
+          << what;
+      EXPECT_EQ(r.out, "-gl.t\n") << what;   // the Data window names the glossary
+      EXPECT_EQ(Files(), before) << what;
+    }
+  }
+}
+
 }  // namespace
