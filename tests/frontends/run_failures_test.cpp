@@ -163,4 +163,34 @@ TEST_F(RunFailures, AGrammarWithErrorsAndAGlossaryFailTheCommand) {
   }
 }
 
+// A play that the polymetric expansion abandons fails with the expansion's report,
+// and no file is written.
+TEST_F(RunFailures, APlayTheExpansionAbandonsFailsWithItsReport) {
+  const struct {
+    const char* rule;
+    const char* report;
+  } items[] = {
+      {"S --> {C4 /3/2 , {_ *3/2 D4}}", "Conflicting field duration (field 2)…"},
+      {"S --> {*3/2 C4 . … D4 E4}", "Not enough time for undetermined rest (beat 2)"},
+  };
+  const std::vector<std::string> outputs[] = {
+      {"--midi-log", "tmp/t.log"},
+      {"--menu", "Write MIDI file", "--answer", "out.mid"},
+      {"--menu", "Write Csound score", "--answer", "out.sco"},
+  };
+  Put("-ho.t", "a\r");
+  for (const auto& item : items) {
+    Put("-gr.t", std::string("-ho.t\r") + item.rule + "\r");
+    const auto before = Files();
+    for (const auto& output : outputs) {
+      std::vector<std::string> args = output;
+      for (const char* a : {"--menu", "Produce items", "--menu", "Play selection", "-gr.t"}) args.emplace_back(a);
+      const Outcome r = Quelmor(args);
+      EXPECT_EQ(r.status, 1) << item.rule << " " << output[1];
+      EXPECT_EQ(r.err, std::string("quelmor: 'Play selection': ") + item.report + "\n") << item.rule << " " << output[1];
+      EXPECT_EQ(Files(), before) << item.rule << " " << output[1];
+    }
+  }
+}
+
 }  // namespace
