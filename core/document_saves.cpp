@@ -21,13 +21,6 @@ void AlertWithName(const char* format, const char* name) {
   Alert1(line);
 }
 
-// A save that failed, told with the file's place and the reason.
-void TellSaveFailure(const plat::FSSpec& spec, const char* name, int32_t err) {
-  std::string path = plat::SpecPath(spec);
-  if (path.empty()) path = macroman::ToUtf8(name ? name : "");
-  TellFileFailure("Can't save", path, err);
-}
-
 // Writes w's whole document: header, text and end, the file cut after them and
 // flushed. OK, or the failing step's result.
 int WriteDocument(int w, int16_t refnum, const plat::FSSpec& spec) {

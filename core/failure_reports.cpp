@@ -35,6 +35,12 @@ void TellTraceFailure(int32_t from, const char* otherwise) {
   TellFailure(text.c_str());
 }
 
+void TellSaveFailure(const plat::FSSpec& spec, const char* name, int32_t err) {
+  std::string path = plat::SpecPath(spec);
+  if (path.empty()) path = macroman::ToUtf8(name ? name : "");
+  TellFileFailure("Can't save", path, err);
+}
+
 void TellFileFailure(const char* what, const std::string& utf8Path, int32_t err) {
   std::string text = std::string(what ? what : "") + " " + macroman::FromUtf8(utf8Path);
   if (err != 0) text += ": " + macroman::FromUtf8(plat::ErrorText(err));

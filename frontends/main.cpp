@@ -258,6 +258,8 @@ int main(int argc, char** argv) {
       if (status == 0) status = 1;
     }
     Shutdown();
+    // The output files close at the end: a score or MIDI file that could not be completed fails the run.
+    if (TellFailures("") && status == 0) status = 1;
     plat::SetResponder(nullptr);
     if (!responder.Mistake().empty()) {
       std::cerr << "quelmor: " << responder.Mistake() << "\n";

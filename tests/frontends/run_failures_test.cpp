@@ -193,4 +193,41 @@ TEST_F(RunFailures, APlayTheExpansionAbandonsFailsWithItsReport) {
   }
 }
 
+// A Csound score that can't be made, or can't be completed, fails the run with the
+// path and the reason, as a MIDI file does; nothing is left under the chosen name.
+TEST_F(RunFailures, AScoreThatCantBeWrittenFailsWithItsPath) {
+  Put("-ho.t", "a\r");
+  Put("-gr.t", "-ho.t\rS --> C4 D4 E4 F4 G4 A4 B4 C5 D5 E5 F5 G5\r");
+  RunOptions small;
+  small.fileSizeLimit = 600;   // the score is longer; the standard error is shorter
+  const struct {
+    const char* what;
+    std::vector<std::string> answers;
+    RunOptions options;
+    std::string err;
+  } cases[] = {
+      {"a device", {"/dev/full", "Yes"}, {},
+       "quelmor: save dialog \"Save file as:\" -> /dev/full (answered)\n"
+       "quelmor: question \"“full” already exists. Do you want to replace it?\" -> Yes (answered)\n"
+       "quelmor: 'Play selection': Can't save /dev/full: not a regular file\n"},
+      {"a folder that isn't there", {"/proc/nowhere/out.sco"}, {},
+       "quelmor: save dialog \"Save file as:\" -> /proc/nowhere/out.sco (answered)\n"
+       "quelmor: 'Play selection': Can't save /proc/nowhere/out.sco: No such file or directory\n"},
+      {"a disk that fills up", {"out.sco"}, small,
+       "quelmor: save dialog \"Save file as:\" -> out.sco (answered)\n"
+       "quelmor: alert \"Error saving ‘out.sco’\" -> OK (default)\n"
+       "quelmor: Can't save {dir}/out.sco: File too large\n"},
+  };
+  for (const auto& c : cases) {
+    const auto before = Files();
+    std::vector<std::string> args = {"--menu", "Write Csound score"};
+    for (const std::string& a : c.answers) args.insert(args.end(), {"--answer", a});
+    for (const char* a : {"--menu", "Produce items", "--menu", "Play selection", "-gr.t"}) args.emplace_back(a);
+    const Outcome r = Quelmor(args, c.options);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, InDir(c.err, RealDir())) << c.what;
+    EXPECT_EQ(Files(), before) << c.what;
+  }
+}
+
 }  // namespace
