@@ -150,6 +150,24 @@ std::string LinkedName(int w, int kind) {
   return GetLinkedFileName(w, kind, name) ? std::string(name) : std::string();
 }
 
+// The documents that w's header lines name by something that is no plain file name
+// (a path, ".."): they are never looked for, whatever their kind.
+std::vector<NamedDocument> RefusedLinkedDocuments(int w) {
+  std::vector<NamedDocument> refused;
+  for (const int kind : LinkedKinds(w)) {
+    char name[kFileNameSize];
+    if (GetLinkedFileName(w, kind, name) && !plat::IsLeafName(name)) refused.push_back(NamedDocument{kind, name, 0, 0});
+  }
+  return refused;
+}
+
+void TellRefused(const NamedDocument& d, const char* namedIn) {
+  char line[kMessageSize + 64];
+  std::snprintf(line, sizeof line, "Can't open ‘%s’ (the %s named in ‘%s’): it is not a plain file name"_mr,
+                d.name.c_str(), DocumentTypeName[d.kind], namedIn);
+  Println(wTrace, line);
+}
+
 // Whether the kind's document was found after all (the user located it).
 bool Located(const NamedDocument& d) {
   if (FileName[d.kind][0] == '\0') return false;
@@ -294,8 +312,10 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     GetHeader(w);
     if (!LinkedKinds(w).empty() && TellLongLinkedNames(w) > 0) error = true;
     const std::vector<NamedDocument> missing = MissingLinkedDocuments(w, file);
+    const std::vector<NamedDocument> refused = RefusedLinkedDocuments(w);
     bool alphabetMissing = false;
     for (const NamedDocument& d : missing) alphabetMissing = alphabetMissing || d.kind == wAlphabet;
+    for (const NamedDocument& d : refused) alphabetMissing = alphabetMissing || d.kind == wAlphabet;
     const std::string alphabetBefore = FileName[wAlphabet];
     const std::string linkedBefore = LinkedName(w, wAlphabet);
     if (TakeUpLinkedDocuments(w, file, opened, alphabetMissing) != OK) error = true;
@@ -309,6 +329,10 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       TellMissing(d, name.c_str());
       error = true;
     }
+    for (const NamedDocument& d : refused) {
+      TellRefused(d, name.c_str());
+      error = true;
+    }
     // An alphabet loaded with a grammar or data names documents of its own.
     if (w != wAlphabet && Created[wAlphabet] && FileName[wAlphabet][0] != '\0' &&
         alphabetBefore != FileName[wAlphabet]) {
@@ -317,6 +341,10 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       folder.parID = WindowParID[wAlphabet];
       for (const NamedDocument& d : MissingLinkedDocuments(wAlphabet, folder)) {
         TellMissing(d, FileName[wAlphabet]);
+        error = true;
+      }
+      for (const NamedDocument& d : RefusedLinkedDocuments(wAlphabet)) {
+        TellRefused(d, FileName[wAlphabet]);
         error = true;
       }
     }

@@ -643,7 +643,7 @@ TEST_F(CommandLine, AHeaderLineNamesOnlyADocumentOfItsFolder) {
             "quelmor: alert \"‘../x’ is not a plain file name. A document may only name a file without '/', '..' or "
             "NUL\" -> OK (default)\n"
             "quelmor: some documents could not be opened\n"
-            "Can't open ‘../x’\n");
+            "Can't open ‘../x’ (the alphabet named in ‘g.qmgr’): it is not a plain file name\n");
   EXPECT_EQ(r.out, "");
   // A name too long for a document, in a header line or given to open.
   const std::string name = "-ho." + std::string(30, 'a');

@@ -59,4 +59,47 @@ TEST_F(CommandLine, TheTraceWindowIsNeverOfferedForSaving) {
   }
 }
 
+// A header line that names something other than a plain file name of the folder is
+// refused whatever the kind it names, and fails the opening; the loaders that read
+// the document at once say so in their alert too.
+TEST_F(CommandLine, AHeaderLineThatIsNoPlainFileNameFailsForEveryKind) {
+  const auto alert = [](const std::string& name) {
+    return "quelmor: alert \"‘" + name +
+           "’ is not a plain file name. A document may only name a file without '/', '..' or NUL\" -> OK (default)\n";
+  };
+  const auto refused = [](const std::string& name, const char* kind, const char* in) {
+    return "quelmor: some documents could not be opened\nCan't open ‘" + name + "’ (the " + kind + " named in ‘" +
+           in + "’): it is not a plain file name\n";
+  };
+  fs::create_directory(dir + "/p");
+  Put("x", "a b\r");
+  const struct {
+    const char* line;   // in the grammar, or (with the "-ho.t" form) in its alphabet
+    std::string err;
+  } cases[] = {
+      {"-ho.:../x", alert("../x") + refused("../x", "alphabet", "g.qmgr")},
+      {"-gl.../x", refused("-gl.../x", "glossary", "g.qmgr")},
+      {"-in.../x", refused("-in.../x", "interaction", "g.qmgr")},
+      {"-se./etc/passwd", alert("-se./etc/passwd") + refused("-se./etc/passwd", "settings", "g.qmgr")},
+      {"-md.../x", alert("-md.../x") + refused("-md.../x", "MIDI driver settings", "g.qmgr")},
+      {"-or.../x", alert("-or.../x") + refused("-or.../x", "MIDI orchestra", "g.qmgr")},
+      {"-ho.t -mi.../x", refused("-mi.../x", "sound-objects", "-ho.t")},
+  };
+  for (const auto& c : cases) {
+    const std::string line = c.line;
+    if (line.rfind("-ho.t ", 0) == 0) {
+      Put("p/-ho.t", line.substr(6) + "\ra b\r");
+      Put("p/g.qmgr", "-ho.t\rS --> a b\r");
+    } else {
+      Put("p/-ho.t", "a b\r");
+      Put("p/g.qmgr", line + "\r-ho.t\rS --> a b\r");
+    }
+    const auto before = Files();
+    const Outcome r = Quelmor({"p/g.qmgr"});
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.err, c.err) << c.line;
+    EXPECT_EQ(Files(), before) << c.line;
+  }
+}
+
 }  // namespace
