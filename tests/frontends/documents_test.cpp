@@ -102,4 +102,34 @@ TEST_F(CommandLine, AHeaderLineThatIsNoPlainFileNameFailsForEveryKind) {
   }
 }
 
+// Save and Save as save the front window's own document: when the front window holds
+// none (a message, the Trace window), nothing is written under the name given.
+TEST_F(CommandLine, SavingAWindowThatHoldsNoDocumentIsRefused) {
+  const auto refusal = [](const char* command, const char* window) {
+    const std::string text = std::string("The ‘") + window + "’ window holds no document: there is nothing to save";
+    return "quelmor: alert \"" + text + "\" -> OK (default)\nquelmor: '" + command + "': " + text + "\n";
+  };
+  Put("-mi.rt", "x\r");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"the MIDI orchestra, which can't come up without a MIDI driver",
+       {"--menu", "MIDI orchestra", "--menu", "Save", "--answer", "-or.t2"},
+       "quelmor: alert \"MIDI output is inactive (check the ‘Devices’ menu)\" -> OK (default)\n" +
+           refusal("Save", "Message")},
+      {"a document that could not be opened", {"--menu", "Save as...", "--answer", "-mi.a", "-mi.rt"},
+       "quelmor: some documents could not be opened\nQM2 can't open file ‘-mi.rt’ from the Finder…\n" +
+           refusal("Save as...", "Trace")},
+  };
+  for (const auto& c : cases) {
+    const auto before = Files();
+    const Outcome r = Quelmor(c.args);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(Files(), before) << c.what;
+  }
+}
+
 }  // namespace
