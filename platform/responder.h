@@ -37,6 +37,9 @@ struct Reply {
   int choice = 0;         // save dialog: the format chosen
   uint32_t color = 0;
   bool cancelled = false;
+  // Nobody chose: no answer was there for this prompt, which took its default (batch
+  // mode). A loop that only an answer ends must not go round on such replies.
+  bool unanswered = false;
 };
 
 const char* KindName(PromptKind k);

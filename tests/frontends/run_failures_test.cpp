@@ -230,4 +230,38 @@ TEST_F(RunFailures, AScoreThatCantBeWrittenFailsWithItsPath) {
   }
 }
 
+// With "Display items" off, "Produce items" performs the item and the end alert's Done
+// produces another: where nobody answers, the run stops after the item asked for and
+// closes the file at its end, which fails the run when it can't be completed.
+TEST_F(RunFailures, ABatchRunPerformsTheItemItAskedForOnce) {
+  constexpr int kDisplayItemsLine = 22;   // the 10th run switch
+  PutSettings("-se.d", {{kDisplayItemsLine, "0"}});
+  Put("-ho.t", "a\r");
+  Put("-gr.x", "-se.d\r-ho.t\rS --> C4 D4\r");
+  const std::string played =
+      "quelmor: save dialog \"Save file as:\" -> out.mid (answered)\n"
+      "quelmor: alert \"The item has been played.\" -> Done (default)\n";
+  const std::vector<std::string> args = {"--menu", "Write MIDI file", "--answer", "out.mid", "--menu", "Produce items",
+                                         "-gr.x"};
+  RunOptions bounded;
+  bounded.timeLimit = 30;
+  Outcome r = Quelmor(args, bounded);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 1000);
+  EXPECT_EQ(r.err, played);
+  const std::string file = Slurp(dir + "/out.mid");
+  EXPECT_EQ(file.rfind("MThd", 0), 0u);
+  EXPECT_NE(file.find("\x90\x3C"), std::string::npos);   // C4 on
+  EXPECT_NE(file.find("\x3E"), std::string::npos);        // D4
+  fs::remove(dir + "/out.mid");
+
+  RunOptions small = bounded;
+  small.fileSizeLimit = 300;   // the file is longer; the standard error is shorter
+  const auto before = Files();
+  r = Quelmor(args, small);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, played + "quelmor: Can't save " + RealDir() + "/out.mid: File too large\n");
+  EXPECT_EQ(Files(), before);
+}
+
 }  // namespace
