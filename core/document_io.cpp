@@ -267,11 +267,15 @@ int ReadFile(int w, int16_t refnum) {
   std::u32string lost;
   const std::string text = DocumentText(w, std::move(raw), &html, &lost);
   NoteReplacedCharacters(w, GetTextHandleLength(th), lost);
-  TextInsert(text.data(), static_cast<int32_t>(text.size()), th);
+  // A document larger than a window's text can hold is not read (the text layer says so).
+  bool held = false;
+  if (text.size() > static_cast<std::size_t>(kTextCapacity)) TextHasRoom(th, static_cast<int64_t>(text.size()));
+  else held = TextInsert(text.data(), static_cast<int32_t>(text.size()), th) == 1;
   SetSelect(0, 0, th);
   SetVScroll(w);
   AdjustTextInWindow(w);
   --LoadOn;
+  if (!held) return NO;
   if (err != plat::eofErr) {
     TellError(79, err);
     return NO;

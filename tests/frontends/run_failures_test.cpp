@@ -264,4 +264,42 @@ TEST_F(RunFailures, ABatchRunPerformsTheItemItAskedForOnce) {
   EXPECT_EQ(Files(), before);
 }
 
+// "Show periods" prints into the Data window, which holds at most 16 MiB of text: an
+// expansion that would pass it stops there, told, and the command fails; a rest
+// longer than an item can hold is refused before anything is made for it.
+TEST_F(RunFailures, ShowPeriodsStopsWhereTheTextOrTheItemCantHoldIt) {
+  const std::string full = "The ‘Data’ window can hold at most 16777216 characters of text: what would go beyond it "
+                           "was left out";
+  const struct {
+    const char* what;
+    const char* item;
+    std::string err;
+  } cases[] = {
+      {"an expansion of 148 MB", "{Eb5 Eb4 C4 {{2 100/3 . 1/2 C#3} - {_ F#3 C5 0} F3} . 100/3 1/2 G4}",
+       "quelmor: alert \"" + full + "\" -> OK (default)\nquelmor: 'Show periods': " + full +
+           "\nquelmor: the changes to {dir}/x.qmda were not saved\n"},
+      {"a rest of 2^32 - 1 beats", "C4 4294967295 D4",
+       "quelmor: 'Show periods': A rest of 4294967295 beats is longer than an item can hold\n"},
+  };
+  RunOptions bounded;
+  bounded.timeLimit = 60;
+  for (const auto& c : cases) {
+    Put("x.qmda", std::string(c.item) + "\r");
+    const auto before = Files();
+    const Outcome r = Quelmor({"--menu", "Select all", "--menu", "Show periods", "x.qmda"}, bounded);
+    EXPECT_EQ(r.signal, 0) << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, InDir(c.err, RealDir())) << c.what;
+    EXPECT_EQ(Files(), before) << c.what;
+  }
+  // A document that a window's text can't hold is not read.
+  Put("big.qmda", std::string(static_cast<std::size_t>(16 * 1024 * 1024) + 1, 'a'));
+  const Outcome r = Quelmor({"--dump", "Data", "big.qmda"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("quelmor: alert \"" + full + "\" -> OK (default)\nquelmor: some documents could not be opened\n", 0),
+            0u)
+      << r.err;
+}
+
 }  // namespace
