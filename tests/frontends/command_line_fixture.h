@@ -1,6 +1,8 @@
 #pragma once
-// The batch command line run as the built program, in a sandbox folder of its own
-// (configuration, temporary folder, HOME): the fixture the command-line suites share.
+// The fixture of the command-line tests: each case runs the built program in a
+// folder of its own (its configuration, temporary folder and HOME inside it) and
+// compares whole outputs: the exit status, standard output and error, and the
+// folder's files after the run.
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -11,24 +13,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/qm_test.h"
 
-extern char** environ;
-
-namespace cli {
+namespace cli_test {
 
 namespace fs = std::filesystem;
 
@@ -44,12 +41,15 @@ struct RunOptions {
   bool noOverride = false;   // the run may not write where permissions forbid it, even as root
   std::string stdoutPath;    // standard output goes there instead of the test's file
   bool stdoutPipe = false;   // standard output goes into a pipe the test reads (or doesn't)
-  unsigned timeLimit = 0;    // seconds after which the run is ended (SIGALRM), for a run that may never end; 0: none
+  std::vector<std::string> env = {};   // more of the environment, "NAME=VALUE"
+  bool stderrTerminal = false;         // standard error is a terminal (a pseudo-terminal the test reads)
+  unsigned timeLimit = 0;   // seconds after which the run is ended (SIGALRM), for a run that may never end; 0: none
 };
 
 struct Child {
   pid_t pid = -1;
   int outPipe = -1;          // the read end, with stdoutPipe
+  int errTerminal = -1;      // the terminal's master side, with stderrTerminal
 };
 
 struct RunCase {
@@ -95,6 +95,12 @@ class CommandLine : public ::testing::Test {
     cargs.push_back(nullptr);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir + "/config", "TMPDIR=" + dir + "/tmp",
                                     "HOME=" + dir, "PATH=/usr/bin:/bin"};
+    // More of the environment; a name given again takes the new value.
+    for (const std::string& more : o.env) {
+      const std::string name = more.substr(0, more.find('=') + 1);
+      std::erase_if(env, [&name](const std::string& e) { return e.rfind(name, 0) == 0; });
+      env.push_back(more);
+    }
     std::vector<char*> cenv;
     for (std::string& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
@@ -102,6 +108,13 @@ class CommandLine : public ::testing::Test {
     const std::string errPath = dir + "/tmp/err";
     int pipeEnds[2] = {-1, -1};
     if (o.stdoutPipe && ::pipe(pipeEnds) != 0) return {};
+    int master = -1;
+    std::string slave;
+    if (o.stderrTerminal) {
+      master = ::posix_openpt(O_RDWR | O_NOCTTY);
+      if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname(master) == nullptr) return {};
+      slave = ::ptsname(master);
+    }
     Child c;
     c.pid = ::fork();
     if (c.pid == 0) {
@@ -117,7 +130,8 @@ class CommandLine : public ::testing::Test {
       if (o.noOverride)
         for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
       const int out = o.stdoutPipe ? pipeEnds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = o.stderrTerminal ? ::open(slave.c_str(), O_RDWR | O_NOCTTY)
+                                       : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
       if (o.stdoutPipe) ::close(pipeEnds[0]);
       ::execve(program.c_str(), cargs.data(), cenv.data());
@@ -127,6 +141,7 @@ class CommandLine : public ::testing::Test {
       ::close(pipeEnds[1]);
       c.outPipe = pipeEnds[0];
     }
+    c.errTerminal = master;
     return c;
   }
   // Waits for the end of a started program.
@@ -144,22 +159,19 @@ class CommandLine : public ::testing::Test {
       r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     if (c.outPipe < 0 && o.stdoutPath.empty()) r.out = Slurp(dir + "/tmp/out");
-    r.err = Slurp(dir + "/tmp/err");
+    if (c.errTerminal >= 0) {
+      // What is left on the terminal; reading ends (EIO) once the program has closed it.
+      char block[4096];
+      ssize_t n;
+      while ((n = ::read(c.errTerminal, block, sizeof block)) > 0) r.err.append(block, static_cast<std::size_t>(n));
+      ::close(c.errTerminal);
+    } else {
+      r.err = Slurp(dir + "/tmp/err");
+    }
     return r;
   }
   Outcome Quelmor(const std::vector<std::string>& args, const RunOptions& o = {}) const {
     return Finish(Start(QM_BINARY, args, o), o);
-  }
-  // An output compared whole with its golden file in tests/fixtures; with
-  // QM_REFRESH_GOLDEN set in the environment the file is written instead (read the
-  // change before it is committed).
-  static void ExpectGolden(const std::string& actual, const std::string& fixture) {
-    const std::string path = std::string(QM_FIXTURES_DIR) + "/" + fixture;
-    if (std::getenv("QM_REFRESH_GOLDEN") != nullptr) {
-      std::ofstream(path, std::ios::binary) << actual;
-      return;
-    }
-    EXPECT_EQ(actual, Slurp(path)) << fixture;
   }
   // Every file of the test's folder and of its folders but the run's own, with its bytes.
   std::map<std::string, std::string> Files() const {
@@ -212,4 +224,11 @@ class CommandLine : public ::testing::Test {
   std::string dir;
 };
 
-}  // namespace cli
+}  // namespace cli_test
+
+using cli_test::Child;
+using cli_test::CommandLine;
+using cli_test::InDir;
+using cli_test::Outcome;
+using cli_test::RunCase;
+using cli_test::RunOptions;

@@ -1,10 +1,36 @@
 // The batch command line, run as the built program.
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "tests/frontends/command_line_fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/qm_test.h"
+
+extern char** environ;
 
 namespace {
 
-using namespace cli;
+namespace fs = std::filesystem;
 
 // A data document as the program saves it: Mac Roman with CR line ends.
 const std::string kData =
@@ -385,7 +411,7 @@ TEST_F(CommandLine, MenuCommands) {
   r = Quelmor({"--menu", "Produce items", "--menu", "Produce everything", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything'\n");
+  EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything' (nearest: 'Produce items'; --help menus lists them all)\n");
   // A command this version has no handler for yet runs nothing either.
   r = Quelmor({"--menu", "New project", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
@@ -406,28 +432,27 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
        {"--menu", "Produce items", "--dump", "Data", "g.qmgr", "-in.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (a batch run writes nothing unasked)\n",
        "-in.t\na b\n"},
-      {"the MIDI file output switched on and the real-time one off: a file is asked for only when an item "
-       "is performed",
-       {"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--menu", "Produce items", "--dump", "Data",
-        "g.qmgr"},
+      {"the MIDI file output switched on (the real-time one is off without a driver): a file is asked for "
+       "only when an item is performed",
+       {"--menu", "Write MIDI file", "--menu", "Produce items", "--dump", "Data", "g.qmgr"},
        0, "", "a b\n"},
       {"a queued No", {"--answer", "No", "--menu", "Produce items", "--dump", "Data", "g.qmgr", "-gl.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (answered)\n", "-gl.t\na b\n"},
       {"Save as onto an existing document asks first; No goes back to the dialog, which nobody answers",
        {"--answer", "-ho.t", "--menu", "Save as...", "g.qmgr"}, 0,
-       "quelmor: save dialog \"Save file as:\" -> -ho.t (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> -ho.t (answered)\n"
        "quelmor: question \"“-ho.t” already exists. Do you want to replace it?\" -> No (default)\n"
-       "quelmor: save dialog \"Save file as:\" -> cancel (default)\n",
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> cancel (default)\n",
        ""},
       {"onto a file of another kind, answered No",
        {"--answer", "README.txt", "--answer", "No", "--menu", "Save as...", "g.qmgr"}, 0,
-       "quelmor: save dialog \"Save file as:\" -> README.txt (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> README.txt (answered)\n"
        "quelmor: question \"“README.txt” already exists. Do you want to replace it?\" -> No (answered)\n"
-       "quelmor: save dialog \"Save file as:\" -> cancel (default)\n",
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> cancel (default)\n",
        ""},
       {"a read-only file is not replaced, even when the user says Yes",
        {"--answer", "README.txt", "--answer", "Yes", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> README.txt (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> README.txt (answered)\n"
        "quelmor: question \"“README.txt” already exists. Do you want to replace it?\" -> Yes (answered)\n"
        "quelmor: alert \"Can't create file ‘README.txt’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/README.txt: Permission denied\n",
@@ -435,11 +460,11 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
       {"nor is a read-only document saved in place", {"--menu", "Save", "g.qmgr"}, 1,
        "quelmor: 'Save': Can't save {dir}/g.qmgr: Permission denied\n", "", "g.qmgr"},
       {"a folder that is not there", {"--answer", "nowhere/x.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> nowhere/x.qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> nowhere/x.qmgr (answered)\n"
        "quelmor: 'Save as...': Can't save nowhere/x.qmgr: No such file or directory\n",
        ""},
       {"a name too long for a document", {"--answer", longName + ".qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> " + longName + ".qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> " + longName + ".qmgr (answered)\n"
        "quelmor: 'Save as...': Can't save " + longName + ".qmgr: File name too long\n",
        ""},
       {"an answer that fits no button of the question it meets is a wrong use of the options",
@@ -462,7 +487,7 @@ TEST_F(CommandLine, AFullDiskLeavesTheDocumentAsItWas) {
        "quelmor: 'Save': Can't save {dir}/big.qmgr: File too large\n",
        "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
       {"a save under a new name", {"--answer", "new.qmgr", "--menu", "Save as...", "big.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> new.qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"big.qmgr\") -> new.qmgr (answered)\n"
        "quelmor: alert \"Error saving ‘new.qmgr’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/new.qmgr: File too large\n",
        "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
@@ -508,7 +533,7 @@ TEST_F(CommandLine, AFolderThatCantBeWrittenLeavesTheDocumentAsItWas) {
       {"a save in place", {"--menu", "Save", "ro/g.qmgr"}, 1,
        "quelmor: 'Save': Can't save {dir}/ro/g.qmgr: Permission denied\n", "", nullptr, plain},
       {"a save under a new name", {"--answer", "ro/new.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> ro/new.qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> ro/new.qmgr (answered)\n"
        "quelmor: alert \"Can't create file ‘new.qmgr’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/ro/new.qmgr: Permission denied\n",
        "", nullptr, plain},
@@ -839,7 +864,9 @@ TEST_F(CommandLine, TheMidiLogHoldsEveryMessageWithItsDueTime) {
 }
 
 // The item that Produce printed and selected, played by "Play selection": the resets
-// of the production at 0, then the item from the restarted clock, 700 ms on.
+// of the production at 0, then the item 700 ms after the driver clock restarted,
+// dated on the run's one clock (whose dates never go backwards), then the resets
+// at the end of the play.
 TEST_F(CommandLine, PlaySelectionPlaysTheProducedItem) {
   Put("-gr.x", "S --> C4 D4 E4\r");
   const Outcome r = Quelmor({"--midi-log", "log.txt", "--menu", "Produce items", "--menu", "Play selection", "--dump",
@@ -875,11 +902,11 @@ TEST_F(CommandLine, TheExampleProjectIsPlayed) {
 // A standard MIDI file and a Csound score, written end to end as the README shows.
 TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
   Put("-gr.x", "S --> C4 {D4 E4, F4}\r");
-  Outcome r = Quelmor({"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--answer", "out.mid", "--menu",
+  Outcome r = Quelmor({"--menu", "Write MIDI file", "--answer", "out.mid", "--menu",
                        "Produce items", "--menu", "Play selection", "-gr.x"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            "quelmor: save dialog \"Save file as:\" -> out.mid (answered)\n"
+            "quelmor: save dialog \"Save file as:\" (MIDI file, default name \"x.mid\") -> out.mid (answered)\n"
             "quelmor: question \"Play again ?\" -> No (default)\n");
   const std::string python = "/usr/bin/python3";
   if (fs::exists(python) && std::system((python + " -c 'import mido' >/dev/null 2>&1").c_str()) == 0) {
@@ -895,7 +922,7 @@ TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
                "Play selection", "-gr.x"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            "quelmor: save dialog \"Save file as:\" -> out.sco (answered)\n"
+            "quelmor: save dialog \"Save file as:\" (Csound score, default name \"x.sco\") -> out.sco (answered)\n"
             "quelmor: question \"Play again ?\" -> No (default)\n");
   std::string score = Slurp(dir + "/out.sco");
   // The last line carries the date of the run.
@@ -995,7 +1022,7 @@ TEST_F(Analysis, TemplatesOfAGrammarThenAnItemMatchedAgainstThem) {
 TEST_F(Analysis, ADialogItemThatIsNotThere) {
   Outcome r = Quelmor({"--click", "Control pannel/Dance"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quelmor: no dialog item 'Control pannel/Dance'\n");
+  EXPECT_EQ(r.err, "quelmor: no dialog item 'Control pannel/Dance' (--help dialogs lists them all)\n");
   r = Quelmor({"--click", "Data/Produce items"});
   EXPECT_EQ(r.status, 2);
   r = Quelmor({"--click"});
@@ -1042,7 +1069,7 @@ TEST_F(Settings, ADialogsRadioChangesTheGrammarsTempo) {
 }
 
 TEST_F(Settings, TheFloatingDialogsTakeClicks) {
-  Outcome r = Quelmor({"--menu", "Write Csound score", "--menu", "Real-time MIDI", "--click",
+  Outcome r = Quelmor({"--menu", "Write Csound score", "--click",
                        "Default strike mode/Don't strike it again", "--click", "File save preferences/LF", "--click",
                        "file save preferences/OK", "--click", "Tuning/OK", "--menu", "Produce items", "--dump", "Data",
                        "-gr.t"});
@@ -1051,7 +1078,7 @@ TEST_F(Settings, TheFloatingDialogsTakeClicks) {
   EXPECT_EQ(r.out, "a b\n");
   r = Quelmor({"--click", "Tuning/Dance"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quelmor: no dialog item 'Tuning/Dance'\n");
+  EXPECT_EQ(r.err, "quelmor: no dialog item 'Tuning/Dance' (--help dialogs lists them all)\n");
 }
 
 TEST_F(Settings, CommandsThatTell) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace cli;
+namespace fs = std::filesystem;
 
 // The alphabet a grammar names is not there; the user locates another one and agrees
 // to the change: the grammar now names it, so it has changed and is offered for saving.
@@ -118,10 +118,10 @@ TEST_F(CommandLine, SavingAWindowThatHoldsNoDocumentIsRefused) {
       {"the MIDI orchestra, which can't come up without a MIDI driver",
        {"--menu", "MIDI orchestra", "--menu", "Save", "--answer", "-or.t2"},
        "quelmor: alert \"MIDI output is inactive (check the ‘Devices’ menu)\" -> OK (default)\n" +
-           refusal("Save", "Message")},
+           refusal("Save", "Message") + "quelmor: answer ‘-or.t2’ was not used\n"},
       {"a document that could not be opened", {"--menu", "Save as...", "--answer", "-mi.a", "-mi.rt"},
        "quelmor: some documents could not be opened\nQM2 can't open file ‘-mi.rt’ from the Finder…\n" +
-           refusal("Save as...", "Trace")},
+           refusal("Save as...", "Trace") + "quelmor: answer ‘-mi.a’ was not used\n"},
   };
   for (const auto& c : cases) {
     const auto before = Files();

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace cli;
+namespace fs = std::filesystem;
 
 class RunFailures : public CommandLine {
  protected:
@@ -51,7 +51,8 @@ TEST_F(RunFailures, AMetronomeTheTimeBaseCantHoldIsRefused) {
   EXPECT_EQ(r.err, "quelmor: open dialog \"Select a file:\" -> " + dir +
                        "/-se.p (answered)\n"
                        "quelmor: alert \"Error reading ‘-se.p’ settings file…\" -> OK (default)\n"
-                       "quelmor: 'Load settings...': Error reading ‘-se.p’ settings file…\n");
+                       "quelmor: 'Load settings...': Error reading ‘-se.p’ settings file…\n"
+                       "quelmor: answer ‘" + dir + "/-se.out’ was not used\n");
   EXPECT_EQ(Files(), before);
   // Named by a grammar: the tempo in force stays.
   r = Quelmor({"--menu", "Produce items", "--dump", "Grammar", "-gr.x"});
@@ -173,21 +174,23 @@ TEST_F(RunFailures, APlayTheExpansionAbandonsFailsWithItsReport) {
       {"S --> {C4 /3/2 , {_ *3/2 D4}}", "Conflicting field duration (field 2)…"},
       {"S --> {*3/2 C4 . … D4 E4}", "Not enough time for undetermined rest (beat 2)"},
   };
-  const std::vector<std::string> outputs[] = {
-      {"--midi-log", "tmp/t.log"},
-      {"--menu", "Write MIDI file", "--answer", "out.mid"},
-      {"--menu", "Write Csound score", "--answer", "out.sco"},
+  // The files are asked for only when a performance begins: the answers are not used.
+  const std::pair<std::vector<std::string>, std::string> outputs[] = {
+      {{"--midi-log", "tmp/t.log"}, ""},
+      {{"--menu", "Write MIDI file", "--answer", "out.mid"}, "quelmor: answer ‘out.mid’ was not used\n"},
+      {{"--menu", "Write Csound score", "--answer", "out.sco"}, "quelmor: answer ‘out.sco’ was not used\n"},
   };
   Put("-ho.t", "a\r");
   for (const auto& item : items) {
     Put("-gr.t", std::string("-ho.t\r") + item.rule + "\r");
     const auto before = Files();
-    for (const auto& output : outputs) {
+    for (const auto& [output, unused] : outputs) {
       std::vector<std::string> args = output;
       for (const char* a : {"--menu", "Produce items", "--menu", "Play selection", "-gr.t"}) args.emplace_back(a);
       const Outcome r = Quelmor(args);
       EXPECT_EQ(r.status, 1) << item.rule << " " << output[1];
-      EXPECT_EQ(r.err, std::string("quelmor: 'Play selection': ") + item.report + "\n") << item.rule << " " << output[1];
+      EXPECT_EQ(r.err, std::string("quelmor: 'Play selection': ") + item.report + "\n" + unused)
+          << item.rule << " " << output[1];
       EXPECT_EQ(Files(), before) << item.rule << " " << output[1];
     }
   }
@@ -207,14 +210,14 @@ TEST_F(RunFailures, AScoreThatCantBeWrittenFailsWithItsPath) {
     std::string err;
   } cases[] = {
       {"a device", {"/dev/full", "Yes"}, {},
-       "quelmor: save dialog \"Save file as:\" -> /dev/full (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (Csound score, default name \"t.sco\") -> /dev/full (answered)\n"
        "quelmor: question \"“full” already exists. Do you want to replace it?\" -> Yes (answered)\n"
        "quelmor: 'Play selection': Can't save /dev/full: not a regular file\n"},
       {"a folder that isn't there", {"/proc/nowhere/out.sco"}, {},
-       "quelmor: save dialog \"Save file as:\" -> /proc/nowhere/out.sco (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (Csound score, default name \"t.sco\") -> /proc/nowhere/out.sco (answered)\n"
        "quelmor: 'Play selection': Can't save /proc/nowhere/out.sco: No such file or directory\n"},
       {"a disk that fills up", {"out.sco"}, small,
-       "quelmor: save dialog \"Save file as:\" -> out.sco (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (Csound score, default name \"t.sco\") -> out.sco (answered)\n"
        "quelmor: alert \"Error saving ‘out.sco’\" -> OK (default)\n"
        "quelmor: Can't save {dir}/out.sco: File too large\n"},
   };
@@ -239,7 +242,7 @@ TEST_F(RunFailures, ABatchRunPerformsTheItemItAskedForOnce) {
   Put("-ho.t", "a\r");
   Put("-gr.x", "-se.d\r-ho.t\rS --> C4 D4\r");
   const std::string played =
-      "quelmor: save dialog \"Save file as:\" -> out.mid (answered)\n"
+      "quelmor: save dialog \"Save file as:\" (MIDI file, default name \"x.mid\") -> out.mid (answered)\n"
       "quelmor: alert \"The item has been played.\" -> Done (default)\n";
   const std::vector<std::string> args = {"--menu", "Write MIDI file", "--answer", "out.mid", "--menu", "Produce items",
                                          "-gr.x"};
