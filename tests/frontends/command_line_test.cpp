@@ -396,9 +396,9 @@ TEST_F(CommandLine, TheExampleProject) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "C7 C7 C7 C7 F7 Fdim7 C7 A7 Dm7 G7 C7 G7 "
-            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 C7 "
-            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 G7 C9\n");
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdim7 Cdom7 Adom7 Dm7 Gdom7 Cdom7 Gdom7 "
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdom7 Cdom7 Cdom7 Gdom7 Fdom7 Cdom7 Cdom7 "
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdom7 Cdom7 Cdom7 Gdom7 Fdom7 Cdom7 Gdom7 Cdom9\n");
 }
 
 TEST_F(CommandLine, MenuCommands) {
