@@ -46,25 +46,25 @@ int PrintText(int w, const char* s, int32_t n, bool activate) {
   return 1;
 }
 
-// The text last told full: told once, until it has room again.
-TextHandle ToldFull = nullptr;
-
 }  // namespace
 
 bool TextHasRoom(TextHandle th, int64_t n) {
   if (th == nullptr) return true;
+  int w = 0;
+  while (w < WMAX && TEH[w] != th) ++w;
+  // The window's full alert is given once, until its text has room again or is cleared.
+  char dummy = 0;
+  char& told = w < WMAX ? WindowFullAlertLevel[w] : dummy;
   if (static_cast<int64_t>(th->Length()) - (th->SelEnd() - th->SelStart()) + n <= kTextCapacity) {
-    if (ToldFull == th) ToldFull = nullptr;
+    told = 0;
     return true;
   }
-  if (ToldFull == th) return false;
-  ToldFull = th;
-  const char* name = "";
-  for (int w = 0; w < WMAX; ++w)
-    if (TEH[w] == th) name = WindowName[w];
+  if (told) return false;
+  told = 1;
   char line[kMessageSize];
-  std::snprintf(line, sizeof line, "The ‘%s’ window can hold at most %lld characters of text: what would go beyond it was left out"_mr,
-                name, static_cast<long long>(kTextCapacity));
+  std::snprintf(line, sizeof line,
+                "The ‘%s’ window can hold at most %lld characters of text: what would go beyond it was left out"_mr,
+                w < WMAX ? WindowName[w] : "", static_cast<long long>(kTextCapacity));
   Alert1(line);
   TellFailure(line);
   return false;

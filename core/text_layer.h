@@ -27,7 +27,8 @@ int TextClick(int w, const plat::Event& e);
 
 // A window's text holds at most kTextCapacity characters (16 MiB). An insertion that
 // would pass it inserts nothing, and TextHasRoom says why (an alert, once until the
-// text has room again) and fails the running command.
+// text has room again or its window is cleared: WindowFullAlertLevel) and fails the
+// running command.
 inline constexpr int64_t kTextCapacity = 16 * 1024 * 1024;
 bool TextHasRoom(TextHandle th, int64_t n);   // th can take n more characters at its selection
 
