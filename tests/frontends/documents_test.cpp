@@ -132,4 +132,57 @@ TEST_F(CommandLine, SavingAWindowThatHoldsNoDocumentIsRefused) {
   }
 }
 
+// A document saved again keeps the line ends and the character set it was read with;
+// one made new, or read in the system's own form, is written in that form (Mac Roman
+// with CR line ends). The header lines the save writes take the same form.
+TEST_F(CommandLine, ADocumentKeepsTheFormItWasReadIn) {
+  // The document after its two header lines, and the end of its first header line.
+  const auto split = [](const std::string& saved, const std::string& eol) {
+    const std::size_t first = saved.find(eol);
+    const std::size_t second = first == std::string::npos ? first : saved.find(eol, first + eol.size());
+    return std::make_pair(saved.substr(0, first == std::string::npos ? 0 : first + eol.size()),
+                          second == std::string::npos ? "(no header)" : saved.substr(second + eol.size()));
+  };
+  Put("-ho.t", "a b\r");
+  const struct {
+    const char* what;
+    const char* name;
+    std::string read;
+    std::string eol;
+    std::string version;   // the first header line as written, with its line end
+    std::string body;
+  } cases[] = {
+      {"UTF-8 with LF line ends, as an editor of this host writes", "g.qmgr", "-ho.t\nS --> a b [café]\n", "\n",
+       "// Quelmor version QM2.9.8\n", "-ho.t\nS --> a b [café]\n"},
+      {"plain ASCII with LF line ends", "g.qmgr", "-ho.t\nS --> a b\n", "\n", "// Quelmor version QM2.9.8\n",
+       "-ho.t\nS --> a b\n"},
+      {"UTF-8 with its mark", "g.qmgr", "\xEF\xBB\xBF-ho.t\r\nS --> a b [é]\r\n", "\r\n",
+       "\xEF\xBB\xBF// Quelmor version QM2.9.8\r\n", "-ho.t\r\nS --> a b [é]\r\n"},
+      {"the DOS character set with CR LF line ends", "d.qmda", "x\r\ny caf\x82\r\n", "\r\n",
+       "// Quelmor version QM2.9.8\r\n", "x\r\ny caf\x82\r\n"},
+      {"the system's own form", "d.qmda", "x\ry caf\x8E\r", "\r", "// Quelmor version QM2.9.8\r",
+       "x\ry caf\x8E\r"},
+  };
+  for (const auto& c : cases) {
+    Put(c.name, c.read);
+    for (const std::vector<std::string>& save : {std::vector<std::string>{"--menu", "Save", c.name},
+                                                  std::vector<std::string>{"--answer", "copy", "--menu", "Save as...", c.name}}) {
+      fs::remove(dir + "/copy");
+      const Outcome r = Quelmor(save);
+      EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+      const std::string saved = Slurp(dir + "/" + (save[0] == "--answer" ? "copy" : c.name));
+      const auto [version, body] = split(saved, c.eol);
+      EXPECT_EQ(version, c.version) << c.what << " " << save[1];
+      EXPECT_EQ(body, c.body) << c.what << " " << save[1];
+      Put(c.name, c.read);
+    }
+  }
+  // An item printed into a Data window of no document, saved: the system's own form.
+  Put("g.qmgr", "-ho.t\nS --> a b\n");
+  const Outcome r = Quelmor({"--menu", "Produce items", "--answer", "new.qmda", "--menu", "Save as...", "--menu",
+                             "Produce items", "g.qmgr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(split(Slurp(dir + "/new.qmda"), "\r").second, "a b\r");
+}
+
 }  // namespace
