@@ -45,6 +45,12 @@ bool TakeVersion(const std::string&, CommandLineOptions* o) {
   return true;
 }
 
+bool TakeHelpEntry(const std::string& a, CommandLineOptions* o) {
+  o->printHelpEntry = true;
+  o->helpEntry = a;
+  return true;
+}
+
 bool TakeHelp(const std::string&, CommandLineOptions* o) {
   o->printHelp = true;
   return true;
@@ -65,6 +71,7 @@ const OptionSpec kOptions[] = {
     {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI and write each message sent to FILE"},
     {"--version", nullptr, TakeVersion, "print the version and exit"},
     {"--help", "[TOPIC]", TakeHelp, "this text; TOPIC menus, windows or dialogs: their names"},
+    {"--help-topic", "TEXT", TakeHelpEntry, "print the help entry of a menu item, button or word"},
     {"-h", nullptr, TakeHelp, nullptr},
 };
 
@@ -107,7 +114,7 @@ bool Parse(int argc, char** argv, CommandLineOptions* options) {
       }
       const std::string argument = spec->argument != nullptr ? argv[++i] : "";
       if (!spec->take(argument, options)) return false;
-      if (options->printVersion || options->printHelp) return true;
+      if (options->printVersion || options->printHelp || options->printHelpEntry) return true;
       continue;
     }
     // Document names begin with their kind's prefix ("-gr.blues"), so only "--" begins

@@ -20,6 +20,8 @@ struct CommandLineOptions {
   bool printVersion = false;                   // --version: print the version and stop
   bool printHelp = false;                      // --help: print the usage and stop
   std::string helpTopic;                       // --help TOPIC: "menus", "windows" or "dialogs"
+  bool printHelpEntry = false;                 // --help-topic TEXT: print the help file's entry and stop
+  std::string helpEntry;                       // its TEXT: a menu item, a button's title or a word
   std::vector<std::string> answers;            // --answer, in the order given
   std::vector<CommandLineCommand> commands;    // --menu and --click, in the order given
   std::vector<int> dumps;                      // --dump: the text windows to print at the end

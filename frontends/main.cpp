@@ -29,6 +29,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "frontends/command_line_options.h"
+#include "frontends/help_entry.h"
 #include "frontends/help_topics.h"
 #include "frontends/midi_log.h"
 #include "frontends/option_names.h"
@@ -441,6 +442,12 @@ int main(int argc, char** argv) {
   if (options.printHelp) {
     PrintHelpTopic(options.helpTopic, std::cout);
     return run.Finish(0);
+  }
+  if (options.printHelpEntry) {
+    std::string entry;
+    const int status = HelpEntry(options.helpEntry, &entry, std::cerr);
+    if (!entry.empty()) std::cout << Printable(entry) << std::flush;
+    return run.Finish(status);
   }
   run.StartMidiLog();
   if (!run.FindCommands()) return run.Finish(2);

@@ -230,7 +230,8 @@ class Engine {
 
   // A MIDI Start or Continue message, or a click, starts the performance.
   int WaitForStartMessage() {
-    FlashInfo("Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr);
+    const char* waiting = "Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr;
+    FlashInfo(waiting);
     plat::WaitMouseUp();
     while (!plat::Button()) {
       // The terminal's interrupt key stops the performance as the Stop command does.
@@ -246,6 +247,7 @@ class Engine {
         if (byte == kMIDIStart || byte == kMIDIContinue) return OK;
         if (byte == kMIDIStop) return ABORT;
       }
+      if (plat::NoUserToWaitFor(waiting)) return OK;
       WaitABit(kPollMs);
     }
     return OK;
@@ -253,7 +255,8 @@ class Engine {
 
   // The start-play key's signal (or a click, which pauses first).
   int WaitForSyncCode() {
-    FlashInfo("Waiting for MIDI sync code…"_mr);
+    const char* waiting = "Waiting for MIDI sync code…"_mr;
+    FlashInfo(waiting);
     for (;;) {
       const int r = MyButton(1);
       if (r == 0) {
@@ -264,6 +267,7 @@ class Engine {
         if (heard != OK && heard != RESUME) return heard;
         if (SkipFlag) return ENDREPEAT;
         if (SynchroSignal || !SynchronizeStart) return OK;
+        if (plat::NoUserToWaitFor(waiting)) return OK;
         WaitABit(kPollMs);
         continue;
       }

@@ -1091,4 +1091,108 @@ TEST_F(Settings, CommandsThatTell) {
             "quelmor: alert \"No script has been loaded\" -> OK (default)\n");
 }
 
+// The entry of the help file for an item, as the file writes it: from its header to
+// the next one, without the empty lines that part them.
+std::string EntryOfHelpFile(const std::string& item) {
+  std::istringstream file(Slurp(std::string(QM_SOURCE_DIR) + "/resources/help.md"));
+  std::string entry;
+  bool in = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("###", 0) == 0) {
+      if (in) break;
+      in = line == "### " + item;
+    }
+    if (in) entry += line + "\n";
+  }
+  while (entry.size() > 1 && entry[entry.size() - 2] == '\n') entry.pop_back();
+  return entry;
+}
+
+TEST_F(CommandLine, HelpTopicPrintsTheEntryOfAnItem) {
+  Outcome r = Quelmor({"--help-topic", "  make GRAMMAR from table...  "});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, EntryOfHelpFile("Make grammar from table..."));
+  EXPECT_NE(r.out.find("--answer OK --answer Yes --menu \"Make grammar from table...\""), std::string::npos);
+  r = Quelmor({"--help-topic", "Tell session time"});
+  EXPECT_EQ(r.out,
+            "### Tell session time\n"
+            "Tell session time (Action menu): says how long the session has lasted: \"Elapsed time\n"
+            "in this session: n seconds\".\n");
+  // An item without an entry: the note the Help window shows, and the run fails.
+  r = Quelmor({"--help-topic", "Zork"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "### Zork\nThis item is not documented.\n");
+  EXPECT_EQ(r.err, "quelmor: 'Zork' is not documented in the help file\n");
+  r = Quelmor({"--help-topic", " "});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quelmor: --help-topic needs the text of a menu item, a button or a word\n");
+  // Help mode from the menus: the next command shows its entry instead of running.
+  r = Quelmor({"--menu", "Help", "--menu", "Tell session time", "--menu", "Help", "--menu", "Produce items",
+               "--dump", "Help", "--dump", "Data", std::string(QM_SOURCE_DIR) + "/examples/blues/-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, EntryOfHelpFile("Tell session time") + "\n" + EntryOfHelpFile("Produce items") + "\n");
+}
+
+// Every example of the composer's guide, produced and played: its item and the MIDI
+// messages of its performance, compared whole with their golden files.
+TEST_F(CommandLine, TheGuidesExamplesProduceAndPlay) {
+  for (const char* name : {"subgrammars", "weights", "contexts", "polymetry", "controls", "canon", "blues"}) {
+    const std::string grammar = std::string(QM_SOURCE_DIR) + "/examples/" + name + "/-gr." + name;
+    const Outcome r = Quelmor({"--midi-log", dir + "/log.txt", "--menu", "Produce items", "--menu", "Play selection",
+                               "--dump", "Data", grammar});
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    ExpectGolden(r.out + "--\n" + Slurp(dir + "/log.txt"), std::string("examples/") + name + ".txt");
+  }
+}
+
+TEST_F(CommandLine, ATableBecomesAGrammarThatTransliteratesAFile) {
+  const std::string tables = std::string(QM_SOURCE_DIR) + "/examples/tables/";
+  const Outcome r = Quelmor({"--answer", tables + "capitals.txt", "--answer", "Remarks column=C", "--answer", "OK",
+                             "--answer", "Yes", "--menu", "Make grammar from table...", "--answer",
+                             tables + "words.txt", "--answer", "OK", "--answer", "1", "--answer", "words.new", "--menu",
+                             "Transliterate text file...", "--dump", "Grammar"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "quelmor: open dialog \"Select a file:\" -> " + tables + "capitals.txt (answered)\n"
+            "quelmor: question \"Grammar from a table\" -> 49=\"C\" (answered)\n"
+            "quelmor: question \"Grammar from a table\" -> OK (answered)\n"
+            "quelmor: question \"Check determinism ?\" -> Yes (answered)\n"
+            "quelmor: open dialog \"Select a file:\" -> " + tables + "words.txt (answered)\n"
+            "quelmor: question \"Transliterate a text file\" -> OK (answered)\n"
+            "quelmor: text entry \"Start from record...\" -> \"1\" (answered)\n"
+            "quelmor: save dialog \"Save file as:\" (text file, default name \"words.txt.new\") -> words.new (answered)\n"
+            "quelmor: alert \"4 records have been processed…\" -> OK (default)\n");
+  const std::string out = r.out.substr(r.out.find('\n') + 1);   // after the line with the date
+  EXPECT_EQ(out,
+            "POSLONG\n"
+            "_mm(60.0000) _striated\n"
+            "gram#1[1] [2] a97  --> b65  [the first letter]\n"
+            "gram#1[2] [3] a98  --> b66 \n"
+            "gram#1[3] [4] a99  --> b67 \n"
+            "gram#1[4] [5] a100  --> b68 \n"
+            "gram#1[5] [6] a101  --> b69  [the most frequent]\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')).rfind("// Created from file ‘capitals.txt’ - Date: ", 0), 0u) << r.out;
+  EXPECT_EQ(Slurp(dir + "/words.new"), "A BEAD\nCAB\n\nBAD DEED\n");
+}
+
+TEST_F(CommandLine, TheSetUpIsLaunchedThroughTheLaunchTable) {
+  Outcome r = Quelmor({"--menu", "Open audio and MIDI set-up"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quelmor: 'Open audio and MIDI set-up': Application 'AMDS' cannot be found. Perhaps you need to add it to "
+            "the launch table (" + RealDir() + "/config/Quelmor/launch-table)\n");
+  // The table's program runs, without a shell: the argument reaches it whole.
+  fs::create_directories(dir + "/config/Quelmor");
+  Put("config/Quelmor/launch-table", "# the patch bay\nAMDS /usr/bin/touch 'set up; done'\n");
+  ::chmod((dir + "/config/Quelmor/launch-table").c_str(), 0600);
+  r = Quelmor({"--menu", "Open audio and MIDI set-up"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (int i = 0; i < 500 && !fs::exists(dir + "/set up; done"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fs::exists(dir + "/set up; done"));
+}
+
 }  // namespace
