@@ -30,6 +30,7 @@
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/midi_driver_settings.h"
+#include "core/picture_slots.h"
 #include "core/random.h"
 #include "core/ratio.h"
 #include "core/remote_settings.h"
@@ -357,6 +358,7 @@ int Inits() {
   }
   if (SetUpMenus() != OK) return ABORT;
   InitColors();
+  InitPictureSlots();
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
@@ -507,6 +509,7 @@ int Shutdown() {
   CloseFileAndUpdateVolume(&TraceRefnum);
   CloseFileAndUpdateVolume(&TempRefnum);
   MyDisposeHandle(&p_Oldvalue);
+  FreePictures();
   ClearLockedSpace();
   return OK;
 }

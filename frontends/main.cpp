@@ -3,7 +3,8 @@
 // The documents open as they do when the application is launched with them; then
 // the commands given by --menu and --click run in the order given, each as the menu
 // choice of its item text or as a click on a dialog's button; the windows named by
-// --dump are printed at the end, as UTF-8 with LF line ends.
+// --dump are printed at the end, as UTF-8 with LF line ends, and the pictures of the
+// windows named by --render are written as PNG files.
 
 #include <strings.h>
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "frontends/midi_log.h"
+#include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
 #include "midi/endpoint_lists.h"
 #include "platform/clock.h"
@@ -51,6 +53,7 @@ void Usage(std::ostream& out) {
          "  --click W/ITEM    click the item titled ITEM of the dialog window named W\n"
          "  --answer TEXT     queue an answer for the next prompt\n"
          "  --midi-log FILE   play to virtual MIDI and write each message sent to FILE\n"
+         "  --render W=FILE   write the picture of the graphic window W (e.g. Graphic) to FILE as PNG\n"
          "  --version         print the version and exit\n"
          "  --help            this text\n";
 }
@@ -188,6 +191,7 @@ void TellUnsaved() {
 int main(int argc, char** argv) {
   std::vector<std::string> answers;
   std::vector<int> dumps;
+  std::vector<std::pair<int, std::string>> renders;   // window, PNG file
   std::vector<std::string> documents;
   std::vector<Command> commands;
   std::string midiLog;
@@ -201,7 +205,9 @@ int main(int argc, char** argv) {
       Usage(std::cout);
       return 0;
     }
-    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--click" || a == "--midi-log") && i + 1 >= argc) {
+    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--click" || a == "--midi-log" ||
+         a == "--render") &&
+        i + 1 >= argc) {
       std::cerr << "quelmor: " << a << " needs an argument\n";
       Usage(std::cerr);
       return 2;
@@ -229,6 +235,18 @@ int main(int argc, char** argv) {
         return 2;
       }
       dumps.push_back(w);
+      continue;
+    }
+    if (a == "--render") {
+      const std::string spec = argv[++i];
+      const std::size_t eq = spec.find('=');
+      const int w = eq == std::string::npos ? -1 : WindowNamed(spec.substr(0, eq));
+      if (w < 0 || !GrafWindow[w] || eq + 1 >= spec.size()) {
+        std::cerr << "quelmor: --render needs a graphic window and a file: 'Graphic=FILE.png', not '" << spec
+                  << "'\n";
+        return 2;
+      }
+      renders.emplace_back(w, spec.substr(eq + 1));
       continue;
     }
     // Document names begin with their kind's prefix ("-gr.blues"), so only "--" begins
@@ -376,6 +394,14 @@ int main(int argc, char** argv) {
   for (int w : dumps) {
     const std::string text = Printable(WindowText(w));
     std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  if (!responder.Mistake().empty()) renders.clear();
+  for (const auto& [w, path] : renders) {
+    std::string error;
+    if (!RenderWindow(w, path, &error)) {
+      std::cerr << "quelmor: " << error << "\n";
+      status = 1;
+    }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::cerr << "quelmor: can't write the standard output: " << std::strerror(errno) << "\n";
