@@ -23,6 +23,7 @@ namespace {
 plat::PicHandle gToldAbout = nullptr;
 
 constexpr int kScrollBarWidth = 16;
+constexpr int16_t kGraphicFont = 22;   // the font of every drawing's texts
 
 plat::GrafPtr PortOf(int w) { return plat::GetWindowPort(Window[w]); }
 
@@ -108,6 +109,8 @@ int app::OpenGraphic(int w, const plat::LongRect& frame, int showPen) {
     FreePictureSlot(0);
   }
   plat::PenNormal();
+  plat::TextFont(kGraphicFont);
+  plat::TextSize(static_cast<int16_t>(WindowTextSize[w]));
   const plat::PicHandle pic = plat::OpenPicture(frame);
   if (pic == nullptr) return ABORT;
   gToldAbout = nullptr;

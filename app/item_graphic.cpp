@@ -318,7 +318,10 @@ class ItemWalk {
       Hmax[a_.w] = std::max(Hmax[a_.w], rightX);
       Vmax[a_.w] = std::max(Vmax[a_.w], bottomY);
     }
-    rows_.Top(row + 1) = NextTop(row);
+    // The row below moves down for this row's labels only while it holds nothing: a
+    // row keeps its height once its boxes are drawn, so that no box of it lands on
+    // another's label.
+    if (row + 1 >= rowsInUse_) rows_.Top(row + 1) = NextTop(row);
     maxX = std::max(maxX, rightX);
     maxY = std::max(maxY, bottomY);
     return OK;

@@ -56,6 +56,7 @@ class Painter {
                     Saturated(int64_t{std::max(a.h, b.h)} + pw)});
       return;
     }
+    if (!ClipSegment(&a, &b, pw, ph)) return;
     // Bresenham's walk over the pen's top-left corner.
     int64_t h = a.h, v = a.v;
     const int64_t dh = std::llabs(int64_t{b.h} - a.h), dv = -std::llabs(int64_t{b.v} - a.v);
@@ -152,6 +153,32 @@ class Painter {
 
  private:
   Pixel* At(int32_t h, int32_t v) { return raster_->Row(v - oy_) + (h - ox_); }
+
+  // A slanted line is cut to the positions where its pen can touch the limit, so
+  // that the walk never goes over more than the limit's size; false when it misses
+  // the limit. A line that lies within needs no cut and is walked whole.
+  bool ClipSegment(LongPoint* a, LongPoint* b, int32_t pw, int32_t ph) const {
+    const double left = static_cast<double>(limit_.left) - pw + 1, right = static_cast<double>(limit_.right) - 1;
+    const double top = static_cast<double>(limit_.top) - ph + 1, bottom = static_cast<double>(limit_.bottom) - 1;
+    auto inside = [&](const LongPoint& p) { return p.h >= left && p.h <= right && p.v >= top && p.v <= bottom; };
+    if (inside(*a) && inside(*b)) return true;
+    const double x0 = a->h, y0 = a->v, dx = static_cast<double>(b->h) - a->h, dy = static_cast<double>(b->v) - a->v;
+    double t0 = 0., t1 = 1.;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0.) {
+        if (q[i] < 0.) return false;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0.) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    *b = LongPoint{Saturated(std::llround(y0 + t1 * dy)), Saturated(std::llround(x0 + t1 * dx))};
+    *a = LongPoint{Saturated(std::llround(y0 + t0 * dy)), Saturated(std::llround(x0 + t0 * dx))};
+    return true;
+  }
 
   // Pixels [h1, h2) of row v (within the limit) in the pen's pattern and mode.
   void Span(int32_t v, int32_t h1, int32_t h2) {
