@@ -39,7 +39,7 @@
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
 #include "soundobjects/prototype_store.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_commands.h"
 #include "timing/selection_expansion.h"
 #include "timing/time_accuracy_settings.h"
 
