@@ -31,13 +31,13 @@
 #include "soundobjects/prototype_store.h"
 #include "timing/item_timing.h"
 #include "timing/key_transforms.h"
+#include "timing/performance_params.h"
 #include "timing/phase_diagram.h"
 #include "timing/piano_roll.h"
 
 namespace {
 
 constexpr int16_t kGraphicFont = 22;
-constexpr int kKeys = 128;
 
 double ScaleFactor() {
   return static_cast<double>(GraphicScaleP) / static_cast<double>(GraphicScaleQ > 0 ? GraphicScaleQ : 1) / 10.;

@@ -30,6 +30,21 @@ LongRect RasterArea(const GrafPort& p) {
                   Saturated(int64_t{p.portRect.left} + p.raster->Width())};
 }
 
+// The rectangle of a polygon's vertices, grown by the pen's size to the right and down.
+LongRect PointsBounds(const LongPoint* pts, std::size_t n, int32_t extraH, int32_t extraV) {
+  if (n == 0) return LongRect{};
+  LongRect b{pts[0].v, pts[0].h, pts[0].v, pts[0].h};
+  for (std::size_t i = 1; i < n; ++i) {
+    b.top = std::min(b.top, pts[i].v);
+    b.bottom = std::max(b.bottom, pts[i].v);
+    b.left = std::min(b.left, pts[i].h);
+    b.right = std::max(b.right, pts[i].h);
+  }
+  b.bottom = Saturated(int64_t{b.bottom} + extraV);
+  b.right = Saturated(int64_t{b.right} + extraH);
+  return b;
+}
+
 // Puts pixels onto a port's raster under one state, within a limit (the clip and
 // the raster, in port coordinates).
 class Painter {
@@ -96,14 +111,7 @@ class Painter {
   // The inside of a polygon (even-odd), sampled at pixel centres.
   void FillPolygon(const LongPoint* pts, std::size_t n) {
     if (n < 3) return;
-    LongRect b{pts[0].v, pts[0].h, pts[0].v, pts[0].h};
-    for (std::size_t i = 1; i < n; ++i) {
-      b.top = std::min(b.top, pts[i].v);
-      b.bottom = std::max(b.bottom, pts[i].v);
-      b.left = std::min(b.left, pts[i].h);
-      b.right = std::max(b.right, pts[i].h);
-    }
-    const LongRect f = SectRect(b, limit_);
+    const LongRect f = SectRect(PointsBounds(pts, n, 0, 0), limit_);
     if (EmptyRect(f)) return;
     std::vector<double> xs;
     for (int32_t v = f.top; v < f.bottom; ++v) {
@@ -267,19 +275,6 @@ void Rasterize(const GrafPort& port, const DrawState& state, const DrawOp& op) {
   }
 }
 
-LongRect PointsBounds(const LongPoint* pts, std::size_t n, int32_t extraH, int32_t extraV) {
-  if (n == 0) return LongRect{};
-  LongRect b{pts[0].v, pts[0].h, pts[0].v, pts[0].h};
-  for (std::size_t i = 1; i < n; ++i) {
-    b.top = std::min(b.top, pts[i].v);
-    b.bottom = std::max(b.bottom, pts[i].v);
-    b.left = std::min(b.left, pts[i].h);
-    b.right = std::max(b.right, pts[i].h);
-  }
-  b.bottom = Saturated(int64_t{b.bottom} + extraV);
-  b.right = Saturated(int64_t{b.right} + extraH);
-  return b;
-}
 
 void ChangeLevel(int delta) { gCurrent->penLevel += delta; }
 
