@@ -6,12 +6,14 @@
 //
 // The item has N notes (100,000, then fewer) on keys 24 to 119 and the 16 channels,
 // one every 2 ms and each 300 ms long, so that the picture grows with N: 20,000
-// pixels wide for 100,000 notes at the default scale. "vs_bare" is the time of one
-// piano roll over the time of the bare loop for the same notes; the goal is below 10,
-// and both grow linearly in N.
+// pixels wide for 100,000 notes at the default scale (a pixel for 10 ms). "vs_bare"
+// is the best time of one piano roll over the best time of the bare loop for the
+// same notes; the goal is below 10, and both grow linearly in N. About half of the
+// piano roll's time is the PNG encoder's, which takes every pixel of the picture.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -38,11 +40,11 @@ struct Note {
   int32_t start, end;
 };
 
-std::vector<Note> Notes(int64_t n) {
+std::vector<Note> Notes(int64_t n, int64_t spacing) {
   std::vector<Note> notes;
   notes.reserve(static_cast<std::size_t>(n));
   for (int64_t i = 0; i < n; ++i) {
-    const int32_t start = static_cast<int32_t>(i * 2);
+    const int32_t start = static_cast<int32_t>(i * spacing);
     notes.push_back(Note{24 + static_cast<int>((i * 37) % 96), static_cast<int>(i % 16), start, start + 300});
   }
   return notes;
@@ -95,42 +97,47 @@ int64_t FillBars(const std::vector<Note>& notes, const PianoRollFrame& f) {
   return raster.At(f.left, f.top);
 }
 
-void BM_PianoRoll(benchmark::State& state) {
+// N notes spacing ms apart.
+void PianoRoll(benchmark::State& state, int64_t spacing) {
   if (!bench::Started(state)) return;
-  const std::vector<Note> notes = Notes(state.range(0));
+  const std::vector<Note> notes = Notes(state.range(0), spacing);
   const PianoRollFrame f = FrameOf(notes);
   Hdl<Hdl<SequencePerformance>> lines = GiveSpaceFor<Hdl<SequencePerformance>>(1);
   if (lines == nullptr || ((*lines)[0] = NewSequencePerformance()) == nullptr) {
     state.SkipWithError("no memory");
     return;
   }
-  // The bare loop's time, for the ratio.
-  constexpr int kBareRuns = 5;
-  const auto from = std::chrono::steady_clock::now();
-  int64_t sink = 0;
-  for (int i = 0; i < kBareRuns; ++i) sink += FillBars(notes, f);
-  benchmark::DoNotOptimize(sink);
-  const double bare = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count() / kBareRuns;
+  // The ratio takes the best time of each, the machine being shared.
+  constexpr int kBareRuns = 20;
+  double bare = 1e9, ours = 1e9;
+  for (int i = 0; i < kBareRuns; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(FillBars(notes, f));
+    bare = std::min(bare, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
   std::size_t bytes = 0;
-  double ours = 0.;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     bytes = DrawAndWrite(notes, f, lines);
     benchmark::DoNotOptimize(bytes);
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ours = std::min(ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   if (bytes == 0) state.SkipWithError("the piano roll was not drawn");
-  state.counters["vs_bare"] = ours / static_cast<double>(state.iterations()) / bare;
+  state.counters["vs_bare"] = ours / bare;
   state.counters["png_kB"] = static_cast<double>(bytes) / 1024.;
   state.counters["pixels"] = static_cast<double>(f.width) * f.height;
   state.SetComplexityN(state.range(0));
   DisposeSequencePerformance(&(*lines)[0]);
   MyDisposeHandle(&lines);
 }
+
+constexpr int64_t kSpacing = 2;   // ms between the notes
+
+void BM_PianoRoll(benchmark::State& state) { PianoRoll(state, kSpacing); }
 BENCHMARK(BM_PianoRoll)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_BareFill(benchmark::State& state) {
-  const std::vector<Note> notes = Notes(state.range(0));
+  const std::vector<Note> notes = Notes(state.range(0), kSpacing);
   const PianoRollFrame f = FrameOf(notes);
   for (auto _ : state) benchmark::DoNotOptimize(FillBars(notes, f));
   state.SetComplexityN(state.range(0));

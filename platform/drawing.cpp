@@ -374,6 +374,9 @@ void FillRect(const LongRect& r, const Pattern& pattern) {
   DrawState s = CurrentDrawState();
   s.mode = patCopy;
   s.pattern = pattern;
+  // A clear pattern shows the background alone: the foreground is left out of the
+  // state, so that a picture keeps one state for all its erasing.
+  if (pattern == kWhitePattern) s.fore = kBlackColor;
   DrawOp op;
   op.kind = DrawKind::Paint;
   op.r = r;

@@ -2,13 +2,14 @@
 // Pictures: drawing recorded once and replayed whenever a window is shown, at the
 // place it is shown (its frame moved with the window's scrolling) or anywhere else
 // with an offset. A picture keeps its operations with the port state each needs;
-// the same state is stored once for a run of operations.
+// operations that need the same state share it.
 //
 // A picture may cover at most what a raster may hold (platform/raster.h) and hold
 // at most kMaxPictureOps operations. One that would outgrow either, or whose frame
 // already does, records nothing more: its error becomes kPictureTooLarge (which
 // QDError also reports while it is open), and its callers refuse it.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct Picture {
   std::string text;
   std::vector<LongPoint> points;
   GrafPort* openOn = nullptr;    // the port recording it, while it is open
+  std::array<uint32_t, 64> recentStates{};   // by a hash of the state: its index + 1, 0 none
 };
 
 // Starts recording a picture on the current port, with its frame; hides the pen.

@@ -1,10 +1,12 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -45,46 +47,68 @@ void OnWrite(png_structp png, png_bytep data, png_size_t n) {
 
 void OnFlush(png_structp) {}
 
-// The raster's colours, when there are 256 or fewer: the palette and each pixel's
-// index into it.
-bool PaletteOf(const Raster& raster, std::vector<Pixel>* palette, std::vector<uint8_t>* indexes) {
-  palette->clear();
-  indexes->resize(raster.Pixels().size());
-  // A small cache of recent colours in front of the search of the palette.
-  std::array<Pixel, 64> cacheColour{};
-  std::array<int, 64> cacheIndex;
-  cacheIndex.fill(-1);
-  const std::vector<Pixel>& pixels = raster.Pixels();
-  Pixel last = pixels.empty() ? 0 : ~pixels[0];
-  uint8_t lastIndex = 0;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const Pixel p = pixels[i];
-    if (p != last) {
-      const std::size_t slot = ((p * 2654435761u) >> 26) & 63;
-      int index = cacheIndex[slot] >= 0 && cacheColour[slot] == p ? cacheIndex[slot] : -1;
-      if (index < 0) {
-        const auto found = std::find(palette->begin(), palette->end(), p);
-        if (found != palette->end()) {
-          index = static_cast<int>(found - palette->begin());
-        } else {
-          if (palette->size() == 256) return false;
-          index = static_cast<int>(palette->size());
-          palette->push_back(p);
-        }
-        cacheColour[slot] = p;
-        cacheIndex[slot] = index;
-      }
-      last = p;
-      lastIndex = static_cast<uint8_t>(index);
+// The colours of a palette and the index of each: at most 256, found through a
+// small open-addressed table.
+class Palette {
+ public:
+  Palette() { slots_.fill(-1); }
+  // The index of colour p, added when it is new; -1 when the palette is full.
+  int IndexOf(Pixel p) {
+    std::size_t slot = ((p * 2654435761u) >> 23) & (kSlots - 1);
+    for (;;) {
+      const int index = slots_[slot];
+      if (index < 0) break;
+      if (colours_[static_cast<std::size_t>(index)] == p) return index;
+      slot = (slot + 1) & (kSlots - 1);
     }
-    (*indexes)[i] = lastIndex;
+    if (colours_.size() == 256) return -1;
+    slots_[slot] = static_cast<int16_t>(colours_.size());
+    colours_.push_back(p);
+    return slots_[slot];
+  }
+  const std::vector<Pixel>& Colours() const { return colours_; }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;
+  std::array<int16_t, kSlots> slots_;
+  std::vector<Pixel> colours_;
+};
+
+// Every pixel of the raster as its index in the palette, into indexes; false when
+// the raster has more than 256 colours. A small cache of recent colours stands in
+// front of the palette's table, since drawings change colour every few pixels.
+bool IndexPixels(const Raster& raster, Palette* palette, std::vector<uint8_t>* indexes) {
+  const std::vector<Pixel>& pixels = raster.Pixels();
+  indexes->resize(pixels.size());
+  std::array<Pixel, 256> cacheColour;
+  std::array<uint8_t, 256> cacheIndex{};
+  // Each slot starts with a colour that belongs to another slot, so it matches nothing.
+  cacheColour.fill(0);
+  cacheColour[0] = 1;
+  uint8_t* out = indexes->data();
+  const std::size_t n = pixels.size();
+  for (std::size_t i = 0; i < n;) {
+    const Pixel p = pixels[i];
+    const std::size_t slot = (p ^ (p >> 8) ^ (p >> 16)) & 255;
+    if (cacheColour[slot] != p) {
+      const int index = palette->IndexOf(p);
+      if (index < 0) return false;
+      cacheColour[slot] = p;
+      cacheIndex[slot] = static_cast<uint8_t>(index);
+    }
+    // A run of the same colour at once.
+    std::size_t end = i + 1;
+    while (end < n && pixels[end] == p) ++end;
+    std::memset(out + i, cacheIndex[slot], end - i);
+    i = end;
   }
   return true;
 }
 
 // The encoder's work; no object with a destructor lives in this frame after setjmp.
-bool Encode(const Raster& raster, const std::vector<Pixel>& palette, const std::vector<uint8_t>& indexes,
-            std::vector<uint8_t>* rgbRow, Sink* sink) {
+bool Encode(const Raster& raster, const Palette& palette, const std::vector<uint8_t>& indexes,
+            std::vector<uint8_t>* row, Sink* sink) {
+  const bool indexed = !indexes.empty();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnError, OnWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -97,33 +121,37 @@ bool Encode(const Raster& raster, const std::vector<Pixel>& palette, const std::
     return false;
   }
   png_set_write_fn(png, sink, OnWrite, OnFlush);
-  const bool indexed = !palette.empty();
   const auto width = static_cast<png_uint_32>(raster.Width()), height = static_cast<png_uint_32>(raster.Height());
   png_set_IHDR(png, info, width, height, 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (indexed) {
+    const std::vector<Pixel>& c = palette.Colours();
     png_color colours[256];
-    for (std::size_t i = 0; i < palette.size(); ++i)
-      colours[i] = png_color{static_cast<png_byte>(palette[i] >> 16), static_cast<png_byte>(palette[i] >> 8),
-                             static_cast<png_byte>(palette[i])};
-    png_set_PLTE(png, info, colours, static_cast<int>(palette.size()));
+    for (std::size_t i = 0; i < c.size(); ++i)
+      colours[i] = png_color{static_cast<png_byte>(c[i] >> 16), static_cast<png_byte>(c[i] >> 8),
+                             static_cast<png_byte>(c[i])};
+    png_set_PLTE(png, info, colours, static_cast<int>(c.size()));
   }
-  // Drawings are flat colours: fast compression loses little on them.
-  png_set_compression_level(png, 3);
+  // Drawings are flat colours in long runs: run-length compression is fast and
+  // loses little on them.
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+  // The indexes come from the palette itself: the encoder need not check each row.
+  if (indexed) png_set_check_for_invalid_index(png, 0);
   png_write_info(png, info);
   for (png_uint_32 y = 0; y < height; ++y) {
     if (indexed) {
       png_write_row(png, indexes.data() + static_cast<std::size_t>(y) * width);
       continue;
     }
-    const Pixel* row = raster.Row(static_cast<int32_t>(y));
+    const Pixel* pixels = raster.Row(static_cast<int32_t>(y));
     for (png_uint_32 x = 0; x < width; ++x) {
-      (*rgbRow)[3 * x] = static_cast<uint8_t>(row[x] >> 16);
-      (*rgbRow)[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
-      (*rgbRow)[3 * x + 2] = static_cast<uint8_t>(row[x]);
+      (*row)[3 * x] = static_cast<uint8_t>(pixels[x] >> 16);
+      (*row)[3 * x + 1] = static_cast<uint8_t>(pixels[x] >> 8);
+      (*row)[3 * x + 2] = static_cast<uint8_t>(pixels[x]);
     }
-    png_write_row(png, rgbRow->data());
+    png_write_row(png, row->data());
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -138,22 +166,22 @@ bool EncodePNG(const Raster& raster, std::vector<uint8_t>* out, std::string* err
     *error = "the picture is empty";
     return false;
   }
-  std::vector<Pixel> palette;
-  std::vector<uint8_t> indexes, rgbRow;
+  Palette palette;
+  std::vector<uint8_t> indexes, row;
   Sink sink;
   sink.out = out;
   try {
-    if (!PaletteOf(raster, &palette, &indexes)) {
-      palette.clear();
+    if (!IndexPixels(raster, &palette, &indexes)) {
       indexes.clear();
-      rgbRow.resize(static_cast<std::size_t>(raster.Width()) * 3);
+      indexes.shrink_to_fit();
+      row.resize(static_cast<std::size_t>(raster.Width()) * 3);
     }
-    out->reserve(raster.Pixels().size() / 8 + 1024);
+    out->reserve(raster.Pixels().size() / 16 + 1024);
   } catch (const std::bad_alloc&) {
     *error = "not enough memory to encode the picture";
     return false;
   }
-  if (!Encode(raster, palette, indexes, &rgbRow, &sink)) {
+  if (!Encode(raster, palette, indexes, &row, &sink)) {
     *error = sink.error[0] != '\0' ? std::string("PNG encoder: ") + sink.error : "the PNG encoder failed";
     out->clear();
     return false;

@@ -47,20 +47,8 @@ void Raster::Fill(const LongRect& r, Pixel p) {
   for (int32_t y = s.top; y < s.bottom; ++y) std::fill(Row(y) + s.left, Row(y) + s.right, p);
 }
 
-LongRect SectRect(const LongRect& a, const LongRect& b) {
-  const LongRect s{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
-                   std::min(a.right, b.right)};
-  return EmptyRect(s) ? LongRect{} : s;
-}
-
-LongRect UnionRect(const LongRect& a, const LongRect& b) {
-  if (EmptyRect(a)) return b;
-  if (EmptyRect(b)) return a;
-  return LongRect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                  std::max(a.right, b.right)};
-}
-
 LongRect OffsetRect(const LongRect& r, int32_t dh, int32_t dv) {
+  if (dh == 0 && dv == 0) return r;
   return LongRect{Saturated(int64_t{r.top} + dv), Saturated(int64_t{r.left} + dh), Saturated(int64_t{r.bottom} + dv),
                   Saturated(int64_t{r.right} + dh)};
 }

@@ -7,6 +7,7 @@
 // kMaxRasterPixels in all; a picture that would need more is refused when it is
 // recorded (platform/pictures.h), so nothing is ever drawn past a raster.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -64,11 +65,22 @@ class Raster {
   std::vector<Pixel> pixels_;
 };
 
-// Rectangles in 32-bit coordinates.
+// Rectangles in 32-bit coordinates (inline: every drawn operation goes through them).
 inline bool EmptyRect(const LongRect& r) { return r.right <= r.left || r.bottom <= r.top; }
-LongRect SectRect(const LongRect& a, const LongRect& b);    // empty (all 0) when they don't meet
-LongRect UnionRect(const LongRect& a, const LongRect& b);   // an empty one counts for nothing
-LongRect OffsetRect(const LongRect& r, int32_t dh, int32_t dv);
-LongRect InsetRect(const LongRect& r, int32_t dh, int32_t dv);   // saturated at the 32-bit range
+// Empty (all 0) when they don't meet.
+inline LongRect SectRect(const LongRect& a, const LongRect& b) {
+  const LongRect s{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+                   std::min(a.right, b.right)};
+  return EmptyRect(s) ? LongRect{} : s;
+}
+// An empty one counts for nothing.
+inline LongRect UnionRect(const LongRect& a, const LongRect& b) {
+  if (EmptyRect(a)) return b;
+  if (EmptyRect(b)) return a;
+  return LongRect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                  std::max(a.right, b.right)};
+}
+LongRect OffsetRect(const LongRect& r, int32_t dh, int32_t dv);   // saturated at the 32-bit range
+LongRect InsetRect(const LongRect& r, int32_t dh, int32_t dv);    // the same
 
 }  // namespace plat
