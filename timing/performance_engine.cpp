@@ -227,7 +227,8 @@ class Engine {
 
   // A MIDI Start or Continue message, or a click, starts the performance.
   int WaitForStartMessage() {
-    FlashInfo("Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr);
+    const char* waiting = "Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr;
+    FlashInfo(waiting);
     plat::WaitMouseUp();
     while (!plat::Button()) {
       // The terminal's interrupt key stops the performance as the Stop command does.
@@ -243,6 +244,7 @@ class Engine {
         if (byte == kMIDIStart || byte == kMIDIContinue) return OK;
         if (byte == kMIDIStop) return ABORT;
       }
+      if (plat::NoUserToWaitFor(waiting)) return OK;
       WaitABit(kPollMs);
     }
     return OK;
@@ -250,7 +252,8 @@ class Engine {
 
   // The start-play key's signal (or a click, which pauses first).
   int WaitForSyncCode() {
-    FlashInfo("Waiting for MIDI sync code…"_mr);
+    const char* waiting = "Waiting for MIDI sync code…"_mr;
+    FlashInfo(waiting);
     for (;;) {
       const int r = MyButton(1);
       if (r == 0) {
@@ -261,6 +264,7 @@ class Engine {
         if (heard != OK && heard != RESUME) return heard;
         if (SkipFlag) return ENDREPEAT;
         if (SynchroSignal || !SynchronizeStart) return OK;
+        if (plat::NoUserToWaitFor(waiting)) return OK;
         WaitABit(kPollMs);
         continue;
       }

@@ -1,13 +1,13 @@
 #include "tests/support/golden.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/qm_test.h"
 

@@ -1,8 +1,17 @@
 #pragma once
-// Golden files: outputs a person can read or look at, committed in tests/fixtures and
-// compared whole. With QM_REFRESH_GOLDEN set in the environment the goldens are
-// written instead of compared (`make golden` runs every suite so); read, or look at,
-// each changed golden before it is committed.
+// Golden files: outputs a person can read or look at (a MIDI log, a listing, a score,
+// a picture) compared whole with their files under tests/fixtures, so that a failure
+// shows what changed.
+//
+// Refreshing: when an output changes on purpose, run the suite with QM_REFRESH_GOLDEN
+// set in the environment (`make golden` runs every suite so), for instance
+//
+//     QM_REFRESH_GOLDEN=1 build/test_frontends --gtest_filter='CommandLine.*Midi*'
+//
+// Each golden the run meets is then written with the new output instead of compared
+// (the check passes). Read the change with `git diff tests/fixtures`, or look at each
+// changed picture, before it is committed: the refresh takes whatever the program
+// wrote, faults included.
 //
 // Pictures are PNG files, which a reader other than ours checks: PIL, run with
 // /usr/bin/python3 (python3-pil, installed by tools/install-deps.sh), reads every
@@ -16,7 +25,8 @@
 // True while the goldens are being refreshed.
 bool RefreshingGoldens();
 
-// A text compared with the golden file tests/fixtures/<fixture>.
+// Compares actual with the golden file tests/fixtures/<fixture>, or writes it when
+// QM_REFRESH_GOLDEN is set.
 void ExpectGolden(const std::string& actual, const std::string& fixture);
 
 // One PNG file to check: its size, some pixels (0xRRGGBB), and the golden picture
