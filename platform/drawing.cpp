@@ -278,6 +278,21 @@ void Rasterize(const GrafPort& port, const DrawState& state, const DrawOp& op) {
 
 void ChangeLevel(int delta) { gCurrent->penLevel += delta; }
 
+void PerformRect(DrawKind kind, const DrawState& state, const LongRect& r) {
+  DrawOp op;
+  op.kind = kind;
+  op.r = r;
+  Perform(state, op);
+}
+
+void PerformPoly(DrawKind kind, const Polygon& poly) {
+  DrawOp op;
+  op.kind = kind;
+  op.points = poly.points.data();
+  op.count = poly.points.size();
+  Perform(CurrentDrawState(), op);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -356,19 +371,8 @@ void RGBBackColor(const RGBColor& c) { gCurrent->back = c; }
 RGBColor GetForeColor() { return gCurrent->fore; }
 RGBColor GetBackColor() { return gCurrent->back; }
 
-void FrameRect(const LongRect& r) {
-  DrawOp op;
-  op.kind = DrawKind::Frame;
-  op.r = r;
-  Perform(CurrentDrawState(), op);
-}
-
-void PaintRect(const LongRect& r) {
-  DrawOp op;
-  op.kind = DrawKind::Paint;
-  op.r = r;
-  Perform(CurrentDrawState(), op);
-}
+void FrameRect(const LongRect& r) { PerformRect(DrawKind::Frame, CurrentDrawState(), r); }
+void PaintRect(const LongRect& r) { PerformRect(DrawKind::Paint, CurrentDrawState(), r); }
 
 void FillRect(const LongRect& r, const Pattern& pattern) {
   DrawState s = CurrentDrawState();
@@ -377,29 +381,13 @@ void FillRect(const LongRect& r, const Pattern& pattern) {
   // A clear pattern shows the background alone: the foreground is left out of the
   // state, so that a picture keeps one state for all its erasing.
   if (pattern == kWhitePattern) s.fore = kBlackColor;
-  DrawOp op;
-  op.kind = DrawKind::Paint;
-  op.r = r;
-  Perform(s, op);
+  PerformRect(DrawKind::Paint, s, r);
 }
 
 void EraseRect(const LongRect& r) { FillRect(r, kWhitePattern); }
 
-void FramePoly(const Polygon& poly) {
-  DrawOp op;
-  op.kind = DrawKind::FramePoly;
-  op.points = poly.points.data();
-  op.count = poly.points.size();
-  Perform(CurrentDrawState(), op);
-}
-
-void PaintPoly(const Polygon& poly) {
-  DrawOp op;
-  op.kind = DrawKind::PaintPoly;
-  op.points = poly.points.data();
-  op.count = poly.points.size();
-  Perform(CurrentDrawState(), op);
-}
+void FramePoly(const Polygon& poly) { PerformPoly(DrawKind::FramePoly, poly); }
+void PaintPoly(const Polygon& poly) { PerformPoly(DrawKind::PaintPoly, poly); }
 
 void OffsetPoly(Polygon* poly, int32_t dh, int32_t dv) {
   if (poly == nullptr) return;
