@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -97,9 +96,10 @@ bool IndexPixels(const Raster& raster, Palette* palette, std::vector<uint8_t>* i
       cacheIndex[slot] = static_cast<uint8_t>(index);
     }
     // A run of the same colour at once.
+    const uint8_t index = cacheIndex[slot];
+    out[i] = index;
     std::size_t end = i + 1;
-    while (end < n && pixels[end] == p) ++end;
-    std::memset(out + i, cacheIndex[slot], end - i);
+    for (; end < n && pixels[end] == p; ++end) out[end] = index;
     i = end;
   }
   return true;
