@@ -67,6 +67,19 @@ TEST_F(ItemDrawing, AnItemGraphicWithItsRuler) {
   EXPECT_EQ(Texts(p_Picture[0]).substr(0, 30), "0@10,13 1.00s@98,13 2.00s@198,");
 }
 
+TEST_F(ItemDrawing, AnOutTimeObjectIsABarLabelledBelowIt) {
+  Play("C4 <<D4>> E4");
+  const std::string texts = Texts(p_Picture[0]);
+  EXPECT_NE(texts.find("C4@57,53 "), std::string::npos) << texts;
+  // Of zero duration, on a line of its own: its label between "<<" and ">>", centred
+  // below where its box would be (23 pixels below the top of its row).
+  const std::size_t at = texts.find("<<D4>>@");
+  ASSERT_NE(at, std::string::npos) << texts;
+  const int y = std::stoi(texts.substr(texts.find(',', at) + 1));
+  EXPECT_EQ((y - 44 - 23) % 25, 0) << texts;
+  EXPECT_GT(y, 53);
+}
+
 TEST_F(ItemDrawing, TheRulerFollowsTheGraphicScale) {
   // Ticks every 10 pixels at 1/1 (100 ms) and at 10/1 (10 ms), every 50 at 5/1
   // (100 ms); labels every 100 pixels, or at every tick with three decimals.
