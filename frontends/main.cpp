@@ -361,6 +361,8 @@ class BatchRun {
       if (status == 0) status = 1;
     }
     Shutdown();
+    // The output files close at the end: a score or MIDI file that could not be completed fails the run.
+    if (TellFailures("") && status == 0) status = 1;
     plat::SetResponder(nullptr);
     if (!responder_.Mistake().empty()) std::cerr << "quelmor: " << responder_.Mistake() << "\n";
     return Misused() ? 2 : status;
