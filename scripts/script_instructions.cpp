@@ -8,6 +8,7 @@
 #include "core/characters.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/string_lists.h"
 #include "core/text_editing.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
@@ -50,14 +51,6 @@ ScriptArgKind KindOfTypeName(const std::string& name) {
 // byte: what the parser reads on every line, kept beside the table it is made from.
 std::vector<std::vector<ScriptArgKind>> ArgKinds;
 std::array<std::vector<int>, 256> Candidates;
-
-int ListError(const char* format, long a, long b) {
-  char text[kMessageSize];
-  std::snprintf(text, sizeof text, format, a, b);
-  Alert1(text);
-  EmergencyExit = 1;
-  return 0;
-}
 
 CStringHandle NewString(const std::string& s) {
   CStringHandle h = nullptr;

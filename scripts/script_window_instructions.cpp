@@ -109,6 +109,35 @@ Located LocateFile(ScriptCall& c, int target, plat::FSSpec* spec, bool giveFolde
   return Located::Relocated;
 }
 
+// The file of argument 0 located for window target as LocateFile does: true to go on
+// and load it (found, in run mode); otherwise *p_r is the instruction's result: OK
+// for a check, ABORT when the user refused, and after missingFormat, missingResult.
+bool Locate(ScriptCall& c, int target, plat::FSSpec* spec, const char* missingFormat, ReturnCode missingResult,
+            ReturnCode* p_r, bool giveFolder = true) {
+  switch (LocateFile(c, target, spec, giveFolder)) {
+    case Located::Refused: *p_r = ABORT; return false;
+    case Located::Relocated: *p_r = OK; return false;
+    case Located::Missing:
+      TraceName(missingFormat, c.arg0);
+      *p_r = missingResult;
+      return false;
+    case Located::Found: break;
+  }
+  *p_r = OK;
+  return c.Run();
+}
+
+// What every file instruction but the project's does first: refused in the Glossary
+// and Interaction windows, nothing in the check of the INIT: line, and a name that
+// is no plain name of 31 characters at most refused. True with *p_r when it ends there.
+bool FileInstructionEnds(const ScriptCall& c, ReturnCode* p_r) {
+  if (c.InGlossaryOrInteraction()) *p_r = 0;
+  else if (c.InitCheck()) *p_r = OK;
+  else if (CheckScriptFileName(c.arg0) != OK) *p_r = ABORT;
+  else return false;
+  return true;
+}
+
 // The end of the performance, before an instruction that changes what it plays.
 ReturnCode WaitForPerformance() {
   const int r = WaitForEmptyBuffer();
@@ -159,9 +188,7 @@ ReturnCode OpenAndRead(int w, const plat::FSSpec& spec) {
 
 // Instruction 24: a file loaded into the window its prefix names.
 ReturnCode LoadFileByPrefix(ScriptCall& c) {
-  if (c.InGlossaryOrInteraction()) return 0;
-  if (c.InitCheck()) return OK;
-  if (CheckScriptFileName(c.arg0) != OK) return ABORT;
+  if (ReturnCode r = OK; FileInstructionEnds(c, &r)) return r;
   if (c.Run()) {
     if (const ReturnCode r = WaitForPerformance(); r != OK) return r;
     ShowMessage(1, wMessage, TextWith("Loading file: ‘%s’"_mr, c.arg0).c_str());
@@ -178,17 +205,12 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
     SetButtons(1);
   }
   plat::FSSpec spec;
-  switch (LocateFile(c, w, &spec)) {
-    case Located::Refused: return ABORT;
-    case Located::Relocated: return OK;
-    case Located::Missing:
-      TraceName(w == wGlossary || w == wInteraction ? "\rCan't find ‘%s’. You should check the script.\r"_mr
-                                                    : "Can't find ‘%s’. You should check script.\r"_mr,
-                c.arg0);
-      return ABORT;
-    case Located::Found: break;
-  }
-  if (!c.Run()) return OK;
+  ReturnCode r = OK;
+  if (!Locate(c, w, &spec,
+              w == wGlossary || w == wInteraction ? "\rCan't find ‘%s’. You should check the script.\r"_mr
+                                                  : "Can't find ‘%s’. You should check script.\r"_mr,
+              ABORT, &r))
+    return r;
   if (w == wGlossary) {
     CompiledGl = LoadedGl = 0;
     CopyText(FileName[wGlossary], sizeof FileName[wGlossary], spec.name);
@@ -208,7 +230,7 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
     const int cleared = ClearWindow(0, w);
     if (cleared != 1) return cleared;
   }
-  const ReturnCode r = OpenAndRead(w, spec);
+  r = OpenAndRead(w, spec);
   if (r == OK) BringToFront(wScript);
   return r;
 }
@@ -230,40 +252,24 @@ ReturnCode LoadProject(ScriptCall& c) {
     ShowMessage(1, wMessage, TextWith("Loading project: ‘%s’"_mr, c.arg0).c_str());
   }
   plat::FSSpec spec;
-  switch (LocateFile(c, wGrammar, &spec, false)) {
-    case Located::Refused: return ABORT;
-    case Located::Relocated: return OK;
-    case Located::Missing:
-      TraceName("Can't find ‘%s’. You should check script.\r"_mr, c.arg0);
-      return ABORT;
-    case Located::Found: break;
-  }
-  if (!c.Run()) return OK;
+  ReturnCode r = OK;
+  if (!Locate(c, wGrammar, &spec, "Can't find ‘%s’. You should check script.\r"_mr, ABORT, &r, false)) return r;
   ScriptW = wGrammar;
-  const ReturnCode r = OpenAndRead(wGrammar, spec);
+  r = OpenAndRead(wGrammar, spec);
   if (r == OK) BringToFront(wScript);
   return r;
 }
 
 // Instruction 26: the settings document.
 ReturnCode LoadScriptSettings(ScriptCall& c) {
-  if (c.InGlossaryOrInteraction()) return 0;
-  if (c.InitCheck()) return OK;
-  if (CheckScriptFileName(c.arg0) != OK) return ABORT;
+  if (ReturnCode r = OK; FileInstructionEnds(c, &r)) return r;
   if (c.Run()) {
     if (std::strcmp(c.arg0, FileName[wSettings]) == 0) return OK;
     if (const ReturnCode r = WaitForPerformance(); r != OK) return r;
   }
   plat::FSSpec spec;
-  switch (LocateFile(c, wSettings, &spec)) {
-    case Located::Refused: return ABORT;
-    case Located::Relocated: return OK;
-    case Located::Missing:
-      TraceName("\rCan't find ‘%s’. You should check the script.\r"_mr, c.arg0);
-      return ABORT;
-    case Located::Found: break;
-  }
-  if (!c.Run()) return OK;
+  ReturnCode r = OK;
+  if (!Locate(c, wSettings, &spec, "\rCan't find ‘%s’. You should check the script.\r"_mr, ABORT, &r)) return r;
   CopyText(FileName[wSettings], sizeof FileName[wSettings], spec.name);
   int out = 0;
   return LoadSettings(0, 1, 0, 0, &out) == 1 ? OK : ABORT;
@@ -271,9 +277,7 @@ ReturnCode LoadScriptSettings(ScriptCall& c) {
 
 // Instruction 74: another script file, run from this one.
 ReturnCode RunScriptFile(ScriptCall& c) {
-  if (c.InGlossaryOrInteraction()) return 0;
-  if (c.InitCheck()) return OK;
-  if (CheckScriptFileName(c.arg0) != OK) return ABORT;
+  if (ReturnCode r = OK; FileInstructionEnds(c, &r)) return r;
   if (MemberStringList(c.arg0)) {
     TraceName("Script ‘%s’ is already running. Can't restart it\r"_mr, c.arg0);
     return ABORT;
@@ -281,15 +285,8 @@ ReturnCode RunScriptFile(ScriptCall& c) {
   // A check lists the script, to be checked in its turn; a run lists it while it runs.
   if (!c.Run() && AppendStringList(c.arg0) != OK) return ABORT;
   plat::FSSpec spec;
-  switch (LocateFile(c, wScript, &spec)) {
-    case Located::Refused: return ABORT;
-    case Located::Relocated: return OK;
-    case Located::Missing:
-      TraceName("\rCan't find ‘%s’. You should check the script.\r"_mr, c.arg0);
-      return 0;
-    case Located::Found: break;
-  }
-  if (!c.Run()) return OK;
+  ReturnCode r = OK;
+  if (!Locate(c, wScript, &spec, "\rCan't find ‘%s’. You should check the script.\r"_mr, 0, &r)) return r;
   FileNameBuffer name;
   CopyText(name, sizeof name, spec.name);
   int changed = 0;
