@@ -4,7 +4,8 @@
 // file and its name. The encoder gathers the bytes in a buffer of its own; a sink
 // takes them when the buffer is full and when the file ends, and mends what it took
 // earlier when the encoder asks: the length of a track and the track count, known
-// only at the end, and a track cut off because no event reached it.
+// only at the end, and a track cut off because no event reached it. The encoder reads
+// and sets no global: what it knows of the file is its own.
 //
 // Words used here: a date is a performance date in ms, and one tick is one ms (the
 // division is the beat in ms, the tempo the beat in µs), so a delta time is the
