@@ -63,8 +63,7 @@ int32_t MIDIfileDivision(double pclock, double qclock) {
   return static_cast<int32_t>(beat);
 }
 
-MIDIfileEncoder::MIDIfileEncoder(int32_t bufferSize)
-    : buffer_(static_cast<std::size_t>(std::max<int32_t>(bufferSize, 8))) {}
+MIDIfileEncoder::MIDIfileEncoder(int32_t bufferSize) : size_(std::clamp<int32_t>(bufferSize, 8, kBufferSize)) {}
 
 void MIDIfileEncoder::ResetMessage() {
   Midi_msg = 0;
@@ -102,7 +101,7 @@ ReturnCode MIDIfileEncoder::Flush(MIDIfilePart part) {
 }
 
 ReturnCode MIDIfileEncoder::Put(const unsigned char* p, int32_t n, MIDIfilePart part) {
-  const int32_t size = static_cast<int32_t>(buffer_.size());
+  const int32_t size = size_;
   if (n <= 8 && n <= size - used_) {
     // The usual case, an event of a few bytes, copied without a call.
     for (int32_t i = 0; i < n; ++i) buffer_[static_cast<std::size_t>(used_ + i)] = p[i];
@@ -262,7 +261,7 @@ int64_t MIDIfileEncoder::DeltaTo(int32_t date) {
 // The delta time and the message's count bytes (lowest first) in one write.
 ReturnCode MIDIfileEncoder::WriteChannelMessage(int32_t date, uint32_t message, int count) {
   MIDIfileTrackEmpty = 0;
-  const bool room = static_cast<int32_t>(buffer_.size()) - used_ >= 8;
+  const bool room = size_ - used_ >= 8;
   unsigned char own[8];
   unsigned char* b = room ? buffer_.data() + used_ : own;   // straight into the buffer when it has room
   int n = VarLen(DeltaTo(date), b);

@@ -28,6 +28,7 @@
 // F0, its length (the bytes after F0, F7 included) as a variable-length number, its
 // bytes and F7. System common and real-time bytes are not written.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -71,7 +72,7 @@ class MIDIfileEncoder {
   static constexpr int32_t kTrackCountPos = 10;     // of the header's two bytes of track count
   static constexpr int32_t kMetaLength = 21;        // the three meta events that begin a track
 
-  // The buffer holds bufferSize bytes (8 at least). The memory layer's block of a
+  // The buffer holds bufferSize bytes (8 to kBufferSize). The memory layer's block of a
   // system exclusive message is freed by Finish and Reset, not by the destructor.
   explicit MIDIfileEncoder(int32_t bufferSize = kBufferSize);
   MIDIfileEncoder(const MIDIfileEncoder&) = delete;
@@ -138,7 +139,8 @@ class MIDIfileEncoder {
   void ResetMessage();
 
   MIDIfileSink* sink_ = nullptr;
-  std::vector<unsigned char> buffer_;
+  std::array<unsigned char, kBufferSize> buffer_;
+  int32_t size_;          // bytes of the buffer used before the sink takes them
   int32_t used_ = 0;      // bytes in the buffer
   int32_t flushed_ = 0;   // bytes the sink took, before buffer_[0]
 
