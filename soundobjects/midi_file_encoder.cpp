@@ -34,8 +34,6 @@ void BigEndian(uint32_t value, unsigned char* b, int n) {
   for (int i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(value >> (8 * (n - 1 - i)));
 }
 
-int DataBytesOf(int status) { return (status & 0xE0) == 0xC0 ? 1 : 2; }
-
 }  // namespace
 
 ReturnCode MIDIfileMemorySink::Append(const unsigned char* b, int32_t n, MIDIfilePart /*part*/) {
@@ -304,62 +302,9 @@ void MIDIfileEncoder::AppendSysex(int byte) {
   (*sysexBytes_)[sysexLength_++] = static_cast<unsigned char>(byte);
 }
 
-ReturnCode MIDIfileEncoder::EndPendingMessage() {
-  Midi_msg = 0;
-  MIDIbytestate = 0;
-  return inSysex_ ? EndSysex() : OK;
-}
-
-ReturnCode MIDIfileEncoder::TakeStatus(int32_t date, int byte) {
-  if (EndPendingMessage() != OK) return ABORT;
-  if (byte == 0xF0) {
-    inSysex_ = true;
-    sysexDate_ = date;
-    sysexLength_ = 0;
-    runningStatus_ = 0;
-  } else if (byte >= 0xF0) {
-    runningStatus_ = 0;   // system common bytes are not written, and their data bytes with them
-  } else {
-    Midi_msg = static_cast<uint32_t>(byte);
-    MIDIbytestate = 1;
-    messageDate_ = date;
-    runningStatus_ = byte;
-  }
-  return OK;
-}
-
-ReturnCode MIDIfileEncoder::TakeData(int32_t date, int byte) {
-  if (inSysex_) {
-    AppendSysex(byte);
-    return OK;
-  }
-  if (MIDIbytestate == 0) {
-    if (runningStatus_ == 0) return NO;
-    Midi_msg = static_cast<uint32_t>(runningStatus_);
-    MIDIbytestate = 1;
-    messageDate_ = date;
-  }
-  Midi_msg |= static_cast<uint32_t>(byte) << (8 * MIDIbytestate);
-  ++MIDIbytestate;
-  const int status = static_cast<int>(Midi_msg & 0xFF);
-  if (MIDIbytestate < 1 + DataBytesOf(status)) return OK;
-  const uint32_t message = Midi_msg;
-  const int count = MIDIbytestate;
-  Midi_msg = 0;
-  MIDIbytestate = 0;
-  return WriteChannelMessage(messageDate_, message, count);
-}
-
-ReturnCode MIDIfileEncoder::TakeByte(int32_t date, int byte) {
-  if (sink_ == nullptr || byte < 0 || byte > 0xFF) return OK;
-  // Real-time bytes have no place in a file, and they interrupt no message.
-  if (byte >= 0xF8) return OK;
-  return (byte & 0x80) != 0 ? TakeStatus(date, byte) : TakeData(date, byte);
-}
-
 ReturnCode MIDIfileEncoder::WriteMessage(int32_t date, int status, int data1, int data2) {
   if (sink_ == nullptr) return OK;
   const uint32_t message = static_cast<uint32_t>(status & 0xFF) | static_cast<uint32_t>(data1 & 0x7F) << 8 |
                            static_cast<uint32_t>(data2 & 0x7F) << 16;
-  return WriteChannelMessage(date, message, 1 + DataBytesOf(status));
+  return WriteChannelMessage(date, message, 1 + MIDIfileDataBytes(status));
 }

@@ -163,3 +163,64 @@ class MIDIfileEncoder {
   int32_t sysexLength_ = 0;
   Hdl<unsigned char> sysexBytes_ = nullptr;
 };
+
+// ---------------------------------------------------------------------------
+// The path of every byte, inline so that the writer's byte sink makes one call a
+// message, not one a byte.
+
+// The data bytes that follow a channel status: one for a program change or channel
+// pressure, else two.
+inline int MIDIfileDataBytes(int status) { return (status & 0xE0) == 0xC0 ? 1 : 2; }
+
+inline ReturnCode MIDIfileEncoder::TakeByte(int32_t date, int byte) {
+  if (sink_ == nullptr || byte < 0 || byte > 0xFF) return OK;
+  // Real-time bytes have no place in a file, and they interrupt no message.
+  if (byte >= 0xF8) return OK;
+  return (byte & 0x80) != 0 ? TakeStatus(date, byte) : TakeData(date, byte);
+}
+
+inline ReturnCode MIDIfileEncoder::EndPendingMessage() {
+  Midi_msg = 0;
+  MIDIbytestate = 0;
+  return inSysex_ ? EndSysex() : OK;
+}
+
+inline ReturnCode MIDIfileEncoder::TakeStatus(int32_t date, int byte) {
+  if (EndPendingMessage() != OK) return ABORT;
+  if (byte == 0xF0) {
+    inSysex_ = true;
+    sysexDate_ = date;
+    sysexLength_ = 0;
+    runningStatus_ = 0;
+  } else if (byte >= 0xF0) {
+    runningStatus_ = 0;   // system common bytes are not written, and their data bytes with them
+  } else {
+    Midi_msg = static_cast<uint32_t>(byte);
+    MIDIbytestate = 1;
+    messageDate_ = date;
+    runningStatus_ = byte;
+  }
+  return OK;
+}
+
+inline ReturnCode MIDIfileEncoder::TakeData(int32_t date, int byte) {
+  if (inSysex_) {
+    AppendSysex(byte);
+    return OK;
+  }
+  if (MIDIbytestate == 0) {
+    if (runningStatus_ == 0) return NO;
+    Midi_msg = static_cast<uint32_t>(runningStatus_);
+    MIDIbytestate = 1;
+    messageDate_ = date;
+  }
+  Midi_msg |= static_cast<uint32_t>(byte) << (8 * MIDIbytestate);
+  ++MIDIbytestate;
+  const int status = static_cast<int>(Midi_msg & 0xFF);
+  if (MIDIbytestate < 1 + MIDIfileDataBytes(status)) return OK;
+  const uint32_t message = Midi_msg;
+  const int count = MIDIbytestate;
+  Midi_msg = 0;
+  MIDIbytestate = 0;
+  return WriteChannelMessage(messageDate_, message, count);
+}
