@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/event_loop.h"
+#include "app/help.h"
 #include "app/hook_setup.h"
 #include "app/menu_bar.h"
 #include "app/open_documents.h"
@@ -196,22 +197,13 @@ int RegisterMidiDrivers() {
   return OK;
 }
 
-// The help file is opened when it is there; when it is missing nobody is asked to
-// locate it now (the help commands ask when they need it), so start-up goes on.
-void OpenHelpIfThere() {
-  if (HelpRefnum != -1) return;
-  plat::FSSpec spec;
-  if (plat::FSMakeFSSpec(RefNumqm2, ParIDqm2, "QM2 help", &spec) != 0) return;
-  if (MyOpen(&spec, plat::fsRdPerm, &HelpRefnum) != 0) HelpRefnum = -1;
-}
-
 void Activate(int w) { QMActivateWindow(-10, w); }
 
 // The start-up choice (alert 128): its buttons in item order, answered by the
 // responder. OK, or ABORT for the choice to quit at once.
 int StartUpChoice() {
   constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kInteraction = 8, kGlossary = 9,
-                kQuit = 12, kNewAlphabet = 14;
+                kQuit = 12, kNewAlphabet = 14, kLicence = 24;
   const plat::WindowResource* alert = plat::GetAlertResource(kStartUpChoiceAlert);
   if (alert == nullptr) return OK;
   plat::Prompt p;
@@ -266,9 +258,12 @@ int StartUpChoice() {
       LastEditWindow = wAlphabet;
       Activate(wAlphabet);
       break;
+    case kLicence:
+      DisplayFile(wNotice, "License.txt");
+      break;
     default:
-      // The prototypes, the time base, the questions, the Csound instruments and the
-      // licence come with their windows' commands.
+      // The prototypes, the time base, the questions and the Csound instruments come
+      // with their windows' commands.
       break;
   }
   return OK;
@@ -516,6 +511,7 @@ int Shutdown() {
 std::vector<int> ChangedDocuments() {
   std::vector<int> changed;
   for (int w = 0; w < WMAX; ++w)
-    if (NeedSave[w] && Dirty[w] && FileName[w][0] != '\0' && FindGoodIndex(w) == w) changed.push_back(w);
+    if (NeedSave[w] && w != wTrace && Dirty[w] && FileName[w][0] != '\0' && FindGoodIndex(w) == w)
+      changed.push_back(w);
   return changed;
 }

@@ -93,7 +93,10 @@ void AddWaitTime(uint32_t ticks) {
   if (WaitEndDate != 0) WaitEndDate += ticks;
 }
 
-// The end alert; the number of the button chosen (1 when nobody chose one).
+constexpr int kEndAlertUnanswered = 0;   // nobody was there to choose
+
+// The end alert; the number of the button chosen (1 for a cancel), or
+// kEndAlertUnanswered when no answer came (a batch run's default).
 int AskEndAlert() {
   plat::Prompt p;
   p.kind = plat::PromptKind::Alert;
@@ -115,6 +118,7 @@ int AskEndAlert() {
   const plat::Reply r = plat::Ask(p);
   --AlertOn;
   GotAlert = 1;
+  if (r.unanswered) return kEndAlertUnanswered;
   return r.cancelled || r.item < 1 ? 1 : r.item;
 }
 
@@ -226,7 +230,8 @@ class Engine {
 
   // A MIDI Start or Continue message, or a click, starts the performance.
   int WaitForStartMessage() {
-    FlashInfo("Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr);
+    const char* waiting = "Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr;
+    FlashInfo(waiting);
     plat::WaitMouseUp();
     while (!plat::Button()) {
       // The terminal's interrupt key stops the performance as the Stop command does.
@@ -242,6 +247,7 @@ class Engine {
         if (byte == kMIDIStart || byte == kMIDIContinue) return OK;
         if (byte == kMIDIStop) return ABORT;
       }
+      if (plat::NoUserToWaitFor(waiting)) return OK;
       WaitABit(kPollMs);
     }
     return OK;
@@ -249,7 +255,8 @@ class Engine {
 
   // The start-play key's signal (or a click, which pauses first).
   int WaitForSyncCode() {
-    FlashInfo("Waiting for MIDI sync code…"_mr);
+    const char* waiting = "Waiting for MIDI sync code…"_mr;
+    FlashInfo(waiting);
     for (;;) {
       const int r = MyButton(1);
       if (r == 0) {
@@ -260,6 +267,7 @@ class Engine {
         if (heard != OK && heard != RESUME) return heard;
         if (SkipFlag) return ENDREPEAT;
         if (SynchroSignal || !SynchronizeStart) return OK;
+        if (plat::NoUserToWaitFor(waiting)) return OK;
         WaitABit(kPollMs);
         continue;
       }
@@ -467,6 +475,8 @@ class Engine {
       if (Improvize || ScriptExecOn || DisplayItems || PlaySelectionOn) return OK;
       for (;;) {
         const int choice = AskEndAlert();
+        // Done goes on producing; where nobody answers, the item asked for was the last.
+        if (choice == kEndAlertUnanswered) return OK;
         if (choice == 1) return RESUME;
         if (choice == 4) return ABORT;
         if (choice == 2) {
