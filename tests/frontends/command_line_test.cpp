@@ -997,11 +997,13 @@ TEST_F(CommandLine, TheRestsOfAnItemAreKeptInTheMidiFile) {
   for (const auto& c : cases) {
     Put(c.grammar, c.rule);
     const std::string file = std::string(c.grammar + 4) + ".mid";
-    const Outcome r = Quelmor({"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--answer", file, "--menu",
-                               "Produce items", "--menu", "Play selection", c.grammar});
+    const Outcome r =
+        Quelmor({"--menu", "Write MIDI file", "--answer", file, "--menu", "Produce items", "--menu", "Play selection",
+                 c.grammar});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "quelmor: save dialog \"Save file as:\" -> " + file + " (answered)\n"
-                     "quelmor: question \"Play again ?\" -> No (default)\n");
+    EXPECT_EQ(r.err, "quelmor: save dialog \"Save file as:\" (MIDI file, default name \"" + file + "\") -> " + file +
+                         " (answered)\n"
+                         "quelmor: question \"Play again ?\" -> No (default)\n");
     EXPECT_EQ(notes(file), c.notes) << c.rule;
   }
 }
