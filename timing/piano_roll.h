@@ -71,3 +71,8 @@ PianoRollFrame MakePianoRollFrame(const PianoRollRange& range, int32_t tmin);
 // graphics colours).
 // Reads NoteScaleColor1, NoteScaleColor2, UseGraphicsColor.
 std::vector<PianoRollScaleLine> PianoRollScale(const PianoRollFrame& frame);
+
+// Draws the scale lines with their labels into the current port (the Graphic window's,
+// its picture open), then leaves the pen 1 x 3 in black for the notes. The Graphic
+// window's extents and origin become 0.
+void DrawPianoRollScale(const PianoRollFrame& frame);
