@@ -75,4 +75,6 @@ std::vector<PianoRollScaleLine> PianoRollScale(const PianoRollFrame& frame);
 // Draws the scale lines with their labels into the current port (the Graphic window's,
 // its picture open), then leaves the pen 1 x 3 in black for the notes. The Graphic
 // window's extents and origin become 0.
+// Reads what PianoRollScale reads; sets Hmin, Hmax, Vmin, Vmax, Hzero, Vzero of the
+// Graphic window.
 void DrawPianoRollScale(const PianoRollFrame& frame);
