@@ -29,7 +29,7 @@
 #include "soundobjects/midi_file_writer.h"
 #include "timing/performance.h"
 #include "timing/play_commands.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 
 namespace {
 
