@@ -1,5 +1,7 @@
 // The buttons of the control panel (window 20): each runs the command it names. The
-// transposition field is read before any of them.
+// transposition field is read before any of them. A command that a button ran passes
+// up its abandonment (and a quit), as the same command chosen from a menu does, so
+// that whoever clicked learns that it failed; any other result leaves the click used.
 
 #include "app/action_commands.h"
 #include "app/device_commands.h"
@@ -34,6 +36,8 @@
 
 namespace {
 
+int PassedUp(int r) { return r == ABORT || r == STOP || r == QUIT ? r : kDialogUsed; }
+
 // The items of the panel.
 enum : int {
   kProduce = 1, kDeriveFurther = 2, kLoadDecisions = 3, kSaveDecisions = 4, kRepeat = 5, kShowGrammar = 6,
@@ -61,31 +65,23 @@ int DeriveFurtherButton() {
   }
   // No decision is recorded while the item is derived further.
   DeriveFurther = 1;
-  ProduceItems(LastComputeWindow, /*replay=*/0, /*templates=*/0, nullptr);
+  const int r = ProduceItems(LastComputeWindow, /*replay=*/0, /*templates=*/0, nullptr);
   DeriveFurther = 0;
-  return kDialogUsed;
+  return PassedUp(r);
 }
 
 // Load decisions: with the grammar copy of the file when there is no grammar, or when
 // the user wants it for a grammar not compiled.
 int LoadDecisionsButton() {
-  if (IsEmpty(wGrammar)) {
-    LoadDecisions(1);
-  } else if (CompiledAl && CompiledGr) {
-    LoadDecisions(0);
-  } else {
-    GetMiName();
-    if (Answer("Grammar may have changed.\rTry anyway", 'Y') != YES) return kDialogNotUsed;
-    const int r = Answer("Load grammar/alphabet\rinserted in decision file", 'Y');
-    if (r == ABORT) return ABORT;
-    if (r == NO) {
-      LoadDecisions(0);
-    } else {
-      if (ResetProject(0) != OK) return ABORT;
-      LoadDecisions(1);
-    }
-  }
-  return kDialogUsed;
+  if (IsEmpty(wGrammar)) return PassedUp(LoadDecisions(1));
+  if (CompiledAl && CompiledGr) return PassedUp(LoadDecisions(0));
+  GetMiName();
+  if (Answer("Grammar may have changed.\rTry anyway", 'Y') != YES) return kDialogNotUsed;
+  const int r = Answer("Load grammar/alphabet\rinserted in decision file", 'Y');
+  if (r == ABORT) return ABORT;
+  if (r == NO) return PassedUp(LoadDecisions(0));
+  if (ResetProject(0) != OK) return ABORT;
+  return PassedUp(LoadDecisions(1));
 }
 
 // One question of the repeat: Yes sets the switches; Cancel ends the questions.
@@ -134,7 +130,12 @@ int RepeatButton() {
   TraceProduce = trace;
   Improvize = improvize;
   SetButtons(1);
-  return r == OK ? mStop(Nw) : r;
+  if (r != OK) return r;
+  // The stop ends what the replay left playing, and a task paused beneath it; with no
+  // such task its STOP has nothing to stop.
+  const bool beneath = PauseOn || TaskIsBusy();
+  r = mStop(Nw);
+  return r == STOP && !beneath ? kDialogUsed : r;
 }
 
 // Panic: every note of every channel off at once, whatever is queued.
@@ -155,10 +156,10 @@ void PanicButton() {
 int ControlPannelAction(int item) {
   GetDialogValues(wControlPannel);
   switch (item) {
-    case kProduce: mProduce(Nw); break;
+    case kProduce: return PassedUp(mProduce(Nw));
     case kDeriveFurther: return DeriveFurtherButton();
     case kLoadDecisions: return LoadDecisionsButton();
-    case kSaveDecisions: mSaveDecisions(wControlPannel); break;
+    case kSaveDecisions: return PassedUp(mSaveDecisions(wControlPannel));
     case kRepeat: return RepeatButton();
     case kShowGrammar:
       if (CompileCheck() == OK) DisplayGrammar(&Gram, wTrace, /*showcurrent=*/1, /*showweights=*/1, /*full=*/1);
@@ -166,20 +167,20 @@ int ControlPannelAction(int item) {
       break;
     case kCheckMIDI: {
       const int a = Answer("Check MIDI output", 'Y');
-      if (a == YES) mMIDIoutputcheck(wControlPannel);
-      else if (a == NO && Answer("Check MIDI input", 'Y') == YES) mMIDIinputcheck(wControlPannel);
+      if (a == YES) return PassedUp(mMIDIoutputcheck(wControlPannel));
+      if (a == NO && Answer("Check MIDI input", 'Y') == YES) return PassedUp(mMIDIinputcheck(wControlPannel));
       break;
     }
-    case kPlaySelection: mPlaySelect(Nw); break;
-    case kExpandSelection: mExpandSelection(Nw); break;
-    case kTemplates: mTemplates(Nw); break;
-    case kAnalyze: mAnalyze(Nw); break;
-    case kLoadWeights: LoadWeights(); break;
-    case kLearnWeights: LearnWeights(); break;
-    case kSaveWeights: SaveWeights(); break;
-    case kSetWeights: SetWeights(); break;
+    case kPlaySelection: return PassedUp(mPlaySelect(Nw));
+    case kExpandSelection: return PassedUp(mExpandSelection(Nw));
+    case kTemplates: return PassedUp(mTemplates(Nw));
+    case kAnalyze: return PassedUp(mAnalyze(Nw));
+    case kLoadWeights: return PassedUp(LoadWeights());
+    case kLearnWeights: return PassedUp(LearnWeights());
+    case kSaveWeights: return PassedUp(SaveWeights());
+    case kSetWeights: return PassedUp(SetWeights());
     case kPanic: PanicButton(); break;
-    case kShowPeriods: mShowPeriods(Nw); break;
+    case kShowPeriods: return PassedUp(mShowPeriods(Nw));
     case kTransposeInput:
       TransposeInput = 1 - TransposeInput;
       SwitchOnOff(nullptr, wControlPannel, kTransposeInput, TransposeInput);
@@ -187,7 +188,7 @@ int ControlPannelAction(int item) {
       if (TransposeInput && ReadKeyBoardOn && Jcontrol == -1 && LastEditWindow != wScript && TransposeValue != 0)
         TypeTransposition();
       break;
-    case kCaptureSelection: mCaptureSelection(Nw); break;
+    case kCaptureSelection: return PassedUp(mCaptureSelection(Nw));
     case kResetControllers: ResetMIDIControllers(/*now=*/1, /*all=*/1, /*spaced=*/0); break;
     // The external driver that muted the output is never active.
     case kMute: Alert1("‘Mute’ only works when Opcode OMS is active"_mr); break;

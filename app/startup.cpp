@@ -511,6 +511,7 @@ int Shutdown() {
 std::vector<int> ChangedDocuments() {
   std::vector<int> changed;
   for (int w = 0; w < WMAX; ++w)
-    if (NeedSave[w] && Dirty[w] && FileName[w][0] != '\0' && FindGoodIndex(w) == w) changed.push_back(w);
+    if (NeedSave[w] && w != wTrace && Dirty[w] && FileName[w][0] != '\0' && FindGoodIndex(w) == w)
+      changed.push_back(w);
   return changed;
 }

@@ -89,7 +89,8 @@ int QMActivateWindow(int mode, int w) {
     }
     // A failed compilation of the interaction keeps its window in front.
     if (old == wInteraction && !CompiledIn && CompileInteraction() != OK) return OK;
-    if (old == wGlossary && mode == -10) UpdateGlossary();
+    // A compilation that shows its report in the Trace window must not start another.
+    if (old == wGlossary && mode == -10 && !CompileOn) UpdateGlossary();
     if (w != wInfo && Window[wInfo] != nullptr) plat::HideWindow(Window[wInfo]);
     RefreshDialogs(w, old);
     if (w == wGraphicSettings) {

@@ -402,6 +402,8 @@ class BatchRun {
       if (status == 0) status = 1;
     }
     Shutdown();
+    // The output files close at the end: a score or MIDI file that could not be completed fails the run.
+    if (TellFailures("") && status == 0) status = 1;
     plat::SetResponder(nullptr);
     if (!responder_.Mistake().empty()) std::cerr << "quelmor: " << responder_.Mistake() << "\n";
     return Misused() ? 2 : status;
@@ -516,8 +518,7 @@ class BatchRun {
       status_ = 1;
       return false;
     }
-    // A button's own STOP (the Stop of a pause, the end of a repeat) is what it was clicked for.
-    if (r == ABORT || (r == STOP && c.kind == CommandKind::Menu)) {
+    if (r == ABORT || r == STOP) {
       std::cerr << "quelmor: '" << text << "' did not complete\n";
       status_ = 1;
       return false;

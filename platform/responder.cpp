@@ -345,6 +345,7 @@ Reply BatchResponder::Respond(const Prompt& p) {
   std::string how = "(default)";
   if (!mistake_.empty()) {
     r = unasked(true);
+    r.unanswered = true;
     how = "(not asked after the answer that fitted nothing)";
   } else if (next != nullptr && ReplyFromText(p, field ? next->given : next->text, &r)) {
     next->used = true;
@@ -359,6 +360,7 @@ Reply BatchResponder::Respond(const Prompt& p) {
     how = "(the queued answer fits none)";
   } else {
     r = unasked(false);
+    r.unanswered = true;
     if (p.safeItem != 0 && p.safeItem != p.defaultItem) how = "(a batch run writes nothing unasked)";
   }
   if (log_) *log_ << "quelmor: " << Describe(p) << " -> " << DescribeReply(p, r) << ' ' << how << '\n';

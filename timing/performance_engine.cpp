@@ -93,7 +93,10 @@ void AddWaitTime(uint32_t ticks) {
   if (WaitEndDate != 0) WaitEndDate += ticks;
 }
 
-// The end alert; the number of the button chosen (1 when nobody chose one).
+constexpr int kEndAlertUnanswered = 0;   // nobody was there to choose
+
+// The end alert; the number of the button chosen (1 for a cancel), or
+// kEndAlertUnanswered when no answer came (a batch run's default).
 int AskEndAlert() {
   plat::Prompt p;
   p.kind = plat::PromptKind::Alert;
@@ -115,6 +118,7 @@ int AskEndAlert() {
   const plat::Reply r = plat::Ask(p);
   --AlertOn;
   GotAlert = 1;
+  if (r.unanswered) return kEndAlertUnanswered;
   return r.cancelled || r.item < 1 ? 1 : r.item;
 }
 
@@ -465,6 +469,8 @@ class Engine {
       if (Improvize || ScriptExecOn || DisplayItems || PlaySelectionOn) return OK;
       for (;;) {
         const int choice = AskEndAlert();
+        // Done goes on producing; where nobody answers, the item asked for was the last.
+        if (choice == kEndAlertUnanswered) return OK;
         if (choice == 1) return RESUME;
         if (choice == 4) return ABORT;
         if (choice == 2) {

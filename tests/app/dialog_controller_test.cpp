@@ -323,7 +323,8 @@ TEST_F(DialogFrame, RepeatReplaysTheLastItem) {
   responder.ExpectQuestion("Step by step", 1);
   responder.ExpectQuestion("Show decisions", 1);
   responder.ExpectQuestion("Display computation", 1);
-  EXPECT_EQ(Click(wControlPannel, 5), STOP);   // the repeat ends as Stop ends a task
+  // The repeat ends as Stop ends a task; with none paused beneath it, the click is used.
+  EXPECT_EQ(Click(wControlPannel, 5), OK);
   EXPECT_EQ(U8(WindowText(wData)), "a b\ra b\r");
   EXPECT_EQ(StepProduce, 0);
   EXPECT_EQ(Improvize, 0);

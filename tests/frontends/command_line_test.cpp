@@ -396,9 +396,9 @@ TEST_F(CommandLine, TheExampleProject) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "C7 C7 C7 C7 F7 Fdim7 C7 A7 Dm7 G7 C7 G7 "
-            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 C7 "
-            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 G7 C9\n");
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdim7 Cdom7 Adom7 Dm7 Gdom7 Cdom7 Gdom7 "
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdom7 Cdom7 Cdom7 Gdom7 Fdom7 Cdom7 Cdom7 "
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdom7 Cdom7 Cdom7 Gdom7 Fdom7 Cdom7 Gdom7 Cdom9\n");
 }
 
 TEST_F(CommandLine, MenuCommands) {
@@ -668,7 +668,7 @@ TEST_F(CommandLine, AHeaderLineNamesOnlyADocumentOfItsFolder) {
             "quelmor: alert \"‘../x’ is not a plain file name. A document may only name a file without '/', '..' or "
             "NUL\" -> OK (default)\n"
             "quelmor: some documents could not be opened\n"
-            "Can't open ‘../x’\n");
+            "Can't open ‘../x’ (the alphabet named in ‘g.qmgr’): it is not a plain file name\n");
   EXPECT_EQ(r.out, "");
   // A name too long for a document, in a header line or given to open.
   const std::string name = "-ho." + std::string(30, 'a');
@@ -1045,14 +1045,15 @@ class Settings : public CommandLine {
 
 TEST_F(Settings, AnItemOfSoundObjectsWaitsForTheirPrototypes) {
   // Its terminals have no prototypes, and the prototypes document can't be read yet:
-  // the item is ignored and nothing is sent.
+  // the item is ignored, nothing is sent, and the play fails.
   const Outcome r = Quelmor({"--midi-log", "t.log", "--menu", "Produce items", "--menu", "Play selection", "--menu",
                              "Compile", "--dump", "Data", "--dump", "Message", "-gr.t"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "quelmor: question \"Since MIDI, MIDI file, or Csound output is active, you may need to load an object "
             "prototypes file. Would you like to do so ?\" -> Yes (default)\n"
-            "quelmor: alert \"This version can't read the sound-object prototypes document yet\" -> OK (default)\n");
+            "quelmor: alert \"This version can't read the sound-object prototypes document yet\" -> OK (default)\n"
+            "quelmor: 'Play selection': This version can't read the sound-object prototypes document yet\n");
   EXPECT_EQ(r.out, "a b\nItem ignored\n");
   EXPECT_EQ(Slurp(dir + "/t.log"), Slurp(std::string(QM_FIXTURES_DIR) + "/midi/produce-reset.log"));
 }
