@@ -75,8 +75,9 @@ bool Dimmed(plat::DialogPtr d, int item, plat::ControlHandle control) {
   return control != nullptr && !plat::IsControlActive(control);
 }
 
-// The clicks and keys queued, as the event loop takes them. The code of the first
-// action that did not answer OK.
+// The clicks and keys queued, as the event loop takes them, then the idle turn that
+// follows them (which reads the run-switch boxes of the window in front). The code of
+// the first action that did not answer OK.
 ReturnCode TakeQueuedInput() {
   ReturnCode r = OK;
   plat::Event e;
@@ -86,6 +87,7 @@ ReturnCode TakeQueuedInput() {
     if (r != OK) break;
   }
   plat::FlushEvents(plat::everyEvent);
+  if (r == OK) MainEvent();   // with nothing queued, the turn only does its idle work
   return r;
 }
 
