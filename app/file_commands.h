@@ -21,6 +21,13 @@ int mSaveStartup(int w);      // the settings as the start-up settings, after th
 // "No item has been produced" or "Can't save… Decisions are lost!" without any. OK.
 int mSaveDecisions(int w);
 int mGoAway(int w);           // closes window w (GoAway): its document is offered for saving first
+// Clear window: w's document is emptied after its save question and its file
+// forgotten. ClearWindow's result (ABORT when the question was cancelled); NO while
+// a task uses the grammar, alphabet or data.
+ReturnCode mClearWindow(int w);
+// Get info: the length and file format of w's text, and the date of its document, in
+// the Info window. OK.
+ReturnCode mGetInfo(int w);
 // Quit: after the save questions of the settings and of every document, QUIT; ABORT
 // when one was cancelled; NO when the user keeps a running script going.
 int mQuit(int w);
