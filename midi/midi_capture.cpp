@@ -157,7 +157,8 @@ int FormatMIDIstream(const MIDIcode* raw, int32_t count, MIDIcode* out, int rela
         ++i;
         continue;
       }
-      if (!put(t, status, 0) || !put(t, b, raw[i].sequence) || !put(t, raw[i + 1].byte & 0xFF, raw[i + 1].sequence))
+      if (!put(t, status, 0) || !put(t, b, raw[i].sequence) ||
+          !put(times[static_cast<std::size_t>(i + 1)], raw[i + 1].byte & 0xFF, raw[i + 1].sequence))
         return fail();
       i += 2;
       continue;
