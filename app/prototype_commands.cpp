@@ -74,8 +74,8 @@ ReturnCode mObjectPrototypes(int /*w*/) {
   SetPrototype(iProto);
   SetCsoundScore(iProto);
   AppendScript(kObjectPrototypesInstruction);
+  // The activation draws the prototype.
   QMActivateWindow(-6, wPrototypes);
-  // The prototype's drawing joins with the prototype graphics; its score is compiled here.
   int lengthening = 0;
   CompileObjectScore(iProto, &lengthening);
   StopWait();

@@ -10,6 +10,7 @@
 #include "app/open_documents.h"
 #include "app/project_commands.h"
 #include "app/prototype_commands.h"
+#include "app/resource_alerts.h"
 #include "app/window_activation.h"
 #include "core/channel_controls.h"
 #include "core/colors.h"
@@ -33,6 +34,7 @@
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/midi_driver_settings.h"
+#include "core/picture_slots.h"
 #include "core/random.h"
 #include "core/ratio.h"
 #include "core/remote_settings.h"
@@ -205,29 +207,12 @@ void Activate(int w) { QMActivateWindow(-10, w); }
 // The start-up choice (alert 128): its buttons in item order, answered by the
 // responder. OK, or ABORT for the choice to quit at once.
 int StartUpChoice() {
-  constexpr int kLoadProject = 1, kNewData = 3, kPrototypes = 6, kNewGrammar = 4, kNewScript = 5, kInteraction = 8, kGlossary = 9,
-                kQuit = 12, kNewAlphabet = 14, kLicence = 24;
-  const plat::WindowResource* alert = plat::GetAlertResource(kStartUpChoiceAlert);
-  if (alert == nullptr) return OK;
-  plat::Prompt p;
-  p.kind = plat::PromptKind::Alert;
-  std::vector<int> items;
-  for (const plat::ItemResource& item : alert->items) {
-    if ((item.type & 0x7F) == plat::kButtonItem) {
-      p.buttons.push_back(item.text);
-      items.push_back(item.number);
-      if (item.number == alert->defaultItem) p.defaultItem = static_cast<int>(items.size());
-      if (item.number == alert->cancelItem) p.cancelItem = static_cast<int>(items.size());
-    } else if (p.text.empty() && (item.type & 0x7F) == plat::statText) {
-      p.text = item.text;
-    }
-  }
-  ++AlertOn;
-  const plat::Reply reply = plat::Ask(p);
-  --AlertOn;
+  constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kPrototypes = 6, kInteraction = 8,
+                kGlossary = 9, kQuit = 12, kNewAlphabet = 14, kLicence = 24;
+  const int chosen = app::AskResourceAlert(kStartUpChoiceAlert);
   HideWindowOf(wInfo);
-  if (reply.cancelled || reply.item < 1 || reply.item > static_cast<int>(items.size())) return OK;
-  switch (items[static_cast<std::size_t>(reply.item - 1)]) {
+  if (chosen == 0) return OK;
+  switch (chosen) {
     case kLoadProject:
       LastEditWindow = wGrammar;
       Activate(mLoadProject(wGrammar) == OK ? wControlPannel : wGrammar);
@@ -359,6 +344,7 @@ int Inits() {
   }
   if (SetUpMenus() != OK) return ABORT;
   InitColors();
+  InitPictureSlots();
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
@@ -510,6 +496,7 @@ int Shutdown() {
   CloseFileAndUpdateVolume(&TraceRefnum);
   CloseFileAndUpdateVolume(&TempRefnum);
   MyDisposeHandle(&p_Oldvalue);
+  FreePictures();
   ClearLockedSpace();
   return OK;
 }

@@ -5,6 +5,7 @@
 #include "app/diagrams.h"
 #include "app/help.h"
 #include "app/prototype_commands.h"
+#include "app/prototype_drawing.h"
 #include "core/clicked_word.h"
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
@@ -14,6 +15,7 @@
 #include "core/input_transposition.h"
 #include "core/keyboard_tokens.h"
 #include "core/messages.h"
+#include "core/picture_slots.h"
 #include "core/random.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
@@ -30,6 +32,7 @@
 #include "scripts/recording.h"
 #include "scripts/script_line.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/prototype_store.h"
 #include "timing/time_accuracy_settings.h"
 
 namespace {
@@ -122,6 +125,7 @@ int QMActivateWindow(int mode, int w) {
   ShowScrollBars(w, true);
   Nw = w;
   MaintainMenus();
+  if ((mode == -10 || mode == -6) && w == wPrototypes) DrawPrototype(iProto, wPrototypes, PictFrame);
   return OK;
 }
 

@@ -26,6 +26,12 @@ struct CommandLineOptions {
   std::vector<CommandLineCommand> commands;    // --menu and --click, in the order given
   std::vector<int> dumps;                      // --dump: the text windows to print at the end
   std::string midiLog;                         // --midi-log FILE; empty: no log
+  // --render WINDOW=FILE: the graphic windows whose pictures are written as PNG at the end.
+  struct Render {
+    int window;
+    std::string path;
+  };
+  std::vector<Render> renders;
   std::vector<std::string> documents;          // the documents to open, in the order given
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 
 #include "platform/macroman.h"
@@ -78,8 +79,12 @@ std::string DescribeReply(const Prompt& p, const Reply& r) {
     case PromptKind::OpenFile:
     case PromptKind::SaveFile:
       return r.path.empty() ? "cancel" : r.path;
-    case PromptKind::Color:
-      return std::to_string(r.color);
+    case PromptKind::Color: {
+      // As the answer is written: six hexadecimal digits RRGGBB.
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(r.color & 0xFFFFFF));
+      return hex;
+    }
   }
   return "";
 }

@@ -26,6 +26,7 @@
 #include "midi/midi_output.h"
 #include "midi/synchronisation.h"
 #include "platform/clock.h"
+#include "platform/drawing.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
 #include "platform/resources.h"
@@ -583,15 +584,21 @@ class Engine {
   // Preparation and background of the piano roll.
   int OpenPianoRoll() {
     if (ShowMessages || PlayPrototypeOn) ShowMessage(0, wMessage, "Preparing piano roll…"_mr);
+    savedPort_ = plat::GetPort();
     p_.frame = MakePianoRollFrame(FindPianoRollRange(p_.kmax, tmin_), tmin_);
     p_.rect = plat::LongRect{0, 0, p_.frame.height, p_.frame.width};
     int r = OpenGraphic(wGraphic, &p_.rect);
-    if (r != OK) return r;
+    if (r != OK) {
+      plat::SetPort(savedPort_);
+      return r;
+    }
     p_.drawing = true;
     r = DrawItemBackground(&p_.rect, maxseq_, WindowTextSize[wGraphic] + 2, kPianoKeyHeight, p_.frame.left, grid_,
                            &p_.drawinginterrupted, p_.frame.backgroundTop);
     if (r != OK) return r;
-    return p_.drawinginterrupted ? ENDREPEAT : OK;
+    if (p_.drawinginterrupted) return ENDREPEAT;
+    DrawPianoRollScale(p_.frame);
+    return OK;
   }
 
   void ClosePianoRoll() {
@@ -600,6 +607,7 @@ class Engine {
     const PianoRollFrame& f = p_.frame;
     CloseGraphic(wGraphic, f.width, f.height, p_.drawinginterrupted, &p_.rect);
     if (!p_.drawinginterrupted) DrawNoteScale(wGraphic, f.range.lowest, f.range.highest, kPianoKeyHeight, f.left, f.top);
+    plat::SetPort(savedPort_);
     ClearMessage();
   }
 
@@ -612,6 +620,7 @@ class Engine {
   const int32_t tmin_;
   const int pianoroll_, grid_;
   int32_t savedTcurr_ = 0;
+  plat::GrafPtr savedPort_ = nullptr;   // the port before the piano roll was drawn
   int32_t exitBound_ = Infpos;   // what is left to sound when the exit stops waiting
   bool firstRepetition_ = true;
   bool flushed_ = false;

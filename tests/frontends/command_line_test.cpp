@@ -1195,4 +1195,39 @@ TEST_F(CommandLine, TheSetUpIsLaunchedThroughTheLaunchTable) {
   EXPECT_TRUE(fs::exists(dir + "/set up; done"));
 }
 
+// Pictures at the end of the run: the README's two pictures of the example project,
+// the item graphic and the piano roll, are the golden ones.
+TEST_F(CommandLine, TheWindowsPicturesAreWrittenAsPNG) {
+  const std::string blues = std::string(QM_SOURCE_DIR) + "/examples/blues/";
+  Outcome r = Quelmor({"--midi-log", "/dev/null", "--menu", "Produce items", "--menu", "Play selection", "--render",
+                       "Graphic=roll.png", blues + "-se.graphics", blues + "-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Use piano roll display ?\" -> Yes (default)"), std::string::npos) << r.err;
+  r = Quelmor({"--midi-log", "/dev/null", "--answer", "Yes", "--answer", "No", "--answer", "No", "--menu",
+               "Produce items", "--menu", "Play selection", "--render", "graphic=item.png", blues + "-se.graphics",
+               blues + "-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // At a pixel for 40 ms: the roll of the 37-second item starts at x 31 with its first
+  // chord, whose C3 lies on the lowest line of the scale, at y 123; the item's first
+  // box starts at x 13, below the ruler's axis, and the picture is as wide as the 37
+  // seconds and 30 characters more (the window is narrower) and as high as the window.
+  ExpectPngs({{dir + "/roll.png", 1006, 133, {{35, 124, 0x8C6135}, {3, 126, 0x007575}}, "pictures/blues-piano-roll.png"},
+              {dir + "/item.png", 1118, 456, {{13, 44, 0x000000}, {13, 14, 0x000000}}, "pictures/blues-item.png"}});
+}
+
+TEST_F(CommandLine, APictureThatCantBeWrittenFailsTheRun) {
+  const std::vector<RunCase> cases = {
+      {"not a graphic window", {"--render", "Data=x.png", "g.qmgr"}, 2,
+       "quelmor: --render needs a graphic window and a file: 'Graphic=FILE.png', not 'Data=x.png'\n", ""},
+      {"no file", {"--render", "Graphic", "g.qmgr"}, 2,
+       "quelmor: --render needs a graphic window and a file: 'Graphic=FILE.png', not 'Graphic'\n", ""},
+      {"nothing drawn", {"--menu", "Produce items", "--render", "Object Prototypes=x.png", "g.qmgr"}, 1,
+       "quelmor: the Object Prototypes window shows no picture to write to 'x.png'\n", ""},
+      {"onto a document of the run", {"--menu", "Produce items", "--render", "Graphic=-ho.t", "g.qmgr"}, 2,
+       "quelmor: the picture '-ho.t' is the document '{dir}/-ho.t' of this run, which the picture would replace\n",
+       ""},
+  };
+  ExpectNothingWritten(cases);
+}
+
 }  // namespace
