@@ -79,7 +79,7 @@ int RefuseNoDocument(int d) {
 
 }  // namespace
 
-int app::mSaveFile(int w) {
+ReturnCode app::mSaveFile(int w) {
   if (!IsWindowIndex(w)) return NO;
   int d = FindGoodIndex(w);
   if (w == wPrototypes7) {
@@ -130,7 +130,7 @@ int mSaveAs(int w) {
   return r;
 }
 
-int mLoadSettings(int w) {
+ReturnCode mLoadSettings(int w) {
   if (Dirty[wSettings] && Created[wSettings] && FileName[wSettings][0] != '\0') {
     char question[kMessageSize];
     std::snprintf(question, sizeof question, "Save changes in current settings to file ‘%s’"_mr, FileName[wSettings]);

@@ -7,7 +7,7 @@
 #include "core/return_code.h"
 
 namespace app {
-int mSaveFile(int w);         // saves w's document in place, or asks for a name when it has none
+ReturnCode mSaveFile(int w);  // saves w's document in place, or asks for a name when it has none
 int mSaveSettingsAs(int w);   // the settings document under a new name: OK saved, NO not saved
 }  // namespace app
 
@@ -15,7 +15,7 @@ int mSaveAs(int w);           // asks for a name and a format, then saves: the s
 int mSaveSettings(int w);     // the settings document, in place: OK saved, NO not saved
 // Load settings: offers to save changed settings, then the user chooses a settings
 // document, which is loaded; OK, NO when the save question was cancelled.
-int mLoadSettings(int w);
+ReturnCode mLoadSettings(int w);
 int mSaveStartup(int w);      // the settings as the start-up settings, after the user agreed: OK saved, NO
 // The decisions of the last production and the grammar, in a file the user chooses;
 // "No item has been produced" or "Can't save… Decisions are lost!" without any. OK.

@@ -51,7 +51,7 @@ bool GoOn(const char* question) { return !plat::Button() || Answer(question, 'Y'
 // Writes the n bytes of p_Code into the file chosen in the save dialog. OK (also when
 // the dialog was cancelled), or the failure of making or writing the file (told).
 ReturnCode SaveDump(int32_t n) {
-  TellCount(1, "%ld bytes received. Writing them to text file.", static_cast<long>(n));
+  TellCount(YES, "%ld bytes received. Writing them to text file.", static_cast<long>(n));
   FileNameBuffer name = "Dump";
   FileDialogReply reply;
   if (NewFile(-1, kTextFileType, name, &reply, "MIDI dump") != 1) return OK;
@@ -113,7 +113,7 @@ ReturnCode ReadDump(int32_t* p_n, bool* p_sysex) {
   }
   *p_sysex = sysex == YES;
   Alert1("Set MIDI device ready to ‘receive’ mode and click ‘OK’"_mr);
-  TellCount(1, "Reading %ld bytes from file…"_mr, static_cast<long>(n));
+  TellCount(YES, "Reading %ld bytes from file…"_mr, static_cast<long>(n));
   plat::WaitMouseUp();
   int32_t i = 0;
   for (; i < n; ++i) {
@@ -143,7 +143,7 @@ void IdleUntil(int32_t date) {
     if (now >= date) break;
     const long seconds = static_cast<long>(date - now) * Time_res / 1000 + 1;
     if (seconds != shown) {
-      TellCount(0, "Idling (%ld sec)", seconds);
+      TellCount(NO, "Idling (%ld sec)", seconds);
       shown = seconds;
     }
     WaitABit(kPollMs);
@@ -168,7 +168,7 @@ void SendDump(int32_t n, bool sysex) {
     e.time = Tcurr;
     e.type = kRawEvent;
     e.data2 = byte;
-    DriverWrite(Tcurr * Time_res, 0, &e);
+    DriverWrite(Tcurr * Time_res, /*nseq=*/0, &e);
     ++sent;
     // No more than some 2000 bytes wait ahead of the clock.
     if (sent > kQueuedAhead && mark < 0) mark = Tcurr;
@@ -217,8 +217,8 @@ ReturnCode mSendMIDI(int /*w*/) {
     MyDisposeHandle(&p_Code);
     return read;
   }
-  TellCount(1, "Sending %ld bytes to MIDI device.", static_cast<long>(n));
-  ResetMIDI(0);
+  TellCount(YES, "Sending %ld bytes to MIDI device.", static_cast<long>(n));
+  ResetMIDI(NO);
   SendDump(n, sysex);
   MyDisposeHandle(&p_Code);
   // The bytes queued ahead are all out before the command says so.

@@ -75,7 +75,7 @@ void HideWindowOf(int w) {
 void Say(const char* format, const char* text) {
   char line[kMessageSize];
   std::snprintf(line, sizeof line, format, NameInMessage(text).c_str());
-  ShowMessage(1, wMessage, line);
+  ShowMessage(YES, wMessage, line);
 }
 
 // An alert that is also the failure of the command, for a user who is not there.
@@ -116,7 +116,7 @@ ReturnCode TakeUpDataDocuments(const plat::FSSpec& file) {
   int settings = OK;
   if (GetSeName(wData) == 1) {
     int unused = 0;
-    settings = LoadSettings(1, 1, 0, 0, &unused);
+    settings = LoadSettings(/*anytype=*/YES, /*applysizes=*/YES, /*startup=*/NO, /*tellothers=*/NO, &unused);
   }
   LoadLinkedMidiDriverSettings(wData);
   GetTimeBaseName(wData);
@@ -124,7 +124,7 @@ ReturnCode TakeUpDataDocuments(const plat::FSSpec& file) {
   GetInName(wData);
   GetCsName(wData);
   GetFileNameAndLoadIt(wMIDIorchestra, wData, LoadMIDIorchestra);
-  const bool interaction = LoadInteraction(0) == OK;
+  const bool interaction = LoadInteraction(NO) == OK;
   const bool alphabet = interaction && LoadAlphabet(wData, &file) == OK;
   TellLinkedDocumentsNotFound(wData, file);
   // The data itself was read: what it names and could not be had was told.
@@ -136,7 +136,7 @@ ReturnCode TakeUpDataDocuments(const plat::FSSpec& file) {
 // Open file into a window whose document is a glossary or an interaction: the
 // window is emptied and its document read as the tasks read it.
 ReturnCode OpenGlossaryOrInteraction(int d, int wasOut) {
-  const int cleared = ClearWindow(0, d);
+  const int cleared = ClearWindow(NO, d);
   if (cleared != OK) return cleared;
   ForgetFileName(d);
   int r = OK;
@@ -144,13 +144,13 @@ ReturnCode OpenGlossaryOrInteraction(int d, int wasOut) {
     // Interaction documents act on the real-time output, which runs only with a driver.
     Interactive = 1;
     if (IsMidiDriverOn()) OutMIDI = 1;
-    SetButtons(1);
-    if (!wasOut && OutMIDI) ResetMIDI(0);
+    SetButtons(YES);
+    if (!wasOut && OutMIDI) ResetMIDI(NO);
     CompiledIn = LoadedIn = 0;
     r = LoadInteraction(Option);
   } else {
     CompiledGl = LoadedGl = 0;
-    r = LoadGlossary(Option, 1);
+    r = LoadGlossary(Option, /*activate=*/YES);
     if (r != OK) r = NO;
   }
   if (r != OK) return r;
@@ -167,18 +167,18 @@ ReturnCode OpenPrototypes() {
   } else if (Answer("Your alphabet is not empty. Loading prototypes will generate new symbols.\rFirst clear current "
                     "alphabet and grammar",
                     'Y') == YES) {
-    if (ResetProject(0) != OK) return ABORT;
+    if (ResetProject(NO) != OK) return ABORT;
   }
-  const int cleared = ClearWindow(0, wPrototypes);
+  const int cleared = ClearWindow(NO, wPrototypes);
   if (cleared != OK) return cleared;
   ForgetFileName(wPrototypes);
   if (CompileCheck() != OK) return STOP;
   FileName[wPrototypes][0] = '\0';
-  const int r = LoadObjectPrototypes(1, 1);
+  const int r = LoadObjectPrototypes(/*needalphabet=*/YES, /*keepname=*/YES);
   if (r != OK) {
     ObjectTry = ObjectMode = 0;
     FileName[wPrototypes][0] = '\0';
-    SetName(wPrototypes, 1, 1);
+    SetName(wPrototypes, YES, YES);
     Created[wPrototypes] = Dirty[wPrototypes] = 0;
     iProto = 0;
     return r == ABORT ? ABORT : NO;
@@ -207,9 +207,9 @@ ReturnCode ReadByKind(int d, const plat::FSSpec& file, int16_t refnum, bool appe
   if (d == wTimeBase || d == wCsoundInstruments || d == wMIDIorchestra) {
     int r = NO;
     if (d == wTimeBase) r = LoadTimeBase(refnum);
-    else if (d == wCsoundInstruments) r = LoadCsoundInstruments(refnum, 0);
-    else r = LoadMIDIorchestra(refnum, 0);
-    if (r == OK && d != wTimeBase) SetName(d, 1, 1);
+    else if (d == wCsoundInstruments) r = LoadCsoundInstruments(refnum, NO);
+    else r = LoadMIDIorchestra(refnum, /*open=*/NO);
+    if (r == OK && d != wTimeBase) SetName(d, YES, YES);
     if (r == OK && ScriptRecOn) RecordOpened(FileName[d]);
     MaintainMenus();
     return r == OK ? OK : NO;
@@ -241,10 +241,10 @@ ReturnCode ReadByKind(int d, const plat::FSSpec& file, int16_t refnum, bool appe
     IsHTML[d] = html;
     ReadForm[d] = form;
     GetVersionAt(d, from);
-    UpdateDirty(1, d);
+    UpdateDirty(YES, d);
   } else {
     if (d != wScrap) GetHeader(d);
-    SetName(d, 1, 1);
+    SetName(d, YES, YES);
     if (d == wAlphabet || d == wData) {
       for (const int k : kProjectFolderGroup) {
         TheVRefNum[k] = file.vRefNum;
@@ -292,7 +292,7 @@ ReturnCode OpenIntoWindow(int d) {
     const int r = Answer(question, 'N');
     if (r != YES) {
       if (r == NO) {
-        ShowMessage(1, wMessage, "Hint: You can use the ‘Scrap’ window to load any file…"_mr);
+        ShowMessage(YES, wMessage, "Hint: You can use the ‘Scrap’ window to load any file…"_mr);
         char line[kMessageSize];
         std::snprintf(line, sizeof line, "‘%s’ was not opened: QM2 is not sure that it is a(n) %s file"_mr,
                       NameInMessage(name).c_str(), DocumentTypeName[d]);
@@ -313,7 +313,7 @@ ReturnCode OpenIntoWindow(int d) {
     return EndOpening(d, NO, appended);
   }
   if (clear) {
-    const int cleared = ClearWindow(0, d);
+    const int cleared = ClearWindow(NO, d);
     if (cleared != OK) {
       CloseMe(&refnum);
       return EndOpening(d, cleared, appended);
@@ -354,7 +354,7 @@ ReturnCode OpenIntoWindow(int d) {
 // whole document.
 ReturnCode RevertByKind(int d, const plat::FSSpec& file) {
   if (d == wPrototypes) {
-    const int r = LoadObjectPrototypes(1, 1);
+    const int r = LoadObjectPrototypes(/*needalphabet=*/YES, /*keepname=*/YES);
     if (r != OK) return NO;
     SetCsoundScore(iProto);
     SetPrototype(iProto);
@@ -375,10 +375,10 @@ ReturnCode RevertByKind(int d, const plat::FSSpec& file) {
   }
   if (!HoldsText(d)) {
     int r = NO;
-    if (d == wMIDIorchestra) r = LoadMIDIorchestra(refnum, 0);
+    if (d == wMIDIorchestra) r = LoadMIDIorchestra(refnum, /*open=*/NO);
     else if (d == wKeyboard) r = LoadKeyboard(refnum);
     else if (d == wTimeBase) r = LoadTimeBase(refnum);
-    else if (d == wCsoundInstruments) return LoadCsoundInstruments(refnum, 1) == OK ? OK : NO;
+    else if (d == wCsoundInstruments) return LoadCsoundInstruments(refnum, YES) == OK ? OK : NO;
     else CloseMe(&refnum);
     return r == OK ? OK : NO;
   }
@@ -388,7 +388,7 @@ ReturnCode RevertByKind(int d, const plat::FSSpec& file) {
     AlertFailure("Can't read ‘%s’… (no data)"_mr, FileName[d]);
     return NO;
   }
-  UpdateDirty(1, d);
+  UpdateDirty(YES, d);
   if (TEH[d] != nullptr) TEH[d]->ResetModificationCount();
   // What the tasks compiled of the document is out of date: it is read again.
   if (d == wGlossary) {

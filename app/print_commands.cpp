@@ -75,7 +75,7 @@ ReturnCode mPrint(int w) {
     reply.saveCompleted = 1;
     char line[kMessageSize];
     std::snprintf(line, sizeof line, "Printed the ‘%s’ window into ‘%s’"_mr, WindowName[d], NameInMessage(name).c_str());
-    ShowMessage(1, wMessage, line);
+    ShowMessage(YES, wMessage, line);
   }
   NSWCleanupReply(&reply);
   return r == OK ? OK : ABORT;

@@ -51,14 +51,14 @@ ReturnCode ChooseGrammar(plat::FSSpec* file, int16_t* refnum) {
                     NameInMessage(name).c_str());
       const int r = Answer(question, 'N');
       if (r != YES) {
-        if (r == NO) ShowMessage(1, wMessage, "Hint: You can use the ‘Scrap’ window to load any file…"_mr);
+        if (r == NO) ShowMessage(YES, wMessage, "Hint: You can use the ‘Scrap’ window to load any file…"_mr);
         const std::string path = plat::SpecPath(*file);
         for (const std::string& before : refused) {
           if (before != path) continue;
           char line[kMessageSize];
           std::snprintf(line, sizeof line, "No project was loaded: ‘%s’ was refused twice as a grammar file"_mr,
                         NameInMessage(name).c_str());
-          ShowMessage(1, wMessage, line);
+          ShowMessage(YES, wMessage, line);
           TellFailure(line);
           return ABORT;
         }
@@ -70,7 +70,7 @@ ReturnCode ChooseGrammar(plat::FSSpec* file, int16_t* refnum) {
     if (err != 0) {
       char line[kMessageSize];
       std::snprintf(line, sizeof line, "Error opening %s", NameInMessage(name).c_str());
-      ShowMessage(1, wMessage, line);
+      ShowMessage(YES, wMessage, line);
       TellError(7, err);
       // The grammar was not read: the command failed, whatever the loop of a dialog says.
       TellFileFailure("Can't open", plat::SpecPath(*file), err);
@@ -87,7 +87,7 @@ ReturnCode mNewProject(int /*w*/) {
   // new project while the grammar is being derived): it waits for the task's end.
   if (CheckMemory() != OK || TaskIsBusy()) return NO;
   if (CheckSettings() == ABORT) return ABORT;
-  if (ResetProject(1) != OK) return NO;
+  if (ResetProject(YES) != OK) return NO;
   if (!ScriptExecOn) {
     if (Window[wAlphabet] != nullptr) plat::ShowWindow(Window[wAlphabet]);
     QMActivateWindow(-10, wGrammar);
@@ -99,9 +99,9 @@ ReturnCode mNewProject(int /*w*/) {
 ReturnCode mLoadProject(int /*w*/) {
   if (CheckMemory() != OK || TaskIsBusy() || LoadOn) return NO;
   if (CheckSettings() == ABORT) return ABORT;
-  if (ResetProject(0) != OK) return ABORT;
+  if (ResetProject(NO) != OK) return ABORT;
   HideWindowOf(wInfo);
-  ShowMessage(1, wMessage, "Find grammar: -gr.<name>");
+  ShowMessage(YES, wMessage, "Find grammar: -gr.<name>");
   plat::FSSpec file;
   int16_t refnum = -1;
   const ReturnCode chosen = ChooseGrammar(&file, &refnum);

@@ -33,7 +33,7 @@ constexpr int kMetronomeOfTempo = 1;   // the Tempo window's metronome field
 // ABORT when the question was cancelled, or the failing step's code.
 ReturnCode TryPrototypes() {
   if (ObjectMode || ObjectTry || !NeedAlphabet) return OK;
-  if (LoadObjectPrototypes(1, 0) == OK) return OK;
+  if (LoadObjectPrototypes(/*needalphabet=*/YES, /*keepname=*/NO) == OK) return OK;
   const int r = Answer("Load an existing ‘-mi’ sound-object prototype file"_mr, 'N');
   if (r == ABORT) return ABORT;
   if (r == YES) {
@@ -41,7 +41,7 @@ ReturnCode TryPrototypes() {
     return loaded == OK ? OK : loaded;
   }
   int made = CheckTerminalSpace();
-  if (made == OK) made = ResizeObjectSpace(1, Jvok + Jpatt, 0);
+  if (made == OK) made = ResizeObjectSpace(/*init=*/YES, Jvok + Jpatt, /*shift=*/0);
   if (made != OK) return made;
   NeedAlphabet = ObjectTry = ObjectMode = 1;
   return OK;
@@ -62,7 +62,7 @@ ReturnCode mObjectPrototypes(int /*w*/) {
   // The editor shows the tempo of the Tempo window, unless it holds no number.
   char text[kFieldSize];
   long p = 0, q = 1;
-  if (GetField(nullptr, 0, wMetronom, kMetronomeOfTempo, text, &p, &q) == 1 && q != 0) {
+  if (GetField(nullptr, /*strict=*/NO, wMetronom, kMetronomeOfTempo, text, &p, &q) == 1 && q != 0) {
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(p) / static_cast<double>(q));
     SetField(nullptr, wPrototypes, kMetronomeField, text);
   }

@@ -67,7 +67,7 @@ bool Busy() { return TaskIsBusy() || ReadKeyBoardOn || HangOn || ScriptExecOn; }
 ReturnCode ReceiveUntilClick(const char* waiting, bool dated, int32_t* p_n) {
   for (;;) {
     MIDIEvent e{};
-    while (GetNextMIDIevent(&e, 0, 0) == OK) {
+    while (GetNextMIDIevent(&e, /*wait=*/NO, 0) == OK) {
       if (*p_n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) return ABORT;
       MIDIcode& c = (*p_Code)[*p_n];
       c.time = dated ? static_cast<int32_t>(GetDriverTime()) * Time_res : 0;
@@ -96,7 +96,7 @@ bool IsThreeByteKind(int status) {
 
 }  // namespace
 
-int FormatMIDIstream(const MIDIcode* raw, int32_t count, MIDIcode* out, int relative, int32_t capacity, int32_t* p_n,
+ReturnCode FormatMIDIstream(const MIDIcode* raw, int32_t count, MIDIcode* out, int relative, int32_t capacity, int32_t* p_n,
                      int expand) {
   if (p_n != nullptr) *p_n = 0;
   if (raw == nullptr || out == nullptr || count <= 0) return 1;
@@ -178,12 +178,12 @@ ReturnCode LoadRawData(int32_t* p_count) {
   p_Code = GiveSpaceFor<MIDIcode>(kRawDataRoom);
   if (p_Code == nullptr) return ABORT;
   const char* waiting = "Receiving MIDI data. Click mouse when completed.";
-  ShowMessage(1, wMessage, waiting);
+  ShowMessage(YES, wMessage, waiting);
   int32_t n = 0;
   ReturnCode r = OK;
   {
     const AcceptEverything all;
-    ResetMIDI(0);
+    ResetMIDI(NO);
     FlushDriver();
     plat::WaitMouseUp();
     r = ReceiveUntilClick(waiting, false, &n);
@@ -278,7 +278,7 @@ bool AskPattern(int intervals, std::string* name, long* duration) {
   plat::SetDialogItemText(d, kPatternDuration, std::to_string(intervals));
   plat::ShowWindow(d);
   plat::BringToFront(d);
-  SelectField(d, -1, kPatternName, 1);
+  SelectField(d, -1, kPatternName, /*all=*/YES);
   bool ok = false;
   for (;;) {
     const int item = plat::ModalDialogItem(d);
@@ -334,7 +334,7 @@ ReturnCode LoadTimePattern(int w) {
   if (!IsMidiDriverOn()) return ABORT;
   if (!OutMIDI) {
     OutMIDI = 1;
-    SetButtons(1);
+    SetButtons(YES);
   }
   if (Busy() || !IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
   if (NoSource()) return 0;
@@ -344,7 +344,7 @@ ReturnCode LoadTimePattern(int w) {
   const int32_t base = Jpatt;
   int32_t rulePlace = 0, patternsPlace = 0;
   FindPatternSection(w, &rulePlace, &patternsPlace);
-  ResetMIDI(0);
+  ResetMIDI(NO);
   FlushDriver();
   MyDisposeHandle(&p_Code);
   p_Code = GiveSpaceFor<MIDIcode>(kPatternRoom);
@@ -402,7 +402,7 @@ ReturnCode LoadTimePattern(int w) {
     SetSelect(rulePlace, rulePlace, TEH[w]);
     TextInsert(rule.data(), static_cast<int32_t>(rule.size()), TEH[w]);
   }
-  UpdateDirty(1, w);
+  UpdateDirty(YES, w);
   ShowSelect(1, w);
   return OK;
 }

@@ -33,8 +33,8 @@ ReturnCode LoadTimePattern(int w);
 // decrease (with relative, they count from the first record); with expand, running
 // status is written out, system exclusive messages are kept up to their closing
 // 0xF7, clock bytes kept and the other system bytes dropped. *p_n the records written.
-// 1, or 0 when capacity is too small.
-int FormatMIDIstream(const MIDIcode* raw, int32_t count, MIDIcode* out, int relative, int32_t capacity, int32_t* p_n,
+// OK, or NO when capacity is too small.
+ReturnCode FormatMIDIstream(const MIDIcode* raw, int32_t count, MIDIcode* out, int relative, int32_t capacity, int32_t* p_n,
                      int expand);
 
 void InitMidiCaptureGlobals();

@@ -7,26 +7,30 @@
 #include "core/document_lines.h"
 #include "platform/files.h"
 
+namespace {
+constexpr int kCR = 0;   // the line end of WriteToFile
+}  // namespace
+
 ReturnCode WriteMidiDump(int16_t refnum, const MIDIcode* codes, int32_t n) {
   if (n < 0 || (codes == nullptr && n > 0)) return NO;
-  int r = WriteToFile(0, 0, kMidiDumpTitle, refnum);
+  int r = WriteToFile(NO, kCR, kMidiDumpTitle, refnum);
   char line[24];
   std::snprintf(line, sizeof line, "%ld", static_cast<long>(n));
-  if (r == OK) r = WriteToFile(0, 0, line, refnum);
+  if (r == OK) r = WriteToFile(NO, kCR, line, refnum);
   for (int32_t i = 0; i < n && r == OK; ++i) {
     std::snprintf(line, sizeof line, "%ld", static_cast<long>(codes[i].byte));
-    r = WriteToFile(0, 0, line, refnum);
+    r = WriteToFile(NO, kCR, line, refnum);
   }
   return r;
 }
 
 MidiDumpHeader ReadMidiDumpHeader(int16_t refnum, int32_t* p_count, int32_t* p_pos) {
   std::string title;
-  const int r = ReadLineText(0, 0, refnum, 0, LineForm::Complete, &title, p_pos);
+  const int r = ReadLineText(/*html=*/NO, /*comments=*/NO, refnum, /*skipspaces=*/NO, LineForm::Complete, &title, p_pos);
   if (r != OK && r != STOP) return MidiDumpHeader::Short;
   if (title != kMidiDumpTitle) return MidiDumpHeader::NotADump;
   std::string count;
-  if (ReadLineText(0, 0, refnum, 1, LineForm::Trimmed, &count, p_pos) != OK || count.empty() ||
+  if (ReadLineText(/*html=*/NO, /*comments=*/NO, refnum, /*skipspaces=*/YES, LineForm::Trimmed, &count, p_pos) != OK || count.empty() ||
       count.size() > 10)
     return MidiDumpHeader::Short;
   long n = 0;
