@@ -20,23 +20,6 @@ constexpr int kTextFileType = 1;
 
 bool HoldsText(int w) { return IsWindowIndex(w) && Editable[w] && TEH[w] != nullptr; }
 
-// A window's text as a printout takes it: UTF-8 with LF line ends, ended by one.
-std::string Printout(int w) {
-  std::string text = macroman::ToUtf8(WindowText(w));
-  std::string out;
-  out.reserve(text.size() + 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  return out;
-}
-
 // The name proposed for the printout of w: its document's, or its window's, with ".txt".
 void PrintoutName(int w, FileNameBuffer& name) {
   std::string base = FileName[w][0] != '\0' ? FileName[w] : WindowName[w];
@@ -66,7 +49,7 @@ ReturnCode mPrint(int w) {
     return ABORT;
   }
   ++SaveOn;
-  const std::string text = Printout(d);
+  const std::string text = macroman::ToUtf8Lines(WindowText(d));
   int r = text.empty() ? OK : NoReturnWriteToFile(text.c_str(), refnum);
   if (r == OK) r = EndWrittenFile(refnum);
   r = FinishSave(-1, r == OK ? OK : ABORT, &refnum, &reply.spec);
