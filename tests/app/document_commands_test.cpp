@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/file_commands.h"
@@ -76,6 +77,33 @@ TEST_F(DocumentCommands, AppendingKeepsTheWindowsOwnDocument) {
   responder.Expect(plat::PromptKind::SaveFile, "", cancel);
   EXPECT_EQ(app::mSaveFile(wData), NO);
   EXPECT_EQ(Slurp("more.qmda"), Header("Data", "more.qmda") + "c d\r");
+  EXPECT_TRUE(responder.Problems().empty());
+}
+
+TEST_F(DocumentCommands, AFileOfAnotherKindIsSavedUnderANameChosen) {
+  Put("-gr.g", "S --> a\r");
+  QMActivateWindow(-10, wData);
+  responder.Expect(plat::PromptKind::OpenFile, "", File("-gr.g"));
+  responder.ExpectQuestion("QM2 is not sure that ‘-gr.g’ is a(n) data file. Do you want to load it anyway", 2);
+  EXPECT_EQ(mOpenFile(wData), OK);
+  EXPECT_EQ(Text(wData), "S --> a\r");
+  EXPECT_EQ(Weird[wData], 1);
+  // Save does not write the grammar's file as data: it asks where.
+  plat::Reply named;
+  named.path = At("g.qmda");
+  responder.Expect(plat::PromptKind::SaveFile, "", named);
+  EXPECT_EQ(app::mSaveFile(wData), OK);
+  EXPECT_EQ(Slurp("-gr.g"), "S --> a\r");
+  EXPECT_EQ(Slurp("g.qmda"), Header("Data", "g.qmda") + "S --> a\r");
+  EXPECT_EQ(FileName[wData], std::string("g.qmda"));
+  EXPECT_EQ(Weird[wData], 0);
+  // Refused, nothing is read.
+  SetText(wData, "");
+  responder.Expect(plat::PromptKind::OpenFile, "", File("-gr.g"));
+  responder.ExpectQuestion("QM2 is not sure that ‘-gr.g’ is a(n) data file", 1);
+  EXPECT_EQ(mOpenFile(wData), ABORT);
+  EXPECT_EQ(Text(wData), "");
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("‘-gr.g’ was not opened: QM2 is not sure that it is a(n) data file")});
   EXPECT_TRUE(responder.Problems().empty());
 }
 
