@@ -93,6 +93,7 @@
 #include "scripts/recording.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
+#include "scripts/script_instructions.h"
 #include "scripts/script_lines.h"
 #include "scripts/timed_wait.h"
 #include "soundobjects/csound_instruments.h"
@@ -118,6 +119,9 @@
 #include "timing/time_setting.h"
 
 uint64_t SessionTime;
+
+bool RunScriptOfLaunch = true;
+bool OfferStartUpChoice = true;
 
 namespace {
 
@@ -274,7 +278,7 @@ int OpenApplication() {
   ClearWindow(0, wAlphabet);
   ClearWindow(0, wData);
   plat::SetArrowCursor();
-  return StartUpChoice();
+  return OfferStartUpChoice ? StartUpChoice() : OK;
 }
 
 }  // namespace
@@ -290,6 +294,7 @@ int Inits() {
   InitMemoryGlobals();
   InitScriptGlobals();
   InitScriptLineGlobals();
+  InitScriptInstructionGlobals();
   InitRecordingGlobals();
   InitRemoteControlGlobals();
   InitInteractionGlobals();
@@ -327,7 +332,6 @@ int Inits() {
   InitRemoteSettings();
   InitSettingsDocumentGlobals();
   if (InitMessageGlobals() != OK) return ABORT;
-  if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();
   InitConstants();
   InitFindReplace();
@@ -348,6 +352,7 @@ int Inits() {
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
+  if (LoadScriptCommands(kScriptInstructionList) != OK) return ABORT;
   InitWindowTableState();
   InitReplacedCharacters();
   InitDisplaySettings();
@@ -447,7 +452,7 @@ int StartUp() {
     InitOn = 0;
     HideWindowOf(wInfo);
     if (DoEvent(e) == QUIT || EventState == QUIT) return QUIT;
-    if (LoadedScript) {
+    if (LoadedScript && RunScriptOfLaunch) {
       InitOn = 0;
       if (RunScript(wScript, 1) == QUIT) return QUIT;
     }

@@ -16,6 +16,13 @@
 
 extern uint64_t SessionTime;   // the clock (microseconds) when the event loop started, or when it was reset
 
+// A script document the application is launched with runs once start-up is done;
+// the batch command line only opens it (its commands run it). True by default.
+extern bool RunScriptOfLaunch;
+// A plain launch with no start-up script offers the start-up choice; the batch
+// command line, whose options say what to do, does not. True by default.
+extern bool OfferStartUpChoice;
+
 int Inits();          // sets every default and makes the initial data spaces; OK or ABORT
 
 // The start of the session once Inits has run: the help file, "-se.startup" and

@@ -29,6 +29,11 @@ bool TakeField(const std::string& a, CommandLineOptions* o) {
   return true;
 }
 
+bool TakeScriptLine(const std::string& a, CommandLineOptions* o) {
+  o->commands.push_back({CommandLineCommand::Kind::ScriptLine, a});
+  return true;
+}
+
 bool TakeMidiLog(const std::string& a, CommandLineOptions* o) {
   o->midiLog = a;
   return true;
@@ -84,6 +89,7 @@ const OptionSpec kOptions[] = {
     {"--menu", "TEXT", TakeMenu, "run the menu command whose item text is TEXT (or Menu/Item)"},
     {"--click", "W/ITEM", TakeClick, "click the item titled ITEM of the dialog window named W"},
     {"--field", "W/FIELD=TEXT", TakeField, "type TEXT into the field FIELD (its label or number) of dialog W"},
+    {"--do", "LINE", TakeScriptLine, "run LINE as a script line (an instruction or a menu command's text)"},
     {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},
     {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI and write each message sent to FILE"},
     {"--render", "W=FILE", TakeRender, "write the picture of the graphic window W (e.g. Graphic) to FILE as PNG"},

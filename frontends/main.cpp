@@ -37,6 +37,8 @@
 #include "frontends/progress_line.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
+#include "scripts/execution.h"
+#include "scripts/script_line.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -260,6 +262,15 @@ class BatchRun {
       Command c;
       c.kind = given.kind;
       c.text = given.text;
+      if (c.kind == CommandKind::ScriptLine) {
+        // A line that names nothing is a wrong command, told before anything runs.
+        if (!NamesScriptLine(macroman::FromUtf8(c.text).c_str())) {
+          std::cerr << "quelmor: --do '" << c.text << "': no script instruction or menu command begins it\n";
+          return false;
+        }
+        commands_.push_back(c);
+        continue;
+      }
       if (c.kind == CommandKind::Field) {
         if (!FindField(&c)) return false;
         commands_.push_back(c);
@@ -314,7 +325,13 @@ class BatchRun {
         untold.emplace_back(spec.name);
     }
     const int32_t traceStart = GetTextLength(wTrace);
+    // Launched with documents, the application opens them; launched plainly, it runs
+    // the start-up script (or offers the start-up choice). A script document opens
+    // into the Script window, for the commands to run or check.
     if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
+    else if (options_.documents.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("oapp"));
+    RunScriptOfLaunch = false;
+    OfferStartUpChoice = false;
     started_ = StartUp();
     if (started_ == ABORT) {
       std::cerr << "quelmor: start-up failed\n";
@@ -385,6 +402,8 @@ class BatchRun {
       RunEventLoop();
     }
     QuitSession();
+    // The shut-down script's failures are the run's.
+    if (TellFailures("")) status_ = 1;
     TellUnsaved();
   }
 
@@ -507,8 +526,11 @@ class BatchRun {
         r = TypeIntoField(c.window, c.dialog, item, c.typed);
         typed_ = &c;
         break;
+      case CommandKind::ScriptLine: r = RunScriptLine(macroman::FromUtf8(text).c_str()); break;
     }
     EndProgress();
+    if (c.kind == CommandKind::ScriptLine && r != OK && r != QUIT && r != STOP && !LastScriptLineFailure().empty())
+      TellFailure(LastScriptLineFailure().c_str());
     if (Misused()) return false;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));

@@ -119,11 +119,15 @@ TEST_F(StartUpTest, APlainLaunchRunsTheStartUpScript) {
   EXPECT_EQ(StartUp(), OK);
   EXPECT_NE(Text(wTrace).find(">>> Script aborted on: nonsense\r\rInterrupted script ‘+sc.startup’"), std::string::npos)
       << Text(wTrace);
-  // A file whose first line is not a version header runs nothing.
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("script ‘+sc.startup’, line 3: ‘nonsense’: no script "
+                                                         "instruction or menu command begins it")});
+  // A file whose first line is not a version header runs nothing, and is told.
   Restart();
   Put("config/Quelmor/+sc.startup", "Quit\r");
   Post("oapp");
   EXPECT_EQ(StartUp(), OK);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("‘+sc.startup’ is not a script file: its first line is not "
+                                                         "“// Quelmor version …”")});
 }
 
 TEST_F(StartUpTest, TheStartUpFilesAreRead) {
@@ -254,6 +258,7 @@ TEST_F(StartUpTest, AStartUpScriptThatCantBeReadIsTold) {
   responder.ExpectAlert("Can't read ‘+sc.startup’…");
   responder.Expect(plat::PromptKind::Alert, "What would you like to do?", Choose(4));   // "New grammar"
   EXPECT_EQ(StartUp(), OK);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("Can't read ‘+sc.startup’…")});
   EXPECT_EQ(Nw, wControlPannel);
   EXPECT_EQ(LastEditWindow, wGrammar);
 }
