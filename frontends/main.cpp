@@ -29,6 +29,7 @@
 #include "core/versions.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "frontends/batch_midi.h"
 #include "frontends/midi_log.h"
 #include "grammar/compiled_grammar.h"
 #include "midi/endpoint_lists.h"
@@ -51,6 +52,8 @@ void Usage(std::ostream& out) {
          "  --click W/ITEM    click the item titled ITEM of the dialog window named W\n"
          "  --answer TEXT     queue an answer for the next prompt\n"
          "  --midi-log FILE   play to virtual MIDI and write each message sent to FILE\n"
+         "  --midi-to NAME    play to the MIDI destination of that name (or a unique prefix)\n"
+         "  --midi-list       list the MIDI destinations and sources, and exit\n"
          "  --version         print the version and exit\n"
          "  --help            this text\n";
 }
@@ -190,7 +193,8 @@ int main(int argc, char** argv) {
   std::vector<int> dumps;
   std::vector<std::string> documents;
   std::vector<Command> commands;
-  std::string midiLog;
+  std::string midiLog, midiTo;
+  bool midiList = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--version") {
@@ -201,7 +205,9 @@ int main(int argc, char** argv) {
       Usage(std::cout);
       return 0;
     }
-    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--click" || a == "--midi-log") && i + 1 >= argc) {
+    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--click" || a == "--midi-log" ||
+         a == "--midi-to") &&
+        i + 1 >= argc) {
       std::cerr << "quelmor: " << a << " needs an argument\n";
       Usage(std::cerr);
       return 2;
@@ -219,6 +225,14 @@ int main(int argc, char** argv) {
     }
     if (a == "--midi-log") {
       midiLog = argv[++i];
+      continue;
+    }
+    if (a == "--midi-to") {
+      midiTo = argv[++i];
+      continue;
+    }
+    if (a == "--midi-list") {
+      midiList = true;
       continue;
     }
     if (a == "--dump") {
@@ -245,7 +259,14 @@ int main(int argc, char** argv) {
     documents.push_back(a);
   }
 
-  plat::UseVirtualClock();
+  // Real MIDI, unless the log's virtual destination is asked for.
+  if (!midiLog.empty() && !midiTo.empty()) {
+    std::cerr << "quelmor: --midi-to and --midi-log can't be given together\n";
+    return 2;
+  }
+  if (midiLog.empty()) ChooseBatchMidi();
+  else plat::UseVirtualClock();
+  if (midiList) return ListMidiEndpoints(std::cout, std::cerr);
   CatchInterrupts();
   plat::BatchResponder responder(&std::cerr);
   for (const std::string& a : answers) responder.QueueAnswer(a);
@@ -253,6 +274,7 @@ int main(int argc, char** argv) {
   // Every way out after start-up ends the session before the responder goes. An
   // answer that fitted no prompt is a wrong use of the options.
   auto finish = [&responder](int status) {
+    FinishBatchMidi();
     if (!FinishMidiLog()) {
       std::cerr << "quelmor: the MIDI log could not be written\n";
       if (status == 0) status = 1;
@@ -319,6 +341,7 @@ int main(int argc, char** argv) {
     std::cerr << "quelmor: start-up failed\n";
     status = 1;
   }
+  if (started != ABORT && !TellMidiStartup(midiTo, std::cerr)) return finish(2);
   if (DocumentsNotOpened) {
     const std::string trace = WindowText(wTrace).substr(static_cast<std::size_t>(traceStart));
     std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);

@@ -22,6 +22,7 @@ struct EndpointState {
   std::unique_ptr<MidiBackend> backend;
   MidiBackendKind kind = MidiBackendKind::Virtual;
   std::optional<MidiBackendKind> chosen;
+  bool chosenFellBack = false;   // the choice is the automatic one's fall-back to virtual
   bool fellBack = false;
   MIDIClientRef client = 0;
   MIDIClientRef lastClient = 0;
@@ -66,6 +67,15 @@ void Remember(const std::vector<Endpoint>& list) {
   for (const Endpoint& e : list) st().known[e.ref] = e;
 }
 
+// The automatic choice after the setting: the MIDI systems present, in order.
+std::vector<MidiBackendKind> DetectionOrder(std::optional<MidiBackendKind> setting) {
+  std::vector<MidiBackendKind> order;
+  if (setting) order.push_back(*setting);
+  for (MidiBackendKind k : {MidiBackendKind::Alsa, MidiBackendKind::Jack})
+    if (order.empty() || order.front() != k) order.push_back(k);
+  return order;
+}
+
 }  // namespace
 
 const char* MidiBackendName(MidiBackendKind kind) {
@@ -95,13 +105,38 @@ bool MidiBackendPresent(MidiBackendKind kind) {
   return true;
 }
 
-void SelectMidiBackend(MidiBackendKind kind) { st().chosen = kind; }
-void SelectMidiBackendAutomatically() { st().chosen.reset(); }
+void SelectMidiBackend(MidiBackendKind kind) {
+  st().chosen = kind;
+  st().chosenFellBack = false;
+}
+void SelectMidiBackendAutomatically() {
+  st().chosen.reset();
+  st().chosenFellBack = false;
+}
+
+MidiBackendKind ChooseMidiBackendNow() {
+  EndpointState& s = st();
+  if (s.chosen) return *s.chosen;
+  const std::optional<MidiBackendKind> setting = SettingKind();
+  if (setting == MidiBackendKind::Virtual) {
+    s.chosen = MidiBackendKind::Virtual;
+    return *s.chosen;
+  }
+  for (MidiBackendKind k : DetectionOrder(setting)) {
+    if (!MidiBackendPresent(k)) continue;
+    s.chosen = k;
+    return k;
+  }
+  s.chosen = MidiBackendKind::Virtual;
+  s.chosenFellBack = true;
+  return *s.chosen;
+}
 MidiBackendKind CurrentMidiBackend() {
   if (st().backend == nullptr && st().chosen) return *st().chosen;
   return st().kind;
 }
 bool MidiBackendFellBack() { return st().fellBack; }
+bool MidiBackendHasPatchbay(MidiBackendKind kind) { return kind == MidiBackendKind::Jack; }
 
 uint64_t RealHostTimeNanos() {
   return static_cast<uint64_t>(
@@ -124,14 +159,11 @@ OSStatus MIDIClientCreate(const char* name, MIDINotifyProc notify, void* refCon,
   const std::optional<MidiBackendKind> setting = s.chosen ? s.chosen : SettingKind();
   if (setting == MidiBackendKind::Virtual || s.chosen) {
     s.kind = *setting;
+    s.fellBack = s.chosen && s.chosenFellBack;
     s.backend = Open(s.kind, name, &status);
   } else {
     // The setting first, then what is there: a sequencer, a JACK server, else virtual.
-    std::vector<MidiBackendKind> order;
-    if (setting) order.push_back(*setting);
-    for (MidiBackendKind k : {MidiBackendKind::Alsa, MidiBackendKind::Jack})
-      if (order.empty() || order.front() != k) order.push_back(k);
-    for (MidiBackendKind k : order) {
+    for (MidiBackendKind k : DetectionOrder(setting)) {
       if (!MidiBackendPresent(k)) continue;
       s.backend = Open(k, name, &status);
       if (s.backend != nullptr) {
@@ -217,6 +249,14 @@ MIDIEndpointRef MIDIGetDestination(std::size_t index) {
   return index < st().destinations.size() ? st().destinations[index].ref : 0;
 }
 
+MIDIEndpointRef MIDIGetPatchbaySource() {
+  return st().backend != nullptr ? st().backend->PatchbayEndpoint(true) : 0;
+}
+
+MIDIEndpointRef MIDIGetPatchbayDestination() {
+  return st().backend != nullptr ? st().backend->PatchbayEndpoint(false) : 0;
+}
+
 OSStatus MIDIEndpointGetUniqueID(MIDIEndpointRef endpoint, int32_t* out) {
   if (out == nullptr) return kMIDIParamErr;
   auto it = st().known.find(endpoint);
@@ -259,6 +299,8 @@ int DeliverMIDINotifications() {
   if (st().notify != nullptr) st().notify(kMIDIMsgSetupChanged, st().notifyRefCon);
   return 1;
 }
+
+std::size_t DeliverMIDIInput() { return st().backend != nullptr ? st().backend->TakeInput() : 0; }
 
 int32_t UniqueIDFromName(const std::string& name) {
   // FNV-1a: cheap, and the same on every machine.

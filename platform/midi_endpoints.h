@@ -62,9 +62,17 @@ bool MidiBackendPresent(MidiBackendKind kind);       // built, and its MIDI syst
 // back end is present, then the ALSA sequencer, then a JACK server, then virtual.
 void SelectMidiBackend(MidiBackendKind kind);
 void SelectMidiBackendAutomatically();
+// Makes the automatic choice now, as the next sign-in would (the setting, then what
+// is present), and keeps it for that sign-in: a front end knows before start-up
+// which back end it will play to. A choice already made is returned as it is.
+MidiBackendKind ChooseMidiBackendNow();
 MidiBackendKind CurrentMidiBackend();   // the back end of the signed-in client (or the next one)
 // The automatic choice found no MIDI system and fell back to virtual endpoints.
 bool MidiBackendFellBack();
+// Whether connections between programs are the user's patchbay's on that back end
+// (JACK): a program makes none of its own accord, and its own ports are listed as
+// the first choice of source and destination (see MIDIGetPatchbaySource).
+bool MidiBackendHasPatchbay(MidiBackendKind kind);
 
 // The host clock: monotonic nanoseconds. On the virtual clock it is the virtual time
 // (platform/clock.h), so that stamps and waits agree; back-end threads use the
@@ -85,6 +93,11 @@ std::size_t MIDIGetNumberOfSources();
 MIDIEndpointRef MIDIGetSource(std::size_t index);
 std::size_t MIDIGetNumberOfDestinations();
 MIDIEndpointRef MIDIGetDestination(std::size_t index);
+// On a back end with a patchbay, our own input and output ports as endpoints (named
+// as the MIDI system names them): a source whose connections, or a destination whose
+// connections, the user's patchbay makes. 0 elsewhere, or before the port exists.
+MIDIEndpointRef MIDIGetPatchbaySource();
+MIDIEndpointRef MIDIGetPatchbayDestination();
 // An endpoint's properties; kMIDIUnknownEndpoint for a reference never seen.
 OSStatus MIDIEndpointGetUniqueID(MIDIEndpointRef endpoint, int32_t* out);
 OSStatus MIDIEndpointGetName(MIDIEndpointRef endpoint, std::string* utf8);
@@ -100,6 +113,12 @@ OSStatus MIDIFlushOutput(MIDIEndpointRef destination);
 // Main thread: hands a pending set-up change to the notify procedure. The number
 // of notifications delivered (0 or 1).
 int DeliverMIDINotifications();
+// Main thread: hands what a back end's real-time thread left in its input ring to
+// the read procedure, in order (a back end whose thread may wait delivers on it at
+// once, and this does nothing). The number of packets a full ring lost since the
+// last call: it keeps the newest, and what it hands over after a loss begins with
+// a status byte.
+std::size_t DeliverMIDIInput();
 
 // A unique ID made from an endpoint's name: the same name gives the same ID in
 // every run; never 0.

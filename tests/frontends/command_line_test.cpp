@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/midi_endpoints.h"
+#include "tests/support/midi_capture.h"
 #include "tests/support/qm_test.h"
 
 extern char** environ;
@@ -42,7 +45,18 @@ struct RunOptions {
   bool noOverride = false;   // the run may not write where permissions forbid it, even as root
   std::string stdoutPath;    // standard output goes there instead of the test's file
   bool stdoutPipe = false;   // standard output goes into a pipe the test reads (or doesn't)
+  // The MIDI back end (QUELMOR_MIDI_BACKEND): the virtual one unless a test asks for
+  // a real one ("" leaves the choice to the detection), and whether the driver's
+  // start-up lines are kept in the standard error read back (see Finish).
+  std::string midiBackend = "virtual";
+  bool keepMidiStartup = false;
 };
+
+// What every run on the virtual back end without --midi-log tells first: it has no
+// endpoint. Finish takes it off the standard error, since nearly every test compares
+// that whole; the tests of the MIDI front end keep it.
+const char kVirtualMidiStartup[] =
+    "quelmor: Signed into CoreMIDI.\nquelmor: No MIDI destinations present.\nquelmor: No MIDI sources present.\n";
 
 struct Child {
   pid_t pid = -1;
@@ -92,6 +106,7 @@ class CommandLine : public ::testing::Test {
     cargs.push_back(nullptr);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir + "/config", "TMPDIR=" + dir + "/tmp",
                                     "HOME=" + dir, "PATH=/usr/bin:/bin"};
+    if (!o.midiBackend.empty()) env.push_back("QUELMOR_MIDI_BACKEND=" + o.midiBackend);
     std::vector<char*> cenv;
     for (std::string& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
@@ -141,6 +156,8 @@ class CommandLine : public ::testing::Test {
     }
     if (c.outPipe < 0 && o.stdoutPath.empty()) r.out = Slurp(dir + "/tmp/out");
     r.err = Slurp(dir + "/tmp/err");
+    if (const std::size_t at = r.err.find(kVirtualMidiStartup); !o.keepMidiStartup && at != std::string::npos)
+      r.err.erase(at, sizeof kVirtualMidiStartup - 1);
     return r;
   }
   Outcome Quelmor(const std::vector<std::string>& args, const RunOptions& o = {}) const {
@@ -1004,13 +1021,16 @@ TEST_F(CommandLine, TheStartUpAndShutDownFiles) {
   PutProject();
   fs::create_directories(dir + "/config/Quelmor");
   // Start-up files that don't read: the settings' error is alerted, the driver's goes to
-  // the Message window, and the run goes on.
+  // the Message window (told on standard error with the driver's start-up lines), and
+  // the run goes on.
   Put("config/Quelmor/-se.startup", "// Quelmor version QM2.9.8\r");
   Put("config/Quelmor/-md.startup", "// Quelmor version QM2.9.8\r");
   Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "a b\n");
-  EXPECT_EQ(r.err, "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n");
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n"
+            "quelmor: Error reading '-md.startup' file.\n");
   fs::remove(dir + "/config/Quelmor/-se.startup");
   fs::remove(dir + "/config/Quelmor/-md.startup");
   // The run ends as a session does, with the shut-down script, which here produces an
@@ -1127,6 +1147,112 @@ TEST_F(CommandLine, AMidiLogThatCantBeWrittenFailsTheRun) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("can't write the MIDI log"), std::string::npos) << r.err;
   EXPECT_EQ(Quelmor({"--midi-log"}).status, 2);
+}
+
+// Without --midi-log a run plays to real MIDI, where there is some. On the virtual back
+// end there is nothing to play to: that is told, Real-time MIDI is off for the run
+// (switching it on again leaves it off), and --midi-to finds nothing.
+TEST_F(CommandLine, ARunWithoutAMidiLogTellsWhereMidiGoes) {
+  RunOptions told;
+  told.keepMidiStartup = true;
+  Put("x.qmda", "C4 D4\r");
+  const std::string kInactive =
+      "quelmor: alert \"Both MIDI and Csound outputs are inactive. Selection can't be played\" -> OK (default)\n";
+  Outcome r =
+      Quelmor({"--menu", "Real-time MIDI", "--menu", "Select all", "--menu", "Play selection", "x.qmda"}, told);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, kVirtualMidiStartup + kInactive);
+  // The name --midi-to takes is looked for once the driver has started; the other
+  // mistakes are found before start-up.
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--midi-to", "Synth", "x.qmda"}, 2,
+       kVirtualMidiStartup + std::string("quelmor: no MIDI destination 'Synth' (the destinations are: none)\n")},
+      {{"--midi-list"}, 0, ""},
+      {{"--midi-to", "Synth", "--midi-log", "l.txt"},
+       2,
+       "quelmor: --midi-to and --midi-log can't be given together\n"},
+  };
+  for (const auto& c : cases) {
+    r = Quelmor(c.args, told);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+    EXPECT_EQ(r.out, "") << c.args[0];
+  }
+  EXPECT_EQ(Quelmor({"--midi-to"}).status, 2);
+}
+
+// A short item of the example project (three of its chords, voiced by its glossary,
+// at four times its tempo), played to a capture client of the test's own chosen by --midi-to: the client receives
+// every message of the --midi-log log of the same run, in order, and each within 2 ms
+// of its due time measured from the first of its performance. The controller resets
+// that the clock's restart sends at once are compared in order only. --midi-list shows
+// the client's port. Runs where the MIDI system is there (CI starts a dummy JACK
+// server); elsewhere it skips and says so.
+class RealMidi : public CommandLine {
+ protected:
+  void PlaysToACapture(plat::MidiBackendKind kind, const char* setting) {
+    const std::string name = "qm-cli-capture-" + std::to_string(::getpid());
+    std::unique_ptr<MidiCapture> capture = OpenMidiCapture(kind, name, 4096);
+    if (capture == nullptr) GTEST_SKIP() << "no " << plat::MidiBackendName(kind) << " MIDI system here";
+    fs::copy_file(std::string(QM_SOURCE_DIR) + "/examples/blues/-gl.blues", dir + "/-gl.blues");
+    Put("x.qmda", "-gl.blues\r_mm(240) Dm7 G7 C7\r");
+    RunOptions real;
+    real.midiBackend = setting;
+    real.keepMidiStartup = true;
+    Outcome r = Quelmor({"--midi-list"}, real);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("destination: " + capture->PortName() + "\n"), std::string::npos) << r.out;
+
+    const std::vector<std::string> play = {"--menu", "Select all", "--menu", "Play selection", "x.qmda"};
+    std::vector<std::string> logged = {"--midi-log", "x.log"};
+    logged.insert(logged.end(), play.begin(), play.end());
+    ASSERT_EQ(Quelmor(logged).status, 0);
+    std::vector<std::string> toCapture = {"--midi-to", name};
+    toCapture.insert(toCapture.end(), play.begin(), play.end());
+    r = Quelmor(toCapture, real);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("quelmor: Sending Midi to destination: " + capture->PortName() + ".\n"), std::string::npos)
+        << r.err;
+
+    struct Logged {
+      int64_t ms;
+      std::vector<uint8_t> bytes;
+    };
+    std::vector<Logged> log;
+    std::istringstream lines(Slurp(dir + "/x.log"));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream in(line);
+      Logged l;
+      char colon = 0;
+      in >> l.ms >> colon;
+      for (unsigned b = 0; in >> std::hex >> b;) l.bytes.push_back(static_cast<uint8_t>(b));
+      log.push_back(l);
+    }
+    const std::vector<MidiCapture::Event> got = capture->Events();
+    ASSERT_EQ(got.size(), log.size());
+    ASSERT_GT(log.size(), 20u);
+    std::size_t first = 0;   // the first message of the run of dates the current one is in
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      EXPECT_EQ(std::vector<uint8_t>(got[i].bytes, got[i].bytes + got[i].size), log[i].bytes) << "message " << i;
+      if (i > 0 && log[i].ms < log[i - 1].ms) first = i;   // a new clock zero
+      if (log[first].ms == 0 && log[i].ms == 0) continue;  // sent at once
+      const double late = (static_cast<double>(got[i].host) - static_cast<double>(got[first].host)) / 1e6 -
+                          static_cast<double>(log[i].ms - log[first].ms);
+      EXPECT_LE(std::abs(late), 2.0) << "message " << i << " due at " << log[i].ms << " ms";
+    }
+  }
+};
+
+TEST_F(RealMidi, APlayRunReachesAJackCaptureClientAsItsLogSays) {
+  PlaysToACapture(plat::MidiBackendKind::Jack, "jack");
+}
+
+TEST_F(RealMidi, APlayRunReachesAnAlsaCaptureClientAsItsLogSays) {
+  PlaysToACapture(plat::MidiBackendKind::Alsa, "alsa");
 }
 
 }  // namespace
