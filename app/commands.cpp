@@ -41,6 +41,7 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kFileMenu, 13)] = mSaveSettings;
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
   slots[Slot(kFileMenu, 15)] = mSaveStartup;
+  slots[Slot(kFileMenu, 17)] = mMakeGrammarFromTable;
   slots[Slot(kFileMenu, 25)] = mQuit;
   slots[Slot(kEditMenu, 8)] = mSelectAll;
   slots[Slot(kActionMenu, 1)] = mCompile;
@@ -187,9 +188,13 @@ int32_t app::MenuChoiceOf(const char* text) { return text == nullptr ? 0 : plat:
 int NotInThisVersion(const char* what) {
   char text[kMessageSize];
   std::snprintf(text, sizeof text, "%s is not available in this version", what);
-  ShowMessage(1, wMessage, text);
+  return RefuseCommand(text);
+}
+
+int RefuseCommand(const char* why) {
+  ShowMessage(1, wMessage, why);
   if (Window[wMessage] != nullptr) plat::ShowWindow(Window[wMessage]);
-  TellFailure(text);
+  TellFailure(why);
   return ABORT;
 }
 

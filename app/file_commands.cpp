@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/commands.h"
 #include "app/window_activation.h"
 #include "core/document_saves.h"
 #include "core/document_windows.h"
@@ -19,7 +20,9 @@
 #include "platform/cursors.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
+#include "platform/windows.h"
 #include "scripts/execution.h"
+#include "scripts/grammar_from_table.h"
 #include "scripts/script_line.h"
 
 namespace {
@@ -183,4 +186,25 @@ int mQuit(int /*w*/) {
     if (SaveCheck(w) == ABORT) return ABORT;
   }
   return QUIT;
+}
+
+int mMakeGrammarFromTable(int /*w*/) {
+  if (CheckMemory() != OK || TaskIsBusy() || LoadOn) return NO;
+  Preamble();
+  if (Window[wInfo] != nullptr) plat::HideWindow(Window[wInfo]);
+  if (SaveCheck(wGrammar) == ABORT || SaveCheck(wAlphabet) == ABORT) return ABORT;
+  if (ClearWindow(0, wTrace) != 1) return NO;
+  if (IsEmpty(wGrammar)) {
+    ClearWindow(0, wGrammar);
+    return MakeGrammarFromTable(0);
+  }
+  switch (Answer("Append to existing grammar", 'Y')) {
+    case ABORT: return ABORT;
+    case YES: return MakeGrammarFromTable(1);
+    default: break;
+  }
+  if (ClearWindow(0, wGrammar) != OK) return NO;
+  RemoveFirstLine(wData, FilePrefix[wGrammar]);
+  ForgetFileName(wGrammar);
+  return MakeGrammarFromTable(0);
 }

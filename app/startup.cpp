@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/event_loop.h"
+#include "app/help.h"
 #include "app/hook_setup.h"
 #include "app/menu_bar.h"
 #include "app/open_documents.h"
@@ -97,6 +98,7 @@
 #include "soundobjects/stream_capture.h"
 #include "timing/constraint_solver.h"
 #include "timing/continuous_control.h"
+#include "timing/item_reader.h"
 #include "timing/item_timing.h"
 #include "timing/object_sizing.h"
 #include "timing/performance.h"
@@ -104,7 +106,7 @@
 #include "timing/phase_columns.h"
 #include "timing/phase_diagram.h"
 #include "timing/phase_diagram_filling.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 #include "timing/polymetric_expansion.h"
 #include "timing/selection_expansion.h"
 #include "timing/time_accuracy_settings.h"
@@ -201,22 +203,13 @@ int RegisterMidiDrivers() {
   return OK;
 }
 
-// The help file is opened when it is there; when it is missing nobody is asked to
-// locate it now (the help commands ask when they need it), so start-up goes on.
-void OpenHelpIfThere() {
-  if (HelpRefnum != -1) return;
-  plat::FSSpec spec;
-  if (plat::FSMakeFSSpec(RefNumqm2, ParIDqm2, "QM2 help", &spec) != 0) return;
-  if (MyOpen(&spec, plat::fsRdPerm, &HelpRefnum) != 0) HelpRefnum = -1;
-}
-
 void Activate(int w) { QMActivateWindow(-10, w); }
 
 // The start-up choice (alert 128): its buttons in item order, answered by the
 // responder. OK, or ABORT for the choice to quit at once.
 int StartUpChoice() {
   constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kInteraction = 8, kGlossary = 9,
-                kQuit = 12, kNewAlphabet = 14;
+                kQuit = 12, kNewAlphabet = 14, kLicence = 24;
   const plat::WindowResource* alert = plat::GetAlertResource(kStartUpChoiceAlert);
   if (alert == nullptr) return OK;
   plat::Prompt p;
@@ -271,9 +264,12 @@ int StartUpChoice() {
       LastEditWindow = wAlphabet;
       Activate(wAlphabet);
       break;
+    case kLicence:
+      DisplayFile(wNotice, "License.txt");
+      break;
     default:
-      // The prototypes, the time base, the questions, the Csound instruments and the
-      // licence come with their windows' commands.
+      // The prototypes, the time base, the questions and the Csound instruments come
+      // with their windows' commands.
       break;
   }
   return OK;
@@ -390,7 +386,8 @@ int Inits() {
   InitSelectionExpansionGlobals();
   InitPhaseDiagramGlobals();
   InitPhaseColumnsGlobals();
-  InitPlayPipelineGlobals();
+  InitItemReaderGlobals();
+  InitPlayRoadGlobals();
   InitTimeSettingGlobals();
   InitConstraintSolverGlobals();
   InitPhaseDiagramFillingGlobals();

@@ -1,5 +1,6 @@
 #pragma once
-// The MIDI of a batch run that plays to real MIDI (any run without --midi-log): the
+// The MIDI of a batch run that plays to real MIDI (a run without --midi-log, or with
+// --midi-to as well, whose log then writes what is played): the
 // driver starts as an interactive launch starts it, on the back end that the setting
 // QUELMOR_MIDI_BACKEND or the detection order chooses, with the destinations and
 // sources that the MIDI driver settings choose. Real MIDI plays on the real clock;

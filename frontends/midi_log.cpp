@@ -1,8 +1,11 @@
 #include "frontends/midi_log.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "midi/midi_driver.h"
 #include "platform/midi_endpoints.h"
@@ -11,42 +14,79 @@
 namespace {
 
 std::unique_ptr<std::ofstream> gLog;
+std::string gKept;                 // the lines sent before the file is opened
+std::optional<uint64_t> gZero;     // host ns at which the run's clock reads 0
+bool gLogging = false;
 
-void WriteLine(const plat::vmidi::SentMessage& m) {
-  // The date the message is due, from the driver clock's zero in force when it was sent.
-  const int64_t ms = (static_cast<int64_t>(m.timeStamp) - static_cast<int64_t>(ClockZero)) / 1000000;
+void WriteLine(plat::MIDIEndpointRef, const plat::MIDIPacket& m) {
+  // One clock for the run: the driver clock's zero in force at the first message.
+  if (!gZero) gZero = ClockZero;
+  // A stamp of 0 is due now.
+  const uint64_t due = m.timeStamp != 0 ? m.timeStamp : plat::HostTimeNanos();
+  // To the nearest millisecond: on the real clock a zero falls anywhere within one.
+  const int64_t ms = due > *gZero ? static_cast<int64_t>((due - *gZero + 500000) / 1000000) : 0;
   char head[32];
   std::snprintf(head, sizeof head, "%lld:", static_cast<long long>(ms));
-  *gLog << head;
-  for (uint8_t b : m.bytes) {
+  std::string line = head;
+  for (uint16_t i = 0; i < m.length; ++i) {
+    const uint8_t b = m.data[i];
     char hex[4];
     std::snprintf(hex, sizeof hex, " %02X", b);
-    *gLog << hex;
+    line += hex;
   }
-  *gLog << '\n';
+  line += '\n';
+  if (gLog != nullptr) *gLog << line;
+  else gKept += line;
+}
+
+// The same file, also under another path: its device and inode.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
 
-bool StartMidiLog(const std::string& path, std::string* error) {
+void StartMidiLog(bool toRealMidi) {
+  gLogging = true;
+  gKept.clear();
+  gZero.reset();
+  plat::SetMIDISendObserver(WriteLine);
+  if (toRealMidi) return;   // the driver starts with the session, on its back end
+  plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
+  plat::vmidi::Reset();
+  plat::vmidi::AddDestination("Quelmor MIDI log");
+  InitCoreMidiDriver();
+  SetDriver();
+}
+
+bool OpenMidiLogFile(const std::string& path, const std::vector<std::string>& documents, bool* isDocument,
+                     std::string* error) {
+  *isDocument = false;
+  for (const std::string& d : documents) {
+    if (!SameFile(path, d)) continue;
+    *isDocument = true;
+    *error = "the MIDI log '" + path + "' is the document '" + d + "' of this run, which the log would replace";
+    return false;
+  }
   gLog = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
   if (!*gLog) {
     *error = "can't write the MIDI log '" + path + "'";
     gLog.reset();
     return false;
   }
-  plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
-  plat::vmidi::Reset();
-  plat::vmidi::AddDestination("Quelmor MIDI log");
-  plat::vmidi::SetSendObserver(WriteLine);
-  InitCoreMidiDriver();
-  SetDriver();
+  *gLog << gKept;
+  gKept.clear();
   return true;
 }
 
 bool FinishMidiLog() {
+  if (!gLogging) return true;
+  gLogging = false;
+  plat::SetMIDISendObserver(nullptr);
+  gKept.clear();
   if (gLog == nullptr) return true;
-  plat::vmidi::SetSendObserver(nullptr);
   gLog->flush();
   const bool ok = static_cast<bool>(*gLog);
   gLog.reset();

@@ -272,7 +272,7 @@ int GetNextMIDIevent(MIDIEvent* e, int wait, int /*ignored*/) {
     if (plat::DeliverMIDIInput() > 0) CMNoteOverflow();
     if (CMRemoveEventFromQueue(e)) return OK;
     if (!wait) return 0;
-    if (plat::Button()) return ABORT;
+    if (plat::Button() || plat::NoUserToWaitFor("Waiting for MIDI input…"_mr)) return ABORT;
   }
 }
 

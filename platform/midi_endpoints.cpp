@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -31,6 +32,7 @@ struct EndpointState {
   void* notifyRefCon = nullptr;
   std::vector<Endpoint> sources, destinations;   // the last look
   std::map<MIDIEndpointRef, Endpoint> known;     // every endpoint seen this session
+  MIDISendObserver sendObserver;
 };
 
 EndpointState& st() {
@@ -105,6 +107,12 @@ bool MidiBackendPresent(MidiBackendKind kind) {
   return true;
 }
 
+std::string UnknownMidiBackendSetting() {
+  const char* v = std::getenv("QUELMOR_MIDI_BACKEND");
+  if (v == nullptr || v[0] == '\0' || SettingKind()) return "";
+  return v;
+}
+
 void SelectMidiBackend(MidiBackendKind kind) {
   st().chosen = kind;
   st().chosenFellBack = false;
@@ -131,6 +139,7 @@ MidiBackendKind ChooseMidiBackendNow() {
   s.chosenFellBack = true;
   return *s.chosen;
 }
+
 MidiBackendKind CurrentMidiBackend() {
   if (st().backend == nullptr && st().chosen) return *st().chosen;
   return st().kind;
@@ -286,8 +295,12 @@ OSStatus MIDIPortDisconnectSource(MIDIPortRef inPort, MIDIEndpointRef source) {
 OSStatus MIDISend(MIDIPortRef outPort, MIDIEndpointRef destination, const MIDIPacket& packet) {
   if (st().backend == nullptr || outPort == 0 || outPort != st().outPort) return kMIDIInvalidPort;
   if (packet.length == 0 || packet.length > kMIDIPacketBytes) return kMIDIParamErr;
-  return st().backend->Send(destination, packet);
+  const OSStatus r = st().backend->Send(destination, packet);
+  if (r == 0 && st().sendObserver) st().sendObserver(destination, packet);
+  return r;
 }
+
+void SetMIDISendObserver(MIDISendObserver observer) { st().sendObserver = std::move(observer); }
 
 OSStatus MIDIFlushOutput(MIDIEndpointRef destination) {
   if (st().backend == nullptr || st().outPort == 0) return kMIDIInvalidPort;

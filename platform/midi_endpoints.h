@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -66,6 +67,10 @@ void SelectMidiBackendAutomatically();
 // is present), and keeps it for that sign-in: a front end knows before start-up
 // which back end it will play to. A choice already made is returned as it is.
 MidiBackendKind ChooseMidiBackendNow();
+// The names the setting takes, and its value when it is set to none of them (empty
+// when it is unset, empty, or a back end's name), which the automatic choice passes over.
+inline constexpr const char* kMidiBackendSettingNames = "alsa, jack or virtual";
+std::string UnknownMidiBackendSetting();
 MidiBackendKind CurrentMidiBackend();   // the back end of the signed-in client (or the next one)
 // The automatic choice found no MIDI system and fell back to virtual endpoints.
 bool MidiBackendFellBack();
@@ -109,6 +114,10 @@ OSStatus MIDIPortDisconnectSource(MIDIPortRef inPort, MIDIEndpointRef source);
 OSStatus MIDISend(MIDIPortRef outPort, MIDIEndpointRef destination, const MIDIPacket& packet);
 // Drops what is still held for the destination.
 OSStatus MIDIFlushOutput(MIDIEndpointRef destination);
+// Told of each packet a send handed to its back end (main thread), whatever the back
+// end: a log of what is played. Empty: nobody.
+using MIDISendObserver = std::function<void(MIDIEndpointRef destination, const MIDIPacket& packet)>;
+void SetMIDISendObserver(MIDISendObserver observer);
 
 // Main thread: hands a pending set-up change to the notify procedure. The number
 // of notifications delivered (0 or 1).

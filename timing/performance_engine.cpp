@@ -43,7 +43,7 @@
 #include "timing/performance_state.h"
 #include "timing/performance_walk.h"
 #include "timing/phase_diagram.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 #include "timing/score_sections.h"
 #include "timing/time_setting.h"
 
@@ -226,7 +226,8 @@ class Engine {
 
   // A MIDI Start or Continue message, or a click, starts the performance.
   int WaitForStartMessage() {
-    FlashInfo("Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr);
+    const char* waiting = "Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr;
+    FlashInfo(waiting);
     plat::WaitMouseUp();
     while (!plat::Button()) {
       // The terminal's interrupt key stops the performance as the Stop command does.
@@ -242,6 +243,7 @@ class Engine {
         if (byte == kMIDIStart || byte == kMIDIContinue) return OK;
         if (byte == kMIDIStop) return ABORT;
       }
+      if (plat::NoUserToWaitFor(waiting)) return OK;
       WaitABit(kPollMs);
     }
     return OK;
@@ -249,7 +251,8 @@ class Engine {
 
   // The start-play key's signal (or a click, which pauses first).
   int WaitForSyncCode() {
-    FlashInfo("Waiting for MIDI sync code…"_mr);
+    const char* waiting = "Waiting for MIDI sync code…"_mr;
+    FlashInfo(waiting);
     for (;;) {
       const int r = MyButton(1);
       if (r == 0) {
@@ -260,6 +263,7 @@ class Engine {
         if (heard != OK && heard != RESUME) return heard;
         if (SkipFlag) return ENDREPEAT;
         if (SynchroSignal || !SynchronizeStart) return OK;
+        if (plat::NoUserToWaitFor(waiting)) return OK;
         WaitABit(kPollMs);
         continue;
       }

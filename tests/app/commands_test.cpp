@@ -46,6 +46,7 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Save settings", mSaveSettings},
                 {"Save settings as...", mSaveSettingsAs},
                 {"Save start-up settings", mSaveStartup},
+                {"Make grammar from table...", mMakeGrammarFromTable},
                 {"Select all", mSelectAll},
                 {"Compile", mCompile},
                 {"Produce items", mProduce},
