@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -122,6 +125,41 @@ class RealMidi : public CommandLine {
     }
   }
 };
+
+// Ctrl-C in the middle of a performance stops it as the Stop command does: every note
+// that sounded is released.
+TEST_F(RealMidi, CtrlCReleasesEveryNoteThatSounds) {
+  const std::string name = "qm-cli-capture-" + std::to_string(::getpid());
+  std::unique_ptr<MidiCapture> capture = OpenMidiCapture(plat::MidiBackendKind::Jack, name, 4096);
+  if (capture == nullptr) GTEST_SKIP() << "no JACK MIDI system here";
+  RunOptions real;
+  real.env = {"QUELMOR_MIDI_BACKEND=jack"};
+  const cli_test::Child child =
+      Start(QM_BINARY,
+            {"--midi-to", name, "--menu", "Produce items", "--menu", "Play selection",
+             std::string(QM_SOURCE_DIR) + "/examples/blues/-gr.blues"},
+            real);
+  // Once the first chord sounds.
+  const auto noteOns = [&capture] {
+    int n = 0;
+    for (const MidiCapture::Event& e : capture->Events()) n += (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
+    return n;
+  };
+  for (int waited = 0; noteOns() < 4 && waited < 20000; waited += 10) ::usleep(10000);
+  ASSERT_GE(noteOns(), 4);
+  ::kill(child.pid, SIGINT);
+  const Outcome r = Finish(child, real);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("quelmor: interrupted"), std::string::npos) << r.err;
+  // Each key struck has as many releases after it (a NoteOn of velocity 0, or a NoteOff).
+  std::map<int, int> held;
+  for (const MidiCapture::Event& e : capture->Events()) {
+    const int kind = e.bytes[0] & 0xF0, key = (e.bytes[0] & 0x0F) * 128 + e.bytes[1];
+    if (kind == 0x90 && e.bytes[2] > 0) ++held[key];
+    else if ((kind == 0x90 || kind == 0x80) && held[key] > 0) --held[key];
+  }
+  for (const auto& [key, n] : held) EXPECT_EQ(n, 0) << "key " << key % 128 << " of channel " << key / 128 + 1;
+}
 
 TEST_F(RealMidi, APlayRunReachesAJackCaptureClientAsItsLogSays) {
   PlaysToACapture(plat::MidiBackendKind::Jack, "jack");
