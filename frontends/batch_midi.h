@@ -1,9 +1,9 @@
 #pragma once
 // The MIDI of a batch run that plays to real MIDI (a run without --midi-log, or with
-// --midi-to as well, whose log then writes what is played): the
-// driver starts as an interactive launch starts it, on the back end that the setting
-// QUELMOR_MIDI_BACKEND or the detection order chooses, with the destinations and
-// sources that the MIDI driver settings choose. Real MIDI plays on the real clock;
+// --midi-to as well, whose log then writes what is played): the driver starts as an
+// interactive launch starts it, on the back end that the setting QUELMOR_MIDI_BACKEND
+// or the detection order chooses, with the destinations and sources that the MIDI
+// driver settings choose. Real MIDI plays on the real clock;
 // the virtual back end (no MIDI system) keeps the virtual one. After start-up the run
 // may choose its destination by name (--midi-to), the driver's start-up lines are
 // told on standard error, and a run with no destination to play to has Real-time MIDI
