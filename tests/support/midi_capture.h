@@ -71,45 +71,57 @@ class MidiCapture {
 
 #if defined(QM_HAVE_JACK)
 
+// A client with one MIDI port, whose procedure runs each cycle; changed under the
+// graph lock, as the back end changes the graph.
+struct JackPortClient {
+  jack_client_t* client = nullptr;
+  jack_port_t* port = nullptr;
+
+  ~JackPortClient() {
+    const plat::JackGraphLock lock;
+    if (client != nullptr) jack_client_close(client);
+  }
+  bool Open(const std::string& name, const char* portName, unsigned long flags, JackProcessCallback process,
+            void* arg) {
+    const plat::JackGraphLock lock;
+    jack_status_t status;
+    client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    if (client == nullptr) return false;
+    port = jack_port_register(client, portName, JACK_DEFAULT_MIDI_TYPE, flags, 0);
+    if (port == nullptr) return false;
+    jack_set_process_callback(client, process, arg);
+    return jack_activate(client) == 0;
+  }
+};
+
 class JackCapture : public MidiCapture {
  public:
   explicit JackCapture(std::size_t capacity) : MidiCapture(capacity) {}
-  ~JackCapture() override {
-    const plat::JackGraphLock lock;   // as the back end changes the graph
-    if (client_ != nullptr) jack_client_close(client_);
-  }
 
   bool Open(const std::string& name) {
-    const plat::JackGraphLock lock;
-    jack_status_t status;
-    client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
-    if (client_ == nullptr) return false;
-    port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    if (port_ == nullptr) return false;
-    jack_set_process_callback(client_, &JackCapture::Process, this);
-    portName_ = jack_port_name(port_);
-    return jack_activate(client_) == 0;
+    if (!jack_.Open(name, "in", JackPortIsInput, &JackCapture::Process, this)) return false;
+    portName_ = jack_port_name(jack_.port);
+    return true;
   }
 
  private:
   static int Process(jack_nframes_t n, void* arg) {
     auto* self = static_cast<JackCapture*>(arg);
-    void* buf = jack_port_get_buffer(self->port_, n);
-    const jack_nframes_t start = jack_last_frame_time(self->client_);
+    void* buf = jack_port_get_buffer(self->jack_.port, n);
+    const jack_nframes_t start = jack_last_frame_time(self->jack_.client);
     const int64_t jackNow = static_cast<int64_t>(jack_get_time());
     const int64_t hostNow = static_cast<int64_t>(plat::RealHostTimeNanos());
     const uint32_t events = jack_midi_get_event_count(buf);
     for (uint32_t i = 0; i < events; ++i) {
       jack_midi_event_t ev;
       if (jack_midi_event_get(&ev, buf, i) != 0) continue;
-      const int64_t at = static_cast<int64_t>(jack_frames_to_time(self->client_, start + ev.time));
+      const int64_t at = static_cast<int64_t>(jack_frames_to_time(self->jack_.client, start + ev.time));
       self->Note(static_cast<uint64_t>(hostNow - (jackNow - at) * 1000), ev.buffer, ev.size);
     }
     return 0;
   }
 
-  jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
+  JackPortClient jack_;   // last: closed first, before what its procedure reads
 };
 
 #endif
@@ -200,20 +212,10 @@ inline std::unique_ptr<MidiCapture> OpenMidiCapture(plat::MidiBackendKind kind, 
 // is given in its next cycle.
 class JackSource {
  public:
-  ~JackSource() {
-    const plat::JackGraphLock lock;
-    if (client_ != nullptr) jack_client_close(client_);
-  }
   bool Open(const std::string& name) {
-    const plat::JackGraphLock lock;
-    jack_status_t status;
-    client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
-    if (client_ == nullptr) return false;
-    port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    if (port_ == nullptr) return false;
-    jack_set_process_callback(client_, &JackSource::Process, this);
-    portName_ = jack_port_name(port_);
-    return jack_activate(client_) == 0;
+    if (!jack_.Open(name, "out", JackPortIsOutput, &JackSource::Process, this)) return false;
+    portName_ = jack_port_name(jack_.port);
+    return true;
   }
   const std::string& PortName() const { return portName_; }
   // The messages of up to 3 bytes each, sent in the next cycle; false while the
@@ -229,7 +231,7 @@ class JackSource {
  private:
   static int Process(jack_nframes_t n, void* arg) {
     auto* self = static_cast<JackSource*>(arg);
-    void* buf = jack_port_get_buffer(self->port_, n);
+    void* buf = jack_port_get_buffer(self->jack_.port, n);
     jack_midi_clear_buffer(buf);
     if (!self->pending_.load(std::memory_order_acquire)) return 0;
     jack_nframes_t at = 0;
@@ -239,11 +241,10 @@ class JackSource {
     return 0;
   }
 
-  jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
   std::string portName_;
   std::vector<std::vector<uint8_t>> messages_;
   std::atomic<bool> pending_{false};
+  JackPortClient jack_;   // last: closed first
 };
 
 #endif
