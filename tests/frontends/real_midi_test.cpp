@@ -161,6 +161,38 @@ TEST_F(RealMidi, CtrlCReleasesEveryNoteThatSounds) {
   for (const auto& [key, n] : held) EXPECT_EQ(n, 0) << "key " << key % 128 << " of channel " << key / 128 + 1;
 }
 
+// Without --midi-to a run plays to the destinations of its MIDI driver settings: a
+// "-md." document given with the data chooses the capture client. A name that two
+// destinations begin with chooses neither.
+TEST_F(RealMidi, TheDriverSettingsChooseWhereARunPlays) {
+  const std::string name = "qm-cli-capture-" + std::to_string(::getpid());
+  std::unique_ptr<MidiCapture> capture = OpenMidiCapture(plat::MidiBackendKind::Jack, name, 256);
+  if (capture == nullptr) GTEST_SKIP() << "no JACK MIDI system here";
+  const std::string port = capture->PortName();
+  Put("-md.x", "// Quelmor version QM2.9.8\r// File saved as '-md.x'. Date: x\rCoreMIDI\r2\r2\r0\r0\r0\r0\r0\r0\r" +
+                   std::string("0\r1\r") + std::to_string(plat::UniqueIDFromName(port)) + "\r" + port + "\r65535\r");
+  Put("x.qmda", "_mm(240) C4 D4\r");
+  RunOptions real;
+  real.env = {"QUELMOR_MIDI_BACKEND=jack"};
+  real.keepMidiStartup = true;
+  Outcome r = Quelmor({"--menu", "Select all", "--menu", "Play selection", "-md.x", "x.qmda"}, real);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("quelmor: Sending Midi to destination: " + port + ".\n"), std::string::npos) << r.err;
+  int notes = 0;
+  for (const MidiCapture::Event& e : capture->Events()) notes += e.bytes[0] == 0x90 && e.bytes[2] > 0;
+  EXPECT_EQ(notes, 2);
+
+  std::unique_ptr<MidiCapture> other = OpenMidiCapture(plat::MidiBackendKind::Jack, name + "-2", 16);
+  ASSERT_NE(other, nullptr);
+  r = Quelmor({"--midi-to", "QM-CLI-CAPTURE-" + std::to_string(::getpid()), "x.qmda"}, real);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("more than one MIDI destination begins with 'QM-CLI-CAPTURE-" + std::to_string(::getpid()) +
+                       "': "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(other->PortName()), std::string::npos) << r.err;
+}
+
 TEST_F(RealMidi, APlayRunReachesAJackCaptureClientAsItsLogSays) {
   PlaysToACapture(plat::MidiBackendKind::Jack, "jack");
 }
