@@ -59,12 +59,26 @@ bool HasOwnSaver(int d) {
          d == wMIDIorchestra;
 }
 
+// Save and Save as save the front window's document: a window whose text is no
+// document (the Message, Info or Trace window) is refused, never written under the
+// name the user gives.
+bool HoldsDocument(int d) { return d == wSettings || HasOwnSaver(d) || (NeedSave[d] && d != wTrace); }
+
+int RefuseNoDocument(int d) {
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "The ‘%s’ window holds no document: there is nothing to save"_mr, WindowName[d]);
+  Alert1(line);
+  TellFailure(line);
+  return NO;
+}
+
 }  // namespace
 
 int app::mSaveFile(int w) {
   if (!IsWindowIndex(w)) return NO;
   int d = FindGoodIndex(w);
   if (w == wPrototypes7) d = wPrototypes;
+  if (!HoldsDocument(d)) return RefuseNoDocument(d);
   plat::SetCursorById(4);   // the watch
   FileNameBuffer name;
   std::snprintf(name, sizeof name, "%s", FileName[d]);
@@ -90,6 +104,7 @@ int app::mSaveFile(int w) {
 int mSaveAs(int w) {
   if (!IsWindowIndex(w)) return NO;
   const int d = FindGoodIndex(w);
+  if (!HoldsDocument(d)) return RefuseNoDocument(d);
   if (!Editable[d]) Created[d] = 0;
   if (d == wSettings) return mSaveSettingsAs(d);
   if (HasOwnSaver(d)) return OwnSaver(d, 1);

@@ -8,6 +8,7 @@
 #include "app/hook_setup.h"
 #include "app/menu_bar.h"
 #include "app/open_documents.h"
+#include "app/resource_alerts.h"
 #include "app/window_activation.h"
 #include "core/channel_controls.h"
 #include "core/colors.h"
@@ -31,6 +32,7 @@
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/midi_driver_settings.h"
+#include "core/picture_slots.h"
 #include "core/random.h"
 #include "core/ratio.h"
 #include "core/remote_settings.h"
@@ -210,27 +212,10 @@ void Activate(int w) { QMActivateWindow(-10, w); }
 int StartUpChoice() {
   constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kInteraction = 8, kGlossary = 9,
                 kQuit = 12, kNewAlphabet = 14, kLicence = 24;
-  const plat::WindowResource* alert = plat::GetAlertResource(kStartUpChoiceAlert);
-  if (alert == nullptr) return OK;
-  plat::Prompt p;
-  p.kind = plat::PromptKind::Alert;
-  std::vector<int> items;
-  for (const plat::ItemResource& item : alert->items) {
-    if ((item.type & 0x7F) == plat::kButtonItem) {
-      p.buttons.push_back(item.text);
-      items.push_back(item.number);
-      if (item.number == alert->defaultItem) p.defaultItem = static_cast<int>(items.size());
-      if (item.number == alert->cancelItem) p.cancelItem = static_cast<int>(items.size());
-    } else if (p.text.empty() && (item.type & 0x7F) == plat::statText) {
-      p.text = item.text;
-    }
-  }
-  ++AlertOn;
-  const plat::Reply reply = plat::Ask(p);
-  --AlertOn;
+  const int chosen = app::AskResourceAlert(kStartUpChoiceAlert);
   HideWindowOf(wInfo);
-  if (reply.cancelled || reply.item < 1 || reply.item > static_cast<int>(items.size())) return OK;
-  switch (items[static_cast<std::size_t>(reply.item - 1)]) {
+  if (chosen == 0) return OK;
+  switch (chosen) {
     case kLoadProject:
       // Loading a project joins with the project commands; the Grammar window waits for one.
       LastEditWindow = wGrammar;
@@ -359,6 +344,7 @@ int Inits() {
   }
   if (SetUpMenus() != OK) return ABORT;
   InitColors();
+  InitPictureSlots();
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
@@ -520,6 +506,7 @@ int Shutdown() {
   CloseFileAndUpdateVolume(&TraceRefnum);
   CloseFileAndUpdateVolume(&TempRefnum);
   MyDisposeHandle(&p_Oldvalue);
+  FreePictures();
   ClearLockedSpace();
   return OK;
 }
@@ -527,6 +514,7 @@ int Shutdown() {
 std::vector<int> ChangedDocuments() {
   std::vector<int> changed;
   for (int w = 0; w < WMAX; ++w)
-    if (NeedSave[w] && Dirty[w] && FileName[w][0] != '\0' && FindGoodIndex(w) == w) changed.push_back(w);
+    if (NeedSave[w] && w != wTrace && Dirty[w] && FileName[w][0] != '\0' && FindGoodIndex(w) == w)
+      changed.push_back(w);
   return changed;
 }

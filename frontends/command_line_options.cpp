@@ -50,6 +50,17 @@ bool TakeDump(const std::string& a, CommandLineOptions* o) {
   return true;
 }
 
+bool TakeRender(const std::string& a, CommandLineOptions* o) {
+  const std::size_t eq = a.find('=');
+  const int w = eq == std::string::npos ? -1 : WindowNamed(a.substr(0, eq));
+  if (w < 0 || !GrafWindow[w] || eq + 1 >= a.size()) {
+    std::cerr << "quelmor: --render needs a graphic window and a file: 'Graphic=FILE.png', not '" << a << "'\n";
+    return false;
+  }
+  o->renders.push_back({w, a.substr(eq + 1)});
+  return true;
+}
+
 bool TakeVersion(const std::string&, CommandLineOptions* o) {
   o->printVersion = true;
   return true;
@@ -81,6 +92,7 @@ const OptionSpec kOptions[] = {
     {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI (or to --midi-to's) and write each message sent to FILE"},
     {"--midi-to", "NAME", TakeMidiTo, "play to the MIDI destination of that name (or a unique prefix)"},
     {"--midi-list", nullptr, TakeMidiList, "list the MIDI destinations and sources, and exit"},
+    {"--render", "W=FILE", TakeRender, "write the picture of the graphic window W (e.g. Graphic) to FILE as PNG"},
     {"--version", nullptr, TakeVersion, "print the version and exit"},
     {"--help", "[TOPIC]", TakeHelp, "this text; TOPIC menus, windows or dialogs: their names"},
     {"--help-topic", "TEXT", TakeHelpEntry, "print the help entry of a menu item, button or word"},

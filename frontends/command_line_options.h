@@ -28,6 +28,12 @@ struct CommandLineOptions {
   std::string midiLog;                         // --midi-log FILE; empty: no log
   std::string midiTo;                          // --midi-to NAME: the MIDI destination of the run
   bool listMidi = false;                       // --midi-list: list the MIDI destinations and sources, and stop
+  // --render WINDOW=FILE: the graphic windows whose pictures are written as PNG at the end.
+  struct Render {
+    int window;
+    std::string path;
+  };
+  std::vector<Render> renders;
   std::vector<std::string> documents;          // the documents to open, in the order given
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 
 #include "platform/macroman.h"
@@ -78,8 +79,12 @@ std::string DescribeReply(const Prompt& p, const Reply& r) {
     case PromptKind::OpenFile:
     case PromptKind::SaveFile:
       return r.path.empty() ? "cancel" : r.path;
-    case PromptKind::Color:
-      return std::to_string(r.color);
+    case PromptKind::Color: {
+      // As the answer is written: six hexadecimal digits RRGGBB.
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(r.color & 0xFFFFFF));
+      return hex;
+    }
   }
   return "";
 }
@@ -334,6 +339,7 @@ Reply BatchResponder::Respond(const Prompt& p) {
   std::string how = "(default)";
   if (!mistake_.empty()) {
     r = unasked(true);
+    r.unanswered = true;
     how = "(not asked after the answer that fitted nothing)";
   } else if (next != nullptr && ReplyFromText(p, field ? next->given : next->text, &r)) {
     next->used = true;
@@ -348,6 +354,7 @@ Reply BatchResponder::Respond(const Prompt& p) {
     how = "(the queued answer fits none)";
   } else {
     r = unasked(false);
+    r.unanswered = true;
     if (p.safeItem != 0 && p.safeItem != p.defaultItem) how = "(a batch run writes nothing unasked)";
   }
   if (log_) *log_ << "quelmor: " << Describe(p) << " -> " << DescribeReply(p, r) << ' ' << how << '\n';

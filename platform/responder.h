@@ -44,6 +44,9 @@ struct Reply {
   uint32_t color = 0;
   bool cancelled = false;
   int fieldItem = 0;      // a dialog's question: the field typed into (text holds it), 0 none
+  // Nobody chose: no answer was there for this prompt, which took its default (batch
+  // mode). A loop that only an answer ends must not go round on such replies.
+  bool unanswered = false;
 };
 
 const char* KindName(PromptKind k);

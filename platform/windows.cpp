@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/drawing.h"
+
 namespace plat {
 namespace {
 
@@ -127,6 +129,7 @@ void DisposeWindow(WindowPtr w) {
   Model& m = model();
   if (!m.liveWindows.Erase(w)) return;
   for (const auto& c : w->controls) m.liveControls.Erase(c.get());
+  ForgetWindowPort(w);
   Remove(m.order, w);
   m.owned.erase(std::remove_if(m.owned.begin(), m.owned.end(), [w](const auto& p) { return p.get() == w; }),
                 m.owned.end());
@@ -134,6 +137,7 @@ void DisposeWindow(WindowPtr w) {
 
 void DisposeAllWindows() {
   Model& m = model();
+  for (const auto& w : m.owned) ForgetWindowPort(w.get());
   m.order.clear();
   m.liveWindows.Clear();
   m.liveControls.Clear();

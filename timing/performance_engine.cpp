@@ -26,6 +26,7 @@
 #include "midi/midi_output.h"
 #include "midi/synchronisation.h"
 #include "platform/clock.h"
+#include "platform/drawing.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
 #include "platform/resources.h"
@@ -93,7 +94,10 @@ void AddWaitTime(uint32_t ticks) {
   if (WaitEndDate != 0) WaitEndDate += ticks;
 }
 
-// The end alert; the number of the button chosen (1 when nobody chose one).
+constexpr int kEndAlertUnanswered = 0;   // nobody was there to choose
+
+// The end alert; the number of the button chosen (1 for a cancel), or
+// kEndAlertUnanswered when no answer came (a batch run's default).
 int AskEndAlert() {
   plat::Prompt p;
   p.kind = plat::PromptKind::Alert;
@@ -115,6 +119,7 @@ int AskEndAlert() {
   const plat::Reply r = plat::Ask(p);
   --AlertOn;
   GotAlert = 1;
+  if (r.unanswered) return kEndAlertUnanswered;
   return r.cancelled || r.item < 1 ? 1 : r.item;
 }
 
@@ -406,6 +411,10 @@ class Engine {
     if (p_.firstdate < 0) origin -= p_.firstdate;
     p_.origin = static_cast<int32_t>(std::clamp<int64_t>(origin, 0, Infpos));
     Tcurr = static_cast<int32_t>((static_cast<int64_t>(p_.origin) + p_.firstdate) / Unit());
+    // The file dates the item from its start, so that a rest that begins it is kept;
+    // a pre-roll starts it that much earlier.
+    if (MIDIfileOn)
+      StartMIDIfileItem(Saturated(static_cast<int64_t>(p_.origin) + std::min<int32_t>(p_.firstdate, 0)));
     if (Modes().csound) {
       const int r = WriteCsoundTempo();
       if (r != OK) return r;
@@ -418,6 +427,8 @@ class Engine {
   int AfterLastRepetition(bool* newPass) {
     *newPass = false;
     LastTcurr = Tcurr;
+    // The walk ends at the item's end, its last rest included: so does the item in the file.
+    if (MIDIfileOn) EndMIDIfileItem(Saturated(static_cast<int64_t>(LastTcurr) * Unit()));
     if (Modes().pianoroll) ClosePianoRoll();
     if (Modes().Sounding() && !CyclicPlay) {
       int r = OK;
@@ -465,6 +476,8 @@ class Engine {
       if (Improvize || ScriptExecOn || DisplayItems || PlaySelectionOn) return OK;
       for (;;) {
         const int choice = AskEndAlert();
+        // Done goes on producing; where nobody answers, the item asked for was the last.
+        if (choice == kEndAlertUnanswered) return OK;
         if (choice == 1) return RESUME;
         if (choice == 4) return ABORT;
         if (choice == 2) {
@@ -577,15 +590,21 @@ class Engine {
   // Preparation and background of the piano roll.
   int OpenPianoRoll() {
     if (ShowMessages || PlayPrototypeOn) ShowMessage(0, wMessage, "Preparing piano roll…"_mr);
+    savedPort_ = plat::GetPort();
     p_.frame = MakePianoRollFrame(FindPianoRollRange(p_.kmax, tmin_), tmin_);
     p_.rect = plat::LongRect{0, 0, p_.frame.height, p_.frame.width};
     int r = OpenGraphic(wGraphic, &p_.rect);
-    if (r != OK) return r;
+    if (r != OK) {
+      plat::SetPort(savedPort_);
+      return r;
+    }
     p_.drawing = true;
     r = DrawItemBackground(&p_.rect, maxseq_, WindowTextSize[wGraphic] + 2, kPianoKeyHeight, p_.frame.left, grid_,
                            &p_.drawinginterrupted, p_.frame.backgroundTop);
     if (r != OK) return r;
-    return p_.drawinginterrupted ? ENDREPEAT : OK;
+    if (p_.drawinginterrupted) return ENDREPEAT;
+    DrawPianoRollScale(p_.frame);
+    return OK;
   }
 
   void ClosePianoRoll() {
@@ -594,6 +613,7 @@ class Engine {
     const PianoRollFrame& f = p_.frame;
     CloseGraphic(wGraphic, f.width, f.height, p_.drawinginterrupted, &p_.rect);
     if (!p_.drawinginterrupted) DrawNoteScale(wGraphic, f.range.lowest, f.range.highest, kPianoKeyHeight, f.left, f.top);
+    plat::SetPort(savedPort_);
     ClearMessage();
   }
 
@@ -606,6 +626,7 @@ class Engine {
   const int32_t tmin_;
   const int pianoroll_, grid_;
   int32_t savedTcurr_ = 0;
+  plat::GrafPtr savedPort_ = nullptr;   // the port before the piano roll was drawn
   int32_t exitBound_ = Infpos;   // what is left to sound when the exit stops waiting
   bool firstRepetition_ = true;
   bool flushed_ = false;

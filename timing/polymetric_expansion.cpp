@@ -753,9 +753,16 @@ int Expression::NumericRest(double n, double d, bool ratio) {
     if (WriteTempoUnlessSame() != OK) return ABORT;
   }
   if (n >= 1.) {
+    // A field holds at most INT32_MAX words, two per beat of rest: a longer rest is
+    // refused before anything is allocated for it.
+    if (static_cast<double>(f.length) + 2. * n > static_cast<double>(INT32_MAX)) {
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line, "A rest of %.0f beats is longer than an item can hold\r", n);
+      Print(wTrace, line);
+      return 0;
+    }
     if (Put(T3, 1) != OK) return ABORT;
-    // Memory is refused long before a count this large is written.
-    const int64_t count = n < 9.0e18 ? static_cast<int64_t>(n) : INT64_MAX;
+    const int64_t count = static_cast<int64_t>(n);
     for (int64_t c = 1; c < count; ++c)
       if (RawPut(T3, 0) != OK) return ABORT;
     if (!AddDuration(&f.durp, &f.durq, n * s_, v_)) return TellTempoOverflow();

@@ -396,9 +396,9 @@ TEST_F(CommandLine, TheExampleProject) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "C7 C7 C7 C7 F7 Fdim7 C7 A7 Dm7 G7 C7 G7 "
-            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 C7 "
-            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 G7 C9\n");
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdim7 Cdom7 Adom7 Dm7 Gdom7 Cdom7 Gdom7 "
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdom7 Cdom7 Cdom7 Gdom7 Fdom7 Cdom7 Cdom7 "
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdom7 Cdom7 Cdom7 Gdom7 Fdom7 Cdom7 Gdom7 Cdom9\n");
 }
 
 TEST_F(CommandLine, MenuCommands) {
@@ -668,7 +668,7 @@ TEST_F(CommandLine, AHeaderLineNamesOnlyADocumentOfItsFolder) {
             "quelmor: alert \"‘../x’ is not a plain file name. A document may only name a file without '/', '..' or "
             "NUL\" -> OK (default)\n"
             "quelmor: some documents could not be opened\n"
-            "Can't open ‘../x’\n");
+            "Can't open ‘../x’ (the alphabet named in ‘g.qmgr’): it is not a plain file name\n");
   EXPECT_EQ(r.out, "");
   // A name too long for a document, in a header line or given to open.
   const std::string name = "-ho." + std::string(30, 'a');
@@ -950,6 +950,67 @@ TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
   }
 }
 
+// The rests that begin and end an item are kept in the MIDI file, as the score and the
+// MIDI log keep them: a rest before the first note dates it, and the file goes on to the
+// item's end, where its fade-out begins.
+TEST_F(CommandLine, TheRestsOfAnItemAreKeptInTheMidiFile) {
+  const std::string python = "/usr/bin/python3";
+  if (!fs::exists(python) || std::system((python + " -c 'import mido' >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "python3-mido is not installed: the MIDI file is not read back";
+  // The notes of the file as mido reads them, the fade-out by its first date and its
+  // steps, and the end.
+  const auto notes = [&](const std::string& file) {
+    const std::string listing = dir + "/tmp/listing";
+    const std::string script = std::string(QM_SOURCE_DIR) + "/tests/soundobjects/midi_listing.py";
+    EXPECT_EQ(std::system((python + " " + script + " " + dir + "/" + file + " >" + listing + " 2>&1").c_str()), 0)
+        << Slurp(listing);
+    std::istringstream in(Slurp(listing));
+    std::string line, shown, fadeStart;
+    int steps = 0;
+    while (std::getline(in, line)) {
+      if (line.find(" note_") != std::string::npos) {
+        shown += line + "\n";
+      } else if (line.find(" control=7 ") != std::string::npos && !shown.empty()) {
+        if (steps++ == 0) fadeStart = line.substr(0, line.find(' '));
+      } else if (line.find("end_of_track") != std::string::npos) {
+        if (steps > 0) shown += "fade-out from " + fadeStart + ", " + std::to_string(steps) + " steps\n";
+        shown += line + "\n";
+      }
+    }
+    return shown;
+  };
+  const struct {
+    const char* grammar;
+    const char* rule;
+    const char* notes;
+  } cases[] = {
+      {"-gr.lead", "S --> - C4 D4\r",
+       "1000 1000.000 note_on channel=0 note=60 velocity=64\n"
+       "2000 2000.000 note_on channel=0 note=60 velocity=0\n"
+       "2000 2000.000 note_on channel=0 note=62 velocity=64\n"
+       "3000 3000.000 note_on channel=0 note=62 velocity=0\n"
+       "fade-out from 3020, 100 steps\n"
+       "5000 5000.000 meta end_of_track\n"},
+      {"-gr.trail", "S --> C4 - -\r",
+       "0 0.000 note_on channel=0 note=60 velocity=64\n"
+       "1000 1000.000 note_on channel=0 note=60 velocity=0\n"
+       "fade-out from 3020, 100 steps\n"
+       "5000 5000.000 meta end_of_track\n"},
+  };
+  for (const auto& c : cases) {
+    Put(c.grammar, c.rule);
+    const std::string file = std::string(c.grammar + 4) + ".mid";
+    const Outcome r =
+        Quelmor({"--menu", "Write MIDI file", "--answer", file, "--menu", "Produce items", "--menu", "Play selection",
+                 c.grammar});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "quelmor: save dialog \"Save file as:\" (MIDI file, default name \"" + file + "\") -> " + file +
+                         " (answered)\n"
+                         "quelmor: question \"Play again ?\" -> No (default)\n");
+    EXPECT_EQ(notes(file), c.notes) << c.rule;
+  }
+}
+
 TEST_F(CommandLine, AMidiLogThatCantBeWrittenFailsTheRun) {
   const Outcome r = Quelmor({"--midi-log", dir + "/no/such/folder/play.log"});
   EXPECT_EQ(r.status, 1);
@@ -1048,14 +1109,15 @@ class Settings : public CommandLine {
 
 TEST_F(Settings, AnItemOfSoundObjectsWaitsForTheirPrototypes) {
   // Its terminals have no prototypes, and the prototypes document can't be read yet:
-  // the item is ignored and nothing is sent.
+  // the item is ignored, nothing is sent, and the play fails.
   const Outcome r = Quelmor({"--midi-log", "t.log", "--menu", "Produce items", "--menu", "Play selection", "--menu",
                              "Compile", "--dump", "Data", "--dump", "Message", "-gr.t"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "quelmor: question \"Since MIDI, MIDI file, or Csound output is active, you may need to load an object "
             "prototypes file. Would you like to do so ?\" -> Yes (default)\n"
-            "quelmor: alert \"This version can't read the sound-object prototypes document yet\" -> OK (default)\n");
+            "quelmor: alert \"This version can't read the sound-object prototypes document yet\" -> OK (default)\n"
+            "quelmor: 'Play selection': This version can't read the sound-object prototypes document yet\n");
   EXPECT_EQ(r.out, "a b\nItem ignored\n");
   EXPECT_EQ(Slurp(dir + "/t.log"), Slurp(std::string(QM_FIXTURES_DIR) + "/midi/produce-reset.log"));
 }
@@ -1195,6 +1257,41 @@ TEST_F(CommandLine, TheSetUpIsLaunchedThroughTheLaunchTable) {
   for (int i = 0; i < 500 && !fs::exists(dir + "/set up; done"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(fs::exists(dir + "/set up; done"));
+}
+
+// Pictures at the end of the run: the README's two pictures of the example project,
+// the item graphic and the piano roll, are the golden ones.
+TEST_F(CommandLine, TheWindowsPicturesAreWrittenAsPNG) {
+  const std::string blues = std::string(QM_SOURCE_DIR) + "/examples/blues/";
+  Outcome r = Quelmor({"--midi-log", "/dev/null", "--menu", "Produce items", "--menu", "Play selection", "--render",
+                       "Graphic=roll.png", blues + "-se.graphics", blues + "-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Use piano roll display ?\" -> Yes (default)"), std::string::npos) << r.err;
+  r = Quelmor({"--midi-log", "/dev/null", "--answer", "Yes", "--answer", "No", "--answer", "No", "--menu",
+               "Produce items", "--menu", "Play selection", "--render", "graphic=item.png", blues + "-se.graphics",
+               blues + "-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // At a pixel for 40 ms: the roll of the 37-second item starts at x 31 with its first
+  // chord, whose C3 lies on the lowest line of the scale, at y 123; the item's first
+  // box starts at x 13, below the ruler's axis, and the picture is as wide as the 37
+  // seconds and 30 characters more (the window is narrower) and as high as the window.
+  ExpectPngs({{dir + "/roll.png", 1006, 133, {{35, 124, 0x8C6135}, {3, 126, 0x007575}}, "pictures/blues-piano-roll.png"},
+              {dir + "/item.png", 1118, 456, {{13, 44, 0x000000}, {13, 14, 0x000000}}, "pictures/blues-item.png"}});
+}
+
+TEST_F(CommandLine, APictureThatCantBeWrittenFailsTheRun) {
+  const std::vector<RunCase> cases = {
+      {"not a graphic window", {"--render", "Data=x.png", "g.qmgr"}, 2,
+       "quelmor: --render needs a graphic window and a file: 'Graphic=FILE.png', not 'Data=x.png'\n", ""},
+      {"no file", {"--render", "Graphic", "g.qmgr"}, 2,
+       "quelmor: --render needs a graphic window and a file: 'Graphic=FILE.png', not 'Graphic'\n", ""},
+      {"nothing drawn", {"--menu", "Produce items", "--render", "Object Prototypes=x.png", "g.qmgr"}, 1,
+       "quelmor: the Object Prototypes window shows no picture to write to 'x.png'\n", ""},
+      {"onto a document of the run", {"--menu", "Produce items", "--render", "Graphic=-ho.t", "g.qmgr"}, 2,
+       "quelmor: the picture '-ho.t' is the document '{dir}/-ho.t' of this run, which the picture would replace\n",
+       ""},
+  };
+  ExpectNothingWritten(cases);
 }
 
 }  // namespace

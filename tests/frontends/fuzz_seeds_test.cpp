@@ -1,6 +1,8 @@
-// The fuzz harnesses' seeds (fuzz/seeds) sorted as fuzz/README says: the grammars that
-// are there to compile do compile and produce an item (and those whose first byte is
-// the play harness's choice play it), and the error seeds stay errors of the compiler.
+// The fuzz harnesses' seeds (fuzz/seeds) sorted as fuzz/README.md says: the grammars
+// that are there to compile do compile and produce an item (those of notes play it, as
+// do those whose first byte is the play harness's choice; terminals without
+// prototypes can't be played by this version), and the error seeds stay errors of the
+// compiler.
 // A seed that drifted from its kind would leave a road of the harnesses unseeded.
 
 #include <filesystem>
@@ -31,11 +33,13 @@ TEST_F(CommandLine, TheFuzzSeedsReachTheRoadsTheyAreFor) {
     // The play harness's first byte chooses its road; the grammar follows it.
     const std::string text = Slurp(e.path().string());
     Put("g.qmgr", plays ? text.substr(1) : text);
-    const Outcome r = Quelmor({"--midi-log", "g.log", "--menu", "Produce items", "--menu", "Play selection",
-                               "--dump", "Data", "g.qmgr"});
+    const bool notes = plays || name.rfind("notes_", 0) == 0;
+    std::vector<std::string> args = {"--midi-log", "g.log", "--menu", "Produce items", "--dump", "Data", "g.qmgr"};
+    if (notes) args.insert(args.begin() + 4, {"--menu", "Play selection"});
+    const Outcome r = Quelmor(args);
     EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_NE(r.out, "") << name;
-    if (plays || name.rfind("notes_", 0) == 0) {
+    if (notes) {
       EXPECT_NE(Slurp(dir + "/g.log").find(": 9"), std::string::npos) << name;   // notes played
     }
     ++compiling;
