@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -161,14 +162,26 @@ void BM_JackLateness(benchmark::State& state) {
     WaitForEmptyBuffer();
     plat::WaitMicroseconds(100000);   // a few more cycles for the last ones
   }
-  // They come in the order sent.
+  // Each message captured is the one sent with its bytes that was due nearest to when
+  // it came (a key comes back every 48 ms): lost or doubled ones on the way can't
+  // shift the others.
+  std::map<std::pair<uint8_t, uint8_t>, std::vector<double>> dueOf;   // ns, in order
+  for (const MIDIEvent& e : item)
+    dueOf[{e.data1, e.data2}].push_back(static_cast<double>(ClockZero) + static_cast<double>(e.time) * 1e6);
   const std::vector<MidiCapture::Event> got = capture->Events();
-  lost = item.size() > got.size() ? item.size() - got.size() : 0;
-  for (std::size_t i = 0; i < got.size() && i < item.size(); ++i) {
-    if (got[i].bytes[1] != item[i].data1 || got[i].bytes[2] != item[i].data2) ++wrong;
-    const double due = static_cast<double>(ClockZero) + static_cast<double>(item[i].time) * 1e6;
-    lateUs.push_back((static_cast<double>(got[i].host) - due) / 1000.0);
+  for (const MidiCapture::Event& g : got) {
+    const auto it = dueOf.find({g.bytes[1], g.bytes[2]});
+    if (it == dueOf.end()) {
+      ++wrong;
+      continue;
+    }
+    const std::vector<double>& due = it->second;
+    const double at = static_cast<double>(g.host);
+    auto next = std::lower_bound(due.begin(), due.end(), at);
+    if (next == due.end() || (next != due.begin() && at - *(next - 1) < *next - at)) --next;
+    lateUs.push_back((at - *next) / 1000.0);
   }
+  lost = item.size() > got.size() ? item.size() - got.size() : 0;
   plat::UseVirtualClock();
   if (lateUs.empty()) return;
   std::sort(lateUs.begin(), lateUs.end());
@@ -178,7 +191,7 @@ void BM_JackLateness(benchmark::State& state) {
   state.counters["late max us"] = lateUs.back();
   state.counters["early max us"] = -lateUs.front();
   state.counters["lost"] = static_cast<double>(lost);
-  state.counters["out of order"] = static_cast<double>(wrong);
+  state.counters["unknown"] = static_cast<double>(wrong);
 }
 BENCHMARK(BM_JackLateness)->Unit(benchmark::kMillisecond)->Iterations(1);
 
