@@ -198,11 +198,17 @@ void InstallAppleEventHandlers() {
   // The remote-control events of the application's own class join with remote control.
 }
 
+// The history entries of the driver's start-up: those after the mark, that many.
+int gMidiStartupMark = 0;
+int gMidiStartupLines = 0;
+
 int RegisterMidiDrivers() {
   Oms = 0;
   if (Hbutt[kOmsBox] != nullptr) plat::SetControlValue(Hbutt[kOmsBox], 0);
   PleaseWait();
-  // The driver starts here once it is part of this build; its result is not looked at.
+  // Whatever part of the driver started is what the session has: every sender asks
+  // IsMidiDriverOn, so the result is not looked at here.
+  InitCoreMidiDriver();
   return OK;
 }
 
@@ -413,8 +419,11 @@ int StartUp() {
   HideWindowOf(wInfo);
   int unused = 0;
   LoadSettings(1, 1, 1, 0, &unused);
+  gMidiStartupMark = Jmessage;
   RegisterMidiDrivers();
+  if (SetDriver() != OK) return ABORT;
   LoadMidiDriverStartup();
+  gMidiStartupLines = static_cast<int>(MessagesSince(gMidiStartupMark).size());
   ClearWindow(1, wCsoundTables);
   if (ResetScriptQueue() != OK) return ABORT;
   CurrentDir = WindowParID[wScript];
@@ -466,6 +475,13 @@ int StartUp() {
   SessionTime = plat::Microseconds();
   HideWindowOf(wInfo);
   return OK;
+}
+
+std::vector<std::string> MidiStartupMessages() {
+  std::vector<std::string> lines = MessagesSince(gMidiStartupMark);
+  const std::size_t n = static_cast<std::size_t>(gMidiStartupLines);
+  if (lines.size() > n) lines.resize(n);
+  return lines;
 }
 
 int RunEventLoop() {

@@ -12,6 +12,7 @@
 // chosen from the menu, sent by another application or run by a script alike.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 extern uint64_t SessionTime;   // the clock (microseconds) when the event loop started, or when it was reset
@@ -32,6 +33,11 @@ int Inits();          // sets every default and makes the initial data spaces; O
 // session ends through QuitSession); ABORT when start-up can't go on or the user
 // chose to quit at once (straight to Shutdown).
 int StartUp();
+
+// The lines the MIDI driver's start-up showed in the Message window (signing in, the
+// endpoints, the reading of "-md.startup"), oldest first, in Mac Roman: a front end
+// without a Message window repeats them.
+std::vector<std::string> MidiStartupMessages();
 
 int RunEventLoop();   // MainEvent turns until one returns QUIT or EventState holds it; QUIT
 int QuitSession();    // the shut-down script unless a script runs or memory ran out; OK

@@ -39,6 +39,16 @@ bool TakeMidiLog(const std::string& a, CommandLineOptions* o) {
   return true;
 }
 
+bool TakeMidiTo(const std::string& a, CommandLineOptions* o) {
+  o->midiTo = a;
+  return true;
+}
+
+bool TakeMidiList(const std::string&, CommandLineOptions* o) {
+  o->listMidi = true;
+  return true;
+}
+
 bool TakeDump(const std::string& a, CommandLineOptions* o) {
   const int w = WindowNamed(a);
   if (w < 0 || !Editable[w]) {
@@ -91,7 +101,9 @@ const OptionSpec kOptions[] = {
     {"--field", "W/FIELD=TEXT", TakeField, "type TEXT into the field FIELD (its label or number) of dialog W"},
     {"--do", "LINE", TakeScriptLine, "run LINE as a script line (an instruction or a menu command's text)"},
     {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},
-    {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI and write each message sent to FILE"},
+    {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI (or to --midi-to's) and write each message sent to FILE"},
+    {"--midi-to", "NAME", TakeMidiTo, "play to the MIDI destination of that name (or a unique prefix)"},
+    {"--midi-list", nullptr, TakeMidiList, "list the MIDI destinations and sources, and exit"},
     {"--render", "W=FILE", TakeRender, "write the picture of the graphic window W (e.g. Graphic) to FILE as PNG"},
     {"--version", nullptr, TakeVersion, "print the version and exit"},
     {"--help", "[TOPIC]", TakeHelp, "this text; TOPIC menus, windows or dialogs: their names"},

@@ -29,6 +29,7 @@
 #include "core/versions.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "frontends/batch_midi.h"
 #include "frontends/command_line_options.h"
 #include "frontends/help_entry.h"
 #include "frontends/help_topics.h"
@@ -225,7 +226,9 @@ class BatchRun {
 
   // The clock, Ctrl-C, the answers and the application's start-up: false when start-up failed.
   bool StartApplication() {
-    plat::UseVirtualClock();
+    // Real MIDI plays on the real clock; the log's virtual destination on the virtual one.
+    if (options_.midiLog.empty() || !options_.midiTo.empty()) ChooseBatchMidi();
+    else plat::UseVirtualClock();
     CatchInterrupts();
     for (const std::string& a : options_.answers) responder_.QueueAnswer(a);
     plat::SetResponder(&logging_);
@@ -238,9 +241,9 @@ class BatchRun {
     return false;
   }
 
-  // The MIDI log's driver, when a log is asked for.
+  // The MIDI log, when one is asked for, with its driver unless the run plays to real MIDI.
   void StartMidiLog() const {
-    if (!options_.midiLog.empty()) ::StartMidiLog();
+    if (!options_.midiLog.empty()) ::StartMidiLog(!options_.midiTo.empty());
   }
 
   // The MIDI log's file, opened once the documents are read and never onto one of
@@ -343,6 +346,7 @@ class BatchRun {
       status_ = 1;
     }
     if (TellFailures("")) status_ = 1;
+    if (started_ != ABORT && !TellMidiStartup(options_.midiTo, std::cerr)) misused_ = true;
     TellWhereOpened(untold);
     quit_ = started_ != OK;
   }
@@ -417,6 +421,7 @@ class BatchRun {
   // Every way out after start-up ends here, before the responder goes: the exit
   // status. An answer that fitted no prompt is a wrong use of the options.
   int Finish(int status) {
+    FinishBatchMidi();
     if (!FinishMidiLog()) {
       std::cerr << "quelmor: the MIDI log could not be written\n";
       if (status == 0) status = 1;
@@ -584,6 +589,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!BatchRun::CheckEnvironment()) return 2;
+  if (options.listMidi) {
+    ChooseBatchMidi();
+    return ListMidiEndpoints(std::cout, std::cerr);
+  }
   BatchRun run(options);
   if (!run.StartApplication()) return 1;
   // The lists come from the tables of the started program.
