@@ -14,6 +14,7 @@
 #include "core/file_name_length.h"
 #include "core/file_types.h"
 #include "core/floating_dialogs.h"
+#include "core/interaction_document.h"
 #include "core/keyboard_document.h"
 #include "core/keyboard_tokens.h"
 #include "core/messages.h"
@@ -23,6 +24,7 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "midi/midi_driver.h"
 #include "midi/orchestra_document.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
@@ -292,6 +294,26 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     }
     opened[w] = true;
     if (Editable[w] && w != wHelp) LastEditWindow = w;
+    if (w == wInteraction) {
+      // Read as the tasks read it: a script is compiled, the numeric form printed as one.
+      Interactive = 1;
+      if (IsMidiDriverOn()) OutMIDI = 1;
+      SetButtons(YES);
+      LoadedIn = CompiledIn = 0;
+      int16_t refnum = -1;
+      const int err = MyOpen(&file, plat::fsRdPerm, &refnum);
+      if (err != 0) {
+        TellError(39, err);
+        TraceLine("QM2 was unable to open ‘%s’… [Error code %ld]\r"_mr, name.c_str(), err);
+        FileName[w][0] = '\0';
+        error = true;
+      } else if (ReadInteraction(refnum) != 1) {
+        error = true;
+      } else {
+        SetName(w, 0, 1);
+      }
+      continue;
+    }
     if (ReadByLoader(w)) {
       const int r = ReadWithLoader(w, &file);
       if (r == 1) {

@@ -13,15 +13,8 @@
 #include "platform/macroman.h"
 #include "platform/windows.h"
 
-int32_t WaitKey[kWaitTags + 1];
-int32_t WaitChan[kWaitTags + 1];
-int32_t PlayChan;
-double SpeedRange;
-
 void InitSynchronisationGlobals() {
-  for (int i = 0; i <= kWaitTags; ++i) WaitKey[i] = WaitChan[i] = -1;
-  PlayChan = -1;
-  SpeedRange = 6.0;
+  // The bindings the waits read are the interaction tables' (InitInteractionTables).
 }
 
 namespace {

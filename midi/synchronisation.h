@@ -5,18 +5,15 @@
 
 #include <cstdint>
 
+#include "core/interaction_tables.h"
 #include "timing/phase_diagram.h"
 
-inline constexpr int kWaitTags = 64;   // synchronisation tags W1..W64
+inline constexpr int kWaitTags = MAXWAIT;   // synchronisation tags W1..W64
 
-// Per tag 1..64: the key and channel (1..16) of its NoteOn, -1 unbound (the tag then
-// waits for a click).
-extern int32_t WaitKey[kWaitTags + 1];
-extern int32_t WaitChan[kWaitTags + 1];
-
-extern int32_t PlayChan;    // channel of the start-play key, -1 unbound: a synchronised start then
-                            // waits for a MIDI Start or Continue message
-extern double SpeedRange;   // range of the tempo controller (6.0)
+// The tags' NoteOns (WaitKey, WaitChan: -1 unbound, the tag then waits for a click),
+// the start-play key's channel (PlayChan, -1 unbound: a synchronised start then waits
+// for a MIDI Start or Continue message) and the tempo controller's range are in
+// core/interaction_tables.h.
 
 // Waits for a NoteOn of key on channel (1..16) with a velocity above 0, or for a
 // click; a channel of 0 or less or a negative key waits for the click alone. 1 at once

@@ -93,6 +93,10 @@ TEST_F(DocumentLoaders, AGrammarBringsTheDocumentsItNames) {
   ASSERT_EQ(plat::FSMakeFSSpec(plat::kVolume, plat::FolderID(At("song")), "-gr.song", &spec), 0);
   int16_t ref = -1;
   ASSERT_EQ(MyOpen(&spec, plat::fsRdPerm, &ref), 0);
+  // The interaction that is not there is looked for by the user, who gives up.
+  plat::Reply cancel;
+  cancel.cancelled = true;
+  responder.Expect(plat::PromptKind::OpenFile, "Select a file:", cancel);
   // The grammar's result is the settings'.
   EXPECT_EQ(LoadGrammar(&spec, ref), 1);
   EXPECT_EQ(Text(wGrammar), "-ho.song\r-gl.song\r-in.song\r-se.song\r-tb.song\r-md.song\r-or.song\rS --> X\r");
@@ -114,7 +118,7 @@ TEST_F(DocumentLoaders, AGrammarBringsTheDocumentsItNames) {
   EXPECT_EQ(CurrentMIDIprogram[3], 20);
   // Every document whose reader this version lacks is told, and the load went on.
   const char* const told[] = {
-      "‘-in.song’ was not loaded: this version can't read the interaction document yet",
+      "‘-in.song’ was not loaded: the interaction document was not found, and the ‘Interactive’ switch was turned off",
       "‘-tb.song’ was not loaded: this version can't read the time-base document yet",
   };
   std::string trace;

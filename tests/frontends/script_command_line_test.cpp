@@ -32,10 +32,10 @@ TEST_F(CommandLine, DoRunsScriptLines) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: 'MIDI channel 17': Number out of range [1..16]\n");
+  // An interaction binding is made from the command line too.
   r = Quelmor({"--do", "IN Derive further C4 channel 1", "-gr.x"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quelmor: 'IN Derive further C4 channel 1': This version can't run the script instruction: IN "
-                   "Derive further\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 // A script document opens into the Script window; "Execute script" runs it: its item
@@ -103,6 +103,29 @@ TEST_F(CommandLine, TheStartUpAndShutDownScriptsAreToldWhenTheyFail) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: ‘+sc.shutdown’ is not a script file: its first line is not “// Quelmor version …”\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Timed input replayed on the virtual source: the start-play key of the interaction
+// starts the performance, whose first note follows the key by the set-up time and
+// one poll of the input; a line that does not read fails the run before it starts.
+TEST_F(CommandLine, TimedInputStartsAPerformance) {
+  Put("-in.t", "QM2 script\rIN Start play C4 channel 1\r");
+  Put("keys.log", "5000: 90 3C 40\n");
+  Outcome r = Quelmor({"--midi-log", "out.log", "--midi-in-log", "keys.log", "--click",
+                       "Input and output settings/Synchronize start", "--do", "Play C4", "-in.t"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string log = Slurp(dir + "/out.log");
+  EXPECT_NE(log.find("5710: 90 3C 40\n6710: 90 3C 00\n"), std::string::npos) << log;
+  Put("bad.log", "5000: 90 3C 40\n60 90\n");
+  r = Quelmor({"--midi-log", "out.log", "--midi-in-log", "bad.log", "--do", "Play C4"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: the MIDI input log 'bad.log', line 2 '60 90': the date must be followed by ':'\n");
+  r = Quelmor({"--midi-in-log", "keys.log", "--do", "Play C4"});
+  EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace
