@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/window_activation.h"
+#include "core/time_base_document.h"
 #include "core/document_header.h"
 #include "core/document_saves.h"
 #include "core/document_windows.h"
@@ -42,6 +43,10 @@ int OwnSaver(int d, int asking) {
     return SaveKeyboard(&spec) == 1 ? OK : NO;
   }
   if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
+  if (d == wTimeBase) {
+    plat::FSSpec spec;
+    return SaveTimeBase(&spec) == 1 ? OK : NO;
+  }
   char line[kMessageSize];
   std::snprintf(line, sizeof line, "This version can't save the %s document yet", DocumentTypeName[d]);
   Alert1(line);

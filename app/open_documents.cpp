@@ -22,6 +22,7 @@
 #include "core/run_switches.h"
 #include "core/settings_document.h"
 #include "core/text_layer.h"
+#include "core/time_base_document.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "midi/midi_driver.h"
@@ -274,7 +275,7 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       error = true;
       continue;
     }
-    if (!ReadAsText(w) && !ReadByLoader(w)) {
+    if (!ReadAsText(w) && !ReadByLoader(w) && w != wTimeBase) {
       TraceLine("QM2 can't open file ‘%s’ from the Finder…"_mr, name.c_str());
       error = true;
       continue;
@@ -294,6 +295,21 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     }
     opened[w] = true;
     if (Editable[w] && w != wHelp) LastEditWindow = w;
+    if (w == wTimeBase) {
+      int16_t refnum = -1;
+      const int err = MyOpen(&file, plat::fsRdPerm, &refnum);
+      if (err != 0) {
+        TellError(39, err);
+        TraceLine("QM2 was unable to open ‘%s’… [Error code %ld]\r"_mr, name.c_str(), err);
+        FileName[w][0] = '\0';
+        error = true;
+      } else if (LoadTimeBase(refnum) != 1) {
+        error = true;
+      } else {
+        QMActivateWindow(-10, wTimeBase);
+      }
+      continue;
+    }
     if (w == wInteraction) {
       // Read as the tasks read it: a script is compiled, the numeric form printed as one.
       Interactive = 1;

@@ -21,6 +21,7 @@
 #include "core/text_layer.h"
 #include "core/versions.h"
 #include "core/window_table.h"
+#include "core/value_lines.h"
 #include "core/windows.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
@@ -32,54 +33,9 @@ constexpr int kInteractionFileType = 8;
 constexpr int kOldTagCount = 8, kOldParameterCount = 16;
 constexpr int kMaxParam = kKParameterSlots - 1;   // K1 .. K127
 
-// Why a numeric document was not read: empty when it read.
-struct Reader {
-  int16_t refnum;
-  int32_t pos = 0;
-  std::string why;
-
-  // The next line, trimmed; false at the end or after a read error.
-  bool Line(std::string* out) {
-    const int r = ReadLineText(1, 1, refnum, 1, LineForm::Trimmed, out, &pos);
-    return r == 1 || (r == STOP && !out->empty());
-  }
-  bool Fail(const std::string& text) {
-    if (why.empty()) why = text;
-    return false;
-  }
-  // A whole number in lo..hi.
-  bool Long(int32_t* v, long lo, long hi, const char* what) {
-    std::string s;
-    if (!Line(&s)) return Fail(std::string("the file ends before ") + what);
-    long x = 0;
-    const char* first = s.c_str() + (s[0] == '+' ? 1 : 0);
-    const auto [end, ec] = std::from_chars(first, s.c_str() + s.size(), x);
-    if (ec != std::errc() || end != s.c_str() + s.size()) return Fail(std::string(what) + " is not a number: " + s);
-    if (x < lo || x > hi) return Fail(std::string(what) + " is out of range: " + s);
-    *v = static_cast<int32_t>(x);
-    return true;
-  }
-  bool Key(int32_t* v, const char* what) { return Long(v, -1, 127, what); }
-  bool Chan(int32_t* v, const char* what) {
-    if (!Long(v, -1, 16, what)) return false;
-    if (*v == 0) return Fail(std::string(what) + " is out of range: 0");
-    return true;
-  }
-  bool Real(double* v, const char* what) {
-    std::string s;
-    if (!Line(&s)) return Fail(std::string("the file ends before ") + what);
-    double x = 0.;
-    const auto [end, ec] = std::from_chars(s.c_str(), s.c_str() + s.size(), x);
-    if (ec != std::errc() || end != s.c_str() + s.size() || !(x > -1e9 && x < 1e9))
-      return Fail(std::string(what) + " is not a number: " + s);
-    *v = x;
-    return true;
-  }
-};
-
 // An old document's metronome line (beats a minute, a decimal or a fraction) as
 // Qclock / Pclock.
-bool OldMetronome(Reader& in, double* q, double* p) {
+bool OldMetronome(ValueLines& in, double* q, double* p) {
   std::string s;
   if (!in.Line(&s) || s.size() > 31) return in.Fail("a metronome value does not read");
   uint32_t num = 0, den = 1;
@@ -98,7 +54,7 @@ bool OldMetronome(Reader& in, double* q, double* p) {
   return true;
 }
 
-bool ReadNumeric(Reader& in, int version) {
+bool ReadNumeric(ValueLines& in, int version) {
   int32_t ignored = 0;
   if (!in.Key(&DeriveFurtherKey, "DeriveFurtherKey")) return false;
   MuteOffChan = MuteOnChan = -1;
@@ -208,13 +164,13 @@ ReturnCode ReadInteraction(int16_t refnum) {
   ShowMessage(1, wMessage, line);
   ++LoadOn;
   const InteractionSnapshot before = SaveInteractionTables();
-  Reader in{refnum, 0, {}};
+  ValueLines in{refnum, 0, {}};
   std::string text;
   int version = 0;
   bool ok = true, textForm = false;
   // An HTML head is passed over; then the version and saved-as lines.
   do {
-    ok = in.Line(&text);
+    ok = in.Header(&text);
   } while (ok && !text.empty() && text[0] == '<');
   // A text without a header line is a script as it was typed.
   char versionName[kVersionNameSize] = "";
@@ -222,7 +178,7 @@ ReturnCode ReadInteraction(int16_t refnum) {
   if (ok && header) ok = CheckVersion(&version, text.c_str(), FileName[wInteraction]) == 1;
   if (ok && !header) textForm = true;
   std::string saved;
-  if (ok && header) ok = in.Line(&saved);
+  if (ok && header) ok = in.Header(&saved);
   if (ok && p_FileInfo != nullptr) {
     const std::size_t date = saved.find("Date:");
     if (date != std::string::npos) MystrcpyStringToHandle(&(*p_FileInfo)[wInteraction], saved.c_str() + date);
