@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/interaction_tables.h"
+#include "core/return_code.h"
 #include "timing/phase_diagram.h"
 
 inline constexpr int kWaitTags = MAXWAIT;   // synchronisation tags W1..W64
@@ -24,5 +25,15 @@ int WaitForNoteOn(int channel, int key);
 // 1..64). 1 at once when OkWait is 0; else 1 after the last one, or the first result
 // of WaitForNoteOn other than 1 and RESUME.
 int WaitForTags(Hdl<SpecNode> list);
+
+// What WaitKeyStrokeOrAppleEvent waits for.
+enum WaitKind : int { kWaitKey = 0, kWaitAppleEvent = 1, kWaitMIDIStart = 2, kWaitMIDIStop = 3, kWaitMIDIContinue = 4 };
+
+// Waits for the key ch (with the command key when cmd, without it otherwise), a remote
+// event of that class and id, or a MIDI Start, Stop or Continue message (outside a
+// system-exclusive message), as kind says; a click ends any of them. 1 when the wait
+// ended; 1 at once when OkWait is 0; 0 for kind 0 with no character.
+ReturnCode WaitKeyStrokeOrAppleEvent(char ch, int cmd, int kind, uint32_t eventClass, uint32_t eventId,
+                                     const char* classText, const char* idText);
 
 void InitSynchronisationGlobals();

@@ -112,8 +112,14 @@ ReturnCode WaitFor(const ScriptCall& c) {
   if (const int r = Drained(); r != OK) return r;
   if (MIDIfileOn) return OK;
   if (note) return WaitForNoteOn(channel, key) == ABORT ? ABORT : OK;
-  // Keys and MIDI real-time messages are awaited once the listener reads them.
-  return CantRunInstruction(c.n);
+  const auto waited = [](int r) { return r == OK ? OK : 0; };
+  if (std::strcmp(text, "Start") == 0) return waited(WaitKeyStrokeOrAppleEvent(0, 0, kWaitMIDIStart, 0, 0, "", ""));
+  if (std::strcmp(text, "Stop") == 0) return waited(WaitKeyStrokeOrAppleEvent(0, 0, kWaitMIDIStop, 0, 0, "", ""));
+  if (std::strcmp(text, "Continue") == 0)
+    return waited(WaitKeyStrokeOrAppleEvent(0, 0, kWaitMIDIContinue, 0, 0, "", ""));
+  if (std::strcmp(text, "space") == 0) return waited(WaitKeyStrokeOrAppleEvent(' ', 0, kWaitKey, 0, 0, "", ""));
+  if (known) return waited(WaitKeyStrokeOrAppleEvent(text[4], 1, kWaitKey, 0, 0, "", ""));
+  return WaitKeyStrokeOrAppleEvent(text[0], 0, kWaitKey, 0, 0, "", "");
 }
 
 // Instruction 104: a synchronisation tag's NoteOn.
