@@ -1,5 +1,6 @@
 // Loading a document that holds values from any bytes, with the loader of its kind:
-// settings, MIDI driver settings, keyboard, MIDI orchestra, weights or decisions. The
+// settings, MIDI driver settings, keyboard, MIDI orchestra, weights, decisions, time
+// base or interaction (its numeric form, or its text compiled as a script). The
 // kind is QM_FUZZ_VALUES; the open dialog of a loader that asks for its file is
 // answered with the input's file, any other prompt takes its default. The weights and
 // the decisions are read into a small grammar compiled first. The session's heap and
@@ -12,10 +13,13 @@
 #include <string>
 
 #include "core/file_access.h"
+#include "core/interaction_document.h"
 #include "core/keyboard_document.h"
 #include "core/midi_driver_settings.h"
 #include "core/settings_document.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
+#include "core/time_base_document.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "fuzz/fuzz_session.h"
@@ -31,7 +35,7 @@
 
 namespace {
 
-enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions };
+enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions, kTimebase, kInteraction };
 constexpr Kind kKind = QM_FUZZ_VALUES;
 
 // The open dialog chooses the input's file; every other prompt takes its default.
@@ -55,6 +59,8 @@ const char* FileNameOf(Kind kind) {
     case kOrchestra: return "-or.f";
     case kWeights: return "-wg.f";
     case kDecisions: return "dec.f";
+    case kTimebase: return "-tb.f";
+    case kInteraction: return "-in.f";
   }
   return "f";
 }
@@ -113,6 +119,20 @@ void Load(const std::string& name, const plat::FSSpec& spec) {
     case kDecisions:
       LoadDecisions(0);
       break;
+    case kTimebase: {
+      std::snprintf(FileName[wTimeBase], sizeof FileName[wTimeBase], "%s", name.c_str());
+      const int16_t ref = OpenForReading(spec);
+      if (ref != -1) LoadTimeBase(ref);
+      break;
+    }
+    case kInteraction: {
+      std::snprintf(FileName[wInteraction], sizeof FileName[wInteraction], "%s", name.c_str());
+      Interactive = 1;
+      LoadedIn = CompiledIn = 0;
+      const int16_t ref = OpenForReading(spec);
+      if (ref != -1) ReadInteraction(ref);
+      break;
+    }
   }
 }
 
@@ -130,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   gResponder.path = fuzz::WriteFile(name, data, size);
   plat::FSSpec spec;
   if (plat::MakeSpecFromPath(gResponder.path, &spec) != 0) return 0;
-  if (kKind == kDriver || kKind == kOrchestra) StartDriver();
+  if (kKind == kDriver || kKind == kOrchestra || kKind == kInteraction) StartDriver();
   if ((kKind == kWeights || kKind == kDecisions) && !CompileSmallGrammar()) return 0;
   fuzz::WithinBudget([&] { Load(name, spec); });
   return 0;

@@ -267,8 +267,10 @@ int FlushDriver() {
 int GetNextMIDIevent(MIDIEvent* e, int wait, int /*ignored*/) {
   if (e == nullptr || !CoreMidiInputOn) return 0;
   for (;;) {
-    // A back end whose real-time thread hands input over through a ring: its packets
-    // join the queue here, and what its full ring lost counts as the queue's overflow.
+    // What the queue holds came first. Then a back end whose real-time thread hands
+    // input over through a ring: its packets join the queue here, and what its full
+    // ring lost counts as the queue's overflow.
+    if (CMRemoveEventFromQueue(e)) return OK;
     if (plat::DeliverMIDIInput() > 0) CMNoteOverflow();
     if (CMRemoveEventFromQueue(e)) return OK;
     if (!wait) return 0;

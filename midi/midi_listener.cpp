@@ -464,6 +464,8 @@ ReturnCode ListenMIDI(int /*x*/, int /*y*/, int /*z*/) {
 ReturnCode Ctrl_adjust(MIDIEvent* e, int s, int controller, int value) {
   if (!IsMidiDriverOn()) return ABORT;
   int result = 0;
+  // Only a control change sets a K parameter or the tempo.
+  if ((s & 0xF0) != kControl) return 0;
   if (ParamControlChan > 0) {
     for (int i = 1; i <= MAXPARAMCTRL; ++i) {
       if (ParamChan[i] < 1 || ParamChan[i] > 16 || s != 0xAF + ParamChan[i] || controller != ParamControl[i]) continue;
