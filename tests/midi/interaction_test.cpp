@@ -14,6 +14,7 @@
 #include "midi/input_queue.h"
 #include "midi/interaction.h"
 #include "midi/midi_listener.h"
+#include "midi/midi_output.h"
 #include "midi/note_names.h"
 #include "timing/play_road.h"
 #include "tests/timing/performance_fixture.h"
@@ -160,6 +161,24 @@ TEST_F(Interaction, TheListenerSteersWhatItsBindingsName) {
   Play({64});
   EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
   EXPECT_EQ(RunningStatus, 0);
+}
+
+TEST_F(Interaction, TheMuteKeysSilenceTheNewNotes) {
+  ASSERT_EQ(Compile("IN Mute ON C4 channel 1\rIN Mute OFF D4 channel 1\r"), OK);
+  Interactive = 1;
+  Play({0x90, 60, 64});
+  EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
+  EXPECT_EQ(Mute, 1);
+  int last = 0;
+  MIDIEvent on{0, kThreeByteEvent, 0x90, 67, 80}, off{0, kThreeByteEvent, 0x90, 67, 0};
+  ClearLog();
+  EXPECT_EQ(SendToDriver(0, 0, &last, &on), OK);
+  EXPECT_EQ(SendToDriver(0, 0, &last, &off), OK);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"0: 90 43 00"}));
+  Play({0x90, 62, 64});
+  EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
+  EXPECT_EQ(Mute, 0);
+  Mute = 0;
 }
 
 TEST_F(Interaction, TempoKeysOfOneKeyDoNotDivideByZero) {
