@@ -3,6 +3,7 @@
 #include "app/action_commands.h"
 #include "app/device_commands.h"
 #include "app/file_commands.h"
+#include "app/prototype_pages.h"
 #include "app/task_commands.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
@@ -47,6 +48,7 @@
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/file_save_dialog.h"
 #include "soundobjects/midi_file_writer.h"
+#include "soundobjects/prototype_store.h"
 #include "timing/item_timing.h"
 #include "timing/time_accuracy_settings.h"
 
@@ -339,6 +341,7 @@ int DoDialog(const plat::Event& e) {
     case wKeyboard: return Keyboard(item);
     default: break;
   }
+  if (IsWindowIndex(w) && PrototypeWindow(w)) return DoPrototypePage(w, item);
   if (dialog == ResumeStopPtr || dialog == ResumeUndoStopPtr) return PauseButton(dialog, item);
   if (dialog == MIDIkeyboardPtr) return NoteNames(item);
   if (dialog == StrikeModePtr) return StrikeMode(item);

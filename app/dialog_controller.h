@@ -4,8 +4,8 @@
 // This version has the actions of the control panel, of the Metronom, Buffer, Graphic
 // settings, Time accuracy, Random and Keyboard dialogs, of the floating note-name,
 // strike mode, file save preferences, tuning and default performance values dialogs,
-// and of the floating Resume/Stop dialogs, and marks a dialog typed into; a click
-// elsewhere is not used.
+// and of the floating Resume/Stop dialogs, the import of a MIDI file into a prototype
+// (app/prototype_pages.h), and marks a dialog typed into; a click elsewhere is not used.
 
 #include "platform/events.h"
 
