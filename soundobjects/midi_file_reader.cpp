@@ -239,7 +239,13 @@ int64_t MIDIfileDate(const MIDIfileSurvey& s, uint64_t tick) {
   const uint64_t division = static_cast<uint64_t>(s.division);
   if (!s.tempoFound || tick < s.tempoTick) return TicksToMs(tick, kDefaultMIDItempo, division);
   // The ticks before the tempo at the standard tempo, those after at the file's, in one
-  // sum of µs so that nothing is cut before the end.
+  // sum of µs so that nothing is cut before the end: in 64 bits while it fits (ticks
+  // below 2^38, a tempo below 2^24), else in 128.
+  constexpr uint64_t kFits = uint64_t{1} << 38;
+  if (tick < kFits) {
+    const uint64_t us64 = s.tempoTick * kDefaultMIDItempo + (tick - s.tempoTick) * static_cast<uint32_t>(s.tempo);
+    return static_cast<int64_t>(us64 / (division * 1000u));
+  }
   const unsigned __int128 us = static_cast<unsigned __int128>(s.tempoTick) * kDefaultMIDItempo +
                                static_cast<unsigned __int128>(tick - s.tempoTick) * static_cast<uint32_t>(s.tempo);
   const unsigned __int128 ms = us / (static_cast<unsigned __int128>(division) * 1000u);
@@ -322,9 +328,11 @@ ReturnCode ReadMIDItracks(const unsigned char* bytes, std::size_t n, const MIDIf
   *tracks = nullptr;
   if (!s.Takeable()) return ABORT;
   const int32_t count = static_cast<int32_t>(s.tracks.size());
+  // At least one stream, so that a file of no track still gives a handle; every one
+  // starts empty, as the release reads them all.
   Hdl<MIDIstream> streams = GiveSpaceFor<MIDIstream>(std::max(count, 1));
   if (streams == nullptr) return ABORT;
-  for (int32_t t = 0; t < count; ++t) (*streams)[t] = MIDIstream{0, 0, 1, 1, 1000000, 0, nullptr, 0};
+  for (int32_t t = 0; t < HandleCount(streams); ++t) (*streams)[t] = MIDIstream{0, 0, 1, 1, 1000000, 0, nullptr, 0};
   *tracks = streams;
   // Each message's date once: events on one tick share it.
   struct Filler {

@@ -282,6 +282,20 @@ TEST_F(MidiFileReader, EachErrorIsToldWithItsByteAndTrack) {
   }
 }
 
+// A header that counts fewer tracks than the file holds: the tracks it counts are read,
+// and the user is told of the others.
+TEST_F(MidiFileReader, TheTracksTheHeaderCountsAreRead) {
+  const Bytes notes = Track(Cat({{0x00, 0x90, 0x3C, 0x40}, kEnd}));
+  ASSERT_EQ(Read(Cat({Header(1, 1, 96), notes, notes})), OK);
+  EXPECT_EQ(StreamListing(), "0 0: 90 3C 40\n");
+  EXPECT_EQ(Message(), "This file holds more tracks than its header counts: only the first 1 were read");
+  ASSERT_EQ(Read(Cat({Header(1, 0, 96), notes})), OK);
+  EXPECT_EQ(StreamListing(), "");
+  EXPECT_EQ(Message(), "This file holds more tracks than its header counts: only the first 0 were read");
+  ASSERT_EQ(Read(Cat({Header(0, 1, 96), notes, {0, 0}})), OK);
+  EXPECT_EQ(Message(), "2 bytes after the last track of this file were not read");
+}
+
 TEST_F(MidiFileReader, VariableLengthNumbersHaveAtMostFourBytes) {
   const struct {
     Bytes bytes;
