@@ -1,5 +1,6 @@
 #include "soundobjects/midi_file_import.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -215,8 +216,7 @@ ReturnCode ImportMIDIfile(int32_t j) {
   if (ReadMIDIfile(&preserve) != OK) return 5;
   MyDisposeHandle(&(*pp_MIDIcode)[j]);
   (*p_MIDIsize)[j] = 0;
-  if (Stream.pclock > 0 && Stream.qclock > 0)
-    (*p_Tref)[j] = static_cast<int32_t>(std::trunc(1000. * Stream.pclock / Stream.qclock));
+  if (Stream.qclock > 0) (*p_Tref)[j] = static_cast<int32_t>(std::trunc(1000. * Stream.pclock / Stream.qclock));
   const ReturnCode r = PasteStreamToPrototype(j);
   EmptyStream();
   if (preserve) (*p_DefaultChannel)[j] = -1;

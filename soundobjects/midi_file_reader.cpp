@@ -155,7 +155,8 @@ struct Counter {
   void Tempo(uint64_t tick, int tempo) {
     lastTick = std::max(lastTick, tick);
     if (survey->tempoFound) {
-      ++survey->ignoredTempi;
+      // The same tempo again changes nothing.
+      if (tempo != survey->tempo) ++survey->ignoredTempi;
       return;
     }
     survey->tempoFound = true;

@@ -18,7 +18,8 @@
 // records each (a record a byte, dated in ms), which are merged into one stream by
 // date. Only the first tempo of the file counts: it rules every track from its tick
 // on (the ticks before it, and a file without tempo, go at the standard 500,000 µs a
-// quarter note); later tempo events are counted and passed over. Each date is
+// quarter note); later tempo events are passed over, and those that change the tempo
+// counted. Each date is
 // computed once, from the tick count of its event since the start of its track, so
 // that events on one tick always share one millisecond.
 //
@@ -75,7 +76,7 @@ struct MIDIfileSurvey {
   int32_t tempo = kDefaultMIDItempo;   // µs per quarter note: the first tempo event's
   int32_t tempoTrack = -1;        // where it was
   uint64_t tempoTick = 0;
-  int32_t ignoredTempi = 0;       // later tempo events, passed over
+  int32_t ignoredTempi = 0;       // later tempo events of another tempo, passed over
 
   bool otherChannels = false;     // a channel message is on a channel other than 1
   int32_t unknownBytes = 0;       // status bytes F1, F4, F5, F8, F9, FD read

@@ -182,6 +182,9 @@ TEST_F(MidiFileReader, TheFirstTempoRulesFromItsTickAndTheOthersAreIgnored) {
                                                     {0x81, 0xEA, 0x30, 0x3C, 0x00}, kEnd}))})),
             OK);
   EXPECT_EQ(StreamListing(), "0 0: 90 3C 40\n312500 0: 90 3C 00\n");
+  // The same tempo again is no change.
+  ASSERT_EQ(Read(Cat({Header(0, 1, 96), Track(Cat({Tempo(500000), {0x60, 0x90, 0x3C, 0x40}, Tempo(500000), kEnd}))})),
+            OK);
   // A file without tempo goes at the standard 500,000 µs, the stream's beat with it.
   ASSERT_EQ(Read(Cat({Header(0, 1, 96), Track(Cat({{0x60, 0x90, 0x3C, 0x40}, kEnd}))})), OK);
   EXPECT_EQ(StreamListing(), "500 0: 90 3C 40\n");
