@@ -27,17 +27,6 @@ namespace {
 
 constexpr int kTracks = 4, kNotesPerTrack = 25000;
 
-void PutVarLen(std::vector<unsigned char>& b, uint32_t v) {
-  unsigned char g[4];
-  int n = 0;
-  do {
-    g[n++] = static_cast<unsigned char>(v & 0x7F);
-    v >>= 7;
-  } while (v != 0 && n < 4);
-  while (n-- > 1) b.push_back(static_cast<unsigned char>(g[n] | 0x80));
-  b.push_back(g[0]);
-}
-
 void PutChunk(std::vector<unsigned char>& file, const char* name, const std::vector<unsigned char>& data) {
   file.insert(file.end(), name, name + 4);
   for (int i = 3; i >= 0; --i) file.push_back(static_cast<unsigned char>(data.size() >> (8 * i)));
@@ -54,11 +43,11 @@ std::vector<unsigned char> MadeFile() {
     std::vector<unsigned char> events;
     events.reserve(kNotesPerTrack * 8 + 8);
     for (int i = 0; i < kNotesPerTrack; ++i) {
-      PutVarLen(events, i == 0 ? static_cast<uint32_t>(t) : 80);
+      bench::PutVarLen(events, i == 0 ? static_cast<uint32_t>(t) : 80);
       if (i == 0) events.push_back(static_cast<unsigned char>(0x90 + t));
       events.push_back(static_cast<unsigned char>(48 + 12 * t + i % 12));
       events.push_back(64);
-      PutVarLen(events, 400);
+      bench::PutVarLen(events, 400);
       events.push_back(static_cast<unsigned char>(48 + 12 * t + i % 12));   // NoteOn of velocity 0, running status
       events.push_back(0);
     }

@@ -25,18 +25,8 @@
 
 namespace {
 
-// The open dialog chooses the input's file; every other prompt takes its default.
-class OpenResponder : public plat::Responder {
- public:
-  std::string path;
-  plat::Reply Respond(const plat::Prompt& p) override {
-    if (p.kind != plat::PromptKind::OpenFile) return plat::DefaultReply(p);
-    plat::Reply r;
-    r.path = path;
-    return r;
-  }
-};
-OpenResponder gResponder;
+// The open dialog chooses the input's file.
+fuzz::OpenResponder gResponder;
 
 // What the reader gives must be what its survey counted: every record a byte, dated in
 // date order within the 32-bit range, of a track that was read, each message headed

@@ -10,6 +10,11 @@
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
+#include "app/midi_dump_commands.h"
+#include "app/open_file_command.h"
+#include "app/print_commands.h"
+#include "app/project_commands.h"
+#include "app/prototype_commands.h"
 #include "app/menu_bar.h"
 #include "app/settings_commands.h"
 #include "app/task_commands.h"
@@ -41,7 +46,19 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
   const struct {
     const char* text;
     CommandHandler handler;
-  } filled[] = {{"Save", mSaveFile},
+  } filled[] = {{"New project", mNewProject},
+                {"Load project...", mLoadProject},
+                {"Open file...", mOpenFile},
+                {"Clear window", mClearWindow},
+                {"Revert to saved", mRevert},
+                {"Get info", mGetInfo},
+                {"Receive MIDI data...", mReceiveMIDI},
+                {"Send MIDI data...", mSendMIDI},
+                {"Load time pattern...", mLoadTimePattern},
+                {"Page setup...", mPageSetup},
+                {"Print...", mPrint},
+                {"Object prototypes", mObjectPrototypes},
+                {"Save", mSaveFile},
                 {"Save as...", mSaveAs},
                 {"Load settings...", mLoadSettings},
                 {"Save settings", mSaveSettings},

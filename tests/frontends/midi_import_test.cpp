@@ -38,7 +38,7 @@ const std::string kTempoChange = kRunningStatus.substr(0, 21) + Bytes({40}) + kR
                                  Bytes({0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}) + kRunningStatus.substr(51);
 
 const std::string kAsked =
-    "quelmor: question \"Load a ‘-mi’ sound-object prototype file ?\" -> No (default)\n"
+    "quelmor: question \"Load an existing ‘-mi’ sound-object prototype file ?\" -> No (default)\n"
     "quelmor: question \"Show files other than 'Midi' type ?\" -> No (default)\n"
     "quelmor: open dialog \"Select a file:\" (MIDI file) -> {file} (answered)\n";
 
