@@ -46,10 +46,12 @@ def notes(track, channel, keys, length, gap, velocity=64, start=0):
         first = False
 
 
-def save_mido(folder, name, f):
+def save_mido(folder, name, f, grade="validated"):
+    """Saves f, with its listing, and its line of the manifest."""
     f.save(os.path.join(folder, name))
     with open(os.path.join(folder, name + ".messages"), "w") as out:
         out.write(midi_listing.messages(os.path.join(folder, name)))
+    entry(name, grade)
 
 
 def good_mido(folder):
@@ -62,7 +64,6 @@ def good_mido(folder):
     notes(t, 0, [60, 62, 64, 65, 67], 240, 240, start=480)
     f.tracks.append(t)
     save_mido(folder, "mido_type0_running_status.mid", f)
-    entry("mido_type0_running_status.mid", "validated")
 
     # Type 1: a track of meta events, two of notes on channels 1 and 3, some on the
     # same ticks, so that the merge puts the first track's first.
@@ -81,7 +82,6 @@ def good_mido(folder):
     notes(three, 2, [48, 55, 52], 96, 96)
     f.tracks.append(three)
     save_mido(folder, "mido_type1_three_tracks.mid", f)
-    entry("mido_type1_three_tracks.mid", "validated")
 
     # A change of tempo after the first: passed over, the first ruling every date.
     f = mido.MidiFile(type=1, ticks_per_beat=120)
@@ -93,7 +93,6 @@ def good_mido(folder):
     notes(t, 0, [60, 61, 62, 63, 64, 65, 66, 67], 60, 60)
     f.tracks.append(t)
     save_mido(folder, "mido_tempo_change.mid", f)
-    entry("mido_tempo_change.mid", "validated")
 
     # System exclusive among every kind of channel message, and no tempo at all: the
     # standard 500,000 µs a beat.
@@ -111,7 +110,6 @@ def good_mido(folder):
     t.append(mido.MetaMessage("text", text="x" * 150, time=0))
     f.tracks.append(t)
     save_mido(folder, "mido_sysex_no_tempo.mid", f)
-    entry("mido_sysex_no_tempo.mid", "validated")
 
     # Type 2: five tracks, four items; the meta events and the first item are read.
     f = mido.MidiFile(type=2, ticks_per_beat=100)
@@ -122,8 +120,7 @@ def good_mido(folder):
         t = mido.MidiTrack()
         notes(t, 0, [60 + item, 70 + item], 50, 50)
         f.tracks.append(t)
-    save_mido(folder, "mido_type2_four_items.mid", f)
-    entry("mido_type2_four_items.mid", "complete")
+    save_mido(folder, "mido_type2_four_items.mid", f, "complete")
 
     # A delta of 30,000 ticks at 96 a beat and 1,000,000 µs: 312,500 ms.
     f = mido.MidiFile(type=0, ticks_per_beat=96)
@@ -133,7 +130,6 @@ def good_mido(folder):
     t.append(mido.Message("note_off", channel=0, note=60, velocity=0, time=30000))
     f.tracks.append(t)
     save_mido(folder, "mido_long_delta.mid", f)
-    entry("mido_long_delta.mid", "validated")
 
 
 CSV_TYPE1 = """0, 0, Header, 1, 2, 240
