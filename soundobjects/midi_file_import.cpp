@@ -214,11 +214,23 @@ ReturnCode ImportMIDIfile(int32_t j) {
   // refused or a dialog cancelled leaves it as it was.
   int preserve = 0;
   if (ReadMIDIfile(&preserve) != OK) return 5;
-  MyDisposeHandle(&(*pp_MIDIcode)[j]);
+  // The old code is set aside until the paste has succeeded, so that a paste that runs
+  // out of memory gives it back.
+  Hdl<MIDIcode> old = (*pp_MIDIcode)[j];
+  const int32_t oldSize = (*p_MIDIsize)[j], oldTref = (*p_Tref)[j];
+  (*pp_MIDIcode)[j] = nullptr;
   (*p_MIDIsize)[j] = 0;
   if (Stream.qclock > 0) (*p_Tref)[j] = static_cast<int32_t>(std::trunc(1000. * Stream.pclock / Stream.qclock));
   const ReturnCode r = PasteStreamToPrototype(j);
   EmptyStream();
+  if (r == ABORT) {
+    MyDisposeHandle(&(*pp_MIDIcode)[j]);
+    (*pp_MIDIcode)[j] = old;
+    (*p_MIDIsize)[j] = oldSize;
+    (*p_Tref)[j] = oldTref;
+    return r;
+  }
+  MyDisposeHandle(&old);
   if (preserve) (*p_DefaultChannel)[j] = -1;
   ChangedProtoType(j);
   if (j == iProto && ((*p_Type)[j] & kMIDISequenceKind) == 0) {

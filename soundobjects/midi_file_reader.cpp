@@ -8,7 +8,6 @@
 #include <queue>
 
 #include "core/memory.h"
-#include "core/strings.h"
 #include "midi/midi_filters.h"
 #include "platform/macroman.h"
 

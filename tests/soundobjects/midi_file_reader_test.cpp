@@ -430,6 +430,22 @@ TEST_F(MidiFileReader, AFileIsImportedIntoAPrototype) {
   responder.ExpectQuestion("Show files other than 'Midi' type", 3);
   EXPECT_EQ(ImportMIDIfile(a), 5);
   EXPECT_EQ(Dates(a), kept);
+  // Memory that runs short while reading or pasting: the prototype keeps its code too.
+  // The heap is bounded a little above what is in use, more at each round, so that
+  // the shortage comes at each allocation of the import in turn.
+  int aborted = 0;
+  for (plat::Size room = 64; room <= 4096; room += 64) {
+    responder.Clear();
+    ExpectOpenDialog(path);
+    plat::SetBoundedHeap(plat::HeapBytesInUse() + room, plat::TempBytesInUse() + 64);
+    const ReturnCode r = ImportMIDIfile(a);
+    plat::SetUnboundedHeap();
+    if (r == OK) break;
+    if (r == ABORT) ++aborted;
+    EXPECT_EQ(Dates(a), kept) << room;
+  }
+  EXPECT_GT(aborted, 0);
+  responder.Clear();
   EXPECT_EQ(ImportMIDIfile(1), 0);
   EXPECT_EQ(ImportMIDIfile(Jvok), 0);
   TakeFailures();
