@@ -119,10 +119,11 @@ ReturnCode ReadMIDIbytes(const unsigned char* bytes, std::size_t n, int* preserv
       std::snprintf(Message, sizeof Message, "Found tempo signature in track #%ld\r", static_cast<long>(s.tempoTrack));
       Print(wTrace, Message);
     }
-    if (s.unknownBytes > 0) {
-      std::snprintf(Message, sizeof Message, "Err. ReadMIDIfile(). Unknown byte %ld", static_cast<long>(s.firstUnknownByte));
+    // Each such byte in the Trace window, the first also as an alert.
+    for (std::size_t k = 0; k < s.unknownBytes.size(); ++k) {
+      std::snprintf(Message, sizeof Message, "Err. ReadMIDIfile(). Unknown byte %ld", static_cast<long>(s.unknownBytes[k]));
       Println(wTrace, Message);
-      Alert1(Message);
+      if (k == 0) Alert1(Message);
     }
   }
   if (!GoOn()) return 0;

@@ -147,9 +147,7 @@ struct Counter {
     lastTick = tick;
     const int status = m[0];
     if (status < 0xF0 && (status & 0x0F) != 0) survey->otherChannels = true;
-    if (IsUnlisted(status)) {
-      if (survey->unknownBytes++ == 0) survey->firstUnknownByte = status;
-    }
+    if (IsUnlisted(status)) survey->unknownBytes.push_back(static_cast<uint8_t>(status));
   }
   void Tempo(uint64_t tick, int tempo) {
     lastTick = std::max(lastTick, tick);

@@ -79,8 +79,7 @@ struct MIDIfileSurvey {
   int32_t ignoredTempi = 0;       // later tempo events of another tempo, passed over
 
   bool otherChannels = false;     // a channel message is on a channel other than 1
-  int32_t unknownBytes = 0;       // status bytes F1, F4, F5, F8, F9, FD read
-  int firstUnknownByte = 0;
+  std::vector<uint8_t> unknownBytes;   // the status bytes F1, F4, F5, F8, F9, FD read, in file order
 
   std::vector<MIDIfileTrackSurvey> tracks;   // those read, in file order
   std::vector<std::string> notes;            // what was passed over (Mac Roman)

@@ -68,8 +68,15 @@ TEST_F(CommandLine, AMidiFileIsImportedIntoThePrototypeShown) {
   // The prototype of "a" plays the file's notes from the start of the performance (the
   // driver starts again at 2.5 s), a beat apart: its reference period is the file's
   // beat, 500 ms, which the item's beat at metronome 60 stretches to 1000 ms.
-  EXPECT_EQ(Notes(Slurp(dir + "/log.txt")),
-            "2500: 90 3C 20\n3500: 90 3C 00\n3500: 90 3E 20\n4500: 90 3E 00\n4500: 90 40 20\n5500: 90 40 00\n");
+  const std::string notes =
+      "2500: 90 3C 20\n3500: 90 3C 00\n3500: 90 3E 20\n4500: 90 3E 00\n4500: 90 40 20\n5500: 90 40 00\n";
+  EXPECT_EQ(Notes(Slurp(dir + "/log.txt")), notes);
+  // The same button on page 5 of the editor.
+  const Outcome page5 = Quelmor({"--click", "Prototypes (5)/Import MIDI file...", "--answer", "MIDI file=song.mid",
+                                 "--menu", "Produce items", "--menu", "Play selection", "--midi-log", "log.txt",
+                                 "-gr.x"});
+  EXPECT_EQ(page5.status, 0) << page5.err;
+  EXPECT_EQ(Notes(Slurp(dir + "/log.txt")), notes);
 }
 
 TEST_F(CommandLine, AnImportSaysWhatItMetAndFailsOnAFileItCantRead) {

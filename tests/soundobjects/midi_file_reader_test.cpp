@@ -192,6 +192,27 @@ TEST_F(MidiFileReader, TheFirstTempoRulesFromItsTickAndTheOthersAreIgnored) {
   EXPECT_EQ(Stream.qclock, 2);
 }
 
+// With the diagnostics on, the Trace window names the tempo's track and each status
+// byte that has no place in a file; such a byte is kept with the data bytes after it.
+TEST_F(MidiFileReader, TheDiagnosticsTellTheTempoTrackAndTheStrayStatuses) {
+  const Bytes file = Cat({Header(1, 2, 96), Track(Cat({Tempo(500000), kEnd})),
+                          Track(Cat({{0x00, 0x90, 0x3C, 0x40},               // a NoteOn runs
+                                     {0x00, 0xF1, 0x10, 0x20},               // F1 and two data bytes, as many as it has
+                                     {0x00, 0xF9, 0x05, 0x06},
+                                     {0x00, 0x3C, 0x00},                     // the NoteOn still runs
+                                     kEnd}))});
+  Beta = 1;
+  responder.ExpectAlert("Err. ReadMIDIfile(). Unknown byte 241");
+  const ReturnCode r = Read(file);
+  Beta = 0;
+  ASSERT_EQ(r, OK);
+  EXPECT_EQ(StreamListing(), "0 1: 90 3C 40\n0 1: F1 10 20\n0 1: F9 05 06\n0 1: 90 3C 00\n");
+  const std::string trace = U8(WindowText(wTrace));
+  EXPECT_NE(trace.find("Found tempo signature in track #0"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Err. ReadMIDIfile(). Unknown byte 241"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Err. ReadMIDIfile(). Unknown byte 249"), std::string::npos) << trace;
+}
+
 TEST_F(MidiFileReader, AType2FileGivesItsFirstItem) {
   Bytes file = Cat({Header(2, 5, 1000), Track(Cat({Tempo(1000000), kEnd}))});
   for (int item = 0; item < 4; ++item)
