@@ -34,6 +34,14 @@ constexpr int kCaseOpening = 75;         // of TellError
 constexpr int kMIDIsequenceBox = 3;      // of the front page
 constexpr double kBeatLimit = 2147483647.;
 
+// How much of the file was read, whether it was taken or not.
+void TellBytesRead(const MIDIfileSurvey& s) {
+  char info[kMessageSize];
+  std::snprintf(info, sizeof info, "%ld bytes have been read on %ld track(s)", static_cast<long>(s.bytesRead),
+                static_cast<long>(s.tracks.size()));
+  FlashInfo(info);
+}
+
 // The reading failed: where and why in the Message window, then the alert; the
 // command fails with the same words. 0.
 ReturnCode Failed(const MIDIfileSurvey& s) {
@@ -45,6 +53,7 @@ ReturnCode Failed(const MIDIfileSurvey& s) {
     std::snprintf(line, sizeof line, "Error on byte #%ld. %s", static_cast<long>(s.errorByte), s.reason.c_str());
   ShowMessage(1, wMessage, line);
   Alert1("This file is incomplete or in a format that QM2 can't read");
+  TellBytesRead(s);
   TellFailure(line);
   return 0;
 }
@@ -155,10 +164,7 @@ ReturnCode ReadMIDIbytes(const unsigned char* bytes, std::size_t n, int* preserv
   Stream.tempo = s.tempo;
   for (const std::string& note : s.notes) ShowMessage(1, wMessage, note.c_str());
   if (s.notes.empty()) ClearMessage();
-  char info[kMessageSize];
-  std::snprintf(info, sizeof info, "%ld bytes have been read on %ld track(s)", static_cast<long>(s.bytesRead),
-                static_cast<long>(s.tracks.size()));
-  FlashInfo(info);
+  TellBytesRead(s);
   if (s.ignoredTempi > 0) Alert1("This MIDI file contains changes of tempo that were ignored by this import procedure");
   return OK;
 }

@@ -304,6 +304,11 @@ TEST_F(MidiFileReader, EachErrorIsToldWithItsByteAndTrack) {
     const std::vector<std::string> failures = TakeFailures();
     EXPECT_EQ(failures, std::vector<std::string>{MR(c.message)}) << c.what;
   }
+  // The Info window tells what was read before the fault.
+  responder.ExpectAlert(kUnreadable);
+  EXPECT_EQ(Read(Cat({Header(1, 2, 96), track0, {'M', 'T', 'r'}})), 0);
+  EXPECT_EQ(Info(), "11 bytes have been read on 1 track(s)");
+  TakeFailures();
 }
 
 // A header that counts fewer tracks than the file holds: the tracks it counts are read,
