@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clipboard.h"
 #include "platform/responder.h"
 
 namespace plat {
@@ -142,6 +143,53 @@ void SetDialogItemText(DialogPtr d, int item, const std::string& text) {
 void SelectDialogItemText(DialogPtr d, int item, int32_t start, int32_t end) { Focus(d, item, start, end); }
 
 int GetDialogKeyboardFocusItem(DialogPtr d) { return IsLiveWindow(d) ? d->editField : 0; }
+
+namespace {
+
+// The focused field of d, its selection kept within its text; or null.
+DialogItem* FocusedField(DialogPtr d) {
+  DialogItem* it = IsLiveWindow(d) ? DialogItemAt(d, d->editField) : nullptr;
+  if (it == nullptr || it->type != editText) return nullptr;
+  Focus(d, d->editField, d->selStart, d->selEnd);
+  return it;
+}
+
+// The selected text of d's focused field goes to the clipboard; the host keeps one
+// clipboard, which the fields' scrap follows.
+bool CopyField(DialogPtr d) {
+  const DialogItem* it = FocusedField(d);
+  if (it == nullptr) return false;
+  const std::string s = it->text.substr(static_cast<std::size_t>(d->selStart),
+                                        static_cast<std::size_t>(d->selEnd - d->selStart));
+  SetDialogScrap(s);
+  ClearClipboard();
+  PutClipboard(kTextFlavor, s);
+  return true;
+}
+
+}  // namespace
+
+void DialogCopy(DialogPtr d) { CopyField(d); }
+
+void DialogCut(DialogPtr d) {
+  if (CopyField(d)) DialogDelete(d);
+}
+
+void DialogPaste(DialogPtr d) {
+  DialogItem* it = FocusedField(d);
+  if (it == nullptr) return;
+  std::string s;
+  if (!GetClipboard(kTextFlavor, &s)) s = DialogScrap();
+  it->text.replace(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart), s);
+  d->selStart = d->selEnd = d->selStart + static_cast<int32_t>(s.size());
+}
+
+void DialogDelete(DialogPtr d) {
+  DialogItem* it = FocusedField(d);
+  if (it == nullptr) return;
+  it->text.erase(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart));
+  d->selEnd = d->selStart;
+}
 
 void HideDialogItem(DialogPtr d, int item) {
   DialogItem* it = DialogItemAt(d, item);
