@@ -145,11 +145,16 @@ bool Changed(int d, bool toRevert) {
 
 // The commands on the front window's document and selection, when it holds a text or
 // fields (or is the Script dialog).
-void DocumentCommands(int front, int d, bool busy) {
+void DocumentCommands(int front, int d, bool busy, bool dialog) {
   if (Finding) Set(kSearch, iFindAgain, true);
   else Set(kSearch, iFindAgain, false, Why::NothingToFindAgain);
-  for (const int item : {iOpenFile, iClearWindow, iGoAway}) Set(kFile, item, !busy, Why::Busy);
-  Set(kFile, iSaveAs, true);
+  // A dialog keeps its document commands as the dialog rule left them: its fields are
+  // no document to open into, clear or save under a new name.
+  if (!dialog) {
+    for (const int item : {iOpenFile, iClearWindow}) Set(kFile, item, !busy, Why::Busy);
+    Set(kFile, iSaveAs, true);
+  }
+  Set(kFile, iGoAway, !busy, Why::Busy);
   if (ClickRuleOn) {
     Set(kFile, iRevert, false, Why::RuleClick);
     Set(kFile, iSaveFile, false, Why::RuleClick);
@@ -299,13 +304,14 @@ int MaintainMenus() {
   Set(kSearch, iFindAgain, false, Why::NoTextInFront, front);
   Set(kFile, iRevert, false, Why::NoTextInFront, front);
   // 5: a dialog in front has no document to open, clear or save.
-  if (IsWindowIndex(front) && IsDialog[front] && front > wInteraction && front != wScriptDialog)
+  const bool dialog = IsWindowIndex(front) && IsDialog[front] && front > wInteraction && front != wScriptDialog;
+  if (dialog)
     for (const int item : {iOpenFile, iClearWindow, iSaveFile, iSaveAs}) Set(kFile, item, false, Why::DialogInFront, front);
   // 6: the commands on the document in front.
   const bool document = IsWindowIndex(front) && Visible(front) &&
                         (Editable[front] || HasFields[front] || front == wScriptDialog) && front != wMessage &&
                         front != wGraphic && front != wInfo;
-  if (document) DocumentCommands(front, d, busy);
+  if (document) DocumentCommands(front, d, busy, dialog);
   else NoDocumentCommands(front);
   // 7 to 10: printing, the selection, the play item, compiling.
   Set(kFile, iPrint, IsWindowIndex(front) && (Editable[front] || GrafWindow[front]), Why::NotPrintable, front);
@@ -417,7 +423,13 @@ std::string WhyNotAvailable(int32_t choice) {
       return IsWindowIndex(r.w) ? Named("the front window, ‘%s’, has no text"_mr, r.w) : "no window is in front";
     case Why::NoGrammar: return "there is no grammar";
     case Why::GrammarNotCompiled: return "the grammar is not compiled yet (Compile)";
-    case Why::NotTrueGrammar: return "the grammar uses features that templates can't follow";
+    case Why::NotTrueGrammar: {
+      // The first reason the compilation found, as the analysis tells it.
+      for (int i = 0; i < kNotQMCases; ++i)
+        if (NotQMCase[i] && std::strlen(NotQMCaseText[i]) > 1)
+          return std::string("the grammar can't be analysed: ") + NotQMCaseText[i];
+      return "the grammar can't be analysed";
+    }
   }
   return "";
 }
