@@ -146,8 +146,7 @@ int GetDialogValues(int w) {
     case wMetronom:
       return GetTempo();   // an edited tempo also takes the grammar's tempo line away
     case wFindReplace:
-      GetFindReplace();
-      return OK;
+      return GetFindReplace() == 1 ? OK : 0;
     default:
       return OK;
   }

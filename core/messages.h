@@ -36,6 +36,10 @@ std::string NameInMessage(const char* name);           // a document name as mes
 
 // Modal prompts.
 int Alert1(const char* text);                          // note alert; 1
+// A value typed into a dialog that its reader refuses: the alert, and the refusal
+// kept as a failure of the running command (below), so that a front end nobody
+// watches fails the run with the dialog's own message. 0.
+int RefuseValue(const char* text);
 int Answer(const char* question, char d);              // YES, NO or ABORT (cancel); d is 'Y' or 'N'
 int AnswerSave(const char* question, char d);          // the same for a question whose Yes writes a document:
                                                        // a batch run says No unless an answer was queued

@@ -15,12 +15,17 @@ bool TakeAnswer(const std::string& a, CommandLineOptions* o) {
 }
 
 bool TakeMenu(const std::string& a, CommandLineOptions* o) {
-  o->commands.push_back({false, a});
+  o->commands.push_back({CommandLineCommand::Kind::Menu, a});
   return true;
 }
 
 bool TakeClick(const std::string& a, CommandLineOptions* o) {
-  o->commands.push_back({true, a});
+  o->commands.push_back({CommandLineCommand::Kind::Click, a});
+  return true;
+}
+
+bool TakeField(const std::string& a, CommandLineOptions* o) {
+  o->commands.push_back({CommandLineCommand::Kind::Field, a});
   return true;
 }
 
@@ -78,6 +83,7 @@ const OptionSpec kOptions[] = {
     {"--dump", "WINDOW", TakeDump, "print the text of the window (by its name, e.g. Data) at the end"},
     {"--menu", "TEXT", TakeMenu, "run the menu command whose item text is TEXT (or Menu/Item)"},
     {"--click", "W/ITEM", TakeClick, "click the item titled ITEM of the dialog window named W"},
+    {"--field", "W/FIELD=TEXT", TakeField, "type TEXT into the field FIELD (its label or number) of dialog W"},
     {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},
     {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI and write each message sent to FILE"},
     {"--render", "W=FILE", TakeRender, "write the picture of the graphic window W (e.g. Graphic) to FILE as PNG"},
@@ -100,7 +106,7 @@ void Usage(std::ostream& out) {
   for (const OptionSpec& spec : kOptions) {
     if (spec.meaning == nullptr) continue;
     const std::string head = std::string(spec.name) + (spec.argument ? std::string(" ") + spec.argument : "");
-    out << "  " << std::left << std::setw(18) << head << spec.meaning << "\n";
+    out << "  " << std::left << std::setw(22) << head << spec.meaning << "\n";
   }
 }
 

@@ -44,6 +44,7 @@ struct Control {
   uint8_t hilite = 0;        // 0 normal, 10/11 pressed part, 254 disabled, 255 inactive
   int item = 0;              // the dialog item it belongs to, 0 none
   int32_t refCon = 0;
+  int16_t fontSize = 0;      // the size of its control font; 0: the owner's text size
 };
 using ControlHandle = Control*;
 

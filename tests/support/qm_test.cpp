@@ -44,6 +44,7 @@ void QmTest::Restart() {
   // them are checked by the window tests.
   ShowMessage(0, wMessage, "");
   FlashInfo("");
+  TakeFailures();   // a test sees the failures of its own commands only
 }
 
 void QmTest::ClickInFrontWindow() {
