@@ -260,7 +260,12 @@ bool DialogSelect(const Event& e, DialogPtr* dialog, int* item) {
       return false;
     }
     if (it->control) {
-      if (!IsControlActive(it->control) || TrackControl(it->control, local) == kControlNoPart) return false;
+      // A dimmed control takes the whole click, its release too, and does nothing.
+      if (!IsControlActive(it->control)) {
+        TrackMouseUp(e.where);
+        return false;
+      }
+      if (TrackControl(it->control, local) == kControlNoPart) return false;
     } else {
       TrackMouseUp(e.where);
       if (it->type == editText) Focus(d, hit, static_cast<int32_t>(it->text.size()), static_cast<int32_t>(it->text.size()));

@@ -77,6 +77,29 @@ TEST_F(EditCommandLine, TheClipboardAndUndo) {
   });
 }
 
+// The Find dialog's strings typed with their escapes: "^p" a return, "^t" a tab.
+TEST_F(EditCommandLine, FindAndReplaceWithSpecialCharacters) {
+  Put("x.qmda", "C4 D4\rE4 D4\r");
+  Run({
+      {"every occurrence replaced",
+       {"--menu", "Find and replace...", "--field", "Find-replace/Find=D4^p", "--field",
+        "Find-replace/Replace with=F4^t", "--click", "Find-replace/Replace all", "--dump", "Data", "--dump", "Message",
+        "x.qmda"},
+       0,
+       "quelmor: alert \"End of document reached\" -> OK (default)\n"
+       "quelmor: the changes to {dir}/x.qmda were not saved\n",
+       "C4 F4\tE4 F4\t\n2 occurrence(s) found…\n"},
+      {"each occurrence asked about",
+       {"--menu", "Find and replace...", "--field", "Find-replace/Find=d4", "--field", "Find-replace/Replace with=G4",
+        "--click", "Find-replace/Find", "--answer", "Skip", "--answer", "Replace", "--dump", "Data", "x.qmda"},
+       0,
+       "quelmor: question \"Replace\" -> Skip (answered)\nquelmor: question \"Replace\" -> Replace (answered)\n"
+       "quelmor: alert \"End of document reached\" -> OK (default)\n"
+       "quelmor: the changes to {dir}/x.qmda were not saved\n",
+       "C4 D4\nE4 G4\n"},
+  });
+}
+
 TEST_F(EditCommandLine, TheListingsAndTheCompiledGrammar) {
   Put("g.qmgr", "-ho.t\rS --> A X\rA --> a\rB --> b\r");
   Put("-ho.t", "a b\r");
