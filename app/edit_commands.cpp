@@ -59,22 +59,30 @@ int32_t SelectionStart(int w) {
   return start;
 }
 
-// The engine's edit with automatic scrolling on for its duration.
-void Scrolling(int w, int (*edit)(int)) {
+// The engine's edit with automatic scrolling on for its duration; its result.
+int Scrolling(int w, int (*edit)(int)) {
   TextAutoView(1, 1, TEH[w]);
-  edit(w);
+  const int r = edit(w);
   TextAutoView(1, 0, TEH[w]);
+  return r;
+}
+
+// A cut or a paste, which Undo takes back in w.
+void UndoableEdit(int w, int (*edit)(int), int action) {
+  const int32_t start = SelectionStart(w);
+  // A paste the text has no room for changed nothing (the user was told): nothing to undo.
+  if (Scrolling(w, edit) != 1) return;
+  UndoPos = start;
+  LastAction = action;
+  UndoWindow = w;
+  UpdateDirty(0, w);
+  ShowSelect(1, w);
 }
 
 void EditText(int w, Edit edit) {
   switch (edit) {
     case Edit::Cut:
-      UndoPos = SelectionStart(w);
-      Scrolling(w, TextCut);
-      LastAction = kCut;
-      UndoWindow = w;
-      UpdateDirty(0, w);
-      ShowSelect(1, w);
+      UndoableEdit(w, TextCut, kCut);
       // Whatever the file held is gone: the window is a new document now.
       if (IsEmpty(w)) ForgetFileName(w);
       return;
@@ -84,12 +92,7 @@ void EditText(int w, Edit edit) {
       LastComputeWindow = w;
       return;
     case Edit::Paste:
-      UndoPos = SelectionStart(w);
-      Scrolling(w, TextPaste);
-      LastAction = kPaste;
-      UndoWindow = w;
-      UpdateDirty(0, w);
-      ShowSelect(1, w);
+      UndoableEdit(w, TextPaste, kPaste);
       return;
     case Edit::Clear:
       TextDelete(w);
