@@ -15,6 +15,7 @@
 #include "core/find_replace.h"
 #include "core/keyboard_tokens.h"
 #include "core/return_code.h"
+#include "core/run_switches.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/typing.h"
@@ -22,10 +23,12 @@
 #include "core/windows.h"
 #include "grammar/compile_check.h"
 #include "grammar/compiled_grammar.h"
+#include "midi/midi_filters.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/responder.h"
+#include "platform/windows.h"
 #include "timing/selection_expansion.h"
 #include "tests/support/qm_test.h"
 
@@ -190,6 +193,28 @@ TEST_F(EditCommands, TokenTypingIsOneSwitchForBothItems) {
   EXPECT_EQ(Token, 0);
   EXPECT_EQ(DoCommand(wData, MenuChoiceOf("Type text")), OK);
   EXPECT_EQ(Token, 1);
+}
+
+TEST_F(EditCommands, TypingFromAMidiKeyboard) {
+  // Refused while MIDI output is off, or while NoteOns are filtered out.
+  OutMIDI = 0;
+  responder.ExpectAlert("Cannot type from MIDI because MIDI input/output is inactive");
+  EXPECT_EQ(mTypeNote(wData), NO);
+  EXPECT_EQ(ReadKeyBoardOn, 0);
+  OutMIDI = 1;
+  NoteOnIn = 0;
+  responder.ExpectAlert("Can't type from MIDI because NoteOn's are not received. Check MIDI filter");
+  EXPECT_EQ(mTypeNote(wData), NO);
+  EXPECT_EQ(Nw, wMIDIfilter);
+  NoteOnIn = 1;
+  EXPECT_EQ(mTypeNote(wData), OK);
+  EXPECT_EQ(ReadKeyBoardOn, 1);
+  EXPECT_EQ(U8(WindowText(wMessage)), "Entering data from MIDI keyboard. Type cmd-J to return to text mode…");
+  // Typing on: the command only ends it, even with the output switched off meanwhile.
+  OutMIDI = 0;
+  EXPECT_EQ(mTypeNote(wData), OK);
+  EXPECT_EQ(ReadKeyBoardOn, 0);
+  EXPECT_FALSE(Window[wMessage]->visible);
 }
 
 TEST_F(EditCommands, PickedNamesAreTypedWithTheirArguments) {
