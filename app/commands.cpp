@@ -9,6 +9,11 @@
 #include "app/display_commands.h"
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
+#include "app/midi_dump_commands.h"
+#include "app/open_file_command.h"
+#include "app/print_commands.h"
+#include "app/project_commands.h"
+#include "app/prototype_commands.h"
 #include "app/help.h"
 #include "app/listing_commands.h"
 #include "app/menu_bar.h"
@@ -26,6 +31,7 @@
 #include "platform/cursors.h"
 #include "platform/menus.h"
 #include "platform/windows.h"
+#include "scripts/script_line.h"
 
 namespace {
 
@@ -40,14 +46,25 @@ constexpr int Slot(int16_t menu, int item) { return (menu - kFirstMenu) * kMenuI
 constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   std::array<CommandHandler, kMenuTableSize> slots{};
   slots[Slot(kAppleMenu, 1)] = mAbout;
+  slots[Slot(kFileMenu, 1)] = mNewProject;
+  slots[Slot(kFileMenu, 2)] = mLoadProject;
+  slots[Slot(kFileMenu, 4)] = mOpenFile;
+  slots[Slot(kFileMenu, 5)] = mClearWindow;
   slots[Slot(kFileMenu, 6)] = mGoAway;
   slots[Slot(kFileMenu, 7)] = mSaveFile;
   slots[Slot(kFileMenu, 8)] = mSaveAs;
+  slots[Slot(kFileMenu, 9)] = mRevert;
+  slots[Slot(kFileMenu, 10)] = mGetInfo;
   slots[Slot(kFileMenu, 12)] = mLoadSettings;
   slots[Slot(kFileMenu, 13)] = mSaveSettings;
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
   slots[Slot(kFileMenu, 15)] = mSaveStartup;
   slots[Slot(kFileMenu, 17)] = mMakeGrammarFromTable;
+  slots[Slot(kFileMenu, 18)] = mReceiveMIDI;
+  slots[Slot(kFileMenu, 19)] = mSendMIDI;
+  slots[Slot(kFileMenu, 20)] = mLoadTimePattern;
+  slots[Slot(kFileMenu, 22)] = mPageSetup;
+  slots[Slot(kFileMenu, 23)] = mPrint;
   slots[Slot(kFileMenu, 25)] = mQuit;
   slots[Slot(kEditMenu, 1)] = mUndo;
   slots[Slot(kEditMenu, 3)] = mCut;
@@ -130,6 +147,7 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kWindowsMenu, 2)] = mAlphabet;
   slots[Slot(kWindowsMenu, 3)] = mData;
   slots[Slot(kWindowsMenu, 4)] = mMiscSettings;
+  slots[Slot(kWindowsMenu, 5)] = mObjectPrototypes;
   slots[Slot(kWindowsMenu, 6)] = mTimeBase;
   slots[Slot(kWindowsMenu, 7)] = mInteraction;
   slots[Slot(kWindowsMenu, 8)] = mScript;
@@ -259,4 +277,10 @@ void Preamble() {
   ReadKeyBoardOn = 0;
   Jcontrol = -1;
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+}
+
+void RecordInstruction(int n, const char* text) {
+  char argument[kMessageSize];
+  std::snprintf(argument, sizeof argument, "\"%s\"", text != nullptr ? text : "");
+  AppendScriptWith(n, argument);
 }

@@ -8,6 +8,8 @@
 #include "app/hook_setup.h"
 #include "app/menu_bar.h"
 #include "app/open_documents.h"
+#include "app/project_commands.h"
+#include "app/prototype_commands.h"
 #include "app/resource_alerts.h"
 #include "app/window_activation.h"
 #include "core/channel_controls.h"
@@ -68,6 +70,7 @@
 #include "grammar/time_patterns.h"
 #include "grammar/tokens.h"
 #include "grammar/variables.h"
+#include "midi/midi_capture.h"
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
@@ -205,16 +208,18 @@ void Activate(int w) { QMActivateWindow(-10, w); }
 // The start-up choice (alert 128): its buttons in item order, answered by the
 // responder. OK, or ABORT for the choice to quit at once.
 int StartUpChoice() {
-  constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kInteraction = 8, kGlossary = 9,
-                kQuit = 12, kNewAlphabet = 14, kLicence = 24;
+  constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kPrototypes = 6, kInteraction = 8,
+                kGlossary = 9, kQuit = 12, kNewAlphabet = 14, kLicence = 24;
   const int chosen = app::AskResourceAlert(kStartUpChoiceAlert);
   HideWindowOf(wInfo);
   if (chosen == 0) return OK;
   switch (chosen) {
     case kLoadProject:
-      // Loading a project joins with the project commands; the Grammar window waits for one.
       LastEditWindow = wGrammar;
-      Activate(wGrammar);
+      Activate(mLoadProject(wGrammar) == OK ? wControlPannel : wGrammar);
+      break;
+    case kPrototypes:
+      mObjectPrototypes(Nw);
       break;
     case kNewData:
       LastEditWindow = wData;
@@ -248,8 +253,8 @@ int StartUpChoice() {
       DisplayFile(wNotice, "License.txt");
       break;
     default:
-      // The prototypes, the time base, the questions and the Csound instruments come
-      // with their windows' commands.
+      // The time base, the questions and the Csound instruments come with their
+      // windows' commands.
       break;
   }
   return OK;
@@ -312,6 +317,7 @@ int Inits() {
   InitDefaultPerformanceValues();
   InitChannelControls();
   InitMidiProgramGlobals();
+  InitMidiCaptureGlobals();
   InitMidiFileWriterGlobals();
   InitDocumentLoaderGlobals();
   InitOpenDocumentsGlobals();

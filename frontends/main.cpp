@@ -131,21 +131,7 @@ ReturnCode TypeIntoField(int w, plat::DialogPtr d, int item, const std::string& 
 }
 
 // A window text as the terminal takes it.
-std::string Printable(const std::string& macroman) {
-  std::string text = macroman::ToUtf8(macroman);
-  std::string out;
-  out.reserve(text.size() + 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  return out;
-}
+std::string Printable(const std::string& macroman) { return macroman::ToUtf8Lines(macroman); }
 
 // Ctrl-C stops the running task as the Stop command does. The handler only posts
 // the request; it is reset as it runs, so that a second Ctrl-C ends the program.

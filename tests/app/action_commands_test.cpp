@@ -117,8 +117,9 @@ TEST_F(ActionCommands, RefusalsOfThoseCommands) {
 }
 
 TEST_F(ActionCommands, PlayInThePrototypeEditor) {
-  // A prototype with neither MIDI code nor a score: nothing to do.
-  QMActivateWindow(-10, wPrototypes);
+  // A prototype with neither MIDI code nor a score: nothing to do. (The editor comes
+  // up without its compile check.)
+  QMActivateWindow(-6, wPrototypes);
   iProto = 0;
   EXPECT_EQ(mPlaySelectionOrPrototype(wPrototypes), OK);
   EXPECT_TRUE(TakeFailures().empty());

@@ -11,6 +11,11 @@
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/listing_commands.h"
+#include "app/midi_dump_commands.h"
+#include "app/open_file_command.h"
+#include "app/print_commands.h"
+#include "app/project_commands.h"
+#include "app/prototype_commands.h"
 #include "app/menu_bar.h"
 #include "app/search_commands.h"
 #include "app/settings_commands.h"
@@ -84,6 +89,18 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Notice", mNotice},
                 {"Frequently asked questions", mFAQ},
                 {"Show messages", mShowMessages},
+                {"New project", mNewProject},
+                {"Load project...", mLoadProject},
+                {"Open file...", mOpenFile},
+                {"Clear window", mClearWindow},
+                {"Revert to saved", mRevert},
+                {"Get info", mGetInfo},
+                {"Receive MIDI data...", mReceiveMIDI},
+                {"Send MIDI data...", mSendMIDI},
+                {"Load time pattern...", mLoadTimePattern},
+                {"Page setup...", mPageSetup},
+                {"Print...", mPrint},
+                {"Object prototypes", mObjectPrototypes},
                 {"Save", mSaveFile},
                 {"Save as...", mSaveAs},
                 {"Load settings...", mLoadSettings},

@@ -413,10 +413,10 @@ TEST_F(CommandLine, MenuCommands) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything' (nearest: 'Produce items'; --help menus lists them all)\n");
   // A command this version has no handler for yet runs nothing either.
-  r = Quelmor({"--menu", "New project", "--dump", "Data", "g.qmgr"});
+  r = Quelmor({"--menu", "Find again", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "quelmor: the menu command 'New project' is not available in this version\n");
+  EXPECT_EQ(r.err, "quelmor: the menu command 'Find again' is not available in this version\n");
   r = Quelmor({"--menu"});
   EXPECT_EQ(r.status, 2);
 }
