@@ -160,8 +160,8 @@ void DocumentCommands(int front, int d, bool busy, bool dialog) {
     Set(kFile, iSaveFile, false, Why::RuleClick);
   } else {
     const bool revert = Changed(d, true);
-    Set(kFile, iRevert, revert,
-        IsWindowIndex(d) && !Dirty[d] ? Why::Unchanged : Why::NoFileToRevert, d);
+    const bool named = IsWindowIndex(d) && FileName[d][0] != '\0' && !LockedWindow[d];
+    Set(kFile, iRevert, revert, named ? Why::Unchanged : Why::NoFileToRevert, d);
     Set(kFile, iSaveFile, Changed(d, false), Why::Unchanged, d);
   }
   const bool ruleClickInTrace = front == wTrace && ClickRuleOn;

@@ -102,7 +102,7 @@ TEST_F(MenuMaintenance, TheMenusForAFewStatesOfTheProject) {
          ShowPianoRoll = 1;
          SplitVariables = 1;
        }},
-      {"prototype editor in front", [] { Front(wPrototypes); }},
+      {"prototype editor in front", [] { QMActivateWindow(-6, wPrototypes); }},
   };
   // The cells, per state.
   std::vector<std::vector<std::string>> columns;
@@ -207,8 +207,8 @@ TEST_F(MenuMaintenance, TheRulesThatDecideAlone) {
   ScriptExecOn = 0;
   app::MaintainMenus();
   EXPECT_TRUE(Enabled("Produce items"));
-  // The play item follows the front window.
-  Front(wPrototypes);
+  // The play item follows the front window (the editor shown without its compile check).
+  QMActivateWindow(-6, wPrototypes);
   iProto = 0;
   app::MaintainMenus();
   EXPECT_EQ(U8(Item(132, 6)->text), "Play sound-object");

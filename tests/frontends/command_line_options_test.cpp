@@ -323,7 +323,7 @@ TEST_F(Options, TheHelpListsTheProgramsOwnNames) {
   for (std::string line; std::getline(lines, line);)
     listed += line.substr(0, line.find(" (not available in this version)")) + "\n";
   EXPECT_EQ(listed, expected);
-  for (const char* line : {"Action/Produce items\n", "File/New project\n", "Search/Find again (not available in this version)\n",
+  for (const char* line : {"Action/Produce items\n", "File/New project\n", "Search/Find again\n",
                            "Devices/MIDI through the system driver (not available in this version)\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 

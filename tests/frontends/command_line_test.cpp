@@ -413,10 +413,15 @@ TEST_F(CommandLine, MenuCommands) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything' (nearest: 'Produce items'; --help menus lists them all)\n");
   // A command this version has no handler for yet runs nothing either.
-  r = Quelmor({"--menu", "Find again", "--dump", "Data", "g.qmgr"});
+  r = Quelmor({"--menu", "MIDI through the system driver", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "quelmor: the menu command 'Find again' is not available in this version\n");
+  EXPECT_EQ(r.err, "quelmor: the menu command 'MIDI through the system driver' is not available in this version\n");
+  // One the menus don't offer in the state it would run in runs nothing, nor what follows.
+  r = Quelmor({"--menu", "Find again", "--menu", "Produce items", "--dump", "Data", "g.qmgr"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quelmor: ‘Find again’ is not available now: nothing was searched for yet (Find and replace...)\n");
   r = Quelmor({"--menu"});
   EXPECT_EQ(r.status, 2);
 }
