@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/engine_state.h"
 #include "core/run_state.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -22,6 +23,7 @@
 #include "platform/cursors.h"
 #include "platform/macroman.h"
 #include "platform/windows.h"
+#include "scripts/do_script.h"
 #include "scripts/script_line.h"
 
 namespace {
@@ -35,9 +37,10 @@ constexpr int kRecordGrammar = 27, kRecordAlphabet = 28, kRecordData = 29, kReco
 
 void Activate(int w) { QMActivateWindow(-10, w); }
 
-// The window that the script running acts on follows the window brought forward,
-// once scripts run; until then there is no script to follow it.
-void MakeTarget(int /*w*/) {}
+// While a script runs, the window brought forward is the one its next lines act on.
+void MakeTarget(int w) {
+  if (ScriptExecOn) ScriptW = w;
+}
 
 // Brings a document window forward for the script and the user: recorded, activated,
 // made the target.
