@@ -41,7 +41,7 @@ constexpr ColorButton kColorButtons[] = {
 int FontSize(int w, int size) { return SetFontSize(w, size) == 1 ? OK : NO; }
 
 // The token keys follow the layout; the keyboard document keeps it.
-int ChooseKeyboard(int type) {
+ReturnCode ChooseKeyboard(int type) {
   if (KeyboardType != type) {
     KeyboardType = type;
     UpdateDirty(1, wKeyboard);
@@ -51,7 +51,7 @@ int ChooseKeyboard(int type) {
 }
 
 // A printing switch of items, kept with the settings.
-int ToggleSetting(int* setting) {
+ReturnCode ToggleSetting(int* setting) {
   *setting = 1 - *setting;
   Dirty[wSettings] = 1;
   MaintainMenus();
@@ -108,15 +108,15 @@ int mUseTextColor(int /*w*/) {
   return OK;
 }
 
-int mAzerty(int /*w*/) { return ChooseKeyboard(0); }
-int mQwerty(int /*w*/) { return ChooseKeyboard(1); }
+ReturnCode mAzerty(int /*w*/) { return ChooseKeyboard(0); }
+ReturnCode mQwerty(int /*w*/) { return ChooseKeyboard(1); }
 
-int mUseBullet(int /*w*/) {
+ReturnCode mUseBullet(int /*w*/) {
   UseBullet = 1 - UseBullet;
   Code[kSignPeriod] = UseBullet ? '\xA5' : '.';
   MaintainMenus();
   return OK;
 }
 
-int mSplitTimeObjects(int /*w*/) { return ToggleSetting(&SplitTimeObjects); }
-int mSplitVariables(int /*w*/) { return ToggleSetting(&SplitVariables); }
+ReturnCode mSplitTimeObjects(int /*w*/) { return ToggleSetting(&SplitTimeObjects); }
+ReturnCode mSplitVariables(int /*w*/) { return ToggleSetting(&SplitVariables); }

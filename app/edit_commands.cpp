@@ -60,9 +60,9 @@ int32_t SelectionStart(int w) {
 }
 
 // The engine's edit with automatic scrolling on for its duration; its result.
-int Scrolling(int w, int (*edit)(int)) {
+ReturnCode Scrolling(int w, int (*edit)(int)) {
   TextAutoView(1, 1, TEH[w]);
-  const int r = edit(w);
+  const ReturnCode r = edit(w);
   TextAutoView(1, 0, TEH[w]);
   return r;
 }
@@ -122,7 +122,7 @@ void EditField(int w, Edit edit) {
   if (edit != Edit::Copy) UpdateDirty(1, w);
 }
 
-int EditCommand(int w, Edit edit, int instruction) {
+ReturnCode EditCommand(int w, Edit edit, int instruction) {
   if (!IsWindowIndex(w) || (!Editable[w] && !HasFields[w])) return NO;
   if (edit == Edit::Paste && Editable[w] && LockedWindow[w]) return NO;
   if (RecordEditWindow(w) == 1) AppendScript(instruction);
@@ -131,9 +131,16 @@ int EditCommand(int w, Edit edit, int instruction) {
   return OK;
 }
 
+// A refusal told by an alert, which fails a batch run too; NO.
+ReturnCode Refused(const char* why) {
+  Alert1(why);
+  TellFailure(why);
+  return NO;
+}
+
 // Lets the user pick a name of the list; OK when none was picked. The name goes into
 // target after a blank, with a bullet for each of its arguments.
-int PickInto(const NameList& list, int* target) {
+ReturnCode PickInto(const NameList& list, int* target) {
   const int j = DoThings(list.names, 0, list.count, list.order, kChooserWidth, nullptr, nullptr, kChooserPush);
   if (j < 0 || j >= list.count) return NO;
   const std::string text = " " + NameWithArguments(list, j);
@@ -143,7 +150,7 @@ int PickInto(const NameList& list, int* target) {
 
 }  // namespace
 
-int mUndo(int /*w*/) {
+ReturnCode mUndo(int /*w*/) {
   if (UndoFlag) {
     // The paused production takes its last step back.
     ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
@@ -173,12 +180,12 @@ int mUndo(int /*w*/) {
   return OK;
 }
 
-int mCut(int w) { return EditCommand(w, Edit::Cut, kRecordCut); }
-int mCopy(int w) { return EditCommand(w, Edit::Copy, kRecordCopy); }
-int mPaste(int w) { return EditCommand(w, Edit::Paste, kRecordPaste); }
-int mClear(int w) { return EditCommand(w, Edit::Clear, kRecordClear); }
+ReturnCode mCut(int w) { return EditCommand(w, Edit::Cut, kRecordCut); }
+ReturnCode mCopy(int w) { return EditCommand(w, Edit::Copy, kRecordCopy); }
+ReturnCode mPaste(int w) { return EditCommand(w, Edit::Paste, kRecordPaste); }
+ReturnCode mClear(int w) { return EditCommand(w, Edit::Clear, kRecordClear); }
 
-int mSelectAll(int w) {
+ReturnCode mSelectAll(int w) {
   if (!IsWindowIndex(w)) return NO;
   const bool text = IsTextWindow(w);
   const bool fields = IsDialog[w] && HasFields[w] && gpDialogs[w] != nullptr;
@@ -196,26 +203,23 @@ int mSelectAll(int w) {
   return OK;
 }
 
-int mText(int /*w*/) {
+ReturnCode mText(int /*w*/) {
   Token = 1 - Token;
   Dirty[wSettings] = 1;
   MaintainMenus();
   return OK;
 }
 
-int mToken(int w) { return mText(w); }
+ReturnCode mToken(int w) { return mText(w); }
 
-int mTypeNote(int w) {
+ReturnCode mTypeNote(int w) {
   if (ReadKeyBoardOn) {
     ReadKeyBoardOn = 0;
     HideMessageWindow();
   } else {
-    if (!OutMIDI) {
-      Alert1("Cannot type from MIDI because MIDI input/output is inactive");
-      return NO;
-    }
+    if (!OutMIDI) return Refused("Cannot type from MIDI because MIDI input/output is inactive");
     if (!NoteOnIn) {
-      Alert1("Can't type from MIDI because NoteOn's are not received. Check MIDI filter");
+      Refused("Can't type from MIDI because NoteOn's are not received. Check MIDI filter");
       mMIDIfilter(w);
       return NO;
     }
@@ -233,14 +237,14 @@ int mTypeNote(int w) {
   return OK;
 }
 
-int mPickPerformanceControl(int w) {
+ReturnCode mPickPerformanceControl(int w) {
   int target = IsTextWindow(w) && !LockedWindow[w] ? w : LastEditWindow;
   if (!IsTextWindow(target)) return OK;
   if (PickInto(PerformanceControls(), &target) == OK) UpdateDirty(1, target);
   return OK;
 }
 
-int mPickGrammarProcedure(int /*w*/) {
+ReturnCode mPickGrammarProcedure(int /*w*/) {
   int target = wGrammar;
   if (PickInto(GrammarProcedures(), &target) == OK) CompiledGr = 0;
   return OK;

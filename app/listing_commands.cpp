@@ -67,7 +67,7 @@ void PutNames(const char* heading, const NameList& list) {
 
 }  // namespace
 
-int mCheckVariables(int /*w*/) {
+ReturnCode mCheckVariables(int /*w*/) {
   if (CompileCheck() != OK) return OK;
   if (p_Var == nullptr) {
     Alert1("No variables found");
@@ -87,7 +87,7 @@ int mCheckVariables(int /*w*/) {
   return OK;
 }
 
-int mListTerminals(int /*w*/) {
+ReturnCode mListTerminals(int /*w*/) {
   if (!CompiledAl || (!CompiledGr && AddVoksInGrammar() > VoksInGrammar)) {
     CompiledAl = 0;
     if (CompileAlphabet() != OK) return OK;
@@ -103,7 +103,7 @@ int mListTerminals(int /*w*/) {
   return OK;
 }
 
-int mListReserved(int /*w*/) {
+ReturnCode mListReserved(int /*w*/) {
   StartListing();
   Put("RESERVED WORDS:\r\r");
   Put("Miscellaneous operators and markers (see doc):\r");
@@ -131,7 +131,7 @@ int mListReserved(int /*w*/) {
   return OK;
 }
 
-int mShowMessages(int /*w*/) {
+ReturnCode mShowMessages(int /*w*/) {
   StartListing();
   Put("LAST MESSAGES:\r");
   const auto entry = [](int i) { return i < HandleCount(p_MessageMem) ? Text((*p_MessageMem)[i]) : std::string(); };

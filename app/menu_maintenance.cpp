@@ -138,8 +138,9 @@ bool Changed(int d, bool toRevert) {
   if (CsoundInstrMorePtr != nullptr && plat::FrontWindow() == CsoundInstrMorePtr)
     return Dirty[wCsoundInstruments] && (!toRevert || FileName[wCsoundInstruments][0] != '\0');
   if (!IsWindowIndex(d)) return false;
-  if (d == wPrototypes7) return Dirty[wPrototypes] != 0;
   if (toRevert && (LockedWindow[d] || FileName[d][0] == '\0')) return false;
+  // The Csound score page is a part of the prototypes document.
+  if (d == wPrototypes7) return Dirty[wPrototypes] != 0;
   return Dirty[d] != 0;
 }
 
@@ -289,7 +290,7 @@ std::string DocumentItemText(int w, const char* fallback) {
 
 namespace app {
 
-int MaintainMenus() {
+ReturnCode MaintainMenus() {
   if (InitOn) return OK;
   const bool busy = Busy();
   const int front = Nw;
@@ -337,7 +338,7 @@ int PointIsInEditTextItem(plat::WindowRecord* dialog, plat::Point local) {
   return (type & ~plat::itemDisable) == plat::editText && r.Contains(local) ? 1 : 0;
 }
 
-int MaintainCursor() {
+ReturnCode MaintainCursor() {
   if (Help) {
     plat::SetCursorById(kHelpCursor);
     return OK;
@@ -371,7 +372,7 @@ int MaintainCursor() {
   return OK;
 }
 
-int SetOptionMenu(int option) {
+ReturnCode SetOptionMenu(int option) {
   plat::MenuHandle file = MenuOf(kFile), windows = MenuOf(kWindows);
   if (file == nullptr || windows == nullptr) return OK;
   const bool on = option != 0;

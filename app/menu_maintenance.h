@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/return_code.h"
 #include "platform/geometry.h"
 
 namespace plat {
@@ -18,12 +19,12 @@ namespace app {
 // activation: which items are enabled and marked, the text of the play item, and the
 // buttons of the Control pannel, Time base and Keyboard dialogs that mirror commands.
 // OK; nothing while the program starts (InitOn).
-int MaintainMenus();
+ReturnCode MaintainMenus();
 
 // The cursor for this turn: the help cursor in help mode, the keyboard while notes or
 // a control's argument are read from MIDI, the wheel while a script runs, else the
 // I-beam over the text or the text fields in front and the arrow elsewhere. OK.
-int MaintainCursor();
+ReturnCode MaintainCursor();
 
 // 1 when the point (local to the dialog) lies in an edit-text item of the dialog.
 int PointIsInEditTextItem(plat::WindowRecord* dialog, plat::Point local);
@@ -31,7 +32,7 @@ int PointIsInEditTextItem(plat::WindowRecord* dialog, plat::Point local);
 // With option 1 the items that have an option variant show it ("Open (any) file...",
 // "Tokenized grammar" ...), their command keys taking the option key; 0 their normal
 // texts. OK.
-int SetOptionMenu(int option);
+ReturnCode SetOptionMenu(int option);
 
 // Why the last maintenance left the item of the choice disabled (Mac Roman), as far
 // as the state tells it ("a task is running"); "" when it said no reason or the item

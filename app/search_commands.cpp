@@ -29,6 +29,7 @@ bool IsTextWindow(int w) { return IsWindowIndex(w) && Editable[w] && TEH[w] != n
 bool Searchable(int w) {
   if (IsTextWindow(w)) return true;
   Alert1("You can search only text window…"_mr);
+  TellFailure("You can search only text window…"_mr);
   return false;
 }
 
@@ -70,7 +71,7 @@ Bracket KindOf(char c, bool* opens) {
 
 }  // namespace
 
-int mFind(int w) {
+ReturnCode mFind(int w) {
   if (!Searchable(w)) return OK;
   LastEditWindow = TargetWindow = w;
   QMActivateWindow(-5, wFindReplace);
@@ -80,7 +81,7 @@ int mFind(int w) {
   return OK;
 }
 
-int mEnterFind(int w) {
+ReturnCode mEnterFind(int w) {
   if (!Searchable(w)) return OK;
   Preamble();
   LastEditWindow = TargetWindow = w;
@@ -99,7 +100,7 @@ int mEnterFind(int w) {
   return OK;
 }
 
-int mFindAgain(int w) {
+ReturnCode mFindAgain(int w) {
   if (!Searchable(w)) return OK;
   Preamble();
   TargetWindow = w;
@@ -108,7 +109,7 @@ int mFindAgain(int w) {
   return OK;
 }
 
-int mBalance(int w) {
+ReturnCode mBalance(int w) {
   if (!IsTextWindow(w)) return NO;
   const int32_t length = GetTextLength(w);
   int32_t selStart = 0, selEnd = 0;

@@ -44,7 +44,7 @@ void MakeTarget(int w) {
 
 // Brings a document window forward for the script and the user: recorded, activated,
 // made the target.
-int Bring(int instruction, int w) {
+ReturnCode Bring(int instruction, int w) {
   AppendScript(instruction);
   Activate(w);
   MakeTarget(w);
@@ -65,7 +65,7 @@ void ShowProgramFile(const char* name, const char* otherwise) {
 
 }  // namespace
 
-int mAbout(int /*w*/) {
+ReturnCode mAbout(int /*w*/) {
   std::string version = "Linux 2.9.8";
   if (Beta) version += " (debug)";
   const std::vector<std::string> params = {version, __DATE__, "Text engine: the styled text of Quelmor's platform layer",
@@ -77,7 +77,7 @@ int mAbout(int /*w*/) {
   return OK;
 }
 
-int mGrammar(int /*w*/) {
+ReturnCode mGrammar(int /*w*/) {
   AppendScript(kRecordGrammar);
   if (Option) {
     if (!CompiledGr) CompileGrammar(1);
@@ -92,7 +92,7 @@ int mGrammar(int /*w*/) {
   return OK;
 }
 
-int mAlphabet(int /*w*/) {
+ReturnCode mAlphabet(int /*w*/) {
   AppendScript(kRecordAlphabet);
   if (Option) {
     if (CompiledAl || CompileAlphabet() == OK) {
@@ -106,9 +106,9 @@ int mAlphabet(int /*w*/) {
   return OK;
 }
 
-int mData(int /*w*/) { return Bring(kRecordData, wData); }
+ReturnCode mData(int /*w*/) { return Bring(kRecordData, wData); }
 
-int mMiscSettings(int w) {
+ReturnCode mMiscSettings(int w) {
   AppendScript(kRecordSettings);
   Preamble();
   const bool option = Option != 0;
@@ -124,23 +124,23 @@ int mMiscSettings(int w) {
   return OK;
 }
 
-int mTimeBase(int /*w*/) {
+ReturnCode mTimeBase(int /*w*/) {
   Activate(wMetronom);
   Activate(wTimeBase);
   AppendScript(kRecordTimeBase);
   return OK;
 }
 
-int mInteraction(int /*w*/) { return Bring(kRecordInteraction, wInteraction); }
+ReturnCode mInteraction(int /*w*/) { return Bring(kRecordInteraction, wInteraction); }
 
-int mScript(int /*w*/) {
+ReturnCode mScript(int /*w*/) {
   AppendScript(kRecordScript);
   Activate(wScriptDialog);
   Activate(wScript);
   return OK;
 }
 
-int mGlossary(int /*w*/) {
+ReturnCode mGlossary(int /*w*/) {
   AppendScript(kRecordGlossary);
   if (Option && CompiledGl && HasSubgrammars(GlossGram) && CheckMemory() == OK) {
     DisplayGrammar(&GlossGram, wTrace, 0, 0, 0);
@@ -151,37 +151,37 @@ int mGlossary(int /*w*/) {
   return OK;
 }
 
-int mKeyboard(int /*w*/) {
+ReturnCode mKeyboard(int /*w*/) {
   AppendScript(kRecordKeyboard);
   Activate(wKeyboard);
   Preamble();
   return OK;
 }
 
-int mControlPannel(int /*w*/) {
+ReturnCode mControlPannel(int /*w*/) {
   AppendScript(kRecordControlPannel);
   Activate(wControlPannel);
   return OK;
 }
 
-int mGraphic(int /*w*/) {
+ReturnCode mGraphic(int /*w*/) {
   AppendScript(kRecordGraphic);
   Activate(wGraphic);
   Preamble();
   return OK;
 }
 
-int mTrace(int /*w*/) { return Bring(kRecordTrace, wTrace); }
-int mStartString(int /*w*/) { return Bring(kRecordStartString, wStartString); }
-int mScrap(int /*w*/) { return Bring(kRecordScrap, wScrap); }
+ReturnCode mTrace(int /*w*/) { return Bring(kRecordTrace, wTrace); }
+ReturnCode mStartString(int /*w*/) { return Bring(kRecordStartString, wStartString); }
+ReturnCode mScrap(int /*w*/) { return Bring(kRecordScrap, wScrap); }
 
-int mNotice(int /*w*/) {
+ReturnCode mNotice(int /*w*/) {
   AppendScript(kRecordNotice);
   Activate(wNotice);
   return OK;
 }
 
-int mFAQ(int /*w*/) {
+ReturnCode mFAQ(int /*w*/) {
   if (FAQPtr != nullptr) {
     plat::ShowWindow(FAQPtr);
     plat::SelectWindow(FAQPtr);

@@ -20,8 +20,8 @@ namespace {
 
 // The grammar and the alphabet brought up to date: OK to go on; otherwise the result
 // the check returns (0 for a grammar with errors).
-int CompileGrammarAndAlphabet() {
-  int r = CompileGrammar(1);
+ReturnCode CompileGrammarAndAlphabet() {
+  ReturnCode r = CompileGrammar(1);
   if (r == 0) {
     if (!CompiledGr) return 0;
     r = CompiledAl ? OK : CompileAlphabet();
@@ -31,13 +31,13 @@ int CompileGrammarAndAlphabet() {
 
 }  // namespace
 
-int CompileCheck() {
+ReturnCode CompileCheck() {
   const int compiledGl = CompiledGl;
   if (CheckMemory() != OK) return ABORT;
   // Terminals that only the grammar names are the alphabet's too: it is read again.
   if (!CompiledGr && AddVoksInGrammar() > VoksInGrammar) CompiledAl = 0;
   if (!CompiledGr || !CompiledAl) {
-    const int r = CompileGrammarAndAlphabet();
+    const ReturnCode r = CompileGrammarAndAlphabet();
     if (r != OK) {
       CompiledGl = compiledGl;
       return r;
@@ -51,17 +51,17 @@ int CompileCheck() {
   // state that decides whether it is compiled again.
   CompiledGl = compiledGl;
   if (ObjectMode) {
-    const int r = CompileCsoundObjects();
+    const ReturnCode r = CompileCsoundObjects();
     if (r != OK) return r;
   }
   if (LoadedIn && !CompiledIn) {
-    const int r = CompileInteraction();
+    const ReturnCode r = CompileInteraction();
     if (r != OK) return r;
   }
-  const int glossary = UpdateGlossary();
+  const ReturnCode glossary = UpdateGlossary();
   if (glossary != OK) return glossary;
   if (!CompiledPt) {
-    const int r = CompilePatterns();
+    const ReturnCode r = CompilePatterns();
     if (r != OK) return r;
   }
   return SmartCursor ? UpdateAutomata() : OK;

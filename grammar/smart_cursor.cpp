@@ -46,7 +46,7 @@ TreeNode* Step(TreeNode* node, char c) {
 }
 
 // Adds every name of a string list.
-int AddNames(CStringTable names, int count, int16_t wordClass) {
+ReturnCode AddNames(CStringTable names, int count, int16_t wordClass) {
   if (names == nullptr) return OK;
   for (int i = 0; i < count && i < HandleCount(names); ++i)
     if (AddWordToTrees((*names)[i], wordClass) != OK) return ABORT;
@@ -55,7 +55,7 @@ int AddNames(CStringTable names, int count, int16_t wordClass) {
 
 }  // namespace
 
-int AddWordToTree(CStringHandle word, int direction, int16_t wordClass) {
+ReturnCode AddWordToTree(CStringHandle word, int direction, int16_t wordClass) {
   if (direction != 1 && direction != -1) return NO;
   PleaseWait();
   TreeNode* node = direction == 1 ? &PrefixTree : &SuffixTree;
@@ -70,14 +70,14 @@ int AddWordToTree(CStringHandle word, int direction, int16_t wordClass) {
   return OK;
 }
 
-int AddWordToTrees(CStringHandle word, int16_t wordClass) {
+ReturnCode AddWordToTrees(CStringHandle word, int16_t wordClass) {
   if (AddWordToTree(word, 1, wordClass) != OK) return ABORT;
   return AddWordToTree(word, -1, wordClass);
 }
 
-int UpdateAutomata() {
+ReturnCode UpdateAutomata() {
   ShowMessage(1, wMessage, "Building tree automata for ‘smart cursor’"_mr);
-  int r = AddNames(p_GramProcedure, MaxProc, kProcedureWord);
+  ReturnCode r = AddNames(p_GramProcedure, MaxProc, kProcedureWord);
   if (r == OK) r = AddNames(p_PerformanceControl, MaxPerformanceControl, kControlWord);
   if (r == OK && p_Vok != nullptr) {
     for (int32_t i = 2; i < Jvok && i < HandleCount(p_Vok) && r == OK; ++i)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "core/strings.h"
 
 struct TreeArc;
@@ -39,12 +40,12 @@ extern TreeNode SuffixTree;   // words read backward
 // Adds every name of the project to both trees, with "Building tree automata for
 // ‘smart cursor’" in the Message window meanwhile. OK; ABORT when memory ran out (the
 // memory layer told the user; the words added so far stay).
-int UpdateAutomata();
+ReturnCode UpdateAutomata();
 // Adds the NUL-terminated word to both trees with that class. OK or ABORT.
-int AddWordToTrees(CStringHandle word, int16_t wordClass);
+ReturnCode AddWordToTrees(CStringHandle word, int16_t wordClass);
 // Adds the word to PrefixTree (direction 1) or SuffixTree (-1): the node its last
 // character reaches takes the class (an empty word marks the root). OK; ABORT when a
 // node or an arc can't be had; NO for another direction.
-int AddWordToTree(CStringHandle word, int direction, int16_t wordClass);
+ReturnCode AddWordToTree(CStringHandle word, int direction, int16_t wordClass);
 
 void InitSmartCursorTrees();   // both roots of class 0 without arcs

@@ -58,6 +58,18 @@ TEST_F(EditCommandLine, ACommandTheMenusDontOfferNowIsRefusedWithItsReason) {
   });
 }
 
+// A command the menus offer but that refuses with an alert fails the run (status 1).
+TEST_F(EditCommandLine, ACommandRefusedWithAnAlertFailsTheRun) {
+  Run({
+      {"typing from MIDI without the MIDI output", {"--menu", "Type from MIDI keyboard"}, 1,
+       "quelmor: alert \"Cannot type from MIDI because MIDI input/output is inactive\" -> OK (default)\n"
+       "quelmor: 'Type from MIDI keyboard': Cannot type from MIDI because MIDI input/output is inactive\n", ""},
+      {"searching a graphic", {"--menu", "Graphic", "--menu", "Find and replace..."}, 1,
+       "quelmor: alert \"You can search only text window…\" -> OK (default)\n"
+       "quelmor: 'Find and replace...': You can search only text window…\n", ""},
+  });
+}
+
 TEST_F(EditCommandLine, TheClipboardAndUndo) {
   Put("x.qmda", "C4 D4\r");
   Run({
