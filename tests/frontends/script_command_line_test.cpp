@@ -149,6 +149,12 @@ TEST_F(CommandLine, TimedInputStartsAPerformance) {
   const std::string k = Slurp(dir + "/k-out.log");
   EXPECT_NE(k.find("1500: 90 3C 7F\n"), std::string::npos) << k;
   EXPECT_NE(k.find("6050: 90 3C 4E\n"), std::string::npos) << k;
+  // Notes played while notes are typed from the MIDI keyboard are written into the Data window.
+  Put("type.log", "1000: 90 3C 40\n1500: 90 3C 00\n2000: 90 3E 40\n");
+  r = Quelmor({"--midi-log", "type-out.log", "--midi-in-log", "type.log", "--menu", "Type from MIDI keyboard",
+               "--menu", "French note convention", "--dump", "Data"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "do3 re3\n");
   Put("bad.log", "5000: 90 3C 40\n60 90\n");
   r = Quelmor({"--midi-log", "out.log", "--midi-in-log", "bad.log", "--do", "Play C4"});
   EXPECT_EQ(r.status, 1);
