@@ -98,6 +98,30 @@ int ReadWithLoader(int w, plat::FSSpec* file) {
   return 1;
 }
 
+// The time base and the interaction, read as the tasks read them (an interaction
+// script is compiled, its numeric form printed as one): 1, or 0 when it was not read
+// (told).
+int ReadValueDocument(int w, plat::FSSpec* file, const std::string& name) {
+  if (w == wInteraction) {
+    Interactive = 1;
+    if (IsMidiDriverOn()) OutMIDI = 1;
+    SetButtons(YES);
+    LoadedIn = CompiledIn = 0;
+  }
+  int16_t refnum = -1;
+  const int err = MyOpen(file, plat::fsRdPerm, &refnum);
+  if (err != 0) {
+    TellError(39, err);
+    TraceLine("QM2 was unable to open ‘%s’… [Error code %ld]\r"_mr, name.c_str(), err);
+    FileName[w][0] = '\0';
+    return 0;
+  }
+  if ((w == wTimeBase ? LoadTimeBase(refnum) : ReadInteraction(refnum)) != 1) return 0;
+  if (w == wTimeBase) QMActivateWindow(-10, wTimeBase);
+  else SetName(w, 0, 1);
+  return 1;
+}
+
 // Reads the file into window w: 1, or the error code (the read was reported).
 int ReadIntoWindow(int w, plat::FSSpec* file) {
   int16_t refnum = -1;
@@ -295,39 +319,8 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     }
     opened[w] = true;
     if (Editable[w] && w != wHelp) LastEditWindow = w;
-    if (w == wTimeBase) {
-      int16_t refnum = -1;
-      const int err = MyOpen(&file, plat::fsRdPerm, &refnum);
-      if (err != 0) {
-        TellError(39, err);
-        TraceLine("QM2 was unable to open ‘%s’… [Error code %ld]\r"_mr, name.c_str(), err);
-        FileName[w][0] = '\0';
-        error = true;
-      } else if (LoadTimeBase(refnum) != 1) {
-        error = true;
-      } else {
-        QMActivateWindow(-10, wTimeBase);
-      }
-      continue;
-    }
-    if (w == wInteraction) {
-      // Read as the tasks read it: a script is compiled, the numeric form printed as one.
-      Interactive = 1;
-      if (IsMidiDriverOn()) OutMIDI = 1;
-      SetButtons(YES);
-      LoadedIn = CompiledIn = 0;
-      int16_t refnum = -1;
-      const int err = MyOpen(&file, plat::fsRdPerm, &refnum);
-      if (err != 0) {
-        TellError(39, err);
-        TraceLine("QM2 was unable to open ‘%s’… [Error code %ld]\r"_mr, name.c_str(), err);
-        FileName[w][0] = '\0';
-        error = true;
-      } else if (ReadInteraction(refnum) != 1) {
-        error = true;
-      } else {
-        SetName(w, 0, 1);
-      }
+    if (w == wTimeBase || w == wInteraction) {
+      if (ReadValueDocument(w, &file, name) != 1) error = true;
       continue;
     }
     if (ReadByLoader(w)) {

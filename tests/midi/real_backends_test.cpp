@@ -38,6 +38,18 @@ class RealBackends : public MidiTest {
 
 #if defined(QM_HAVE_JACK)
 
+// The driver signed into JACK on the real clock, with the source as its only input.
+void ListenTo(const JackSource& source) {
+  plat::UseRealClock();
+  plat::SelectMidiBackend(plat::MidiBackendKind::Jack);
+  ASSERT_EQ(InitCoreMidiDriver(), 0);
+  const int32_t k = FindListEntryByName(CMInputListData, source.PortName().c_str());
+  ASSERT_GE(k, 0);
+  MarkAllNotSelected(CMInputListData);
+  (*(*CMInputListData)->entries)[k].selected = 1;
+  ASSERT_EQ(UpdateCMSettingsListBoxes(0), 1);
+}
+
 TEST_F(RealBackends, AThreeNoteItemIsCapturedThroughJack) {
   std::unique_ptr<MidiCapture> capture =
       OpenMidiCapture(plat::MidiBackendKind::Jack, "qm-capture-" + std::to_string(::getpid()), 64);
@@ -96,14 +108,7 @@ TEST_F(RealBackends, NotesFromAJackSourceReachTheInputQueue) {
   if (!plat::MidiBackendPresent(plat::MidiBackendKind::Jack) ||
       !source.Open("qm-source-" + std::to_string(::getpid())))
     GTEST_SKIP() << "no JACK server runs (tools/jack-dummy.sh start runs a dummy one)";
-  plat::UseRealClock();
-  plat::SelectMidiBackend(plat::MidiBackendKind::Jack);
-  ASSERT_EQ(InitCoreMidiDriver(), 0);
-  const int32_t k = FindListEntryByName(CMInputListData, source.PortName().c_str());
-  ASSERT_GE(k, 0);
-  MarkAllNotSelected(CMInputListData);
-  (*(*CMInputListData)->entries)[k].selected = 1;
-  ASSERT_EQ(UpdateCMSettingsListBoxes(0), 1);
+  ASSERT_NO_FATAL_FAILURE(ListenTo(source));
   ASSERT_EQ(CoreMidiInputOn, 1);
   ASSERT_EQ(SetDriver(), 1);
   // The connection takes effect from a later cycle: the messages go once it is there.
@@ -137,14 +142,7 @@ TEST_F(RealBackends, KeysFromAJackSourceSteerThroughTheListener) {
   if (!plat::MidiBackendPresent(plat::MidiBackendKind::Jack) ||
       !source.Open("qm-keys-" + std::to_string(::getpid())))
     GTEST_SKIP() << "no JACK server runs (tools/jack-dummy.sh start runs a dummy one)";
-  plat::UseRealClock();
-  plat::SelectMidiBackend(plat::MidiBackendKind::Jack);
-  ASSERT_EQ(InitCoreMidiDriver(), 0);
-  const int32_t k = FindListEntryByName(CMInputListData, source.PortName().c_str());
-  ASSERT_GE(k, 0);
-  MarkAllNotSelected(CMInputListData);
-  (*(*CMInputListData)->entries)[k].selected = 1;
-  ASSERT_EQ(UpdateCMSettingsListBoxes(0), 1);
+  ASSERT_NO_FATAL_FAILURE(ListenTo(source));
   ASSERT_EQ(SetDriver(), 1);
   TEH[wInteraction]->SetText("IN Start play C4 channel 1\rIN Parameter key K1  D4 channel 1\r");
   ASSERT_EQ(CompileInteraction(), OK);
