@@ -17,6 +17,7 @@
 #include "midi/midi_filters.h"
 #include "midi/midi_output.h"
 #include "midi/tick_cycles.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
 #include "scripts/remote_control.h"
@@ -275,6 +276,8 @@ int GetNextMIDIevent(MIDIEvent* e, int wait, int /*ignored*/) {
     if (CMRemoveEventFromQueue(e)) return OK;
     if (!wait) return 0;
     if (plat::Button() || plat::NoUserToWaitFor("Waiting for MIDI input…"_mr)) return ABORT;
+    // On the real clock the next look comes a millisecond later: the wait never spins.
+    if (plat::CurrentClockMode() == plat::ClockMode::Real) plat::WaitMicroseconds(1000);
   }
 }
 
