@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app_hooks.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
@@ -12,6 +13,7 @@
 #include "midi/note_names.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
+#include "scripts/used_keys.h"
 #include "scripts/script_instructions.h"
 #include "scripts/script_line.h"
 
@@ -61,6 +63,40 @@ ReturnCode RefuseOtherInstructions() {
   return OK;
 }
 
+// Runs each line of the Interaction window as a script line of that window, in order,
+// whether or not a script runs (a task may compile the interaction from a script):
+// OK, or the result of the line that failed. A convention line holds for the lines
+// after it; the convention in force before is given back.
+ReturnCode RunInteractionLines() {
+  const int convention = NoteConvention, settingsChanged = Dirty[wSettings];
+  char** usedKeys = NewUsedKeys();
+  if (usedKeys == nullptr) return ABORT;
+  const std::string text = WindowText(wInteraction);
+  CStringHandle line = nullptr;
+  int result = OK;
+  for (std::size_t start = 0; start < text.size() && result == OK;) {
+    std::size_t end = text.find('\r', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string one = text.substr(start, end - start);
+    if (!one.empty()) {
+      if (MystrcpyStringToHandle(&line, one.c_str()) != OK) {
+        result = ABORT;
+        break;
+      }
+      const int r = ExecScriptLine(usedKeys, wInteraction, kRunLine, 0, line, static_cast<int32_t>(start), nullptr,
+                                   nullptr, nullptr);
+      if (r == FINISH) break;
+      result = r;
+    }
+    start = end + 1;
+  }
+  MyDisposeHandle(&line);
+  DisposeUsedKeys(&usedKeys);
+  NoteConvention = convention;
+  Dirty[wSettings] = settingsChanged;
+  return result;
+}
+
 // The note of key on channel (channel 0: no suffix), in the current convention.
 std::string Note(int32_t key, int32_t channel) {
   char name[kNoteTextSize];
@@ -90,7 +126,7 @@ ReturnCode CompileInteraction() {
   CompiledIn = 1;
   ++CompileOn;
   int r = RefuseOtherInstructions();
-  if (r == OK) r = RunScript(wInteraction, 1);
+  if (r == OK) r = RunInteractionLines();
   if (CompileOn > 0) --CompileOn;
   if (r == QUIT) return r;
   if (r == OK) {

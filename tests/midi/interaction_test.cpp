@@ -72,6 +72,12 @@ TEST_F(Interaction, ADocumentPrintsAndCompilesBackIdentical) {
   ASSERT_EQ(Compile(french), OK);
   EXPECT_EQ(PlayKey, 60);
   EXPECT_EQ(Printed(), printed);
+  // Compiled by a task that a script runs, the document binds all the same.
+  ScriptExecOn = 1;
+  ASSERT_EQ(Compile("IN Start play D4 channel 3\r"), OK);
+  ScriptExecOn = 0;
+  EXPECT_EQ(PlayKey, 62);
+  EXPECT_EQ(PlayChan, 3);
   // A binding the document does not name is unassigned after a compilation.
   ASSERT_EQ(Compile("IN Quit C5 channel 1\r"), OK);
   EXPECT_EQ(PlayChan, -1);
