@@ -36,6 +36,13 @@ int FileSavePreferencesAction(int item);
 int TuningAction(int item);
 int DefaultPerformanceValuesAction();
 
+// The Csound instruments dialog (window 35): its buttons, the pitch format radios
+// 17-19 and the log boxes of the mappings; the further-parameters dialog: OK and the
+// MULT and ADD radios; the Csound tables window (37): its OK.
+int CsoundInstrumentsAction(int item);
+int CsoundMoreParametersAction(int item);
+int CsoundTablesAction(int item);
+
 // Page 4 of the prototype editor (window 29): the pre-roll and the post-roll, in ms
 // (radios 21, 27) or in percent of the duration (23, 29).
 int PrototypeRollAction(int item);

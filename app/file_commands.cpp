@@ -24,6 +24,7 @@
 #include "scripts/execution.h"
 #include "scripts/grammar_from_table.h"
 #include "scripts/script_line.h"
+#include "soundobjects/csound_instruments_document.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int OwnSaver(int d, int asking) {
     return SaveKeyboard(&spec) == 1 ? OK : NO;
   }
   if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
+  if (d == wCsoundInstruments) return SaveCsoundInstruments(asking) == 1 ? OK : NO;
   char line[kMessageSize];
   std::snprintf(line, sizeof line, "This version can't save the %s document yet", DocumentTypeName[d]);
   Alert1(line);

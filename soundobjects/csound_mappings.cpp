@@ -11,6 +11,7 @@
 #include "core/return_code.h"
 #include "core/windows.h"
 #include "platform/macroman.h"
+#include "soundobjects/csound_instruments_dialog.h"
 
 namespace {
 
