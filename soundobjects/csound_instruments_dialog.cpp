@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/constants.h"
@@ -141,18 +142,34 @@ std::string ReadText(plat::DialogPtr d, int item) {
   return !s.empty() && s[0] == '[' ? std::string() : s;
 }
 
-// Every argument field of slot j as the two dialogs show it: its dialog, its item, its number.
+// Every argument field of slot j: its dialog, its item, and the argument the slot holds
+// for it (-1 none). The further parameters count below the slot's ipmax.
 struct ArgumentField {
   bool more;
   int item;
+  int32_t held;
 };
-std::vector<ArgumentField> ArgumentFields() {
+std::vector<ArgumentField> ArgumentFields(int j) {
   std::vector<ArgumentField> fields;
-  for (int item : {kDilationItem, kAttackItem, kReleaseItem, kPitchItem}) fields.push_back({false, item});
-  for (const RowItems& r : kRows)
-    for (int item : {r.start, r.end, r.table}) fields.push_back({false, item});
-  for (int ip = 0; ip < IPMAX; ++ip)
-    for (int item : {MoreStartItem(ip), MoreEndItem(ip), MoreTableItem(ip)}) fields.push_back({true, item});
+  const std::pair<int, Hdl<int32_t>> plain[] = {{kDilationItem, p_CsDilationRatioIndex},
+                                                {kAttackItem, p_CsAttackVelocityIndex},
+                                                {kReleaseItem, p_CsReleaseVelocityIndex},
+                                                {kPitchItem, p_CsPitchIndex}};
+  for (const auto& [item, array] : plain) fields.push_back({false, item, (*array)[j]});
+  const CsoundInstrument& in = (*p_CsInstrument)[j];
+  for (int i = 0; i < kControls; ++i) {
+    const CsoundControl& c = kCsoundControls[i];
+    fields.push_back({false, kRows[i].start, (**c.start)[j]});
+    fields.push_back({false, kRows[i].end, (**c.end)[j]});
+    fields.push_back({false, kRows[i].table, in.*c.table});
+  }
+  const int32_t n = in.paramlist != nullptr ? std::min<int32_t>(std::min(in.ipmax, IPMAX), HandleCount(in.paramlist)) : 0;
+  for (int32_t ip = 0; ip < n; ++ip) {
+    const CsoundParameter& p = (*(*p_CsInstrument)[j].paramlist)[ip];
+    fields.push_back({true, MoreStartItem(ip), p.startindex});
+    fields.push_back({true, MoreEndItem(ip), p.endindex});
+    fields.push_back({true, MoreTableItem(ip), p.table});
+  }
   return fields;
 }
 
@@ -371,12 +388,10 @@ int BadParameter(int j, bool more, int arg, int item) {
     return 1;
   }
   if (!IsInstrumentSlot(j)) return 0;
-  for (const ArgumentField& f : ArgumentFields()) {
-    if (f.more == more && f.item == item) continue;
-    plat::DialogPtr fd = f.more ? MoreDialog() : MainDialog();
-    if (fd == nullptr) continue;
-    const Field other = ReadField(fd, f.item, false);
-    if (other.read != Read::Number || other.Whole() != arg) continue;
+  // The slot holds what was read so far of this reading and the former values of the
+  // rest: the field just typed is the one refused.
+  for (const ArgumentField& f : ArgumentFields(j)) {
+    if ((f.more == more && f.item == item) || f.held != arg) continue;
     Refuse(d, item,
            Format("Argument #%ld is already assigned to another control. You may choose %ld", static_cast<long>(arg),
                   static_cast<long>((*p_CsInstrument)[j].iargmax + 1)));

@@ -54,8 +54,8 @@ ReturnCode GetCsoundInstrument(int j);
 
 // Whether argument arg may not be used by field item of slot j (of the
 // further-parameters dialog when more, else of window 35): 1 after telling why and
-// marking the field (1, 2 and 3 are reserved; another argument field of the slot, as
-// the dialogs show it, holds arg), else 0.
+// marking the field (1, 2 and 3 are reserved; the slot holds arg for another of its
+// argument fields), else 0.
 int BadParameter(int j, bool more, int arg, int item);
 
 // The profile of slot j as the Trace window shows it, one line after another (CR).
