@@ -391,10 +391,13 @@ ReturnCode LoadCsoundInstruments(int16_t refnum, int open) {
         Alert1("This ‘-cs’ file was created by a newer version of QM2. Some parameters may be ignored"_mr);
       for (const std::string& text : doc.replaced) Alert1(text.c_str());
       break;
-    case Reading::Unknown:
+    case Reading::Unknown: {
       Alert1("This file is empty or in an unknown format");
-      TellFailure(("‘" + NameInMessage(FileName[wCsoundInstruments]) + "’: This file is empty or in an unknown format"_mr).c_str());
+      const std::string failure = std::string("‘"_mr) + NameInMessage(FileName[wCsoundInstruments]) +
+                                  "’: This file is empty or in an unknown format"_mr;
+      TellFailure(failure.c_str());
       break;
+    }
     case Reading::Failed:
       AlertAndFail("Error reading ‘%s’ Csound instrument file…"_mr, FileName[wCsoundInstruments]);
       break;
