@@ -393,9 +393,7 @@ ReturnCode LoadCsoundInstruments(int16_t refnum, int open) {
       break;
     case Reading::Unknown: {
       Alert1("This file is empty or in an unknown format");
-      const std::string failure = std::string("‘"_mr) + NameInMessage(FileName[wCsoundInstruments]) +
-                                  "’: This file is empty or in an unknown format"_mr;
-      TellFailure(failure.c_str());
+      TellFailure(Named("‘%s’: This file is empty or in an unknown format"_mr, FileName[wCsoundInstruments]).c_str());
       break;
     }
     case Reading::Failed:
