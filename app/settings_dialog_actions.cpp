@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/dialog_actions.h"
 #include "app/file_commands.h"
+#include "app/open_file_command.h"
 #include "app/window_activation.h"
 #include "core/dialog_items.h"
 #include "core/display_settings.h"
@@ -39,10 +40,6 @@ constexpr int kRecordSmooth = 43, kRecordStriated = 44, kRecordLimit = 46, kReco
 void Hide(int w) {
   if (Window[w] != nullptr) plat::HideWindow(Window[w]);
 }
-
-// A button that loads a document into its window: the open command's work, which
-// this version does not have yet. ABORT after saying so.
-int OpenIntoWindow(int /*w*/) { return NotInThisVersion("Opening a document from its window"); }
 
 }  // namespace
 
@@ -138,7 +135,7 @@ int KeyboardAction(int item) {
   switch (item) {
     case 1: Hide(wKeyboard); break;
     case 2: {
-      const int r = OpenIntoWindow(wKeyboard);
+      const int r = mOpenFile(wKeyboard);
       if (r != OK) return r;
       QMActivateWindow(-10, wKeyboard);
       break;
@@ -168,7 +165,7 @@ int ScriptDialogAction(int item) {
     case 2: return quitOr(app::mSaveFile(wScript));
     case 3: {
       EndWriteScript();
-      const int r = OpenIntoWindow(wScript);
+      const int r = mOpenFile(wScript);
       if (r != OK) return r;
       QMActivateWindow(-10, wScript);
       return DialogCommonEnd(kDialogNotUsed);

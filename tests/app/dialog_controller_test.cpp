@@ -336,7 +336,14 @@ TEST_F(DialogFrame, TheScriptAndFindReplaceDialogs) {
   EXPECT_EQ(U8(WindowText(wScript)), "");
   EXPECT_EQ(Click(wScriptDialog, 5), ABORT);   // REC: the recorder is not there yet
   EXPECT_EQ(U8(TakeFailures().at(0)), "Recording a script is not available in this version");
-  EXPECT_EQ(Click(wScriptDialog, 3), ABORT);   // Load...
+  // Load... asks for the script to open; a cancel loads nothing and leaves the text alone.
+  plat::Reply cancelOpen;
+  cancelOpen.cancelled = true;
+  TEH[wScript]->SetText("Produce items\r");
+  responder.ExpectQuestion("Clear ‘Script’ window ?", 1);
+  responder.Expect(plat::PromptKind::OpenFile, "", cancelOpen);
+  EXPECT_EQ(Click(wScriptDialog, 3), NO);
+  EXPECT_EQ(U8(WindowText(wScript)), "Produce items\r");
   TakeFailures();
 
   TEH[wData]->SetText("a b a");

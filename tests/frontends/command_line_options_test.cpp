@@ -141,12 +141,14 @@ TEST_F(Options, AMidiBackEndSettingThatNamesNoBackEndIsAnError) {
        "virtual)\n",
        {"-gr.t", "-ho.t"},
        bogus},
+      // (played to the log, so that the run is the same whatever MIDI system the
+      // machine has)
       {"an empty setting is no setting",
        kGrammar,
-       {"--menu", "Produce items", "--dump", "Data", "-gr.t"},
+       {"--midi-log", "t.log", "--menu", "Produce items", "--dump", "Data", "-gr.t"},
        0,
        "",
-       {"-gr.t", "-ho.t"},
+       {"-gr.t", "-ho.t", "t.log"},
        empty,
        "a b\n"},
   });
@@ -323,7 +325,7 @@ TEST_F(Options, TheHelpListsTheProgramsOwnNames) {
   for (std::string line; std::getline(lines, line);)
     listed += line.substr(0, line.find(" (not available in this version)")) + "\n";
   EXPECT_EQ(listed, expected);
-  for (const char* line : {"Action/Produce items\n", "File/New project (not available in this version)\n",
+  for (const char* line : {"Action/Produce items\n", "File/New project\n", "Search/Find again (not available in this version)\n",
                            "Devices/MIDI through the system driver (not available in this version)\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 

@@ -413,10 +413,10 @@ TEST_F(CommandLine, MenuCommands) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything' (nearest: 'Produce items'; --help menus lists them all)\n");
   // A command this version has no handler for yet runs nothing either.
-  r = Quelmor({"--menu", "New project", "--dump", "Data", "g.qmgr"});
+  r = Quelmor({"--menu", "Find again", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "quelmor: the menu command 'New project' is not available in this version\n");
+  EXPECT_EQ(r.err, "quelmor: the menu command 'Find again' is not available in this version\n");
   r = Quelmor({"--menu"});
   EXPECT_EQ(r.status, 2);
 }
@@ -827,13 +827,16 @@ TEST_F(CommandLine, TheStartUpAndShutDownFiles) {
   PutProject();
   fs::create_directories(dir + "/config/Quelmor");
   // Start-up files that don't read: the settings' error is alerted, the driver's goes to
-  // the Message window, and the run goes on.
+  // the Message window (told on standard error with the driver's start-up lines), and
+  // the run goes on.
   Put("config/Quelmor/-se.startup", "// Quelmor version QM2.9.8\r");
   Put("config/Quelmor/-md.startup", "// Quelmor version QM2.9.8\r");
   Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "a b\n");
-  EXPECT_EQ(r.err, "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n");
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n"
+            "quelmor: Error reading '-md.startup' file.\n");
   fs::remove(dir + "/config/Quelmor/-se.startup");
   fs::remove(dir + "/config/Quelmor/-md.startup");
   // The run ends as a session does, with the shut-down script, which here produces an
