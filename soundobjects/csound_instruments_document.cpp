@@ -64,7 +64,7 @@ struct InstrumentRead {
 };
 
 // The whole document, read before any of it takes effect.
-struct DocumentRead {
+struct InstrumentsRead {
   std::string date;
   int channels[kChannels + 1] = {};
   std::string orchestra;
@@ -152,7 +152,7 @@ bool ReadParameter(Lines& in, int version, ParameterRead* p) {
   return true;
 }
 
-bool ReadInstrument(Lines& in, int version, DocumentRead* doc, InstrumentRead* r) {
+bool ReadInstrument(Lines& in, int version, InstrumentsRead* doc, InstrumentRead* r) {
   int32_t format = 0;
   if (!in.Text(&r->name) || !in.Text(&r->comment) || !in.Integer(&r->iargmax, -1, kMaxArgument) ||
       !in.Integer(&r->number, Infneg, Infpos) || !in.Argument(&r->dilation) || !in.Argument(&r->attack) ||
@@ -199,7 +199,7 @@ bool ReadInstrument(Lines& in, int version, DocumentRead* doc, InstrumentRead* r
   return true;
 }
 
-Reading ReadDocument(int16_t refnum, const char* name, DocumentRead* doc) {
+Reading ReadInstruments(int16_t refnum, const char* name, InstrumentsRead* doc) {
   Lines in(refnum);
   std::string line;
   if (!in.Text(&line, false)) return Reading::Unknown;
@@ -325,7 +325,7 @@ int TakeInstrument(int j, const InstrumentRead& r) {
 }
 
 // The document read takes effect. OK, or ABORT when memory failed.
-int TakeDocument(const DocumentRead& doc) {
+int TakeDocument(const InstrumentsRead& doc) {
   const int n = static_cast<int>(doc.instruments.size());
   if (ResizeCsoundInstrumentsSpace(n) != OK) return ABORT;
   for (int j = 0; j < n; ++j) {
@@ -379,8 +379,8 @@ ReturnCode LoadCsoundInstruments(int16_t refnum, int open) {
   }
   ++LoadOn;
   const DocumentForm form = FormOfFile(refnum);
-  DocumentRead doc;
-  Reading read = ReadDocument(refnum, FileName[wCsoundInstruments], &doc);
+  InstrumentsRead doc;
+  Reading read = ReadInstruments(refnum, FileName[wCsoundInstruments], &doc);
   if (read == Reading::Read && doc.tables >= 0 && ReadTables(refnum, doc.tables) != OK) read = Reading::Failed;
   if (read == Reading::Read && doc.tables < 0) ClearWindow(1, wCsoundTables);
   if (read == Reading::Read && TakeDocument(doc) != OK) read = Reading::Failed;

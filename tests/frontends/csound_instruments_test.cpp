@@ -61,7 +61,8 @@ TEST_F(CsoundInstrumentsLine, TheExampleMakesAScoreThatCsoundRenders) {
   ExpectRendered("csound.orc", "out.sco");
 }
 
-// An instrument typed into the dialog, saved, named by a grammar and played.
+// An instrument typed into the dialog, saved, named by a grammar and played, as the
+// README does it.
 TEST_F(CsoundInstrumentsLine, AnInstrumentMadeInTheDialogIsSavedAndPlayed) {
   const auto field = [](const std::string& f) { return "Csound instruments/" + f; };
   std::vector<std::string> args = {"--menu", "Csound instruments"};
@@ -95,10 +96,9 @@ TEST_F(CsoundInstrumentsLine, AnInstrumentMadeInTheDialogIsSavedAndPlayed) {
                            "\nVolume mapping (linear):\n0 <-> 0\n64 <-> 0.20\n127 <-> 0.50\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 
-  Put("-gr.pluck", "-cs.pluck\rS --> _volume(100) C4 E4 G4\r");
-  Put("pluck.orc",
-      "sr = 44100\nksmps = 32\nnchnls = 1\n0dbfs = 1\n"
-      "instr 3\n  asig pluck p5, p4, p4, 0, 1\n  out asig\nendin\n");
+  // The example's grammar and orchestra, beside it.
+  for (const char* name : {"-gr.pluck", "pluck.orc"})
+    fs::copy_file(std::string(QM_SOURCE_DIR) + "/examples/csound/" + name, dir + "/" + name);
   r = WriteScore("-gr.pluck");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Undated(Slurp(dir + "/out.sco")),
