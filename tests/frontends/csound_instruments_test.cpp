@@ -59,6 +59,11 @@ TEST_F(CsoundInstrumentsLine, TheExampleMakesAScoreThatCsoundRenders) {
             "i2 7.000 1.000 261.63 0.359 6.000 ; C4\r"
             "s\re\r");
   ExpectRendered("csound.orc", "out.sco");
+  // A script loads it too.
+  const Outcome loaded = Quelmor({"--do", "Load file -cs.csound", "--menu", "Csound instruments", "--click",
+                                  "Csound instruments/>>", "--click", "Csound instruments/Profile", "--dump", "Trace"});
+  EXPECT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_EQ(loaded.out.rfind("••• Instrument #2 = bell •••\n", 0), 0u) << loaded.out;
 }
 
 // An instrument typed into the dialog, saved, named by a grammar and played, as the
@@ -128,6 +133,9 @@ TEST_F(CsoundInstrumentsLine, RefusalsFailTheRun) {
        "quelmor: alert \"Default channel should be in range 1..16. Can't accept 17\" -> OK (default)\n"
        "quelmor: 'Csound instruments/Default MIDI channel=17': Default channel should be in range 1..16. Can't "
        "accept 17\n"},
+      {{"--do", "Load file -cs.twelve"},
+       "quelmor: alert \"This file is empty or in an unknown format\" -> OK (default)\n"
+       "quelmor: 'Load file -cs.twelve': ‘-cs.twelve’: This file is empty or in an unknown format\n"},
       {{"-gr.t"},
        "quelmor: alert \"This file is empty or in an unknown format\" -> OK (default)\n"
        "quelmor: ‘-cs.twelve’: This file is empty or in an unknown format\n"},
