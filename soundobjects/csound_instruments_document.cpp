@@ -17,6 +17,7 @@
 #include "core/file_access.h"
 #include "core/file_dialogs.h"
 #include "core/messages.h"
+#include "core/own_document_saves.h"
 #include "core/numbers.h"
 #include "core/ratio.h"
 #include "core/run_state.h"
@@ -346,7 +347,6 @@ std::string Named(const char* format, const char* name) {
   std::snprintf(line, sizeof line, format, NameInMessage(name).c_str());
   return line;
 }
-void AlertName(const char* format, const char* name) { Alert1(Named(format, name).c_str()); }
 void AlertAndFail(const char* format, const char* name) {
   const std::string line = Named(format, name);
   Alert1(line.c_str());
@@ -536,54 +536,19 @@ int WriteDocument(int16_t refnum, const plat::FSSpec& spec) {
 ReturnCode SaveCsoundInstruments(int ask) {
   plat::WindowRecord* dialog = gpDialogs[wCsoundInstruments];
   if (dialog != nullptr && dialog->visible && GetCsoundInstrument(iCsoundInstrument) != OK) return 0;
-  FileNameBuffer name;
-  std::snprintf(name, sizeof name, "%s", FileName[wCsoundInstruments]);
-  plat::FSSpec spec;
-  int16_t refnum = -1;
-  FileDialogReply reply;
-  NSWInitReply(&reply);
-  bool inPlace = false;
-  if (!ask && Created[wCsoundInstruments] && name[0] != '\0' &&
-      MakeNamedFileSpec(TheVRefNum[wCsoundInstruments], WindowParID[wCsoundInstruments], name, &spec) == 0)
-    inPlace = OpenForSafeSave(wCsoundInstruments, &spec, &refnum) == 0;
-  if (!inPlace) {
-    if (name[0] == '\0') GetDefaultFileName(wCsoundInstruments, name);
-    if (NewFile(wCsoundInstruments, kInstrumentsFileType, name, &reply) != 1) {
-      HideMessageWindow();
-      return 0;
-    }
-    LastOSError = 0;
-    if (CreateFile(wCsoundInstruments, wCsoundInstruments, kInstrumentsFileType, name, &reply, &refnum) != OK) {
-      AlertName("Error creating ‘%s’"_mr, name);
-      TellFileFailure("Can't save", plat::SpecPath(reply.spec), LastOSError);
-      NSWCleanupReply(&reply);
-      HideMessageWindow();
-      return 0;
-    }
-    spec = reply.spec;
-  }
-  ++SaveOn;
-  LastOSError = 0;
-  int r = WriteDocument(refnum, spec);
-  if (r == OK) r = EndWrittenFile(refnum);
-  r = FinishSave(wCsoundInstruments, r, &refnum, &spec);
-  --SaveOn;
-  if (r != OK) {
-    // The reason was told with the file's path.
-    AlertName("Error saving ‘%s’"_mr, name);
-    NSWCleanupReply(&reply);
+  OwnDocumentSave save;
+  if (OpenOwnDocumentSave(wCsoundInstruments, kInstrumentsFileType, ask != 0, &save) != OK) {
     HideMessageWindow();
     return 0;
   }
-  reply.saveCompleted = 1;
-  NSWCleanupReply(&reply);
-  std::snprintf(FileName[wCsoundInstruments], sizeof FileName[wCsoundInstruments], "%s", name);
-  TheVRefNum[wCsoundInstruments] = spec.vRefNum;
-  WindowParID[wCsoundInstruments] = spec.parID;
-  SetName(wCsoundInstruments, 1, 1);
-  Created[wCsoundInstruments] = 1;
-  Dirty[wCsoundInstruments] = Dirty[wCsoundTables] = 0;
-  ClearMessage();
+  ++SaveOn;
+  LastOSError = 0;
+  const ReturnCode r = CompleteOwnDocumentSave(wCsoundInstruments, WriteDocument(save.refnum, save.spec), &save);
+  --SaveOn;
+  if (r == OK) {
+    Dirty[wCsoundTables] = 0;
+    ClearMessage();
+  }
   HideMessageWindow();
-  return 1;
+  return r == OK ? 1 : 0;
 }
