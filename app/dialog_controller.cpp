@@ -135,6 +135,7 @@ int Dispatch(plat::DialogPtr dialog, int w, int item) {
   if (dialog == TuningPtr) return TuningAction(item);
   if (dialog == DefaultPerformanceValuesPtr) return DefaultPerformanceValuesAction();
   if (dialog == CsoundInstrMorePtr) return CsoundMoreParametersAction(item);
+  if (w == wPrototypes || w == wPrototypes5) return PrototypeImportAction(w, item);
   if (w == wPrototypes4) return PrototypeRollAction(item);
   if (dialog == CMSettings) {
     if (item != kMIDIfilterItem) return DoCMSettingsEvent(dialog, item);
