@@ -30,6 +30,7 @@
 #include "platform/files.h"
 #include "platform/macroman.h"
 #include "scripts/remote_control.h"
+#include "soundobjects/csound_instruments_document.h"
 
 int DocumentsNotOpened;
 
@@ -44,7 +45,9 @@ constexpr int kGrammarGroup[] = {wMIDIorchestra, wTimeBase, wAlphabet, wSettings
 constexpr int kAlphabetGroup[] = {wMIDIorchestra, wCsoundInstruments, wKeyboard, wPrototypes};
 
 // The kinds whose documents are read by loaders of their own.
-bool ReadByLoader(int w) { return w == wSettings || w == wBuffer || w == wKeyboard || w == wMIDIorchestra; }
+bool ReadByLoader(int w) {
+  return w == wSettings || w == wBuffer || w == wKeyboard || w == wMIDIorchestra || w == wCsoundInstruments;
+}
 
 // The kinds whose documents are read as text into their window.
 bool ReadAsText(int w) {
@@ -89,6 +92,9 @@ int ReadWithLoader(int w, plat::FSSpec* file) {
     MaintainMenus();
     QMActivateWindow(-10, wKeyboard);
     if (r != OK) return 0;
+  } else if (w == wCsoundInstruments) {
+    if (LoadCsoundInstruments(refnum, 0) != OK) return 0;
+    QMActivateWindow(-10, wCsoundInstruments);
   } else {
     if (LoadMIDIorchestra(refnum, 0) != OK) return 0;
     ShowFloatingDialog(FloatingDialog::Sixteen, true);
