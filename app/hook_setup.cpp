@@ -7,6 +7,7 @@
 #include "app/file_commands.h"
 #include "app/help.h"
 #include "app/item_graphic.h"
+#include "app/prototype_drawing.h"
 #include "app/menu_bar.h"
 #include "app/pauses.h"
 #include "app/piano_roll_drawing.h"
@@ -61,6 +62,7 @@ void InstallHooks() {
   Hooks.DrawNoteScale = app::DrawNoteScale;
   Hooks.CloseGraphic = app::CloseGraphicHook;
   Hooks.DrawItem = app::DrawItemHook;
+  Hooks.DrawPrototype = app::DrawPrototypeHook;
   Hooks.ForgetCompiledCsoundScore = ForgetCompiledCsoundScore;
   Hooks.LoadCsoundInstruments = LoadCsoundInstruments;
   Hooks.ClearCsoundInstruments = ClearCsoundInstruments;

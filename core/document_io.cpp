@@ -139,20 +139,12 @@ bool IsAscii(const std::string& s) {
   return true;
 }
 
-// The bytes of a document file as Mac Roman text with CR line ends. *p_html: the
-// file was read as HTML (for the Scrap window only when the user agreed). *p_lost:
-// the characters that the text can't hold (UTF-8 characters and HTML references),
-// marked in it. *p_form: the form of the file, which saving it keeps (the system's
-// own for HTML).
-std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_lost, DocumentForm* p_form) {
-  bool utf8 = false;
-  const bool marked = HasUtf8Mark(raw);
-  if (marked) {
-    raw.erase(0, 3);
-    utf8 = true;
-  } else {
-    utf8 = macroman::LooksLikeUtf8(raw);
-  }
+}  // namespace
+
+DocumentForm FormOfText(const std::string& bytes) {
+  const bool marked = HasUtf8Mark(bytes);
+  const std::string raw = marked ? bytes.substr(3) : bytes;
+  const bool utf8 = marked || macroman::LooksLikeUtf8(raw);
   // Plain ASCII tells no character set: with LF line ends, as on this host, it is UTF-8.
   const int eol = LineEndOf(raw, utf8 ? 2 : 0);
   DocumentForm form;
@@ -162,6 +154,40 @@ std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_
                  : HasDOSLineEnds(raw) ? DocumentCharset::Dos
                  : eol == 2 && IsAscii(raw) ? DocumentCharset::Utf8
                                              : DocumentCharset::MacRoman;
+  return form;
+}
+
+int FormOfFile(int16_t refnum, DocumentForm* form) {
+  *form = DocumentForm{};
+  int32_t at = 0;
+  if (plat::GetFPos(refnum, &at) != 0 || plat::SetFPos(refnum, plat::fsFromStart, 0) != 0) return NO;
+  std::string raw;
+  char block[4096];
+  int err = 0;
+  for (;;) {
+    int32_t count = sizeof block;
+    err = plat::FSRead(refnum, &count, block);
+    if ((err == 0 || err == plat::eofErr) && count > 0) raw.append(block, static_cast<std::size_t>(count));
+    if (err != 0) break;
+  }
+  plat::SetFPos(refnum, plat::fsFromStart, at);
+  if (err != plat::eofErr) return NO;
+  *form = FormOfText(raw);
+  return OK;
+}
+
+namespace {
+
+// The bytes of a document file as Mac Roman text with CR line ends. *p_html: the
+// file was read as HTML (for the Scrap window only when the user agreed). *p_lost:
+// the characters that the text can't hold (UTF-8 characters and HTML references),
+// marked in it. *p_form: the form of the file, which saving it keeps (the system's
+// own for HTML).
+std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_lost, DocumentForm* p_form) {
+  DocumentForm form = FormOfText(raw);
+  const bool marked = form.charset == DocumentCharset::Utf8WithMark;
+  if (marked) raw.erase(0, 3);
+  const bool utf8 = marked || macroman::LooksLikeUtf8(raw);
   if (utf8) {
     raw = macroman::FromUtf8(raw, p_lost);
   }

@@ -34,6 +34,13 @@ class FormWriting {
   bool active_ = false;
 };
 
+// The form of a document's bytes: its line ends and its character set, as reading
+// it found them (an HTML page is written in the system's own form).
+DocumentForm FormOfText(const std::string& bytes);
+// The form of the open file, read whole from its start (the position is kept). OK, or
+// NO after a read error (*form then the system's own).
+int FormOfFile(int16_t refnum, DocumentForm* form);
+
 int NoReturnWriteToFile(const char* s, int16_t refnum);            // 1; 0 for -1; ABORT on a write error
 // s (as a one-line HTML fragment when html is set), then the line end: eol 0 CR,
 // 1 CR LF, 2 LF, any other none. 1; 0 for -1; ABORT on a write error.

@@ -1,4 +1,4 @@
-#include "app/resource_alerts.h"
+#include "core/resource_alerts.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 #include "platform/resources.h"
 #include "platform/responder.h"
 
-int app::AskResourceAlert(int16_t id) {
+int AskResourceAlert(int16_t id) {
   const plat::WindowResource* alert = plat::GetAlertResource(id);
   if (alert == nullptr) return 0;
   plat::Prompt p;
