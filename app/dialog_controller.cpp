@@ -132,7 +132,7 @@ int Dispatch(plat::DialogPtr dialog, int w, int item) {
   if (dialog == FileSavePreferencesPtr) return FileSavePreferencesAction(item);
   if (dialog == TuningPtr) return TuningAction(item);
   if (dialog == DefaultPerformanceValuesPtr) return DefaultPerformanceValuesAction();
-  if (w == wPrototypes4) return PrototypeRollAction(item);
+  if (IsPrototypePage(w)) return PrototypePageAction(w, item);
   if (dialog == CMSettings) {
     if (item != kMIDIfilterItem) return DoCMSettingsEvent(dialog, item);
     mMIDIfilter(Nw);

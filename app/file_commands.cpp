@@ -26,6 +26,8 @@
 #include "scripts/grammar_from_table.h"
 #include "scripts/script_line.h"
 #include "soundobjects/prototype_csound_scores.h"
+#include "soundobjects/prototype_editor.h"
+#include "soundobjects/prototypes_document.h"
 #include "soundobjects/prototype_store.h"
 
 namespace {
@@ -42,6 +44,11 @@ int OwnSaver(int d, int asking) {
     return SaveKeyboard(&spec) == 1 ? OK : NO;
   }
   if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
+  if (d == wPrototypes) {
+    // The fields being edited join the prototype shown before it is written.
+    if (GetPrototype(YES) != OK) return NO;
+    return SaveObjectPrototypes() == 1 ? OK : NO;
+  }
   char line[kMessageSize];
   std::snprintf(line, sizeof line, "This version can't save the %s document yet", DocumentTypeName[d]);
   Alert1(line);

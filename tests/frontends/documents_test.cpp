@@ -109,7 +109,7 @@ TEST_F(CommandLine, SavingAWindowThatHoldsNoDocumentIsRefused) {
     const std::string text = std::string("The ‘") + window + "’ window holds no document: there is nothing to save";
     return "quelmor: alert \"" + text + "\" -> OK (default)\nquelmor: '" + command + "': " + text + "\n";
   };
-  Put("-mi.rt", "x\r");
+  Put("-mi.rt", "// Quelmor version QM2.9.8\r// Prototypes\rnot a number\r");
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -120,7 +120,10 @@ TEST_F(CommandLine, SavingAWindowThatHoldsNoDocumentIsRefused) {
        "quelmor: alert \"MIDI output is inactive (check the ‘Devices’ menu)\" -> OK (default)\n" +
            refusal("Save", "Message") + "quelmor: answer ‘-or.t2’ was not used\n"},
       {"a document that could not be opened", {"--menu", "Save as...", "--answer", "-mi.a", "-mi.rt"},
-       "quelmor: some documents could not be opened\nQM2 can't open file ‘-mi.rt’ from the Finder…\n" +
+       "quelmor: alert \"File ‘-mi.rt’ may be corrupted or in some unknown format\" -> OK (default)\n"
+       "quelmor: some documents could not be opened\nAn error occured while reading ‘-mi.rt’\n"
+       "You may read the file to the ‘Scrap’ window and try to fix inconsistencies.\n"
+       "quelmor: File ‘-mi.rt’ may be corrupted or in some unknown format\n" +
            refusal("Save as...", "Trace") + "quelmor: answer ‘-mi.a’ was not used\n"},
   };
   for (const auto& c : cases) {
