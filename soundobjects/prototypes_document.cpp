@@ -445,8 +445,9 @@ Outcome ReadScore(Lines& lines, BlockReader& in, int32_t j, bool store, LoadStat
     std::string s;
     if (!lines.Next(&s)) return Outcome::Failed;
     if (Trimmed(s) == kEndScore) break;
+    // A score written as one line of HTML comes back with its own returns.
     text += s;
-    text += '\r';
+    if (s.empty() || s.back() != '\r') text += '\r';
   }
   if (!store) return Outcome::Read;
   CStringHandle& h = (*pp_CsoundScoreText)[j];
