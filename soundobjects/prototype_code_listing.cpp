@@ -59,7 +59,7 @@ std::string Entry(const MIDIcode* c, int32_t i, int32_t n, long* channel, int32_
 
 }  // namespace
 
-int ShowCodes(int32_t j) {
+ReturnCode ShowCodes(int32_t j) {
   if (!IsTerminalPrototype(j)) return 0;
   ClearWindow(0, wNotice);
   const int32_t n = UsableMIDIsize(j);

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
+
 // Lists prototype j's MIDI code in the Notice window, which it clears first: a code
 // that starts late begins with "Silence=%ldms ", an empty one is "This object is
 // empty". 0 when j is not a terminal's prototype, else 1.
 // Reads ProgNrFrom.
-int ShowCodes(int32_t j);
+ReturnCode ShowCodes(int32_t j);

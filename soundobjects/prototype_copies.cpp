@@ -60,19 +60,19 @@ ReturnCode ShowObjects() {
   return 1;
 }
 
-int CopyPage1(int32_t from, int32_t to) {
+ReturnCode CopyPage1(int32_t from, int32_t to) {
   Copy(p_Type, from, to);
   return 1;
 }
 
-int CopyPage2(int32_t from, int32_t to) {
+ReturnCode CopyPage2(int32_t from, int32_t to) {
   for (Hdl<int8_t> a : {p_OkExpand, p_OkCompress, p_FixScale, p_PivType, p_PivMode, p_OkRelocate}) Copy(a, from, to);
   Copy(p_MaxDelay, from, to);
   Copy(p_MaxForward, from, to);
   return 1;
 }
 
-int CopyPage3(int32_t from, int32_t to) {
+ReturnCode CopyPage3(int32_t from, int32_t to) {
   for (Hdl<int8_t> a : {p_CoverBeg, p_CoverBegMode, p_CoverEnd, p_CoverEndMode, p_TruncBeg, p_TruncBegMode, p_TruncEnd,
                         p_TruncEndMode, p_BreakTempo})
     Copy(a, from, to);
@@ -80,14 +80,14 @@ int CopyPage3(int32_t from, int32_t to) {
   return 1;
 }
 
-int CopyPage4(int32_t from, int32_t to) {
+ReturnCode CopyPage4(int32_t from, int32_t to) {
   for (Hdl<int8_t> a : {p_ContBeg, p_ContBegMode, p_ContEnd, p_ContEndMode, p_PreRollMode, p_PostRollMode})
     Copy(a, from, to);
   for (Hdl<int32_t> a : {p_MaxBegGap, p_MaxEndGap, p_PreRoll, p_PostRoll}) Copy(a, from, to);
   return 1;
 }
 
-int CopyPage5(int32_t from, int32_t to) {
+ReturnCode CopyPage5(int32_t from, int32_t to) {
   const int32_t n = UsableMIDIsize(from);
   if ((*p_MIDIsize)[from] > 0 && n == 0) {
     if (Beta) Alert1("Err. CopyPage5(). p_MIDIsize[from] > 0 && pp_MIDIcode[from] == NULL");
@@ -108,13 +108,13 @@ int CopyPage5(int32_t from, int32_t to) {
   return 1;
 }
 
-int CopyPage6(int32_t from, int32_t to) {
+ReturnCode CopyPage6(int32_t from, int32_t to) {
   Copy(p_BeforePeriod, from, to);
   for (Hdl<int8_t> a : {p_PeriodMode, p_StrikeAgain, p_DiscardNoteOffs, p_ForceIntegerPeriod}) Copy(a, from, to);
   return 1;
 }
 
-int CopyPage7(int32_t from, int32_t to) {
+ReturnCode CopyPage7(int32_t from, int32_t to) {
   const CStringHandle source = (*pp_CsoundScoreText)[from];
   if (source != nullptr) {
     CStringHandle copy = nullptr;
@@ -134,7 +134,7 @@ int CopyPage7(int32_t from, int32_t to) {
   return 1;
 }
 
-int CopyPage8(int32_t from, int32_t to) {
+ReturnCode CopyPage8(int32_t from, int32_t to) {
   for (Hdl<int8_t> a : {p_DefaultChannel, p_OkTransp, p_OkPan, p_OkMap, p_OkVelocity, p_OkArticul, p_OkVolume})
     Copy(a, from, to);
   Copy(p_CsoundInstr, from, to);

@@ -67,14 +67,14 @@ ReturnCode ShowObjects();
 ReturnCode CopyFrom(int w);
 // The arrays of one page from prototype from to prototype to: 1, or ABORT (pages 5
 // and 7) when memory fails (to then as it was).
-int CopyPage1(int32_t from, int32_t to);
-int CopyPage2(int32_t from, int32_t to);
-int CopyPage3(int32_t from, int32_t to);
-int CopyPage4(int32_t from, int32_t to);
-int CopyPage5(int32_t from, int32_t to);
-int CopyPage6(int32_t from, int32_t to);
-int CopyPage7(int32_t from, int32_t to);
-int CopyPage8(int32_t from, int32_t to);
+ReturnCode CopyPage1(int32_t from, int32_t to);
+ReturnCode CopyPage2(int32_t from, int32_t to);
+ReturnCode CopyPage3(int32_t from, int32_t to);
+ReturnCode CopyPage4(int32_t from, int32_t to);
+ReturnCode CopyPage5(int32_t from, int32_t to);
+ReturnCode CopyPage6(int32_t from, int32_t to);
+ReturnCode CopyPage7(int32_t from, int32_t to);
+ReturnCode CopyPage8(int32_t from, int32_t to);
 
 // Plays prototype j alone, one beat of its reference period to the beat, the
 // metronome and the display switches restored afterwards. STOP for a prototype

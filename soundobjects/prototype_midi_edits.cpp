@@ -131,7 +131,7 @@ int OnlyAfterInsertPoint(int32_t j) {
 
 }  // namespace
 
-int CheckNonEmptyMIDI(int32_t j) {
+ReturnCode CheckNonEmptyMIDI(int32_t j) {
   if (j <= 1 || j >= Jvok || !IsPrototypeSlot(j)) {
     Diagnose("Err. CheckNonEmptyMIDI()");
     return 0;
@@ -141,7 +141,7 @@ int CheckNonEmptyMIDI(int32_t j) {
   return 0;
 }
 
-int AdjustDuration(int32_t j, int32_t newduration) {
+ReturnCode AdjustDuration(int32_t j, int32_t newduration) {
   if (j < 0 || j >= Jvok || !IsPrototypeSlot(j)) {
     char text[64];
     std::snprintf(text, sizeof text, "Err. AdjustDuration(). j = %ld", static_cast<long>(j));
@@ -184,7 +184,7 @@ int AdjustDuration(int32_t j, int32_t newduration) {
   return 1;
 }
 
-int AdjustVelocities(int32_t j, int vmin, int vmax) {
+ReturnCode AdjustVelocities(int32_t j, int vmin, int vmax) {
   if (!CheckNonEmptyMIDI(j)) return 0;
   PointCode code = CodeInPointForm(j);
   int c = 127, e = 0;
@@ -212,7 +212,7 @@ int AdjustVelocities(int32_t j, int vmin, int vmax) {
   return Stored(j, code, false) == OK ? 1 : ABORT;
 }
 
-int QuantizeNoteOn(int32_t j) {
+ReturnCode QuantizeNoteOn(int32_t j) {
   if (!CheckNonEmptyMIDI(j)) return 0;
   const double step = (*p_Quan)[j];
   if (step < 3.) {
@@ -240,7 +240,7 @@ int QuantizeNoteOn(int32_t j) {
   return Stored(j, code, true) == OK ? 1 : ABORT;
 }
 
-int SuppressAllNotesOff(int confirm, int32_t j) {
+ReturnCode SuppressAllNotesOff(int confirm, int32_t j) {
   if (!CheckNonEmptyMIDI(j)) return 0;
   if (confirm && !Confirmed("Suppress AllNotesOff can't be undone. Proceed anyway")) return 0;
   double preroll = 0., postroll = 0.;
@@ -270,7 +270,7 @@ int SuppressAllNotesOff(int confirm, int32_t j) {
   return 1;
 }
 
-int SuppressMessages(int confirm, int32_t j, int kind) {
+ReturnCode SuppressMessages(int confirm, int32_t j, int kind) {
   if (!CheckNonEmptyMIDI(j)) return 0;
   if (!Confirmed("Suppress messages can't be undone. Proceed anyway")) return 0;
   double preroll = 0., postroll = 0.;
@@ -323,7 +323,7 @@ int SuppressMessages(int confirm, int32_t j, int kind) {
   return 1;
 }
 
-int ExpandDurations(int32_t j, int32_t minimum) {
+ReturnCode ExpandDurations(int32_t j, int32_t minimum) {
   if (!CheckNonEmptyMIDI(j)) return 0;
   if (!Confirmed("Expand durations can't be undone. Proceed anyway")) return 0;
   const PointCode code = CodeInPointForm(j);
@@ -382,7 +382,7 @@ int ExpandDurations(int32_t j, int32_t minimum) {
   return Stored(j, buffer, true) == OK ? 1 : ABORT;
 }
 
-int SortMIDIdates(int32_t from, int32_t j) {
+ReturnCode SortMIDIdates(int32_t from, int32_t j) {
   if (!IsTerminalPrototype(j) || from < 0 || from > UsableMIDIsize(j)) {
     Diagnose("Err. SortMIDIdates()");
     return 0;
@@ -392,7 +392,7 @@ int SortMIDIdates(int32_t from, int32_t j) {
   return StoreCode(j, code) == OK ? 1 : 0;
 }
 
-int SortCsoundDates(int32_t from, int32_t j) {
+ReturnCode SortCsoundDates(int32_t from, int32_t j) {
   if (!IsTerminalPrototype(j) || from < 0 || from > UsableCsoundSize(j)) {
     Diagnose("Err. SortCsoundDates()");
     return 0;
@@ -410,7 +410,7 @@ int SortCsoundDates(int32_t from, int32_t j) {
   return StoreScore(j, sorted) == OK ? 1 : 0;
 }
 
-int MakeMonodic(int32_t j) {
+ReturnCode MakeMonodic(int32_t j) {
   if (!CheckNonEmptyMIDI(j)) return 0;
   if (!Confirmed("Make monodic can't be undone. Proceed anyway")) return 0;
   const PointCode code = CodeInPointForm(j);
@@ -450,14 +450,14 @@ int MakeMonodic(int32_t j) {
   return Stored(j, out, false) == OK ? 1 : ABORT;
 }
 
-int AppendAllNotesOff(int32_t j) {
+ReturnCode AppendAllNotesOff(int32_t j) {
   if (!CheckNonEmptyMIDI(j)) return 0;
   PointCode code = CodeInPointForm(j);
   AppendMessage(&code, LastDate(code), 0xB0, 123, 0);
   return Stored(j, code, false) == OK ? 1 : ABORT;
 }
 
-int InsertSilence(int32_t j, int32_t duration) {
+ReturnCode InsertSilence(int32_t j, int32_t duration) {
   double preroll = 0., postroll = 0.;
   if (!IsTerminalPrototype(j) || !GetPrePostRoll(j, &preroll, &postroll)) {
     char text[64];
@@ -498,7 +498,7 @@ int InsertSilence(int32_t j, int32_t duration) {
   return 1;
 }
 
-int AppendSilence(int32_t j, int32_t duration) {
+ReturnCode AppendSilence(int32_t j, int32_t duration) {
   if (!CheckNonEmptyMIDI(j)) return 0;
   if (duration < 0) {
     Alert1("A silence with negative duration does not make sense.\rYou perhaps want to set the post-roll");
@@ -513,7 +513,7 @@ int AppendSilence(int32_t j, int32_t duration) {
   return 1;
 }
 
-int RecordPrototype(int32_t j) {
+ReturnCode RecordPrototype(int32_t j) {
   if (p_Code != nullptr) {
     Diagnose("MIDI input had not been cleared properly. Will proceed anyway");
     MyDisposeHandle(&p_Code);

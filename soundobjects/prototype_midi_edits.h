@@ -17,43 +17,43 @@
 
 // 1 when j is a terminal's prototype with MIDI code; else 0, after the alert "This
 // sound-object prototype does not contain any MIDI message" for an empty code.
-int CheckNonEmptyMIDI(int32_t j);
+ReturnCode CheckNonEmptyMIDI(int32_t j);
 
 // Rescales the MIDI code and the Csound score so that the object lasts newduration
 // ms: the dates from the pre-roll on are stretched, the score's text rewritten. An
 // object of null duration is told ("Duration of sound-object prototype is null.
 // Can't be rescaled") and left (1); a duration below 1 ms is refused (0).
-int AdjustDuration(int32_t j, int32_t newduration);
+ReturnCode AdjustDuration(int32_t j, int32_t newduration);
 // Every NoteOn velocity becomes vmin (vmin = vmax), or the range used is mapped
 // linearly onto vmin..vmax ("Velocity range is not significant in this object": 1).
-int AdjustVelocities(int32_t j, int vmin, int vmax);
+ReturnCode AdjustVelocities(int32_t j, int vmin, int vmax);
 // Moves each NoteOn to the nearest multiple of p_Quan[j] (nothing for a step below 3 ms).
-int QuantizeNoteOn(int32_t j);
+ReturnCode QuantizeNoteOn(int32_t j);
 // Removes the AllNotesOff messages (only after the insert point, when the user says
 // so); confirm asks first.
-int SuppressAllNotesOff(int confirm, int32_t j);
+ReturnCode SuppressAllNotesOff(int confirm, int32_t j);
 // Removes every message of kind 160 (key pressure), 208 (channel pressure), 224
 // (pitch bend) or 248 (timing clock); for the clock, a code that starts with a clock
 // also loses the delay before it. confirm: "No event was found" is alerted too.
-int SuppressMessages(int confirm, int32_t j, int kind);
+ReturnCode SuppressMessages(int confirm, int32_t j, int kind);
 // Gives every note at least minimum ms, never past the next NoteOn of its channel and
 // key; a key struck again while it sounds is ended first.
-int ExpandDurations(int32_t j, int32_t minimum);
+ReturnCode ExpandDurations(int32_t j, int32_t minimum);
 // At most one note sounds at a time on each channel: a NoteOn ends the note sounding
 // there, and only the NoteOff of the key still sounding is kept.
-int MakeMonodic(int32_t j);
+ReturnCode MakeMonodic(int32_t j);
 // Appends an AllNotesOff of channel 1 at the date of the last record (no question).
-int AppendAllNotesOff(int32_t j);
+ReturnCode AppendAllNotesOff(int32_t j);
 // Inserts a silence of duration ms at the insert point, or at the beginning.
-int InsertSilence(int32_t j, int32_t duration);
+ReturnCode InsertSilence(int32_t j, int32_t duration);
 // Appends a silence of duration ms (a timing clock that long after the last record).
-int AppendSilence(int32_t j, int32_t duration);
+ReturnCode AppendSilence(int32_t j, int32_t duration);
 // Replaces the MIDI code by a recording of MIDI input until the user clicks (no
 // check of the code before, no question); the recording's result.
-int RecordPrototype(int32_t j);
+ReturnCode RecordPrototype(int32_t j);
 
 // Restore non-decreasing dates from record (or score line) from on, a message that
 // is too late moving later past the records dated before it. 1, 0 for a prototype
 // or a start outside the code.
-int SortMIDIdates(int32_t from, int32_t j);
-int SortCsoundDates(int32_t from, int32_t j);
+ReturnCode SortMIDIdates(int32_t from, int32_t j);
+ReturnCode SortCsoundDates(int32_t from, int32_t j);

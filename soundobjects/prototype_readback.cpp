@@ -77,9 +77,16 @@ void ReadLimit(int w, int msField, int percentField, Hdl<int8_t> mode, Hdl<int32
 int ReadComment(int32_t j) {
   const std::string text = FieldText(nullptr, wPrototypes, 32);
   CStringHandle& comment = (*pp_Comment)[j];
+  if (text.empty() || IsCommentPlaceholder(text.c_str())) {
+    MyDisposeHandle(&comment);
+    return OK;
+  }
+  // The new text is made before the old goes: memory short, the comment stays.
+  CStringHandle fresh = nullptr;
+  if (MystrcpyStringToHandle(&fresh, text.substr(0, kCommentLength).c_str()) != OK) return ABORT;
   MyDisposeHandle(&comment);
-  if (text.empty() || IsCommentPlaceholder(text.c_str())) return OK;
-  return MystrcpyStringToHandle(&comment, text.substr(0, kCommentLength).c_str()) == OK ? OK : ABORT;
+  comment = fresh;
+  return OK;
 }
 
 void ReadPage2(int32_t j) {

@@ -78,7 +78,7 @@ bool Confirmed(const char* question) { return Answer(question, 'N') == YES; }
 
 }  // namespace
 
-int ChangedProtoType(int32_t j) {
+ReturnCode ChangedProtoType(int32_t j) {
   if (IsPrototypeSlot(j)) (*p_PasteDone)[j] = 0;
   return 1;
 }

@@ -15,7 +15,7 @@
 #include "core/return_code.h"
 
 // After any change of prototype j: its last paste can no longer be undone. 1.
-int ChangedProtoType(int32_t j);
+ReturnCode ChangedProtoType(int32_t j);
 
 // Pastes Stream into prototype j. 0 when j is not a terminal's prototype; 1 when
 // pasted, declined, refused (told) or when the stream is empty; ABORT when memory
