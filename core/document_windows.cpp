@@ -346,6 +346,17 @@ int ForgetFileName(int w) {
   return 1;
 }
 
+int TakeSavedFile(int w, const char* name, const plat::FSSpec& spec) {
+  if (!IsWindowIndex(w)) return 1;
+  std::snprintf(FileName[w], sizeof FileName[w], "%s", name);
+  TheVRefNum[w] = spec.vRefNum;
+  WindowParID[w] = spec.parID;
+  SetName(w, 1, 1);
+  Created[w] = 1;
+  Dirty[w] = 0;
+  return 1;
+}
+
 int SetName(int w, int force, int tell) {
   if (!IsWindowIndex(w)) return 1;
   const bool named = FileName[w][0] != '\0';

@@ -238,12 +238,7 @@ int SaveMIDIorchestra(int ask) {
   }
   reply.saveCompleted = 1;
   NSWCleanupReply(&reply);
-  std::snprintf(FileName[wMIDIorchestra], sizeof FileName[wMIDIorchestra], "%s", name);
-  TheVRefNum[wMIDIorchestra] = spec.vRefNum;
-  WindowParID[wMIDIorchestra] = spec.parID;
-  SetName(wMIDIorchestra, 1, 1);
-  Dirty[wMIDIorchestra] = 0;
-  Created[wMIDIorchestra] = 1;
+  TakeSavedFile(wMIDIorchestra, name, spec);
   ClearMessageWindow();
   return 1;
 }

@@ -503,6 +503,10 @@ Outcome ReadCode(Lines& lines, BlockReader& in, int32_t j, bool store, int versi
 
 // A new terminal of a version-5 document: created, given its slot, appended to the alphabet.
 int32_t NewTerminal(const std::string& name, LoadState* st) {
+  // A name no alphabet could hold is no prototype's.
+  if (name.empty() || name.size() > static_cast<std::size_t>(kMaxTerminalName) || !OkVokChar(name[0])) return -1;
+  for (std::size_t i = 1; i < name.size(); ++i)
+    if (!OkVokChar2(name[i])) return -1;
   CStringHandle h = nullptr;
   if (MystrcpyStringToHandle(&h, name.c_str()) != OK) return ABORT;
   const int32_t before = Jvok;
@@ -694,12 +698,7 @@ ReturnCode SaveObjectPrototypes() {
   }
   reply.saveCompleted = 1;
   NSWCleanupReply(&reply);
-  std::snprintf(FileName[wPrototypes], sizeof FileName[wPrototypes], "%s", name);
-  TheVRefNum[wPrototypes] = spec.vRefNum;
-  WindowParID[wPrototypes] = spec.parID;
-  SetName(wPrototypes, 1, 1);
-  Created[wPrototypes] = 1;
-  Dirty[wPrototypes] = 0;
+  TakeSavedFile(wPrototypes, name, spec);
   HideMessages();
   return 1;
 }
