@@ -132,6 +132,11 @@ int Dispatch(plat::DialogPtr dialog, int w, int item) {
   if (dialog == FileSavePreferencesPtr) return FileSavePreferencesAction(item);
   if (dialog == TuningPtr) return TuningAction(item);
   if (dialog == DefaultPerformanceValuesPtr) return DefaultPerformanceValuesAction();
+  // The import of a MIDI file first, then the editor's other items.
+  if (w == wPrototypes || w == wPrototypes5) {
+    const int imported = PrototypeImportAction(w, item);
+    if (imported != kDialogNotUsed) return imported;
+  }
   if (IsPrototypePage(w)) return PrototypePageAction(w, item);
   if (dialog == CMSettings) {
     if (item != kMIDIfilterItem) return DoCMSettingsEvent(dialog, item);

@@ -24,6 +24,7 @@
 
 #include "tests/frontends/command_line_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/midi_file_check.h"
 #include "tests/support/qm_test.h"
 
 extern char** environ;
@@ -918,6 +919,7 @@ TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
     EXPECT_EQ(std::system((python + " " + script + " " + dir + "/out.mid >" + listing + " 2>&1").c_str()), 0)
         << Slurp(listing);
     ExpectGolden(Slurp(listing), "midi/play-selection.listing");
+    ExpectReadBackAlike(dir + "/out.mid");
   } else {
     std::cerr << "python3-mido is not installed: the MIDI file is not read back\n";
   }
@@ -964,6 +966,7 @@ TEST_F(CommandLine, TheRestsOfAnItemAreKeptInTheMidiFile) {
     const std::string script = std::string(QM_SOURCE_DIR) + "/tests/soundobjects/midi_listing.py";
     EXPECT_EQ(std::system((python + " " + script + " " + dir + "/" + file + " >" + listing + " 2>&1").c_str()), 0)
         << Slurp(listing);
+    ExpectReadBackAlike(dir + "/" + file);
     std::istringstream in(Slurp(listing));
     std::string line, shown, fadeStart;
     int steps = 0;
