@@ -533,6 +533,15 @@ int32_t NewTerminal(const std::string& name, LoadState* st) {
 // The Csound instruments document the prototypes go with, when it is another.
 void TakeInstrumentsDocument(const std::string& name) {
   if (name.empty() || name == FileName[wCsoundInstruments]) return;
+  // The document names a file beside it, never a path elsewhere.
+  if (!plat::IsLeafName(name.c_str()) || name.size() >= sizeof(FileNameBuffer)) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "Can't open ‘%s’ (the Csound instruments named in ‘%s’): it is not a plain file name"_mr,
+                  name.substr(0, 63).c_str(), NameInMessage(FileName[wPrototypes]).c_str());
+    Println(wTrace, line);
+    TellFailure(line);
+    return;
+  }
   if (SaveCheck(wCsoundInstruments) == ABORT) return;
   FileNameBuffer fn;
   std::snprintf(fn, sizeof fn, "%s", name.c_str());
