@@ -45,8 +45,8 @@ int OwnSaver(int d, int asking) {
   }
   if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
   if (d == wPrototypes) {
-    // The fields being edited join the prototype shown before it is written.
-    if (GetPrototype(YES) != OK) return NO;
+    // Fields typed into the editor's pages join the prototype shown before it is written.
+    if (GetPrototype(NO) != OK) return NO;
     return SaveObjectPrototypes() == 1 ? OK : NO;
   }
   char line[kMessageSize];
