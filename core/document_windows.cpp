@@ -23,6 +23,7 @@
 #include "core/windows.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/macroman.h"
 #include "platform/menus.h"
 #include "platform/windows.h"

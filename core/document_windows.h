@@ -12,7 +12,10 @@
 #include <cstdint>
 
 #include "core/window_table.h"
-#include "platform/files.h"
+
+namespace plat {
+struct FSSpec;
+}
 
 int UpdateDirty(int force, int w);   // marks w's document changed and what depends on it uncompiled; 1
 // Clears w after the save question (flag 1: its default content): 1 when cleared,
