@@ -25,6 +25,7 @@
 #include "scripts/execution.h"
 #include "scripts/grammar_from_table.h"
 #include "scripts/script_line.h"
+#include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_editor.h"
 #include "soundobjects/prototypes_document.h"
@@ -44,6 +45,7 @@ int OwnSaver(int d, int asking) {
     return SaveKeyboard(&spec) == 1 ? OK : NO;
   }
   if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
+  if (d == wCsoundInstruments) return SaveCsoundInstruments(asking) == 1 ? OK : NO;
   if (d == wPrototypes) {
     // Fields typed into the editor's pages join the prototype shown before it is written.
     if (GetPrototype(NO) != OK) return NO;

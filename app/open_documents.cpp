@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/macroman.h"
 #include "scripts/remote_control.h"
+#include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_editor.h"
 #include "soundobjects/prototypes_document.h"
@@ -45,7 +46,8 @@ constexpr int kAlphabetGroup[] = {wMIDIorchestra, wCsoundInstruments, wKeyboard,
 
 // The kinds whose documents are read by loaders of their own.
 bool ReadByLoader(int w) {
-  return w == wSettings || w == wBuffer || w == wKeyboard || w == wMIDIorchestra || w == wPrototypes;
+  return w == wSettings || w == wBuffer || w == wKeyboard || w == wMIDIorchestra || w == wCsoundInstruments ||
+         w == wPrototypes;
 }
 
 // The kinds whose documents are read as text into their window.
@@ -98,6 +100,9 @@ int ReadWithLoader(int w, plat::FSSpec* file) {
     MaintainMenus();
     QMActivateWindow(-10, wKeyboard);
     if (r != OK) return 0;
+  } else if (w == wCsoundInstruments) {
+    if (LoadCsoundInstruments(refnum, 0) != OK) return 0;
+    QMActivateWindow(-10, wCsoundInstruments);
   } else {
     if (LoadMIDIorchestra(refnum, 0) != OK) return 0;
     ShowFloatingDialog(FloatingDialog::Sixteen, true);

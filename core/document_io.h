@@ -34,12 +34,13 @@ class FormWriting {
   bool active_ = false;
 };
 
-// The form of a document's bytes: its line ends and its character set, as reading
-// it found them (an HTML page is written in the system's own form).
-DocumentForm FormOfText(const std::string& bytes);
-// The form of the open file, read whole from its start (the position is kept). OK, or
-// NO after a read error (*form then the system's own).
-int FormOfFile(int16_t refnum, DocumentForm* form);
+// The form of a document's bytes, as reading it tells it: the first line end, and the
+// character set (UTF-8 with or without its mark, the DOS set of a text with CR LF line
+// ends, Mac Roman; plain ASCII with LF line ends counts as UTF-8).
+DocumentForm FormOfBytes(const std::string& bytes);
+// The form of the open file refnum, its position left as it was; the system's own form
+// for an empty file or one that can't be read.
+DocumentForm FormOfFile(int16_t refnum);
 
 int NoReturnWriteToFile(const char* s, int16_t refnum);            // 1; 0 for -1; ABORT on a write error
 // s (as a one-line HTML fragment when html is set), then the line end: eol 0 CR,

@@ -23,7 +23,6 @@
 #include "core/windows.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "platform/files.h"
 #include "platform/macroman.h"
 #include "platform/menus.h"
 #include "platform/windows.h"
@@ -344,17 +343,6 @@ int ForgetFileName(int w) {
   Weird[w] = IsText[w] = IsHTML[w] = Created[w] = 0;
   IsHTML[wCsoundTables] = 1;
   ReadForm[w] = DocumentForm{};
-  return 1;
-}
-
-int TakeSavedFile(int w, const char* name, const plat::FSSpec& spec) {
-  if (!IsWindowIndex(w)) return 1;
-  std::snprintf(FileName[w], sizeof FileName[w], "%s", name);
-  TheVRefNum[w] = spec.vRefNum;
-  WindowParID[w] = spec.parID;
-  SetName(w, 1, 1);
-  Created[w] = 1;
-  Dirty[w] = 0;
   return 1;
 }
 

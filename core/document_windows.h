@@ -13,20 +13,12 @@
 
 #include "core/window_table.h"
 
-namespace plat {
-struct FSSpec;
-}
-
 int UpdateDirty(int force, int w);   // marks w's document changed and what depends on it uncompiled; 1
 // Clears w after the save question (flag 1: its default content): 1 when cleared,
 // the save question's result otherwise, 0 for w outside the windows.
 int ClearWindow(int flag, int w);
 int ForgetFileName(int w);           // detaches w's file and its header lines; 1
 int SetName(int w, int force, int tell);   // the title and menu entry of w follow its file name; 1
-// After a save of w's document by its own saver: the file written (name, folder)
-// becomes the document's, its title and the header lines naming it follow, and it
-// is created and unchanged. 1.
-int TakeSavedFile(int w, const char* name, const plat::FSSpec& spec);
 
 // 1 when w's text holds nothing but header lines and boilerplate (for the grammar,
 // nothing above a "COMMENT:" line); 0 otherwise and for a window without text.

@@ -1,5 +1,6 @@
 // Loading a document that holds values from any bytes, with the loader of its kind:
-// settings, MIDI driver settings, keyboard, MIDI orchestra, weights, decisions or
+// settings, MIDI driver settings, keyboard, MIDI orchestra, weights, decisions,
+// Csound instruments (whose instruments are then fitted, shown, printed and saved) or
 // sound-object prototypes (read for a small compiled alphabet). The
 // kind is QM_FUZZ_VALUES; the open dialog of a loader that asks for its file is
 // answered with the input's file, any other prompt takes its default. The weights and
@@ -12,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/window_activation.h"
 #include "core/file_access.h"
 #include "core/keyboard_document.h"
 #include "core/midi_driver_settings.h"
@@ -32,12 +34,16 @@
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
 #include "platform/responder.h"
+#include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_instruments_dialog.h"
+#include "soundobjects/csound_instruments_document.h"
+#include "soundobjects/csound_mappings.h"
 #include "soundobjects/prototype_store.h"
 #include "soundobjects/prototypes_document.h"
 
 namespace {
 
-enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions, kPrototypes };
+enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions, kCsound, kPrototypes };
 constexpr Kind kKind = QM_FUZZ_VALUES;
 
 // The open dialog chooses the input's file.
@@ -51,6 +57,7 @@ const char* FileNameOf(Kind kind) {
     case kOrchestra: return "-or.f";
     case kWeights: return "-wg.f";
     case kDecisions: return "dec.f";
+    case kCsound: return "-cs.f";
     case kPrototypes: return "-mi.f";
   }
   return "f";
@@ -116,6 +123,20 @@ void Load(const std::string& name, const plat::FSSpec& spec) {
     case kDecisions:
       LoadDecisions(0);
       break;
+    case kCsound: {
+      std::snprintf(FileName[wCsoundInstruments], sizeof FileName[wCsoundInstruments], "%s", name.c_str());
+      const int16_t ref = OpenForReading(spec);
+      if (ref == -1 || LoadCsoundInstruments(ref, 0) != 1) break;
+      // What was read is used as the dialog, the profile, the mappings and the saver use it.
+      for (int j = 0; j < Jinstr; ++j) {
+        SetCsoundInstrument(j, wTrace);
+        GetRegressions(j);
+      }
+      QMActivateWindow(-10, wCsoundInstruments);
+      GetCsoundInstrument(iCsoundInstrument);
+      SaveCsoundInstruments(0);
+      break;
+    }
     case kPrototypes:
       std::snprintf(FileName[wPrototypes], sizeof FileName[wPrototypes], "%s", name.c_str());
       TheVRefNum[wPrototypes] = spec.vRefNum;

@@ -17,6 +17,7 @@
 #include "core/file_types.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/own_document_saves.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/strings.h"
@@ -31,6 +32,7 @@
 #include "platform/macroman.h"
 #include "platform/windows.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/prototype_consistency.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_editor.h"
@@ -203,8 +205,7 @@ int WriteDocument(int16_t refnum, const plat::FSSpec& spec) {
   out.Text(IsCommentPlaceholder(comment.c_str()) ? "" : comment.c_str());
   out.Plain(kEndFile);
   if (out.result() != OK) return ABORT;
-  if (WriteEnd(wPrototypes, refnum) != 1) return ABORT;
-  return EndWrittenFile(refnum);
+  return WriteEnd(wPrototypes, refnum) == 1 ? OK : ABORT;
 }
 
 // ---------------------------------------------------------------------------
@@ -662,54 +663,18 @@ Outcome ReadDocumentLines(Lines& lines, int needalphabet, LoadState* st) {
 }  // namespace
 
 ReturnCode SaveObjectPrototypes() {
-  FileNameBuffer name;
-  std::snprintf(name, sizeof name, "%s", FileName[wPrototypes]);
-  if (name[0] == '\0' && GetDefaultFileName(wPrototypes, name) != OK) return 0;
-  if (name[0] == '\0') return 0;
-  plat::FSSpec spec;
-  int16_t refnum = -1;
-  FileDialogReply reply;
-  NSWInitReply(&reply);
-  bool inPlace = false;
-  if (Created[wPrototypes] && FileName[wPrototypes][0] != '\0' &&
-      MakeNamedFileSpec(TheVRefNum[wPrototypes], WindowParID[wPrototypes], name, &spec) == 0)
-    inPlace = OpenForSafeSave(wPrototypes, &spec, &refnum) == 0;
-  if (!inPlace) {
-    if (NewFile(wPrototypes, gFileType[wPrototypes], name, &reply) != 1) return 0;
-    LastOSError = 0;
-    const int c = CreateFile(wPrototypes, wPrototypes, gFileType[wPrototypes], name, &reply, &refnum);
-    if (c != OK) {
-      if (c != ABORT) {
-        char line[kMessageSize];
-        std::snprintf(line, sizeof line, "Error creating ‘%s’"_mr, NameInMessage(name).c_str());
-        Alert1(line);
-        TellFileFailure("Can't save", plat::SpecPath(reply.spec), LastOSError);
-      }
-      Created[wPrototypes] = 0;
-      NSWCleanupReply(&reply);
-      return 0;
-    }
-    spec = reply.spec;
+  OwnDocumentSave save;
+  const int opened = OpenOwnDocumentSave(wPrototypes, gFileType[wPrototypes], /*ask=*/false, &save);
+  if (opened != OK) {
+    if (opened == ABORT) Created[wPrototypes] = 0;
+    return 0;
   }
   ++SaveOn;
   LastOSError = 0;
-  int r = WriteDocument(refnum, spec);
-  r = FinishSave(wPrototypes, r, &refnum, &spec);
+  const int r = CompleteOwnDocumentSave(wPrototypes, WriteDocument(save.refnum, save.spec), &save);
   --SaveOn;
-  if (r != OK) {
-    char line[kMessageSize];
-    std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, NameInMessage(name).c_str());
-    Alert1(line);
-    TellFailure(line);
-    NSWCleanupReply(&reply);
-    HideMessages();
-    return 0;
-  }
-  reply.saveCompleted = 1;
-  NSWCleanupReply(&reply);
-  TakeSavedFile(wPrototypes, name, spec);
   HideMessages();
-  return 1;
+  return r == OK ? 1 : 0;
 }
 
 ReturnCode LoadObjectPrototypes(int needalphabet, int keepname) {
