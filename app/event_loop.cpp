@@ -1,4 +1,5 @@
 #include "app/event_loop.h"
+#include "platform/remote_events.h"
 
 #include "app/commands.h"
 #include "app/dialog_controller.h"
@@ -30,6 +31,7 @@
 #include "platform/sound.h"
 #include "platform/windows.h"
 #include "scripts/execution.h"
+#include "scripts/recording.h"
 #include "scripts/remote_control.h"
 #include "soundobjects/file_save_dialog.h"
 #include "soundobjects/prototype_store.h"
@@ -241,8 +243,8 @@ int KeyDown(const plat::Event& e) {
   }
   Help = 0;
   const bool front = IsWindowIndex(Nw);
+  if (front && !(e.modifiers & (plat::controlKey | plat::optionKey))) ScriptKeyStroke(Nw, e);
   if (front && c == kBackspace) {
-    // The script recording of the keystroke joins with the recorder of typed text.
     UndoWindow = Nw;
     if (IsTextWindow(Nw)) LastAction = kDeleteInText;
     else if (HasFields[Nw]) LastAction = kDeleteInField;
@@ -382,6 +384,7 @@ int DoSystem() {
 }
 
 int GetHighLevelEvent() {
+  plat::PumpRemoteEvents();
   plat::Event e;
   if (!plat::GetNextEvent(plat::MaskOf(plat::highLevelEvent), &e)) return OK;
   DoHighLevelEvent(e);
