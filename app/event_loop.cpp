@@ -331,6 +331,9 @@ int MyButton(int mode) {
   if (LoadOn) return 0;
   // The terminal's interrupt key reaches the task as the Stop command does.
   if (plat::TakeInterrupt()) return STOP;
+  // Another program's stop or quit reaches the task as the user's would.
+  plat::PumpRemoteEvents();
+  if (EventState == QUIT || EventState == ABORT) return EventState;
   if (mode >= 2 && !plat::Button()) return 0;
   MaintainMenus();
   // The poll takes what is queued; it does not give the processor away.

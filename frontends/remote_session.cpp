@@ -1,5 +1,6 @@
 #include "frontends/remote_session.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -43,9 +44,14 @@ void AddLine(std::string* text, const std::string& macromanLine) {
 plat::RemoteServer* Serving = nullptr;
 std::ostream* SessionLog = &std::cerr;
 
-// While a task runs, the events of the socket reach it through the poll of high-level events.
+// While a task runs, the events of the socket reach it through its polls, looked at
+// every 20 ms so that a task that polls often is not slowed.
 void PumpSocket() {
-  if (Serving != nullptr) Serving->Serve(0, RunRemoteEvent);
+  static std::chrono::steady_clock::time_point next;
+  const auto now = std::chrono::steady_clock::now();
+  if (Serving == nullptr || now < next) return;
+  next = now + std::chrono::milliseconds(20);
+  Serving->Serve(0, RunRemoteEvent);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ int RemoteServer::Serve(int timeoutMs, const Runner& run) {
   const bool outermost = depth_ == 0;
   std::vector<pollfd> fds;
   std::vector<std::size_t> polled;   // the client of each entry after the listener's
-  fds.push_back({outermost ? listener_ : -1, POLLIN, 0});
+  fds.push_back({listener_, POLLIN, 0});
   for (std::size_t k = 0; k < clients_.size(); ++k) {
     if (clients_[k].busy || clients_[k].dead) continue;
     fds.push_back({clients_[k].fd, POLLIN, 0});
@@ -208,7 +208,7 @@ int RemoteServer::Serve(int timeoutMs, const Runner& run) {
   if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return 0;
   ++depth_;
   int ran = 0;
-  // A nested turn adds and removes no connection, so the clients stay where they are.
+  // A nested turn removes no connection, and adding one moves none, so the clients stay where they are.
   for (std::size_t k = 1; k < fds.size(); ++k) {
     if (fds[k].revents == 0) continue;
     Client& c = clients_[polled[k - 1]];
@@ -222,8 +222,8 @@ int RemoteServer::Serve(int timeoutMs, const Runner& run) {
     for (const Client& c : clients_)
       if (c.dead) ::close(c.fd);
     std::erase_if(clients_, [](const Client& c) { return c.dead; });
-    if (fds[0].revents & POLLIN) Accept();
   }
+  if (fds[0].revents & POLLIN) Accept();
   return ran;
 }
 

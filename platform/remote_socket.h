@@ -6,6 +6,7 @@
 // connection of another user is refused, told and closed before anything is read.
 // Nothing listens on a network port.
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ class RemoteServer {
   Logger log_;
   std::string path_;
   int listener_ = -1;
-  std::vector<Client> clients_;
+  std::deque<Client> clients_;   // a deque: a nested turn's accept moves no client that runs
   int depth_ = 0;   // turns of Serve running: an event may run a task that serves again
 };
 

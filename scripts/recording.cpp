@@ -131,9 +131,11 @@ int InitWriteScript() {
   if (TEH[wScript] != nullptr) {
     int32_t end = GetTextLength(wScript);
     int32_t keep = end;
-    while (keep > 0 && MySpace(GetTextChar(wScript, keep - 1))) --keep;
+    // Blanks of the space class, returns included.
+    const auto blank = [](char c) { return MySpace(c) || c == '\r' || c == '\n'; };
+    while (keep > 0 && blank(GetTextChar(wScript, keep - 1))) --keep;
     if (keep < end) {
-      SelectBehind(keep, end, TEH[wScript]);
+      TEH[wScript]->SetSelection(keep, end);
       TEH[wScript]->Delete();
     }
     if (keep > 0) WriteAtEnd("\r");
