@@ -36,7 +36,7 @@
 #include "frontends/midi_log.h"
 #include "frontends/option_names.h"
 #include "frontends/progress_line.h"
-#include "frontends/remote_session.h"
+#include "app/remote_session.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
 #include "scripts/execution.h"

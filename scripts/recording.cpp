@@ -1,12 +1,14 @@
 #include "scripts/recording.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "core/app_hooks.h"
 #include "core/characters.h"
 #include "core/dialog_items.h"
 #include "core/engine_state.h"
+#include "core/file_save_preferences.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
@@ -237,6 +239,38 @@ int RecordMenuChoice(int32_t choice, int64_t mark) {
   ShowEnd();
   ++RecordedLines;
   return OK;
+}
+
+int RecordMIDIMessage(int status, int data1, int data2) {
+  if (!ScriptRecOn || ScriptExecOn || status < 0x80 || status > 0xEF) return 0;
+  const int kind = status & 0xF0, channel = (status & 0x0F) + 1;
+  const auto record = [](int n, std::initializer_list<int> arguments) {
+    int i = 0;
+    for (const int a : arguments) SetArgument(i++, std::to_string(a).c_str());
+    AppendScript(n);
+    return OK;
+  };
+  if (kind == 0xC0) return record(71, {data1 + ProgNrFrom});
+  if (kind != 0xB0 || data1 < 64 || data1 > 127) return 0;
+  if (data1 <= 95) return record(data2 != 0 ? 86 : 87, {data1, channel});
+  if (data1 <= 121) return record(75, {data1, data2, channel});
+  switch (data1) {
+    case 122:
+      if (data2 == 0) return record(76, {channel});
+      if (data2 == 127) return record(77, {channel});
+      return 0;
+    case 123: return 0;
+    case 124:
+    case 125:
+    case 127:
+      if (data2 == 0) {
+        if (data1 == 124) return record(79, {channel});
+        if (data1 == 125) return record(80, {channel});
+        return record(82, {channel});
+      }
+      return record(81, {data2, channel});
+    default: return record(81, {data2, channel});   // 126: mono mode
+  }
 }
 
 int WaitForSyncScript() {

@@ -54,6 +54,13 @@ int RecordMenuChoice(int32_t choice, int64_t mark);
 // The script lines recorded since the program started.
 int64_t RecordedLineCount();
 
+// A MIDI message received while recording (and no script runs), as the instruction
+// that sends it again: a program change (71), a switch controller 64..95 on or off
+// (86, 87), a controller 96..121 (75), a channel mode message (76, 77, 79, 80, 81,
+// 82). Called by the MIDI listener. OK when recorded; 0 for a message that has no
+// instruction (or when nothing is recorded).
+int RecordMIDIMessage(int status, int data1, int data2);
+
 // The Script dialog's synchronisation button: the wait for a key or a MIDI note
 // recorded as instruction 14. OK.
 int WaitForSyncScript();

@@ -77,6 +77,21 @@ TEST_F(ScriptRecording, ControlPanelBoxesRecordTheirSwitchLines) {
   EXPECT_EQ(Script(), "MIDI file output on\nMIDI file output off\nImprovize on\n");
 }
 
+TEST_F(ScriptRecording, MidiMessagesReceivedBecomeTheLinesThatSendThemAgain) {
+  InitWriteScript();
+  const struct {
+    int status, data1, data2;
+  } messages[] = {{0xC1, 4, 0},   {0xB2, 64, 127}, {0xB2, 64, 0},   {0xB0, 100, 7}, {0xB3, 122, 0}, {0xB3, 122, 127},
+                  {0xB0, 124, 0}, {0xB0, 125, 0},  {0xB0, 127, 0},  {0xB0, 126, 2}, {0xB0, 123, 0}, {0xB0, 7, 90},
+                  {0x90, 60, 64}};
+  for (const auto& m : messages) RecordMIDIMessage(m.status, m.data1, m.data2);
+  EXPECT_EQ(Script(),
+            "MIDI program 5 \nMIDI switch on 64 channel 3 \nMIDI switch off 64 channel 3 \n"
+            "MIDI controller 100 value 7 channel 1 \nMIDI local control off channel 4 \n"
+            "MIDI local control on channel 4 \nMIDI omni off channel 1 \nMIDI omni on channel 1 \n"
+            "MIDI poly on channel 1 \nMIDI mono on 2 channels channel 1 \n");
+}
+
 TEST_F(ScriptRecording, AFileInAnotherFolderRecordsOnlyWhatChanged) {
   InitWriteScript();
   plat::FSSpec spec;

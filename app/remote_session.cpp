@@ -1,4 +1,4 @@
-#include "frontends/remote_session.h"
+#include "app/remote_session.h"
 
 #include <chrono>
 #include <cstdlib>
