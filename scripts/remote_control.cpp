@@ -68,19 +68,24 @@ std::string Trimmed(const std::string& s) {
   return s.substr(a, b - a);
 }
 
+// How a handler tells that its event carries no text: a line of the Trace window or an alert.
+enum class MissingData { TraceLine, Alert };
+
 // The event's text, as the handlers read it: false (with *p_result) when the handler
-// ends here, for an empty text (0) or a text longer than the buffer it goes into,
-// which is refused rather than cut.
-bool ReadText(const plat::HighLevel& event, std::string* text, int* p_result) {
+// ends here, for an event without text (told as missing, in the handler's way) or a
+// text longer than the buffer it goes into, which is refused rather than cut.
+bool ReadText(const plat::HighLevel& event, MissingData how, const char* missing, std::string* text, int* p_result) {
   if (event.text.empty()) {
     *p_result = kRemoteNoData;
+    if (how == MissingData::Alert) Alert1(missing);
+    else Print(wTrace, missing);
     TellFailure(("The remote event '" + IdText(event.eventId) + "' carries no text").c_str());
     return false;
   }
   if (event.text.size() > static_cast<std::size_t>(kMaxRemoteText)) {
     *p_result = Fail(kRemoteBadData, "The text of the remote event '" + IdText(event.eventId) + "' holds " +
-                                    std::to_string(event.text.size()) + " characters, more than the " +
-                                    std::to_string(kMaxRemoteText) + " it may hold: nothing was done");
+                                         std::to_string(event.text.size()) + " characters, more than the " +
+                                         std::to_string(kMaxRemoteText) + " it may hold: nothing was done");
     return false;
   }
   *text = event.text;
@@ -250,10 +255,9 @@ int RemoteUseText(const plat::HighLevel& event) {
   if (EventState == QUIT) return 0;
   std::string text;
   int result = 0;
-  if (!ReadText(event, &text, &result)) {
-    if (result == kRemoteNoData) Print(wTrace, "\rData of Apple Event is missing. Check client application!\r");
+  if (!ReadText(event, MissingData::TraceLine, "\rData of Apple Event is missing. Check client application!\r", &text,
+                &result))
     return result;
-  }
   if (event.eventId == plat::FourCharCode("play")) {
     Tell("Received Apple Event class 'Wox0' ID 'play'. Playing text score…"_mr);
     CStringHandle h = nullptr;
@@ -296,10 +300,9 @@ int RemoteUseText(const plat::HighLevel& event) {
 int RemoteDoScriptLine(const plat::HighLevel& event) {
   std::string text;
   int result = 0;
-  if (!ReadText(event, &text, &result)) {
-    if (result == kRemoteNoData) Print(wTrace, "\rData of 'scln' Apple Event is missing. Check client application!\r");
+  if (!ReadText(event, MissingData::TraceLine, "\rData of 'scln' Apple Event is missing. Check client application!\r",
+                &text, &result))
     return result;
-  }
   Tell("Received Apple Event class 'Wox0' ID 'scln' along with script line");
   const ReturnCode r = RunScriptLine(text.c_str());
   if (r == QUIT) return kRemoteQuitResult;
@@ -313,10 +316,9 @@ int RemoteDoScriptLine(const plat::HighLevel& event) {
 int RemoteLoadSettings(const plat::HighLevel& event) {
   std::string text;
   int result = 0;
-  if (!ReadText(event, &text, &result)) {
-    if (result == kRemoteNoData) Alert1("Data of 'sett' Apple Event is missing. Check client application!");
+  if (!ReadText(event, MissingData::Alert, "Data of 'sett' Apple Event is missing. Check client application!", &text,
+                &result))
     return result;
-  }
   const std::string name = Trimmed(text);
   if (name.empty() || name == FileName[wSettings]) return 0;
   if (!GoodLeafName(name, static_cast<int>(event.eventId), &result)) return result;
@@ -338,10 +340,9 @@ int RemoteLoadSettings(const plat::HighLevel& event) {
 int RemoteLoadCsoundInstruments(const plat::HighLevel& event) {
   std::string text;
   int result = 0;
-  if (!ReadText(event, &text, &result)) {
-    if (result == kRemoteNoData) Alert1("Data of 'csin' Apple Event is missing. Check client application!");
+  if (!ReadText(event, MissingData::Alert, "Data of 'csin' Apple Event is missing. Check client application!", &text,
+                &result))
     return result;
-  }
   const std::string name = Trimmed(text);
   if (name.empty() || name == FileName[wCsoundInstruments]) return 0;
   if (!GoodLeafName(name, static_cast<int>(event.eventId), &result)) return result;
@@ -354,9 +355,13 @@ int RemoteLoadCsoundInstruments(const plat::HighLevel& event) {
   if (!opened)
     opened = CheckFileName(wCsoundInstruments, file, &spec, &refnum, gFileType[wCsoundInstruments], 1) == 1;
   if (!opened) return Fail(kRemoteFileNotFound, "The Csound instruments ‘"_mr + name + "’ were not found"_mr);
+  char previous[kFileNameSize];
+  std::snprintf(previous, sizeof previous, "%s", FileName[wCsoundInstruments]);
   std::snprintf(FileName[wCsoundInstruments], kFileNameSize, "%s", file);
-  if (Hooks.LoadCsoundInstruments(refnum, 0) != 1)
+  if (Hooks.LoadCsoundInstruments(refnum, 0) != 1) {
+    std::snprintf(FileName[wCsoundInstruments], kFileNameSize, "%s", previous);
     return Fail(kRemoteFileNotFound, "The Csound instruments ‘"_mr + name + "’ could not be loaded"_mr);
+  }
   SetName(wCsoundInstruments, 1, 0);
   return 0;
 }
@@ -364,10 +369,9 @@ int RemoteLoadCsoundInstruments(const plat::HighLevel& event) {
 int RemoteSetConvention(const plat::HighLevel& event) {
   std::string text;
   int result = 0;
-  if (!ReadText(event, &text, &result)) {
-    if (result == kRemoteNoData) Alert1("Data of 'conv' Apple Event is missing. Check client application!");
+  if (!ReadText(event, MissingData::Alert, "Data of 'conv' Apple Event is missing. Check client application!", &text,
+                &result))
     return result;
-  }
   std::string name = Trimmed(text);
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (int i = 0; i < kConventions; ++i) {

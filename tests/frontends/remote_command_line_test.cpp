@@ -160,6 +160,34 @@ TEST_F(RemoteCommandLine, EveryEventClassReachesTheSessionFromAnotherProcess) {
   EXPECT_FALSE(fs::exists(socket));
 }
 
+TEST_F(RemoteCommandLine, AnImprovisationRunsUntilAnotherProgramStopsIt) {
+  Enable();
+  const Child session = StartSession({"--remote"});
+  ASSERT_TRUE(fs::exists(socket));
+  plat::RemoteClient improviser, stopper;
+  std::string why;
+  ASSERT_TRUE(improviser.Connect(&why, socket)) << why;
+  EXPECT_EQ(Send(improviser, "Wox0", "gram", "S --> C4 D4\n").error, 0);
+  plat::HighLevel impr;
+  impr.eventClass = plat::FourCharCode("Wox0");
+  impr.eventId = plat::FourCharCode("impr");
+  ASSERT_TRUE(improviser.SendRaw(plat::EncodeRemoteEvent(impr)));
+  // Improvising without an output displays the items; the session polls the socket meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(stopper.Connect(&why, socket)) << why;
+  const plat::RemoteReply skip = Send(stopper, "Wox0", "skip");
+  EXPECT_EQ(skip.text, "Received Apple Event class 'Wox0' ID 'skip'. Skipping next item…");
+  const plat::RemoteReply over = Send(stopper, "Wox0", "over");
+  EXPECT_EQ(over.error, 0);
+  EXPECT_EQ(over.text, "Received Apple Event class 'Wox0' ID 'over'. Aborting…");
+  plat::RemoteReply improvised;
+  ASSERT_TRUE(improviser.Receive(&improvised, &why)) << why;
+  EXPECT_EQ(improvised.error, 0);
+  EXPECT_EQ(improvised.text.rfind("Received Apple Event class 'Wox0' ID 'impr'. Improvizing…", 0), 0u) << improvised.text;
+  EXPECT_EQ(Send(stopper, "aevt", "quit").error, 0);
+  EXPECT_EQ(Finish(session, sessionOptions).status, 0);
+}
+
 TEST_F(RemoteCommandLine, ARemoteQuitTellsTheChangesItDidNotSave) {
   Enable();
   Put("-da.tune", "C4\r");
