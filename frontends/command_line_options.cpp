@@ -137,7 +137,8 @@ void Usage(std::ostream& out) {
   for (const OptionSpec& spec : kOptions) {
     if (spec.meaning == nullptr) continue;
     const std::string head = std::string(spec.name) + (spec.argument ? std::string(" ") + spec.argument : "");
-    out << "  " << std::left << std::setw(22) << head << spec.meaning << "\n";
+    // A long head keeps one blank before its meaning.
+    out << "  " << std::left << std::setw(22) << (head.size() < 22 ? head : head + " ") << spec.meaning << "\n";
   }
 }
 
