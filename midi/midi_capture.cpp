@@ -19,6 +19,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/time_patterns.h"
+#include "midi/control_capture.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
 #include "platform/cursors.h"
@@ -26,10 +27,14 @@
 #include "platform/events.h"
 #include "platform/macroman.h"
 #include "platform/windows.h"
+#include "soundobjects/prototype_durations.h"
 
 Hdl<MIDIcode> p_Code;
 
-void InitMidiCaptureGlobals() { MyDisposeHandle(&p_Code); }
+void InitMidiCaptureGlobals() {
+  MyDisposeHandle(&p_Code);
+  OldModulation = 0;
+}
 
 namespace {
 
@@ -68,7 +73,15 @@ ReturnCode ReceiveUntilClick(const char* waiting, bool dated, int32_t* p_n) {
   for (;;) {
     MIDIEvent e{};
     while (GetNextMIDIevent(&e, /*wait=*/NO, 0) == OK) {
-      if (*p_n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) return ABORT;
+      if (*p_n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) {
+        // What came so far is the user's playing: the capture ends with it.
+        char line[kMessageSize];
+        std::snprintf(line, sizeof line, "The MIDI capture buffer is full: the capture stops with the %ld bytes received",
+                      static_cast<long>(*p_n));
+        Alert1(line);
+        TellFailure(line);
+        return OK;
+      }
       MIDIcode& c = (*p_Code)[*p_n];
       c.time = dated ? static_cast<int32_t>(GetDriverTime()) * Time_res : 0;
       c.byte = e.data2;
@@ -404,5 +417,119 @@ ReturnCode LoadTimePattern(int w) {
   }
   UpdateDirty(YES, w);
   ShowSelect(1, w);
+  return OK;
+}
+
+ReturnCode MIDItoPrototype(int relative, int expand, int32_t j, const MIDIcode* raw, int32_t count) {
+  if (pp_MIDIcode == nullptr || p_MIDIsize == nullptr || j < 0 || j >= HandleCount(pp_MIDIcode) ||
+      j >= HandleCount(p_MIDIsize) || j >= HandleCount(p_Dur) || j >= HandleCount(p_Type)) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "There is no sound-object prototype %ld to receive the MIDI code",
+                  static_cast<long>(j));
+    Alert1(line);
+    TellFailure(line);
+    return 0;
+  }
+  if (count < 0 || (count > 0 && raw == nullptr)) count = 0;
+  // Written out, running status takes at most two records per byte received.
+  const int64_t room = 2 * static_cast<int64_t>(count) + 1;
+  Hdl<MIDIcode> code = GiveSpaceFor<MIDIcode>(room);
+  if (code == nullptr) return ABORT;
+  int32_t n = 0;
+  if (count > 0 && FormatMIDIstream(raw, count, *code, relative, static_cast<int32_t>(room), &n, expand) != OK) {
+    MyDisposeHandle(&code);
+    return 0;
+  }
+  Hdl<MIDIcode> old = (*pp_MIDIcode)[j];
+  MyDisposeHandle(&old);
+  (*pp_MIDIcode)[j] = nullptr;
+  double preroll = 0., postroll = 0.;
+  GetPrePostRoll(j, &preroll, &postroll);
+  if (n == 0) {
+    MyDisposeHandle(&code);
+    (*p_MIDIsize)[j] = 0;
+    (*p_Dur)[j] = 0;
+    PointMIDI = 0;
+    return OK;
+  }
+  if (MySetHandleSize(&code, static_cast<Size>(n) * static_cast<Size>(sizeof(MIDIcode))) != OK) {
+    MyDisposeHandle(&code);
+    return ABORT;
+  }
+  (*pp_MIDIcode)[j] = code;
+  (*p_MIDIsize)[j] = n;
+  (*p_Type)[j] = static_cast<int8_t>((*p_Type)[j] | kMIDISequenceKind);
+  (*p_Dur)[j] = static_cast<int32_t>((*code)[n - 1].time - preroll + postroll);
+  PointMIDI = 1;
+  return PointToDuration(pp_MIDIcode, nullptr, p_MIDIsize, j);
+}
+
+ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity) {
+  if (PlaySelectionOn || SoundOn || CheckMemory() != OK) return 0;
+  if (!IsMidiDriverOn()) return 0;
+  if (NoSource()) return 0;
+  if (!OutMIDI) {
+    OutMIDI = 1;
+    SetButtons(YES);
+  }
+  if (capacity < 1) capacity = 1;
+  if (p_Code == nullptr || HandleCount(p_Code) < capacity) {
+    MyDisposeHandle(&p_Code);
+    p_Code = GiveSpaceFor<MIDIcode>(capacity);
+    if (p_Code == nullptr) return ABORT;
+  }
+  const char* waiting = "Receiving MIDI data. Click mouse when completed.";
+  ShowMessage(YES, wMessage, waiting);
+  ResetMIDI(NO);   // the clock and Tcurr restart at 0: dates count from here
+  FlushDriver();
+  int32_t n = 0;
+  const ReturnCode r = ReceiveUntilClick(waiting, true, &n);
+  plat::WaitMouseUp();
+  ResetMIDI(YES);
+  if (Window[wInfo] != nullptr) plat::HideWindow(Window[wInfo]);
+  ReturnCode result = 0;
+  if (r != OK) {
+    result = r;
+  } else if (n > 1) {
+    // The recording plus one record, as the prototype editor keeps it.
+    MySetHandleSize(&p_Code, static_cast<Size>(n + 1) * static_cast<Size>(sizeof(MIDIcode)));
+    result = MIDItoPrototype(YES, YES, j, *p_Code, n);
+  } else {
+    Alert1("No data received…"_mr);
+    TellFailure("No data received…"_mr);
+  }
+  MyDisposeHandle(&p_Code);
+  return result;
+}
+
+ReturnCode SendMIDIstream(int /*unused*/, const char* text, int hex) {
+  if (text == nullptr) return 0;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  if (*p == '\0') return 0;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    const bool digit = hex ? std::isxdigit(static_cast<unsigned char>(*p)) != 0
+                           : std::isdigit(static_cast<unsigned char>(*p)) != 0;
+    if (!digit) break;
+    long value = 0;
+    for (; hex ? std::isxdigit(static_cast<unsigned char>(*p)) : std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+      const int d = std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0'
+                                                               : std::tolower(static_cast<unsigned char>(*p)) - 'a' + 10;
+      if (value <= 100000000) value = value * (hex ? 16 : 10) + d;   // capped: any such value is refused below
+    }
+    if (value > 255) {
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line, "\rCan't send %ld as MIDI data.\r", value);
+      Print(wTrace, line);
+      std::snprintf(line, sizeof line, "Can't send %ld as MIDI data.", value);
+      TellFailure(line);
+      return 0;
+    }
+    MIDIEvent e{};
+    e.type = kRawEvent;
+    e.data2 = static_cast<uint8_t>(value);
+    DriverWrite(0, 0, &e);
+  }
   return OK;
 }

@@ -37,4 +37,25 @@ ReturnCode LoadTimePattern(int w);
 ReturnCode FormatMIDIstream(const MIDIcode* raw, int32_t count, MIDIcode* out, int relative, int32_t capacity, int32_t* p_n,
                      int expand);
 
+// Replaces prototype j's MIDI code by the count raw records formatted
+// (FormatMIDIstream with relative and expand), sets its MIDI kind and its duration
+// (last date - pre-roll + post-roll) and turns the dates into delays. Nothing
+// received: the code and the duration become empty. Sets pp_MIDIcode, p_MIDIsize,
+// p_Dur, p_Type of j and PointMIDI. OK, the result of PointToDuration, 0 for no
+// such prototype (told) or a format failure, ABORT when memory fails.
+ReturnCode MIDItoPrototype(int relative, int expand, int32_t j, const MIDIcode* raw, int32_t count);
+
+// Records what the user plays until the click (each byte dated by the driver clock
+// in ms, from a clock restarted at the start) and makes it prototype j's MIDI code.
+// p_Code gets room for capacity records at least, and is freed at the end. The
+// result of MIDItoPrototype; 0 while a performance runs, without a driver or a
+// source (told) or when nothing came ("No data received…"); ABORT when memory fails.
+ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity);
+
+// Sends the numbers of text (decimal, or hexadecimal with hex), separated by blanks,
+// each at once as one raw byte, up to the end or the first thing that is no number.
+// OK; 0 for an empty text, or a value above 255 ("Can't send %ld as MIDI data." in
+// the Trace window, and told; the bytes before it were sent).
+ReturnCode SendMIDIstream(int unused, const char* text, int hex);
+
 void InitMidiCaptureGlobals();
