@@ -465,8 +465,15 @@ ReturnCode MIDItoPrototype(int relative, int expand, int32_t j, const MIDIcode* 
 }
 
 ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity) {
-  if (PlaySelectionOn || SoundOn || CheckMemory() != OK) return 0;
-  if (!IsMidiDriverOn()) return 0;
+  const char* refused = nullptr;
+  if (PlaySelectionOn || SoundOn) refused = "A recording can't start while a performance runs";
+  else if (!IsMidiDriverOn()) refused = "No MIDI driver is running: nothing can be recorded";
+  if (refused != nullptr) {
+    Alert1(refused);
+    TellFailure(refused);
+    return 0;
+  }
+  if (CheckMemory() != OK) return 0;   // told by the memory layer
   if (NoSource()) return 0;
   if (!OutMIDI) {
     OutMIDI = 1;

@@ -253,10 +253,15 @@ TEST_F(MidiDumpCommands, ARecordingBecomesAPrototype) {
   responder.ExpectAlert("No data received…");
   EXPECT_EQ(LoadMIDIprototype(a, 10), 0);
   EXPECT_EQ(Codes(a), "0:144 0:64 0:80 ");
+  SoundOn = 1;
+  responder.ExpectAlert("A recording can't start while a performance runs");
+  EXPECT_EQ(LoadMIDIprototype(a, 10), 0);
+  SoundOn = 0;
   responder.ExpectAlert("There is no sound-object prototype 99 to receive the MIDI code");
   const MIDIcode one[] = {{0, 0x90, 0}, {0, 60, 0}, {0, 64, 0}};
   EXPECT_EQ(MIDItoPrototype(1, 1, 99, one, 3), 0);
   EXPECT_EQ(TakeFailures(), (std::vector<std::string>{MR("No data received…"),
+                                                      "A recording can't start while a performance runs",
                                                       "There is no sound-object prototype 99 to receive the MIDI code"}));
   EXPECT_TRUE(responder.Problems().empty());
 }
