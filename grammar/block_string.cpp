@@ -162,52 +162,73 @@ void BlockString::Restart(std::size_t b) {
   for (std::size_t j = b; j < blocks_.size(); ++j) start_[j + 1] = start_[j] + blocks_[j].used;
 }
 
+namespace {
+
+// Draws worked out ahead at a time: enough to keep the processor busy while a hit is
+// rare, few enough that a hit soon after the start wastes little.
+constexpr int kDrawBatch = 16;
+
+}  // namespace
+
+PlacementSteps::PlacementSteps(int32_t span) : half_(static_cast<double>(span) * 0.5), fixed_(span >= 0) {
+  if (!fixed_) return;
+  // span below 2^31: below 2^63.
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(static_cast<uint32_t>(span)) << 63;
+  scale_ = static_cast<uint64_t>(scaled / static_cast<unsigned __int128>(kRandMax));
+}
+
+// The random placement's draws from word pos, each looked at by hit(step), until one
+// hits or the tries run out; the draws after the hit are left to be drawn.
+template <class Hit>
+int32_t BlockString::DrawsUntil(int32_t pos, int* p_tries, int limit, const Hit& hit) const {
+  const PlacementSteps steps(length_ - pos - 1);
+  DrawsAhead draws;
+  int tries = *p_tries;
+  int32_t step[kDrawBatch];
+  while (tries < limit) {
+    const int n = std::min(kDrawBatch, limit - tries);
+    for (int j = 0; j < n; ++j) step[j] = steps.Of(draws.Peek(static_cast<uint64_t>(j)));
+    for (int j = 0; j < n; ++j) {
+      if (!hit(step[j])) continue;
+      draws.Take(static_cast<uint64_t>(j) + 1);
+      *p_tries = tries + j + 1;
+      return pos + 2 * step[j];
+    }
+    draws.Take(static_cast<uint64_t>(n));
+    tries += n;
+  }
+  *p_tries = tries;
+  return -1;
+}
+
 int32_t BlockString::DrawUntilKey(int k, int32_t at, int32_t pos, int* p_tries, int limit) const {
-  // The halving is exact, so it may come first: the same positions as the flat rewrite's.
-  const double half = static_cast<double>(length_ - pos - 1) * 0.5;
   const TokenPair key = keys_[static_cast<std::size_t>(k)];
   const uint8_t want = static_cast<uint8_t>(k + 1);
   const bool marked = k < kNamedKeys;
-  // What Locate reads, at hand across the generator's calls.
+  // Few occurrences in a long string: most draws miss, and a table of the steps that
+  // hit answers them without looking into the blocks.
+  const int64_t steps = (static_cast<int64_t>(length_) - pos + 1) / 2;   // 0 .. that of the last pair
+  const int32_t count = total_[static_cast<std::size_t>(k)];
+  if (steps >= kDrawsForPlaces * static_cast<int64_t>(count)) {
+    hits_.assign(static_cast<std::size_t>(steps / 64 + 1), 0);
+    for (int32_t q = Next(k, pos + at); q >= 0; q = Next(k, q + 2)) {
+      const int64_t step = (static_cast<int64_t>(q) - at - pos) / 2;
+      if (step >= 0 && step < steps) hits_[static_cast<std::size_t>(step >> 6)] |= uint64_t{1} << (step & 63);
+    }
+    const uint64_t* const bits = hits_.data();
+    return DrawsUntil(pos, p_tries, limit,
+                      [bits](int32_t step) { return (bits[static_cast<uint32_t>(step) >> 6] >> (step & 63)) & 1; });
+  }
+  // What Locate reads, at hand across the draws.
   const uint32_t length = static_cast<uint32_t>(length_);
   const int32_t* const guide = guide_.data();
   const std::size_t lastguide = lastguide_;
   const int32_t* const s = start_.data();
   const uint8_t* const* const ids = ids_.data();
   const int32_t* const* const words = words_.data();
-  int tries = *p_tries;
-  // Few occurrences in a long string: most draws miss, and a table of the places
-  // answers them without looking into the blocks.
-  const int32_t count = total_[static_cast<std::size_t>(k)];
-  if (count <= kFewPlaces && static_cast<int64_t>(length_ - pos) / 2 >= kDrawsForPlaces * static_cast<int64_t>(count)) {
-    int32_t places[4 * kFewPlaces];
-    constexpr uint32_t kMask = 4 * kFewPlaces - 1;
-    std::fill(places, places + 4 * kFewPlaces, -1);
-    for (int32_t q = first_[static_cast<std::size_t>(k)]; q >= 0; q = Next(k, q + 2)) {
-      uint32_t h = (static_cast<uint32_t>(q) * 0x9E3779B1u) >> 24 & kMask;
-      while (places[h] >= 0) h = (h + 1) & kMask;
-      places[h] = q;
-    }
-    while (tries < limit) {
-      ++tries;
-      const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
-      const int32_t p = static_cast<int32_t>(pos + 2 * static_cast<int64_t>(half * r));
-      const int32_t q = p + at;
-      uint32_t h = (static_cast<uint32_t>(q) * 0x9E3779B1u) >> 24 & kMask;
-      while (places[h] >= 0 && places[h] != q) h = (h + 1) & kMask;
-      if (places[h] != q) continue;
-      *p_tries = tries;
-      return p;
-    }
-    *p_tries = tries;
-    return -1;
-  }
-  while (tries < limit) {
-    ++tries;
-    const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
-    const int32_t p = static_cast<int32_t>(pos + 2 * static_cast<int64_t>(half * r));
-    const int32_t q = p + at;
-    if (static_cast<uint32_t>(q) >= length) continue;
+  return DrawsUntil(pos, p_tries, limit, [&](int32_t step) {
+    const int32_t q = pos + 2 * step + at;
+    if (static_cast<uint32_t>(q) >= length) return false;
     std::size_t g = static_cast<std::size_t>(q) >> kGuideShift;
     if (g > lastguide) g = lastguide;
     std::size_t b = static_cast<std::size_t>(guide[g]);
@@ -217,14 +238,8 @@ int32_t BlockString::DrawUntilKey(int k, int32_t at, int32_t pos, int* p_tries, 
       while (s[b] > q) --b;
     }
     const int32_t off = q - s[b];
-    const bool there =
-        marked ? ids[b][off >> 1] == want : words[b][off] == key.code && words[b][off + 1] == key.value;
-    if (!there) continue;
-    *p_tries = tries;
-    return p;
-  }
-  *p_tries = tries;
-  return -1;
+    return marked ? ids[b][off >> 1] == want : words[b][off] == key.code && words[b][off + 1] == key.value;
+  });
 }
 
 int32_t BlockString::Next(int k, int32_t from) const {

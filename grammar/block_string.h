@@ -18,6 +18,30 @@
 #include "grammar/rule_matching.h"
 #include "grammar/tokens.h"
 
+// The step of a random placement over span + 1 words (rewriting.h), from a draw:
+// trunc(span x draw / (2^31 - 1) x 0.5), with the floating-point arithmetic of the
+// flat rewrite, worked out in fixed point where that gives the same step.
+class PlacementSteps {
+ public:
+  explicit PlacementSteps(int32_t span);
+  int32_t Of(int32_t draw) const {
+    // draw x scale_ / 2^64 lies below the exact quotient by less than 2^-33, and the
+    // floating-point result differs from that by less than 2^-21 (two roundings of a
+    // value below 2^30): the same truncation unless the fraction is that near an integer.
+    const unsigned __int128 v = static_cast<unsigned __int128>(static_cast<uint64_t>(draw)) * scale_;
+    const uint64_t fraction = static_cast<uint64_t>(v);
+    if (fixed_ && fraction - kNear < ~uint64_t{0} - 2 * kNear) [[likely]]
+      return static_cast<int32_t>(static_cast<uint64_t>(v >> 64));
+    return static_cast<int32_t>(half_ * (static_cast<double>(draw) / 2147483647.0));
+  }
+
+ private:
+  static constexpr uint64_t kNear = uint64_t{1} << 45;   // 2^-19 of a step
+  double half_;
+  uint64_t scale_ = 0;   // 2^63 x span / (2^31 - 1), rounded down
+  bool fixed_;           // the span is not negative
+};
+
 class BlockString {
  public:
   BlockString() = default;
@@ -107,10 +131,11 @@ class BlockString {
   static constexpr int kGuideShift = 8;          // the guide's step: 256 words
   static constexpr int64_t kGuideDrift = 512;    // how far the blocks may move before the guide is made again
   static constexpr int kNamedKeys = 254;         // keys a pair's mark names; the others share one mark
-  // DrawUntilKey looks a key's places up in a table of its own when it has at most
-  // kFewPlaces of them and a hit is expected only after kDrawsForPlaces draws or more.
-  static constexpr int32_t kFewPlaces = 64;
-  static constexpr int64_t kDrawsForPlaces = 256;
+  // DrawUntilKey looks a key's places up in a table of its own when a hit is expected
+  // only after kDrawsForPlaces draws or more: making the table costs less than those.
+  static constexpr int64_t kDrawsForPlaces = 2048;
+  template <class Hit>
+  int32_t DrawsUntil(int32_t pos, int* p_tries, int limit, const Hit& hit) const;
   static uint64_t SparseKey(int32_t code, int32_t value) {
     return static_cast<uint64_t>(static_cast<uint32_t>(code)) << 32 | static_cast<uint32_t>(value);
   }
@@ -176,4 +201,5 @@ class BlockString {
   std::unordered_map<uint64_t, int> sparse_;      // other pairs
   std::size_t nkeys_ = 0;
   int32_t length_ = 0;
+  mutable std::vector<uint64_t> hits_;   // DrawUntilKey's table: by step, a bit set where the key stands
 };

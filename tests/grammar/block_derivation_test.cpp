@@ -123,6 +123,33 @@ TEST_F(BlockStrings, EditsAndSearchesMatchAFlatArray) {
   MyDisposeHandle(&a);
 }
 
+// The step of a random placement worked out in fixed point is the floating-point one,
+// for every span and draw, near the steps' boundaries above all.
+TEST_F(BlockStrings, PlacementStepsAreThoseOfTheFloatingPointFormula) {
+  auto want = [](int32_t span, int32_t draw) {
+    return static_cast<int32_t>(static_cast<int64_t>(static_cast<double>(span) * (static_cast<double>(draw) / 2147483647.0) * 0.5));
+  };
+  std::vector<int32_t> spans = {0, 1, 2, 3, 7, 511, 1023, 6001, 95999, 192001, 1 << 24, kRandMax - 1, kRandMax};
+  SeedRandom(3);
+  for (int k = 0; k < 40; ++k) spans.push_back(DrawRandom() >> (DrawRandom() % 24));
+  for (const int32_t span : spans) {
+    const PlacementSteps steps(span);
+    std::vector<int32_t> draws = {0, 1, 2, kRandMax - 1, kRandMax};
+    for (int k = 0; k < 20000; ++k) draws.push_back(DrawRandom());
+    // The draws that land on a step's edge and those beside it.
+    for (int64_t step = 1; step < 40 && 2 * step <= span; ++step) {
+      const int64_t edge = (2 * step * int64_t{kRandMax} + span - 1) / span;
+      for (int64_t d = edge - 2; d <= edge + 2; ++d)
+        if (d >= 0 && d <= kRandMax) draws.push_back(static_cast<int32_t>(d));
+    }
+    for (const int32_t draw : draws) {
+      ASSERT_EQ(steps.Of(draw), want(span, draw)) << "span " << span << " draw " << draw;
+    }
+  }
+  const PlacementSteps negative(-3);
+  EXPECT_EQ(negative.Of(kRandMax), want(-3, kRandMax));
+}
+
 // Derivations and analyses made both ways.
 class BlockDerivation : public ComputeTest {
  protected:
