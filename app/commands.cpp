@@ -28,6 +28,7 @@
 #include "platform/cursors.h"
 #include "platform/menus.h"
 #include "platform/windows.h"
+#include "scripts/script_instructions.h"
 #include "scripts/script_line.h"
 
 namespace {
@@ -141,6 +142,7 @@ bool PassedUp(int r) { return r == QUIT || r == RESUME || r == STOP || r == ABOR
 // written: an "IN " line into the Interaction window, item 4 into the Glossary,
 // otherwise into the Script window, or into w when w is the last edited window.
 int InsertTemplate(int w, int item) {
+  if (item >= MaxScriptInstructions + 3) return OK;
   const std::string text = plat::GetMenuItemText(plat::GetMenuHandle(kScriptMenu), item);
   if (text.empty()) return OK;
   int target = wScript;

@@ -93,6 +93,7 @@
 #include "scripts/recording.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
+#include "scripts/script_instructions.h"
 #include "scripts/script_lines.h"
 #include "scripts/timed_wait.h"
 #include "soundobjects/csound_instruments.h"
@@ -118,6 +119,9 @@
 #include "timing/time_setting.h"
 
 uint64_t SessionTime;
+
+bool RunScriptOfLaunch = true;
+bool OfferStartUpChoice = true;
 
 namespace {
 
@@ -194,11 +198,17 @@ void InstallAppleEventHandlers() {
   // The remote-control events of the application's own class join with remote control.
 }
 
+// The history entries of the driver's start-up: those after the mark, that many.
+int gMidiStartupMark = 0;
+int gMidiStartupLines = 0;
+
 int RegisterMidiDrivers() {
   Oms = 0;
   if (Hbutt[kOmsBox] != nullptr) plat::SetControlValue(Hbutt[kOmsBox], 0);
   PleaseWait();
-  // The driver starts here once it is part of this build; its result is not looked at.
+  // Whatever part of the driver started is what the session has: every sender asks
+  // IsMidiDriverOn, so the result is not looked at here.
+  InitCoreMidiDriver();
   return OK;
 }
 
@@ -274,7 +284,7 @@ int OpenApplication() {
   ClearWindow(0, wAlphabet);
   ClearWindow(0, wData);
   plat::SetArrowCursor();
-  return StartUpChoice();
+  return OfferStartUpChoice ? StartUpChoice() : OK;
 }
 
 }  // namespace
@@ -290,6 +300,7 @@ int Inits() {
   InitMemoryGlobals();
   InitScriptGlobals();
   InitScriptLineGlobals();
+  InitScriptInstructionGlobals();
   InitRecordingGlobals();
   InitRemoteControlGlobals();
   InitInteractionGlobals();
@@ -327,7 +338,6 @@ int Inits() {
   InitRemoteSettings();
   InitSettingsDocumentGlobals();
   if (InitMessageGlobals() != OK) return ABORT;
-  if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();
   InitConstants();
   InitFindReplace();
@@ -348,6 +358,7 @@ int Inits() {
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
+  if (LoadScriptCommands(kScriptInstructionList) != OK) return ABORT;
   InitWindowTableState();
   InitReplacedCharacters();
   InitDisplaySettings();
@@ -408,8 +419,11 @@ int StartUp() {
   HideWindowOf(wInfo);
   int unused = 0;
   LoadSettings(1, 1, 1, 0, &unused);
+  gMidiStartupMark = Jmessage;
   RegisterMidiDrivers();
+  if (SetDriver() != OK) return ABORT;
   LoadMidiDriverStartup();
+  gMidiStartupLines = static_cast<int>(MessagesSince(gMidiStartupMark).size());
   ClearWindow(1, wCsoundTables);
   if (ResetScriptQueue() != OK) return ABORT;
   CurrentDir = WindowParID[wScript];
@@ -447,7 +461,7 @@ int StartUp() {
     InitOn = 0;
     HideWindowOf(wInfo);
     if (DoEvent(e) == QUIT || EventState == QUIT) return QUIT;
-    if (LoadedScript) {
+    if (LoadedScript && RunScriptOfLaunch) {
       InitOn = 0;
       if (RunScript(wScript, 1) == QUIT) return QUIT;
     }
@@ -461,6 +475,13 @@ int StartUp() {
   SessionTime = plat::Microseconds();
   HideWindowOf(wInfo);
   return OK;
+}
+
+std::vector<std::string> MidiStartupMessages() {
+  std::vector<std::string> lines = MessagesSince(gMidiStartupMark);
+  const std::size_t n = static_cast<std::size_t>(gMidiStartupLines);
+  if (lines.size() > n) lines.resize(n);
+  return lines;
 }
 
 int RunEventLoop() {

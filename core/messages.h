@@ -31,6 +31,9 @@ int ShowMessage(int store, int w, const char* text);   // replaces w's text; sto
 int ClearMessage();
 int FlashInfo(const char* text);                       // the Info window; never stored
 int ShowLengthType(int w);                             // length and file format of w's document
+// The history entries stored after the entry mark (a former Jmessage), oldest first;
+// at most the history's length.
+std::vector<std::string> MessagesSince(int mark);
 void HideMessageWindow();                              // hides the Message window; its text stays
 std::string NameInMessage(const char* name);           // a document name as messages show it (31 characters at most)
 

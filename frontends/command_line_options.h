@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-// A --menu, --click or --field, as given (UTF-8); its command or dialog is found when
-// the run starts, its dialog item when it runs.
+// A --menu, --click, --field or --do, as given (UTF-8); its command or dialog is
+// found when the run starts, its dialog item when it runs.
 struct CommandLineCommand {
-  enum class Kind { Menu, Click, Field };
+  enum class Kind { Menu, Click, Field, ScriptLine };   // ScriptLine: --do, a script line
   Kind kind = Kind::Menu;
   std::string text;
 };
@@ -24,9 +24,11 @@ struct CommandLineOptions {
   bool printHelpEntry = false;                 // --help-topic TEXT: print the help file's entry and stop
   std::string helpEntry;                       // its TEXT: a menu item, a button's title or a word
   std::vector<std::string> answers;            // --answer, in the order given
-  std::vector<CommandLineCommand> commands;    // --menu, --click and --field, in the order given
+  std::vector<CommandLineCommand> commands;    // --menu, --click, --field and --do, in the order given
   std::vector<int> dumps;                      // --dump: the text windows to print at the end
   std::string midiLog;                         // --midi-log FILE; empty: no log
+  std::string midiTo;                          // --midi-to NAME: the MIDI destination of the run
+  bool listMidi = false;                       // --midi-list: list the MIDI destinations and sources, and stop
   // --render WINDOW=FILE: the graphic windows whose pictures are written as PNG at the end.
   struct Render {
     int window;

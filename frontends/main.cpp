@@ -29,6 +29,7 @@
 #include "core/versions.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "frontends/batch_midi.h"
 #include "frontends/command_line_options.h"
 #include "frontends/help_entry.h"
 #include "frontends/help_topics.h"
@@ -37,6 +38,8 @@
 #include "frontends/progress_line.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
+#include "scripts/execution.h"
+#include "scripts/script_line.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -223,7 +226,9 @@ class BatchRun {
 
   // The clock, Ctrl-C, the answers and the application's start-up: false when start-up failed.
   bool StartApplication() {
-    plat::UseVirtualClock();
+    // Real MIDI plays on the real clock; the log's virtual destination on the virtual one.
+    if (options_.midiLog.empty() || !options_.midiTo.empty()) ChooseBatchMidi();
+    else plat::UseVirtualClock();
     CatchInterrupts();
     for (const std::string& a : options_.answers) responder_.QueueAnswer(a);
     plat::SetResponder(&logging_);
@@ -236,9 +241,9 @@ class BatchRun {
     return false;
   }
 
-  // The MIDI log's driver, when a log is asked for.
+  // The MIDI log, when one is asked for, with its driver unless the run plays to real MIDI.
   void StartMidiLog() const {
-    if (!options_.midiLog.empty()) ::StartMidiLog();
+    if (!options_.midiLog.empty()) ::StartMidiLog(!options_.midiTo.empty());
   }
 
   // The MIDI log's file, opened once the documents are read and never onto one of
@@ -260,6 +265,15 @@ class BatchRun {
       Command c;
       c.kind = given.kind;
       c.text = given.text;
+      if (c.kind == CommandKind::ScriptLine) {
+        // A line that names nothing is a wrong command, told before anything runs.
+        if (!NamesScriptLine(macroman::FromUtf8(c.text).c_str())) {
+          std::cerr << "quelmor: --do '" << c.text << "': no script instruction or menu command begins it\n";
+          return false;
+        }
+        commands_.push_back(c);
+        continue;
+      }
       if (c.kind == CommandKind::Field) {
         if (!FindField(&c)) return false;
         commands_.push_back(c);
@@ -314,7 +328,13 @@ class BatchRun {
         untold.emplace_back(spec.name);
     }
     const int32_t traceStart = GetTextLength(wTrace);
+    // Launched with documents, the application opens them; launched plainly, it runs
+    // the start-up script (or offers the start-up choice). A script document opens
+    // into the Script window, for the commands to run or check.
     if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
+    else if (options_.documents.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("oapp"));
+    RunScriptOfLaunch = false;
+    OfferStartUpChoice = false;
     started_ = StartUp();
     if (started_ == ABORT) {
       std::cerr << "quelmor: start-up failed\n";
@@ -326,6 +346,7 @@ class BatchRun {
       status_ = 1;
     }
     if (TellFailures("")) status_ = 1;
+    if (started_ != ABORT && !TellMidiStartup(options_.midiTo, std::cerr)) misused_ = true;
     TellWhereOpened(untold);
     quit_ = started_ != OK;
   }
@@ -385,6 +406,8 @@ class BatchRun {
       RunEventLoop();
     }
     QuitSession();
+    // The shut-down script's failures are the run's.
+    if (TellFailures("")) status_ = 1;
     TellUnsaved();
   }
 
@@ -398,6 +421,7 @@ class BatchRun {
   // Every way out after start-up ends here, before the responder goes: the exit
   // status. An answer that fitted no prompt is a wrong use of the options.
   int Finish(int status) {
+    FinishBatchMidi();
     if (!FinishMidiLog()) {
       std::cerr << "quelmor: the MIDI log could not be written\n";
       if (status == 0) status = 1;
@@ -507,8 +531,11 @@ class BatchRun {
         r = TypeIntoField(c.window, c.dialog, item, c.typed);
         typed_ = &c;
         break;
+      case CommandKind::ScriptLine: r = RunScriptLine(macroman::FromUtf8(text).c_str()); break;
     }
     EndProgress();
+    if (c.kind == CommandKind::ScriptLine && r != OK && r != QUIT && r != STOP && !LastScriptLineFailure().empty())
+      TellFailure(LastScriptLineFailure().c_str());
     if (Misused()) return false;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));
@@ -562,6 +589,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!BatchRun::CheckEnvironment()) return 2;
+  if (options.listMidi) {
+    ChooseBatchMidi();
+    return ListMidiEndpoints(std::cout, std::cerr);
+  }
   BatchRun run(options);
   if (!run.StartApplication()) return 1;
   // The lists come from the tables of the started program.

@@ -136,4 +136,11 @@ bool DragWindow(WindowPtr w, Point start, const Rect& limits);   // true when it
 int32_t GrowWindow(WindowPtr w, Point start, const Rect& sizeLimits);  // height << 16 | width, 0 unchanged
 bool TrackGoAway(WindowPtr w, Point start);
 
+// ---------------------------------------------------------------------------
+// For platform/controls.cpp: the controls that the windows own, noted as they are
+// made and disposed (a window's go with it), so that a handle is known live without
+// a search through every window.
+void NoteControlLive(const Control* c, bool live);
+bool ControlNotedLive(const Control* c);
+
 }  // namespace plat

@@ -141,12 +141,14 @@ TEST_F(Options, AMidiBackEndSettingThatNamesNoBackEndIsAnError) {
        "virtual)\n",
        {"-gr.t", "-ho.t"},
        bogus},
+      // (played to the log, so that the run is the same whatever MIDI system the
+      // machine has)
       {"an empty setting is no setting",
        kGrammar,
-       {"--menu", "Produce items", "--dump", "Data", "-gr.t"},
+       {"--midi-log", "t.log", "--menu", "Produce items", "--dump", "Data", "-gr.t"},
        0,
        "",
-       {"-gr.t", "-ho.t"},
+       {"-gr.t", "-ho.t", "t.log"},
        empty,
        "a b\n"},
   });

@@ -827,13 +827,16 @@ TEST_F(CommandLine, TheStartUpAndShutDownFiles) {
   PutProject();
   fs::create_directories(dir + "/config/Quelmor");
   // Start-up files that don't read: the settings' error is alerted, the driver's goes to
-  // the Message window, and the run goes on.
+  // the Message window (told on standard error with the driver's start-up lines), and
+  // the run goes on.
   Put("config/Quelmor/-se.startup", "// Quelmor version QM2.9.8\r");
   Put("config/Quelmor/-md.startup", "// Quelmor version QM2.9.8\r");
   Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "a b\n");
-  EXPECT_EQ(r.err, "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n");
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n"
+            "quelmor: Error reading '-md.startup' file.\n");
   fs::remove(dir + "/config/Quelmor/-se.startup");
   fs::remove(dir + "/config/Quelmor/-md.startup");
   // The run ends as a session does, with the shut-down script, which here produces an
