@@ -54,7 +54,8 @@ test-sanitize: deps
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
-# The Fibonacci L-system against the npm package lindenmayer, installed into the build tree.
+# Grammars derived by Quelmor and by the npm package lindenmayer (installed into the
+# build tree) in one run, on one processor.
 bench-peers: build
 	@./bench/peers/bench-peers.sh $(BUILD)
 

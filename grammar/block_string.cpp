@@ -232,6 +232,7 @@ int32_t BlockString::DrawUntilKey(int k, int32_t at, int32_t pos, int* p_tries, 
     std::size_t g = static_cast<std::size_t>(q) >> kGuideShift;
     if (g > lastguide) g = lastguide;
     std::size_t b = static_cast<std::size_t>(guide[g]);
+    b -= static_cast<std::size_t>(s[b] > q);
     b += static_cast<std::size_t>(s[b + 1] <= q);
     if (s[b + 1] <= q || s[b] > q) [[unlikely]] {
       while (s[b + 1] <= q) ++b;

@@ -152,9 +152,10 @@ class BlockString {
     if (g > lastguide_) g = lastguide_;
     std::size_t b = static_cast<std::size_t>(guide_[g]);
     // The starts end with the length, beyond i, and begin with 0: the walks stop. A
-    // block boundary often lies inside the guide's step, so the first step is taken
-    // without a branch.
+    // block boundary often lies inside the guide's step, and the blocks drift by less
+    // than one since the guide was made, so a step each way is taken without a branch.
     const int32_t* s = start_.data();
+    b -= static_cast<std::size_t>(s[b] > i);
     b += static_cast<std::size_t>(s[b + 1] <= i);
     if (s[b + 1] <= i || s[b] > i) [[unlikely]] {
       while (s[b + 1] <= i) ++b;

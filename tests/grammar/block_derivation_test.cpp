@@ -123,6 +123,49 @@ TEST_F(BlockStrings, EditsAndSearchesMatchAFlatArray) {
   MyDisposeHandle(&a);
 }
 
+// A rare pair among many: its places are looked up in a table of their own, with the
+// same draws as the flat rewrite's, from the string's start and from within it.
+TEST_F(BlockStrings, DrawsFindARarePairWhereTheFlatRewriteDoes) {
+  std::vector<int32_t> flat;
+  for (int i = 0; i < 40000; ++i) {
+    const bool rare = i == 3 || i == 9000 || i == 20001 || i == 39999;
+    flat.push_back(T3);
+    flat.push_back(rare ? 77 : 1 + i % 5);
+  }
+  TokenArray a = GiveSpaceFor<int32_t>(static_cast<int64_t>(flat.size()) + 2);
+  ASSERT_NE(a, nullptr);
+  std::copy(flat.begin(), flat.end(), *a);
+  BlockString s;
+  ASSERT_EQ(s.Load(a, static_cast<int32_t>(flat.size()), {{T3, 77}, {T3, 2}}), OK);
+  const int32_t length = static_cast<int32_t>(flat.size());
+  for (const int key : {s.KeyOf(T3, 77), s.KeyOf(T3, 2)}) {
+    for (const int32_t from : {0, 18002, 40002, length - 2}) {
+      for (const int at : {0, 2}) {
+        for (const uint32_t seed : {1u, 2u, 3u}) {
+          SeedRandom(seed);
+          int tries = 0;
+          const int32_t got = s.DrawUntilKey(key, at, from, &tries, 100000);
+          const int32_t after = DrawRandom();
+          SeedRandom(seed);
+          int32_t want = -1;
+          int wanted = 0;
+          const int32_t value = key == s.KeyOf(T3, 77) ? 77 : 2;
+          while (wanted < 100000 && want < 0) {
+            ++wanted;
+            const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
+            const int32_t p = static_cast<int32_t>(from + 2 * static_cast<int64_t>(static_cast<double>(length - from - 1) * r * 0.5));
+            if (p + at + 1 < length && flat[static_cast<std::size_t>(p + at) + 1] == value) want = p;
+          }
+          EXPECT_EQ(got, want) << key << " from " << from << " at " << at << " seed " << seed;
+          EXPECT_EQ(tries, wanted) << key << " from " << from << " at " << at << " seed " << seed;
+          EXPECT_EQ(after, DrawRandom()) << key << " from " << from;
+        }
+      }
+    }
+  }
+  MyDisposeHandle(&a);
+}
+
 // The step of a random placement worked out in fixed point is the floating-point one,
 // for every span and draw, near the steps' boundaries above all.
 TEST_F(BlockStrings, PlacementStepsAreThoseOfTheFloatingPointFormula) {
