@@ -232,11 +232,9 @@ int BlockMatcher::Derive(TokenArray* pp_string, const RuleRec& rule, int32_t* p_
         if (matched) break;
         p = posfound;
       }
-      const double half = static_cast<double>(length - posfound - 1) * 0.5;   // an exact halving, first
+      const PlacementSteps steps(length - posfound - 1);
       for (int tries = 0; probe.key < 0 && tries < kPlacementDraws && !matched; ++tries) {
-        const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
-        const int64_t step = static_cast<int64_t>(half * r);
-        p = static_cast<int32_t>(posfound + 2 * step);
+        p = posfound + 2 * steps.Of(DrawRandom());
         if (probe.probed && !ProbeAt(probe, p)) continue;
         matched = matchesAt(p);
       }

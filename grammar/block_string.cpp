@@ -170,13 +170,6 @@ constexpr int kDrawBatch = 16;
 
 }  // namespace
 
-PlacementSteps::PlacementSteps(int32_t span) : half_(static_cast<double>(span) * 0.5), fixed_(span >= 0) {
-  if (!fixed_) return;
-  // span below 2^31: below 2^63.
-  const unsigned __int128 scaled = static_cast<unsigned __int128>(static_cast<uint32_t>(span)) << 63;
-  scale_ = static_cast<uint64_t>(scaled / static_cast<unsigned __int128>(kRandMax));
-}
-
 // The random placement's draws from word pos, each looked at by hit(step), until one
 // hits or the tries run out; the draws after the hit are left to be drawn.
 template <class Hit>

@@ -263,6 +263,13 @@ int Rewrite(TokenArray* pp_string, const RuleRec& rule, TokenArray* pp_dest, int
 
 }  // namespace
 
+PlacementSteps::PlacementSteps(int32_t span) : half_(static_cast<double>(span) * 0.5), fixed_(span >= 0) {
+  if (!fixed_) return;
+  // span below 2^31: below 2^63.
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(static_cast<uint32_t>(span)) << 63;
+  scale_ = static_cast<uint64_t>(scaled / static_cast<unsigned __int128>(kRandMax));
+}
+
 int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t* p_length, int igram, int irul,
            int32_t posfound, int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos,
            int32_t* p_mastercount, int direction, const RulePlan* plan, int found) {
@@ -345,10 +352,9 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     case kPlaceRandom: {
       UsedRandom = 1;
       bool matched = false;
+      const PlacementSteps steps(length - pos - 1);
       for (int tries = 0; tries < kPlacementDraws && !matched; ++tries) {
-        const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
-        const int64_t step = static_cast<int64_t>(static_cast<double>(length - pos - 1) * r * 0.5);
-        p = static_cast<int32_t>(pos + 2 * step);
+        p = pos + 2 * steps.Of(DrawRandom());
         matched = MatchAt(*pp_string, item, type, src, rule, p, 0, &table, &captured, &m, nullptr) != 0;
       }
       if (matched) break;

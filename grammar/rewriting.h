@@ -24,6 +24,31 @@ enum PlacementMode : int { kPlaceRandom = 0, kPlaceLeft = 1, kPlaceRight = 2, kP
 // bound keeps a caller's mistake from looping for ever (the position found is taken).
 inline constexpr int kPlacementDraws = 100000;
 
+// The step of a random placement over span + 1 words from a draw of the generator:
+// trunc(span x draw / (2^31 - 1) x 0.5), the position being 2 x step words further.
+// The floating-point result, worked out in fixed point where that gives the same step,
+// since a long item's placement may try many thousand draws.
+class PlacementSteps {
+ public:
+  explicit PlacementSteps(int32_t span);
+  int32_t Of(int32_t draw) const {
+    // draw x scale_ / 2^64 lies below the exact quotient by less than 2^-33, and the
+    // floating-point result differs from that by less than 2^-21 (two roundings of a
+    // value below 2^30): the same truncation unless the fraction is that near an integer.
+    const unsigned __int128 v = static_cast<unsigned __int128>(static_cast<uint64_t>(draw)) * scale_;
+    const uint64_t fraction = static_cast<uint64_t>(v);
+    if (fixed_ && fraction - kNear < ~uint64_t{0} - 2 * kNear) [[likely]]
+      return static_cast<int32_t>(static_cast<uint64_t>(v >> 64));
+    return static_cast<int32_t>(half_ * (static_cast<double>(draw) / 2147483647.0));
+  }
+
+ private:
+  static constexpr uint64_t kNear = uint64_t{1} << 45;   // 2^-19 of a step
+  double half_;
+  uint64_t scale_ = 0;   // 2^63 x span / (2^31 - 1), rounded down
+  bool fixed_;           // the span is not negative
+};
+
 // Applies rule irul of subgrammar igram of *p_gram found at posfound (a position as
 // FindArg gives it). *p_length is the work string's length in words. Under SUB the
 // target goes to *pp_dest at *p_wpos, the scan position *p_scanpos advances past

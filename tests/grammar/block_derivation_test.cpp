@@ -14,6 +14,7 @@
 #include "grammar/block_string.h"
 #include "grammar/derivation.h"
 #include "grammar/derivation_stacks.h"
+#include "grammar/rewriting.h"
 #include "tests/grammar/compute_fixture.h"
 
 namespace {
