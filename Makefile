@@ -55,7 +55,7 @@ bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 # Grammars derived by Quelmor and by the npm package lindenmayer (installed into the
-# build tree) in one run, on one processor.
+# build tree) in one run; BENCH_CPU=n runs both on processor n.
 bench-peers: build
 	@./bench/peers/bench-peers.sh $(BUILD)
 

@@ -13,10 +13,9 @@ if [ "$installed" != "$version" ]; then
   echo "== installing lindenmayer $version into $prefix"
   npm install --prefix "$prefix" --no-audit --no-fund --no-save --silent "lindenmayer@$version"
 fi
-# Both sides run on one processor (BENCH_CPU, the last one by default), so that
-# neither gains from a core of its own or loses to a move between cores.
-cpu=${BENCH_CPU:-$(($(nproc) - 1))}
-if command -v taskset >/dev/null 2>&1; then
-  exec taskset -c "$cpu" node "$here/peers.js" "$build" "$prefix"
+# BENCH_CPU=n runs both sides on processor n, so that neither gains from a core of
+# its own or loses to a move between cores.
+if [ -n "${BENCH_CPU:-}" ] && command -v taskset >/dev/null 2>&1; then
+  exec taskset -c "$BENCH_CPU" node "$here/peers.js" "$build" "$prefix"
 fi
 exec node "$here/peers.js" "$build" "$prefix"

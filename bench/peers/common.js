@@ -55,8 +55,9 @@ function quelmorItem(build, dir, name, grammar, terminals) {
                    `// Quelmor version QM2.9.8\n// Grammar file saved as '${file}'.\n-ho.${name}\n${grammar}`);
   fs.writeFileSync(path.join(dir, `-ho.${name}`),
                    `// Quelmor version QM2.9.8\n// Alphabet file saved as '-ho.${name}'.\n${terminals}\n`);
+  // What the program tells on stderr (its MIDI set-up) is shown only when it fails.
   const out = execFileSync(path.join(build, 'quelmor'), ['--menu', 'Produce items', '--dump', 'Data', path.join(dir, file)],
-                           { maxBuffer: 64 << 20, encoding: 'latin1' });
+                           { maxBuffer: 64 << 20, encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] });
   return out.split(/\s+/).filter((s) => s.length > 0);
 }
 
