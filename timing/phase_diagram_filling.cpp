@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/channel_controls.h"
@@ -181,6 +183,8 @@ class Filling {
   bool toofast_ = false;
   int32_t prevCode_ = -1, prevValue_ = -1, prevAt_ = -1;   // the previous object, value -1 none
   double prevStart_ = 0.;                                  // and the position where it started
+  double prevLength_ = -1.;                                // and its length with its ties, -1 not measured
+  std::vector<std::pair<int32_t, int32_t>> openTies_;      // objects tied by "&", awaiting their "&" continuation
   bool concatenation_ = false, absorbed_ = false, soundObjects_ = false;
   uint32_t t0_ = 0;
 };
@@ -263,7 +267,7 @@ int Filling::SetUp() {
   }
   tempo_ = 1.;
   dur_ = Prod;
-  toofast_ = tempo_ > Prod / Kpress;
+  toofast_ = dur_ < Kpress;
   return OK;
 }
 
@@ -277,11 +281,12 @@ void Filling::Tempo(int32_t k, int32_t sign, double n) {
   }
   if (fc_.scale != 0.) {
     tempo_ = fc_.speed / fc_.scale;
-    dur_ = Prod / tempo_;
+    dur_ = SymbolPositions(fc_.speed, fc_.scale);
   } else {
     tempo_ = dur_ = 0.;
   }
-  toofast_ = tempo_ > Prod / Kpress || tempo_ == 0.;
+  // Faster than a column: compared in positions, which are exact.
+  toofast_ = tempo_ == 0. || dur_ < Kpress;
 }
 
 int Filling::FindLine(int32_t from, uint32_t col, int32_t* p_line) {
@@ -344,8 +349,12 @@ int Filling::Tie() {
     else Alert1(text);
     return ABORT;
   }
-  const double x = GetSymbolicDuration(0, 1, item_, prevCode_, prevValue_, prevAt_, fc_.speed, fc_.scale);
+  // Measured once: a tie left open is told once.
+  const double x = prevLength_ >= 0.
+                       ? prevLength_
+                       : GetSymbolicDuration(0, 1, item_, prevCode_, prevValue_, prevAt_, fc_.speed, fc_.scale);
   if (x == -4.) return ABORT;
+  if (x > 0.) openTies_.push_back({prevCode_, prevValue_});
   const double before = (*im_)[nseq_];
   if (PutZeros(toofast_, im_, linecol_, nseq_, maxcol_, x - dur_, &nmax_) == ABORT) return ABORT;
   // The line of the tied object is taken up to the end of what it is tied to, and
@@ -414,6 +423,16 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
   const bool silence = m == T3 && value == 1;
   char skipped = 0;
   if (concatenation_) {
+    // A continuation "&" that no tied object awaits is ignored, and the object played.
+    const auto tie = std::find(openTies_.begin(), openTies_.end(), std::pair<int32_t, int32_t>{m, p});
+    if (tie == openTies_.end()) {
+      TellUnboundTie();
+      concatenation_ = false;
+    } else {
+      openTies_.erase(tie);
+    }
+  }
+  if (concatenation_) {
     // The continuation of a tie: the tied object is laid on its own line already.
     int32_t line = nseq_;
     if (Plot(0, &nextline_, &nextcol_, &skipped, 0, &nmax_, linecol_, im_, p_Seq, &line, maxcol_, c, 1) == ABORT)
@@ -423,6 +442,7 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
     prevValue_ = p;
     prevAt_ = k;
     prevStart_ = start;
+    prevLength_ = -1.;
     return Continue(m, p, start, false);
   }
   double x = 0.;
@@ -440,6 +460,7 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
   prevValue_ = p;
   prevAt_ = k;
   prevStart_ = start;
+  prevLength_ = prolongation ? -1. : x;
   const bool instance = m == T25 || m == T9 || (m == T3 && value > 1) || (silence && (x > 1. || forced));
   if (instance) {
     int32_t obj = 0, line = nseq_;

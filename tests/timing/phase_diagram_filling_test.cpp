@@ -281,6 +281,23 @@ TEST_F(Filling, OutTimeObjectsAndTies) {
             "4 c line 2\n"
             "5 d line 2\n"
             "6 carrier line 3\n");
+  // A tie that nothing continues is told once, on a line of its own; a continuation
+  // that no tie awaits is told and its object laid as any other.
+  ShowMessages = 1;
+  TEH[wTrace]->SetText("");
+  ASSERT_EQ(Fill("a& b"), 1);
+  EXPECT_EQ(Trace(), "An unbound concatenation ‘&’ was ignored\r");
+  TEH[wTrace]->SetText("");
+  ASSERT_EQ(Fill("a /2& b &a"), 1);
+  EXPECT_EQ(Diagram(),
+            "maxseq 7, lines 0-1, instances 2-5\n"
+            "0 | 1 2 0 3 4 -1\n"
+            "1 | 1 1 0 0 0 5 -1\n"
+            "2 a line 0\n"
+            "3 b line 0\n"
+            "4 a line 0\n"
+            "5 carrier line 1\n");
+  EXPECT_EQ(Trace(), "An unbound concatenation ‘&’ was ignored\rAn unbound concatenation ‘&’ was ignored\r");
 }
 
 // The objects receive the parameters in force where they start.

@@ -72,7 +72,7 @@ TEST_F(PolymetricExpansion, ExpressionsAreWrittenWithAbsoluteTempo) {
       {"{a … b, c d e f}", 4, "*1/1 { *1/1 a - _ b , *1/1 c d e f } *1/1", "4/1"},
       // Every field has rests: there is no duration to fill up to, the rests take none.
       {"{a …, b c …}", 4, "*1/1 { *1/1 a , *1/2 b c } *1/1", "1/1"},
-      // Numeric rests: n/d at the speed times d, n symbols; more than 1000 approximated.
+      // Numeric rests: n/d at the speed times d, n symbols.
       {"a 3/2 b", 4, "*1/1 a *1/2 - _ _ *1/1 b", "7/2"},
       {"a 3 b", 4, "*1/1 a - _ _ b", "5/1"},
       // Nested expressions take the tempo of their place.
@@ -102,23 +102,50 @@ TEST_F(PolymetricExpansion, ExpressionsAreWrittenWithAbsoluteTempo) {
 }
 
 TEST_F(PolymetricExpansion, LongRestsAndFlags) {
-  // 2000/3 is taken as MakeRatio(1000, 2000/3) = 667; a plain 2000 is 2000 symbols.
-  std::string rest = "*1/1 a -";
-  for (int i = 1; i < 667; ++i) rest += " _";
+  // Rests of more than 1000 symbols keep their length: 2000/3 is 2000 symbols three
+  // times as fast, 3000/2 is reduced to 1500 symbols; a plain 2000 is 2000 symbols.
+  const auto rest = [](const char* before, int n, const char* after) {
+    std::string s = before;
+    s += " -";
+    for (int i = 1; i < n; ++i) s += " _";
+    return s + after;
+  };
   Expansion e = Expand("a 2000/3");
-  EXPECT_EQ(e.tokens, rest);
-  EXPECT_EQ(e.duration, "668/1");
+  EXPECT_EQ(e.tokens, rest("*1/1 a *1/3", 2000, " *1/1"));
+  EXPECT_EQ(e.duration, "2003/3");
+  e = Expand("a 3000/2 b");
+  EXPECT_EQ(e.tokens, rest("*1/1 a", 1500, " b"));
+  EXPECT_EQ(e.duration, "1502/1");
   e = Expand("2000");
   EXPECT_EQ(e.duration, "2000/1");
-  EXPECT_EQ(e.tokens.size(), std::string("*1/1 -").size() + 1999 * 2);
+  EXPECT_EQ(e.tokens, rest("*1/1", 2000, ""));
+  // Beyond the symbols a rest may be written as, n/d becomes whole symbols, told.
+  e = Expand("a 123456789/1000");
+  EXPECT_EQ(e.duration, "123458/1");
+  EXPECT_EQ(U8(WindowText(wInfo)), "Formula is too complex. Roundings are performed…");
+  // Longer than durations can be: refused, with the length and the bound.
+  const std::string tooLong = "Can't expand this item: a duration of 1000001 beats lies beyond the 1000000 beats "
+                              "that durations can hold";
+  for (const char* item : {"a \\1000 999 b", "a {\\1000 999 b, c}", "a 1000000"}) {
+    responder.ExpectAlert(tooLong);
+    EXPECT_EQ(Expand(item).result, ABORT) << item;
+  }
+  responder.ExpectAlert("Can't expand this item: a rest of 2000000 symbols lies beyond the 1000000 symbols that a "
+                        "rest can hold");
+  EXPECT_EQ(Expand("/4 2000000").result, ABORT);
   // Speed markers fix, objects are told.
   e = Expand("{/2 a, b}");
   EXPECT_EQ(e.fixed, 1);
   EXPECT_EQ(e.objects, 1);
+  // Fields of silences alone: the reference keeps their time as silence.
   e = Expand("{- -, 3}");
   EXPECT_EQ(e.fixed, 0);
   EXPECT_EQ(e.objects, 0);
-  EXPECT_EQ(e.tokens, "*1/1 { } *1/1");
+  EXPECT_EQ(e.tokens, "*1/1 { *1/1 - _ } *1/1");
+  EXPECT_EQ(e.duration, "2/1");
+  e = Expand("a {- - -, -} b");
+  EXPECT_EQ(e.tokens, "*1/1 a - _ _ b");
+  EXPECT_EQ(e.duration, "5/1");
   // An expression inside braces leaves the source position on its close brace.
   TokenArray nested = Flat("{a, b} c");
   e = ExpandArray(nested, 1, 1., 1., 2);
