@@ -93,13 +93,13 @@ class TimeSettingTest : public PrototypeTest {
     for (int32_t j : objects) (*p_Instance)[k++].object = static_cast<int16_t>(j);
     kmax = k - 1;
   }
-  int Set() {
+  int Set(int bigitem = 0) {
     if (p_T == nullptr) {
       p_T = GiveSpaceFor<int32_t>(maxseq + 2);
       if (p_T == nullptr) return ABORT;
       for (int32_t i = 0; i < maxseq + 2; ++i) (*p_T)[i] = 0;
     }
-    return SetTimeObjects(0, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato);
+    return SetTimeObjects(bigitem, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato);
   }
   using Span = std::pair<int32_t, int32_t>;
   static Span Dates(int32_t k) { return {(*p_Instance)[k].starttime, (*p_Instance)[k].endtime}; }
@@ -318,6 +318,53 @@ TEST_F(TimeSettingTest, NoSolutionEvenWithEveryConstraintReleased) {
   EXPECT_EQ(NewTrace(), once + once + once + once);
 }
 
+// Step by step, a line without a solution asks which constraint to release, and
+// offers only those still in force; a key it doesn't take asks again.
+TEST_F(TimeSettingTest, StepModeAsksWhichConstraintToRelease) {
+  // b ends 100 ms early; c must follow it without a gap; none of them may move.
+  (*p_FixScale)[b] = 1;
+  (*p_Dur)[b] = 900;
+  (*p_ContBeg)[c] = 1;
+  (*p_MaxBegGap)[c] = 0;
+  (*p_OkRelocate)[a] = (*p_OkRelocate)[b] = (*p_OkRelocate)[c] = 0;
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  StepTimeSet = 1;
+  // Each time the line has no solution: revise b, which can't move, then the question.
+  const auto noSolution = [&](const char* key) {
+    ExpectKey("r");
+    responder.Expect(plat::PromptKind::Alert, "Time-setting paused.", Button(1));
+    ExpectKey(key);
+  };
+  const std::string revise = "R)evise previous sound-object(s)\rQ)uit\rRevising previous object(s)...\r";
+  const std::string release = revise + "\rRelease:\r\r";
+  const std::string all = release + "C)ontinuity\rO)verlapping\rB)oth continuity and overlapping\rQ)uit\r";
+  const struct {
+    std::vector<const char*> keys;
+    int result;
+    std::string trace;
+  } kCases[] = {
+      // A key it doesn't take asks again; overlapping released, continuity is still asked for.
+      {{"x", "o", "s", "c"},
+       OK,
+       all + all + release + "C)ontinuity\rB)oth continuity and overlapping\rQ)uit\r" + all},
+      {{"b"}, OK, all},
+      {{"q"}, ABORT, all},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.keys.front());
+    trace_ = WindowText(wTrace).size();
+    for (const char* key : k.keys) noSolution(key);
+    const int beeps = plat::BeepCount();
+    EXPECT_EQ(Set(), k.result);
+    EXPECT_EQ(NewTrace(), k.trace);
+    EXPECT_EQ(plat::BeepCount(), beeps + (k.keys.size() > 1 ? 1 : 0));
+    if (k.result == OK) {
+      EXPECT_EQ(Dates(4), Span(2000, 3000));   // after the gap
+    }
+  }
+}
+
 // Legato lengthens an object, staccato shortens it (at most by 99 %), beta follows
 // alpha; the last object of a line keeps no legato, nor does an object cut at its end.
 TEST_F(TimeSettingTest, LegatoAndStaccato) {
@@ -349,6 +396,40 @@ TEST_F(TimeSettingTest, LegatoAndStaccato) {
   ASSERT_EQ(Set(), OK);
   EXPECT_EQ((*p_Instance)[2].TrEnd, 30);
   EXPECT_EQ(Dates(2), Span(0, 1000));
+}
+
+// What the time-setting tells: its first steps with the messages on or for a big
+// item, every step and the progress only for a big item with the messages on.
+TEST_F(TimeSettingTest, WhatItTells) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  const struct {
+    int messages, big;
+    double kpress;   // with as many positions a beat: a column is a beat
+    std::vector<std::string> kept;
+    std::string last, info;
+  } kCases[] = {
+      {0, 0, 1., {}, "", ""},
+      {1, 0, 1., {"Setting time streaks…"}, "Positioning 4 sound-objects…", ""},
+      {0, 1, 1., {"Setting time streaks…"}, "Positioning 4 sound-objects…", ""},
+      {1, 1, 1., {"Setting time streaks…"}, "Calculating legato/staccato", "4 objects. No compression.  Sequence 1/1"},
+      {1, 1, 3., {"Setting time streaks…"}, "Calculating legato/staccato", "4 objects. Compression rate = 3  Sequence 1/1"},
+      {1, 1, 5.e9, {"Setting time streaks…"}, "Calculating legato/staccato",
+       "4 objects. Compression rate = 5000000000  Sequence 1/1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.info);
+    Kpress = Ratio = c.kpress;
+    ShowMessages = c.messages;
+    ShowMessage(0, wMessage, "");
+    FlashInfo("");
+    Messages();
+    ASSERT_EQ(Set(c.big), OK);
+    EXPECT_EQ(Messages(), c.kept);
+    EXPECT_EQ(U8(WindowText(wMessage)), c.last);
+    EXPECT_EQ(U8(WindowText(wInfo)), c.info);
+    EXPECT_EQ(ColumnDates(1, 5), (std::vector<int32_t>{0, 1000, 2000, 3000, 4000}));
+  }
 }
 
 TEST_F(TimeSettingTest, LocalPeriod) {
@@ -449,6 +530,50 @@ TEST_F(TimeSettingTest, DatesBeyond32Bits) {
   responder.ExpectAlert("Can't set this item in time: a date of 2800000000 ms lies beyond the 24 days that dates "
                         "can hold");
   EXPECT_EQ(Set(), ABORT);
+  // A date beyond what 64 bits hold is told as the first date out of range.
+  Make(12);
+  Objects({a, b});
+  Line(0, {1, 2, 3, -1});
+  Pclock = 1.e17;
+  responder.ExpectAlert("Can't set this item in time: a date of 2147483648 ms lies beyond the 24 days that dates "
+                        "can hold");
+  EXPECT_EQ(Set(), ABORT);
+}
+
+// A diagram that the filling would not make is refused before anything is dated.
+TEST_F(TimeSettingTest, ADiagramThatIsNotFilledIsRefused) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  ASSERT_EQ(Set(), OK);
+  Hdl<int16_t> shortLegato = GiveSpaceFor<int16_t>(kmax);
+  ASSERT_NE(shortLegato, nullptr);
+  const struct {
+    const char* what;
+    int32_t maxseq, nmax, kmax;
+    Hdl<int16_t> legato;
+  } kCases[] = {
+      {"no column", 0, nmax, kmax, legato},
+      {"columns beyond the dates", Infpos - 7, nmax, kmax, legato},
+      {"no line", maxseq, -1, kmax, legato},
+      {"a line beyond the table", maxseq, Maxconc, kmax, legato},
+      {"an instance beyond the table", maxseq, nmax, Maxevent, legato},
+      {"a legato table too short", maxseq, nmax, kmax, shortLegato},
+  };
+  for (const auto& c : kCases) {
+    int32_t n = c.nmax, k = c.kmax;
+    EXPECT_EQ(SetTimeObjects(0, lastcolumn, c.maxseq, &n, &k, &tmin, &tmax, c.legato), ABORT) << c.what;
+  }
+  // Nor without its column dates or its instances.
+  MyDisposeHandle(&p_T);
+  EXPECT_EQ(SetTimeObjects(0, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato), ABORT);
+  EXPECT_EQ(SetTimeObjects(0, nullptr, maxseq, &nmax, &kmax, &tmin, &tmax, legato), ABORT);
+  MyDisposeHandle(&shortLegato);
+  // Column dates too few for the columns are made up to the end column and the one after it.
+  p_T = GiveSpaceFor<int32_t>(2);
+  ASSERT_EQ(SetTimeObjects(0, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato), OK);
+  EXPECT_EQ(HandleCount(p_T), maxseq + 2);
+  EXPECT_EQ(ColumnDates(1, 5), (std::vector<int32_t>{0, 1000, 2000, 3000, 4000}));
+  EXPECT_EQ((*p_T)[maxseq + 1], 0);
 }
 
 // A click pauses the time-setting between two lines; what was changed meanwhile
@@ -480,6 +605,50 @@ TEST_F(TimeSettingTest, PausesBetweenLines) {
   EventState = QUIT;
   EXPECT_EQ(Set(), QUIT);
   EventState = NO;
+}
+
+// What the pause ends with, as a request from outside ends it; the alphabet's dirty
+// flag of before the pause survives it.
+TEST_F(TimeSettingTest, WhatEndsAPause) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  const auto headless = Hooks.MainEvent;
+  const struct {
+    int request;      // what the pause's event loop returns, with EventState set to it
+    int dirty;        // the alphabet was changed and not saved before the pause
+    int compiled;     // the grammar was compiled
+    int result;
+  } kCases[] = {
+      {RESUME, 0, 0, OK},
+      {RESUME, 1, 0, OK},
+      {RESUME, 0, 1, OK},
+      {QUIT, 1, 0, QUIT},
+      {STOP, 0, 0, ABORT},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.request);
+    static int request;
+    request = c.request;
+    Hooks.MainEvent = [] {
+      EventState = request;
+      return request;
+    };
+    Dirty[wAlphabet] = c.dirty;
+    CompiledGr = CompiledAl = c.compiled;
+    // The pause's own event loop takes no event here: the release of the last click goes.
+    plat::FlushEvents(plat::everyEvent);
+    ClickInFrontWindow();
+    Interrupted = 0;
+    EXPECT_EQ(Set(), c.result);
+    EXPECT_EQ(Interrupted, 1);
+    EXPECT_EQ(Dirty[wAlphabet], c.dirty);
+    if (c.result == OK) {
+      EXPECT_EQ(EventState, NO);
+      EXPECT_EQ(Dates(4), Span(2000, 3000));
+    }
+    EventState = NO;
+  }
+  Hooks.MainEvent = headless;
 }
 
 // The time limit of an improvisation, counted on the driver clock.
