@@ -100,6 +100,11 @@ TEST_F(CsoundScore, PitchFormats) {
     EXPECT_EQ(s, CR({std::string("i1 0.000 1.000 ") + k.pitch + " 90.000 90.000 0.000 0.000 0.000 0.000 ; " + name}))
         << k.key << " " << static_cast<int>(k.format);
   }
+  // An instrument without a pitch argument: no pitch, and no note name.
+  ResetCsoundInstrument(0, 1, 0);
+  (*p_CsPitchIndex)[0] = -1;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 60, 0, 1000), OK); }),
+            CR({"i1 0.000 1.000 0.000 90.000 90.000 0.000 0.000 0.000 0.000 "}));
 }
 
 TEST_F(CsoundScore, OctavePitchClassIgnoresWhichKeyIsC4) {
@@ -123,6 +128,29 @@ TEST_F(CsoundScore, AVaryingVolumeIsAFunctionTable) {
                 "i1 0.000 0.300 8.00 20.000 60.000 101.000 0.000 0.000 0.000 ; C4",
                 "i1 0.120 0.080 8.02 120.300 93.500 0.000 0.000 0.000 0.000 ; D4"}));
   EXPECT_EQ(FunctionTable, 101);
+}
+
+// Where a note stands on a streak of the volume, 0 -> 100 -> 50 over 0 to 1000 ms: within
+// it, its values are read in the table; ending within 1 % past it, its end is read at
+// the streak's end and no table is written (the cut would reach past the table); farther
+// out, the note takes the streak's start value.
+TEST_F(CsoundScore, WhereANoteStandsOnItsStreak) {
+  const struct {
+    int32_t start, end;
+    const char* statements;
+  } kCases[] = {
+      {250, 1000, "f101 0.250 1024 -7 50.000 341 100.000 683 50.000\ri1 0.250 0.750 8.00 50.000 50.000 101.000"},
+      {900, 1005, "i1 0.900 0.105 8.00 60.000 50.000 0.000"},
+      {900, 1020, "i1 0.900 0.120 8.00 0.000 0.000 0.000"},
+      {1200, 1300, "i1 1.200 0.100 8.00 0.000 0.000 0.000"},
+  };
+  for (const auto& k : kCases) {
+    const std::string s = Statements([&](auto perf) {
+      Vary(perf, IVOLUME, 0., 50., 0, 1000, Table({{0, 0.}, {500, 100.}, {1000, 50.}}));
+      EXPECT_EQ(Note(perf, 60, k.start, k.end), OK);
+    });
+    EXPECT_EQ(s, std::string(k.statements) + " 0.000 0.000 0.000 ; C4\r") << k.start << "-" << k.end;
+  }
 }
 
 TEST_F(CsoundScore, TableSizesArePowersOfTwoAndSegmentsAddUp) {
@@ -268,9 +296,19 @@ TEST_F(CsoundScore, AScoreLineOfAPrototype) {
               EXPECT_EQ(line(perf), OK);
               (*p_OkTransp)[a] = 0;
               EXPECT_EQ(line(perf), OK);
+              // A key expansion around C4 by 2, when the prototype allows it.
+              char two[] = "2";
+              Line(perf, 0).xpandkey = 60;
+              Line(perf, 0).xpandval = static_cast<int16_t>(FixNumberConstant(two));
+              (*p_OkMap)[a] = 1;
+              EXPECT_EQ(line(perf), OK);
+              (*p_OkMap)[a] = 0;
+              EXPECT_EQ(line(perf), OK);
             }),
             CR({"i1 1.000 0.400 8.09 90.000 45.000 3.000 0.000 0.000 0.000 ; A4",
                 "i1 1.000 0.400 8.11 100.000 50.000 3.000 0.000 0.000 0.000 ; B4",
+                "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4",
+                "i1 1.000 0.400 9.06 100.000 50.000 3.000 0.000 0.000 0.000 ; F#5",
                 "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4"}));
   // A line that the table does not hold.
   Hdl<Hdl<SequencePerformance>> perf = Performance();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "app/window_activation.h"
@@ -84,6 +85,11 @@ TEST_F(PolymetricExpansion, ExpressionsAreWrittenWithAbsoluteTempo) {
       {"_tempo(2/3) a", 4, "*1/1 *3/2 a", "3/2"},
       {"{/2 a b, _tempo(3/1) c d e}", 4, "*1/1 { *1/1 *1/2 a b , *1/1 *1/3 c d e } *1/1", "1/1"},
       {"{*2 a, b c}", 4, "*1/1 { *1/1 *2/1 a , *1/1 b c } *1/1", "2/1"},
+      // A field that starts with a tempo ratio sets the duration; one whose tempo comes
+      // after an out-time object or a synchronisation tag does not.
+      {"{a b c, _tempo(2/1) d e}", 4, "*1/1 { *1/3 a b c , *1/1 *1/2 d e } *1/1", "1/1"},
+      {"{a b c, <<d>> _tempo(2/1) e f}", 4, "*1/1 { *1/1 a b c , *3/1 T7:5 *3/2 e f } *1/1", "3/1"},
+      {"{a b c, <<W1>> _tempo(2/1) e f}", 4, "*1/1 { *1/1 a b c , *3/1 T8:1 *3/2 e f } *1/1", "3/1"},
       // Only silences: the braces may go, the silences keep their time.
       {"{- - -}", 4, "*1/1 - _ _", "3/1"},
       {"a {- -} b", 4, "*1/1 a - _ b", "4/1"},
@@ -298,6 +304,19 @@ TEST_F(PolymetricExpansion, BuffersGrowAsNeeded) {
   // Marker pairs are six pairs: the item's, the two fields', the one after the braces.
   EXPECT_EQ(LengthOf(out), 2 * (6 + 1 + 6 + 3000 + 1 + 6 + 1 + 1 + 6));
   EXPECT_LE(capacity, HandleCount(*out));
+  // Fields that just fill their first buffer or pass it, first or second (after its
+  // tempo markers): the field's symbols all come out, its end pair after them.
+  for (int n = 30; n <= 46; ++n) {
+    std::string run;
+    for (int i = 0; i < n; ++i) run += "a ";
+    for (const std::string& text : {"{" + run + ", b}", "{b, " + run + "}"}) {
+      const Expansion e = Expand(text);
+      EXPECT_EQ(e.result, 4) << text;
+      EXPECT_EQ(e.duration, std::to_string(text[1] == 'a' ? n : 1) + "/1") << text;
+      EXPECT_EQ(std::count(e.tokens.begin(), e.tokens.end(), 'a'), n) << text;
+      EXPECT_EQ(e.tokens.substr(e.tokens.size() - 7), " } *1/1") << text;
+    }
+  }
   // CheckSize grows once, by half.
   TokenArray* h = Own(GiveSpaceFor<int32_t>(100));
   int32_t c = 84;

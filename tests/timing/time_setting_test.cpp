@@ -236,9 +236,10 @@ TEST_F(TimeSettingTest, TempoBreakAndRestart) {
     Line(1, {1, 5, 0, 0, 0, 0, -1});
     MyDisposeHandle(&p_T);
     ASSERT_EQ(Set(), OK);
-    // Columns 5 and 6 are those of line 1 only.
-    EXPECT_EQ(ColumnDates(1, 6), (std::vector<int32_t>{0, 1000 + overlap, 2000 + overlap, 3000 + overlap,
-                                                        4000 + later, 5000 + later}));
+    // Columns 5 to 7 are those of line 1 only, the last one past its end.
+    ASSERT_EQ(maxseq, 7);
+    EXPECT_EQ(ColumnDates(1, 7), (std::vector<int32_t>{0, 1000 + overlap, 2000 + overlap, 3000 + overlap,
+                                                        4000 + later, 5000 + later, 6000 + later}));
     EXPECT_EQ(Dates(3), Span(1000 + overlap, 2000 + overlap));
     EXPECT_EQ(Dates(4), Span(2000 + overlap, 3000 + overlap));
     EXPECT_EQ(Dates(5), Span(0, 5000 + later));   // the note on line 1 spans to column 6
@@ -351,6 +352,8 @@ TEST_F(TimeSettingTest, StepModeAsksWhichConstraintToRelease) {
       {{"b"}, OK, all},
       {{"q"}, ABORT, all},
   };
+  // The question answered again and again with no key it takes ends as a quit.
+  std::vector<const char*> refused(kMaxRefusedKeys, " ");
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.keys.front());
     trace_ = WindowText(wTrace).size();
@@ -363,6 +366,10 @@ TEST_F(TimeSettingTest, StepModeAsksWhichConstraintToRelease) {
       EXPECT_EQ(Dates(4), Span(2000, 3000));   // after the gap
     }
   }
+  for (const char* key : refused) noSolution(key);
+  const int beeps = plat::BeepCount();
+  EXPECT_EQ(Set(), ABORT);
+  EXPECT_EQ(plat::BeepCount(), beeps + kMaxRefusedKeys);
 }
 
 // Legato lengthens an object, staccato shortens it (at most by 99 %), beta follows
