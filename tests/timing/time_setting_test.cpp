@@ -178,6 +178,12 @@ TEST_F(TimeSettingTest, SimpleSequenceAtTwoMetronomeValues) {
     EXPECT_EQ(tmin, 0);
     EXPECT_EQ(tmax, t.dates[2].second);
   }
+  // The item's extent runs from its first object to its last, silences aside.
+  Objects({a, b});
+  Line(0, {1, 1, 2, 3, 1, -1});
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(tmin, 250);
+  EXPECT_EQ(tmax, 750);
   // The lines now span the columns of the item and one more.
   EXPECT_EQ(HandleCount((*p_Seq)[0]), maxseq + 2);
 }
@@ -297,6 +303,15 @@ TEST_F(TimeSettingTest, SmoothTime) {
   EXPECT_EQ(ColumnDates(1, 4), (std::vector<int32_t>{0, 1000, 3000, 4000}));
   EXPECT_EQ(Dates(5), Span(0, 4000));
   EXPECT_EQ(tmax, 4000);
+  // A column where the only line has no object starting (a continuation) is not dated
+  // by it; the line's objects and its end are.
+  Make(12);
+  MyDisposeHandle(&p_T);
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 0, 4, -1});
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(ColumnDates(1, 5), (std::vector<int32_t>{0, 1000, 0, 5000, 6000}));
+  EXPECT_EQ(Dates(3), Span(1000, 5000));   // two columns of b, twice as long
 }
 
 // Smooth time, first line: an object that starts after the line is free and can't
@@ -388,6 +403,37 @@ TEST_F(TimeSettingTest, LegatoAndStaccato) {
   EXPECT_DOUBLE_EQ((*p_Instance)[3].beta, 0.5);
   EXPECT_EQ(Dates(4), Span(2000, 3000));
   EXPECT_EQ((*legato)[4], 0);
+
+  // The last object of a line is the last one that sounds: a silence after it does not
+  // count; one object alone is the last.
+  Objects({a, 1, b});
+  (*legato)[2] = 20;
+  (*legato)[3] = 0;
+  (*legato)[4] = 0;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1200));
+  EXPECT_EQ(Dates(4), Span(2000, 3000));
+  Make(12);
+  Objects({a, 1});
+  Line(0, {1, 2, 3, -1});
+  (*legato)[2] = 20;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+  EXPECT_EQ((*legato)[2], 0);
+  Make(12);
+  Objects({a});
+  Line(0, {1, 2, -1});
+  (*legato)[2] = 20;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+  // Without a legato table nothing is articulated.
+  MyDisposeHandle(&legato);
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+  Make(12);
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  (*legato)[3] = 256 - 50;
 
   // A staccato of 120 % is taken as 99 %.
   (*legato)[3] = 256 - 120;
