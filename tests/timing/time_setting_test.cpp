@@ -193,6 +193,11 @@ TEST_F(TimeSettingTest, SimpleSequenceAtTwoMetronomeValues) {
 // else its beginning is truncated.
 TEST_F(TimeSettingTest, OverlapRemedies) {
   Overlap(30, 50);
+  // With no constraint at all, b is left where it is, covered.
+  NoConstraint = 1;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(3), Span(1000, 2000));
+  NoConstraint = 0;
   ASSERT_EQ(Set(), OK);
   EXPECT_EQ(Dates(2), Span(0, 1030));
   EXPECT_EQ(Dates(3), Span(1030, 2030));   // shifted
@@ -250,6 +255,15 @@ TEST_F(TimeSettingTest, TempoBreakAndRestart) {
     EXPECT_EQ(Dates(4), Span(2000 + overlap, 3000 + overlap));
     EXPECT_EQ(Dates(5), Span(0, 5000 + later));   // the note on line 1 spans to column 6
   }
+  // Shown, the restart lists the dates of every column after the break.
+  DisplayTimeSet = 1;
+  MyDisposeHandle(&p_T);
+  for (int n = 0; n < 3; ++n) responder.Expect(plat::PromptKind::Alert, "Time-setting paused.", Button(1));
+  ASSERT_EQ(Set(), OK);
+  const std::string trace = NewTrace();
+  EXPECT_NE(trace.find("\rBroke tempo. T[i], i = 1,maxseq:\r0 1004 2004 3004 4004 5004 6004 \rSequence #1\r"),
+            std::string::npos)
+      << trace;
 }
 
 // The columns an object goes on over are delayed with it; the columns of the other
