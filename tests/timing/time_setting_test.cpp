@@ -184,8 +184,9 @@ TEST_F(TimeSettingTest, SimpleSequenceAtTwoMetronomeValues) {
   ASSERT_EQ(Set(), OK);
   EXPECT_EQ(tmin, 250);
   EXPECT_EQ(tmax, 750);
-  // The lines now span the columns of the item and one more.
+  // The lines now span the columns of the item and one more, ended past their end.
   EXPECT_EQ(HandleCount((*p_Seq)[0]), maxseq + 2);
+  EXPECT_EQ((*(*p_Seq)[0])[maxseq + 1], -1);
 }
 
 // An object that may not be covered at its beginning, overlapped by 30 ms: shifted
