@@ -501,20 +501,32 @@ TEST_F(TimeSettingTest, WhatItTells) {
 }
 
 TEST_F(TimeSettingTest, LocalPeriod) {
-  p_T = GiveSpaceFor<int32_t>(8);
-  const int32_t dates[] = {0, 0, 600, 0, 0, 1800, 0, 0};
-  for (int32_t c = 0; c < 8; ++c) (*p_T)[c] = dates[c];
-  int32_t i = 3, j = 3;
-  EXPECT_EQ(LocalPeriod(&i, &j, 6), 400);   // (1800 - 600) / 3
-  EXPECT_EQ(i, 2);
-  EXPECT_EQ(j, 5);
-  // No dated column after j before the end.
-  i = 5;
-  j = 6;
-  EXPECT_EQ(LocalPeriod(&i, &j, 6), -1);
-  i = 2;
-  j = 2;
-  EXPECT_EQ(LocalPeriod(&i, &j, 6), -1);   // j finds no later date: nothing between
+  // i moves down to a dated column (not below column 1), j up to one (not past maxseq
+  // 6), and the period is their dates' difference over the columns between.
+  const struct {
+    std::vector<int32_t> dates;   // columns 0 to 7
+    int32_t i, j;
+    int32_t period, i2, j2;
+  } kCases[] = {
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 3, 3, 400, 2, 5},   // (1800 - 600) / 3
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 2, 4, 400, 2, 5},
+      {{0, 300, 0, 0, 1200, 0, 0, 0}, 2, 3, 300, 1, 4},   // i down to column 1
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 0, 2, 300, 0, 2},   // column 0 is taken as it is
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 0, 0, 300, 0, 2},
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 5, 6, -1, 5, 6},    // no dated column after j before the end
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 2, 2, -1, 2, 2},    // j finds no later date: nothing between
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, -1, 3, -1, -1, 3},  // columns outside the dates
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 3, 8, -1, 3, 8},
+  };
+  for (const auto& c : kCases) {
+    MyDisposeHandle(&p_T);
+    p_T = GiveSpaceFor<int32_t>(8);
+    for (int32_t col = 0; col < 8; ++col) (*p_T)[col] = c.dates[static_cast<std::size_t>(col)];
+    int32_t i = c.i, j = c.j;
+    EXPECT_EQ(LocalPeriod(&i, &j, 6), c.period) << c.i << " " << c.j;
+    EXPECT_EQ(i, c.i2) << c.i << " " << c.j;
+    EXPECT_EQ(j, c.j2) << c.i << " " << c.j;
+  }
 }
 
 // Step by step, the solver asks which remedy to apply: the keys come from the
@@ -642,6 +654,11 @@ TEST_F(TimeSettingTest, ADiagramThatIsNotFilledIsRefused) {
   EXPECT_EQ(HandleCount(p_T), maxseq + 2);
   EXPECT_EQ(ColumnDates(1, 5), (std::vector<int32_t>{0, 1000, 2000, 3000, 4000}));
   EXPECT_EQ((*p_T)[maxseq + 1], 0);
+  // An item that can't be filled leaves the extent empty.
+  int32_t first = 0, last = 0;
+  EXPECT_EQ(TimeSet(nullptr, &kmax, &first, &last, &maxseq, &nmax, lastcolumn, 10.), ABORT);
+  EXPECT_EQ(first, Infpos);
+  EXPECT_EQ(last, Infneg);
 }
 
 // A click pauses the time-setting between two lines; what was changed meanwhile
@@ -693,9 +710,9 @@ TEST_F(TimeSettingTest, WhatEndsAPause) {
       {QUIT, 1, 0, QUIT},
       {STOP, 0, 0, ABORT},
   };
+  static int request;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.request);
-    static int request;
     request = c.request;
     Hooks.MainEvent = [] {
       EventState = request;
@@ -716,6 +733,18 @@ TEST_F(TimeSettingTest, WhatEndsAPause) {
     }
     EventState = NO;
   }
+  // The polling point of the filling and of the solver pauses as the lines do, while
+  // the button is held.
+  plat::SetButtonDown(true);
+  for (const auto& [ending, result] : {std::pair{STOP, ABORT}, {QUIT, QUIT}, {RESUME, 1}}) {
+    request = ending;
+    plat::FlushEvents(plat::everyEvent);
+    ClickInFrontWindow();
+    uint32_t t0 = 0;
+    EXPECT_EQ(InterruptTimeSet(0, &t0), result) << ending;
+    EventState = NO;
+  }
+  plat::SetButtonDown(false);
   Hooks.MainEvent = headless;
 }
 
