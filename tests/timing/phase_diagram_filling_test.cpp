@@ -350,6 +350,23 @@ TEST_F(Filling, CompressedItem) {
             "14 carrier line 1\n");
   EXPECT_EQ(CorrectionFactor, 1.);
   EXPECT_EQ(U8(WindowText(wMessage)), "Creating phase diagram.  (Compression rate = 6)");
+  // Silences and prolongations too fast for a column: a silence of three positions is an
+  // instance laid at once, a prolongation after an object laid with it; each moves the
+  // line on by its length, so that d starts three symbols after c.
+  ASSERT_EQ(Fill("/50 a - b _ c - - d"), 1);
+  EXPECT_EQ(Diagram(),
+            "maxseq 7, lines 0-2, instances 2-8\n"
+            "0 | 1 2 4 5 7 -1\n"
+            "1 | 1 1 0 0 0 8 -1\n"
+            "2 | 1 3 0 6 -1\n"
+            "2 a line 0\n"
+            "3 - line 0\n"
+            "4 b line 0\n"
+            "5 c line 0\n"
+            "6 - line 0\n"
+            "7 d line 0\n"
+            "8 carrier line 1\n");
+  EXPECT_EQ(CorrectionFactor, 1.);
 }
 
 // A large compression: every object is laid once, each where the one before it ends,
