@@ -350,6 +350,19 @@ TEST_F(Filling, CompressedItem) {
             "14 carrier line 1\n");
   EXPECT_EQ(CorrectionFactor, 1.);
   EXPECT_EQ(U8(WindowText(wMessage)), "Creating phase diagram.  (Compression rate = 6)");
+  // Two such fields side by side are laid alike: the second finds the overflow cells of
+  // its own columns, not the cursor where the first field left it.
+  ASSERT_EQ(Fill("/50 {a b c d e f g h i j k l, a b c d e f g h i j k l}"), 1);
+  std::string lines = Diagram();
+  lines = lines.substr(0, lines.find("\n2 a line"));
+  EXPECT_EQ(lines,
+            "maxseq 9, lines 0-4, instances 2-26\n"
+            "0 | 1 2 4 6 8 10 12 -1\n"
+            "1 | 1 14 16 18 20 22 24 -1\n"
+            "2 | 1 1 0 0 0 0 0 26 -1\n"
+            "3 | 1 3 5 7 9 11 13 -1\n"
+            "4 | 1 15 17 19 21 23 25 -1");
+  EXPECT_EQ(ToldSkipped, 0);
   // Silences and prolongations too fast for a column: a silence of three positions is an
   // instance laid at once, a prolongation after an object laid with it; each moves the
   // line on by its length, so that d starts three symbols after c.

@@ -143,6 +143,23 @@ TEST_F(PlayRoad, EveryPolymetricRatioLaysItsNotesEndToEnd) {
   }
 }
 
+// Two fields of twelve notes in a thousandth of a beat each, compressed two notes a
+// column: the notes of the second field start with those of the first.
+TEST_F(PlayRoad, TheFieldsOfACompressedExpressionKeepTheirDates) {
+  Project("S --> C4 D4 E4\r");
+  ResetControllers = 0;
+  ASSERT_EQ(PlayBuffer1(Item("{/500 C4 D4 E4 F4 G4 A4 B4 C5 D5 E5 F5 G5, C2 D2 E2 F2 G2 A2 B2 C3 D3 E3 F3 G3}"), 0),
+            OK);
+  std::vector<NoteDates> first, second;
+  for (const NoteDates& n : DatesOf(Notes())) (n.key >= 60 ? first : second).push_back(n);
+  ASSERT_EQ(first.size(), 12u);
+  ASSERT_EQ(second.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(second[i].on, first[i].on) << i;
+    EXPECT_LE(std::abs(first[i].on - (700 + static_cast<int64_t>(2 * i))), Quantization) << i;
+  }
+}
+
 // A numeric rest keeps its length, also beyond 1000 symbols and after a speed sign;
 // the note after it starts where the rest's n/d beats end.
 TEST_F(PlayRoad, NumericRestsKeepTheirLength) {
