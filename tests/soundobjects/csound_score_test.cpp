@@ -136,21 +136,47 @@ TEST_F(CsoundScore, AVaryingVolumeIsAFunctionTable) {
 // out, the note takes the streak's start value.
 TEST_F(CsoundScore, WhereANoteStandsOnItsStreak) {
   const struct {
+    int32_t from;   // the streak's start; it lasts 1000 ms
     int32_t start, end;
     const char* statements;
   } kCases[] = {
-      {250, 1000, "f101 0.250 1024 -7 50.000 341 100.000 683 50.000\ri1 0.250 0.750 8.00 50.000 50.000 101.000"},
-      {900, 1005, "i1 0.900 0.105 8.00 60.000 50.000 0.000"},
-      {900, 1020, "i1 0.900 0.120 8.00 0.000 0.000 0.000"},
-      {1200, 1300, "i1 1.200 0.100 8.00 0.000 0.000 0.000"},
+      {0, 250, 1000, "f101 0.250 1024 -7 50.000 341 100.000 683 50.000\ri1 0.250 0.750 8.00 50.000 50.000 101.000"},
+      {0, 900, 1005, "i1 0.900 0.105 8.00 60.000 50.000 0.000"},
+      {0, 900, 1020, "i1 0.900 0.120 8.00 0.000 0.000 0.000"},
+      {0, 1200, 1300, "i1 1.200 0.100 8.00 0.000 0.000 0.000"},
+      // Starting within 1 % before the streak: its first value; farther before, its start value.
+      {1000, 995, 1100, "i1 0.995 0.105 8.00 0.000 20.000 0.000"},
+      {1000, 970, 1100, "i1 0.970 0.130 8.00 0.000 0.000 0.000"},
   };
   for (const auto& k : kCases) {
     const std::string s = Statements([&](auto perf) {
-      Vary(perf, IVOLUME, 0., 50., 0, 1000, Table({{0, 0.}, {500, 100.}, {1000, 50.}}));
+      Vary(perf, IVOLUME, 0., 50., k.from, 1000, Table({{0, 0.}, {500, 100.}, {1000, 50.}}));
       EXPECT_EQ(Note(perf, 60, k.start, k.end), OK);
     });
     EXPECT_EQ(s, std::string(k.statements) + " 0.000 0.000 0.000 ; C4\r") << k.start << "-" << k.end;
   }
+  // A changing volume without duration is taken at its start value (only the pitch bend,
+  // which moves the pitch, can't do without one).
+  EXPECT_EQ(Statements([&](auto perf) {
+              Vary(perf, IVOLUME, 70., 20., 0, 0, Table({{0, 0.}, {500, 100.}, {1000, 50.}}));
+              EXPECT_EQ(Note(perf, 60, 0, 100), OK);
+            }),
+            CR({"i1 0.000 0.100 8.00 70.000 70.000 0.000 0.000 0.000 0.000 ; C4"}));
+}
+
+TEST_F(CsoundScore, TheDefaultValueOfEachControl) {
+  // Every control has arguments, none is given by the performance: each takes its default,
+  // through the identity mappings.
+  DeftVolume = 80;
+  DeftPanoramic = 60;
+  (*p_CsInstrument)[0].iargmax = 15;
+  (*p_CsPressureStartIndex)[0] = 11;
+  (*p_CsPressureEndIndex)[0] = 12;
+  (*p_CsModulationStartIndex)[0] = 13;
+  (*p_CsModulationEndIndex)[0] = 14;
+  (*p_CsPanoramicStartIndex)[0] = 15;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 60, 0, 100), OK); }, 0),
+            CR({"i1 0.000 0.100 8.00 80.000 80.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 60.000 ; C4"}));
 }
 
 TEST_F(CsoundScore, TableSizesArePowersOfTwoAndSegmentsAddUp) {
@@ -260,6 +286,44 @@ TEST_F(CsoundScore, TheInstrumentOfANote) {
   });
   EXPECT_EQ(s, CR({"i9 0.000 0.100 8.00 ; C4", "i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
                    "i9 0.000 0.100 8.00 ; C4", "i1 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
+}
+
+TEST_F(CsoundScore, TheInstrumentOfAScoreLine) {
+  // Instruments 5, 7 and 9 take the pitch alone, in octave point pitch-class, octave
+  // point decimal and cycles per second: the line's pitch is read in the format of the
+  // instrument chosen, which the prototype forces, else _ins() gives, else the line's own.
+  ASSERT_EQ(ResizeCsoundInstrumentsSpace(3), OK);
+  const char formats[] = {OPPC, OPD, CPS};
+  for (int slot = 0; slot < 3; ++slot) {
+    (*p_CsInstrumentIndex)[slot] = 5 + 2 * slot;
+    (*p_CsInstrument)[slot].iargmax = 4;
+    (*p_CsPitchFormat)[slot] = formats[slot];
+  }
+  MakePrototypes();
+  GiveScore(a, {{0, 400.}});
+  CsoundScoreLine& line = (*(*pp_CsoundScore)[a])[0];
+  line.instr = 7;
+  line.nbparameters = 1;
+  const struct {
+    int32_t forced;   // the prototype's instrument
+    int ins;          // _ins()
+    double pitch;
+    const char* statement;
+  } kCases[] = {
+      {5, 9, 8.09, "i5 1.000 0.400 8.09 ; A4"},
+      {0, 9, 261.6256, "i9 1.000 0.400 261.63 ; C4"},
+      {-1, 9, 8.75, "i7 1.000 0.400 8.75 ; A4"},
+      {0, 0, 8.09, "i1 1.000 0.400 8.09 ; A4"},   // none: number 1, the first instrument
+  };
+  for (const auto& k : kCases) {
+    (*p_CsoundInstr)[a] = k.forced;
+    (*line.h_param)[0] = k.pitch;
+    EXPECT_EQ(Statements([&](auto perf) {
+                EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 1000, 0, 0, 0, 0, k.ins, a, 0, perf), OK);
+              }),
+              CR({k.statement}))
+        << k.forced << " " << k.ins;
+  }
 }
 
 TEST_F(CsoundScore, VelocitiesAndDilationRatio) {
@@ -433,6 +497,30 @@ TEST_F(CsoundScore, TheTraceAndMessageWindowsShowTheStatements) {
   });
   EXPECT_EQ(Trace(), "f101 0.000 512 -7 20.000 170 127.000 342 60.000\r"
                      "i1 0.000 0.300 8.00 20.000 60.000 101.000 0.000 0.000 0.000 ; C4\r");
+  // Without the trace, the messages show each statement as it is written.
+  CsoundTrace = 0;
+  ShowMessages = 1;
+  TEH[wTrace]->SetText("");
+  Statements([&](auto perf) {
+    Vary(perf, IVOLUME, 0., 0., 0, 300, Table({{0, 20.}, {100, 127.}, {300, 60.}}));
+    EXPECT_EQ(Note(perf, 60, 0, 300), OK);
+    EXPECT_EQ(U8(WindowText(wMessage)), "i1 0.000 0.300 8.00 20.000 60.000 101.000 0.000 0.000 0.000 ; C4");
+    EXPECT_EQ(Note(perf, 60, 300, 400), OK);
+  });
+  EXPECT_EQ(Trace(), "");
+  // A prototype's MIDI code converted into its Csound score: the statements go to its
+  // score page, none to the score file.
+  ShowMessages = 0;
+  TEH[wPrototypes7]->SetText("");
+  EXPECT_EQ(Statements([&](auto perf) {
+              ConvertMIDItoCsound = 1;
+              Vary(perf, IVOLUME, 0., 0., 0, 300, Table({{0, 20.}, {100, 127.}, {300, 60.}}));
+              EXPECT_EQ(Note(perf, 60, 0, 300), OK);
+              ConvertMIDItoCsound = 0;
+            }),
+            "");
+  EXPECT_EQ(U8(WindowText(wPrototypes7)), "f101 0.000 512 -7 20.000 170 127.000 342 60.000\r"
+                                          "i1 0.000 0.300 8.00 20.000 60.000 101.000 0.000 0.000 0.000 ; C4\r");
 }
 
 }  // namespace
