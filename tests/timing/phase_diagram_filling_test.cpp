@@ -162,6 +162,19 @@ TEST_F(Filling, TwoFields) {
             "3 b line 0\n"
             "4 c line 1\n"
             "5 carrier line 2\n");
+  // A field of an out-time object alone, before anything: the next field does not take
+  // its line, which the object does not move on.
+  ASSERT_EQ(Fill("{<<a>>, b c}"), 1);
+  EXPECT_EQ(Diagram(),
+            "maxseq 5, lines 0-3, instances 2-5\n"
+            "0 | 1 -1\n"
+            "1 | 1 3 4 -1\n"
+            "2 | 1 1 0 5 -1\n"
+            "3 | 2 -1\n"
+            "2 out-time a line 3\n"
+            "3 b line 1\n"
+            "4 c line 1\n"
+            "5 carrier line 2\n");
   // Nested expressions: every field finds the first line free at its start column.
   ASSERT_EQ(Fill("a {b c, d {e, f g}} h"), 1);
   EXPECT_EQ(Diagram(),
@@ -302,10 +315,22 @@ TEST_F(Filling, OutTimeObjectsAndTies) {
 
 // The objects receive the parameters in force where they start.
 TEST_F(Filling, ParametersReachInstances) {
-  ASSERT_EQ(Fill("_velcont _vel(60) a b c d _vel(100) e"), 1);
-  std::vector<int> velocities;
-  for (int32_t k = 2; k <= 6; ++k) velocities.push_back((*p_Instance)[k].velocity);
-  EXPECT_EQ(velocities, (std::vector<int>{60, 70, 80, 90, 100}));
+  // A velocity rising from 60 to 100 along the beats: an expression takes the beats of
+  // its first field, and every field starts from the value at the expression's start.
+  const struct {
+    const char* item;
+    std::vector<int> velocities;
+  } kCases[] = {
+      {"_velcont _vel(60) a b c d _vel(100) e", {60, 70, 80, 90, 100}},
+      {"_velcont _vel(60) a {b c, d} e _vel(100) f", {60, 70, 80, 70, 90, 100}},
+      {"_velcont _vel(60) a {{b c, d} e, f} g _vel(100) h", {60, 68, 76, 68, 84, 68, 92, 100}},
+  };
+  for (const auto& c : kCases) {
+    ASSERT_EQ(Fill(c.item), 1);
+    std::vector<int> velocities;
+    for (int32_t k = 2; k < kmax; ++k) velocities.push_back((*p_Instance)[k].velocity);
+    EXPECT_EQ(velocities, c.velocities) << c.item;
+  }
   // A volume streak, and the table of the object during which values are written.
   ASSERT_EQ(Fill("_volcont _volume(20) a _ _volume(60) _ b _volume(100) c"), 1);
   const InstanceValue& a = (*(*p_Instance)[2].contparameters.values)[1];
@@ -414,6 +439,12 @@ TEST_F(Filling, Refusals) {
   ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
   TokenArray item = Tokens({T3, 2, T0, kSignScale, T1, 0, T1, 1, T0, kSignSpeed, T1, 0, T1, 1, T0, kSignTie, T3, 3});
   responder.ExpectAlert("Concatenation ‘&’ should follow a sound-object or simple note. One of them is misplaced");
+  EXPECT_EQ(FillPhaseDiagram(item, &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), ABORT);
+  // A field for which the expansion made no line: the filling can't go on.
+  ReleasePhaseDiagram(nmax, &lastcolumn);
+  ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
+  item = Tokens({T3, 2, T0, kSignComma, T3, 3});
+  responder.ExpectAlert("Unexpectedly the phase diagram can't be created. You should send this project to the designers");
   EXPECT_EQ(FillPhaseDiagram(item, &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), ABORT);
   // A prototype on a channel beyond 16.
   TEH[wTrace]->SetText("");

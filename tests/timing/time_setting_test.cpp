@@ -400,6 +400,24 @@ TEST_F(TimeSettingTest, StepModeAsksWhichConstraintToRelease) {
   const int beeps = plat::BeepCount();
   EXPECT_EQ(Set(), ABORT);
   EXPECT_EQ(plat::BeepCount(), beeps + kMaxRefusedKeys);
+  // b covers c by 30 ms, which nothing may remedy: releasing continuity keeps the
+  // overlapping constraint, and the question comes again without continuity.
+  Make(12);
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  (*p_ContBeg)[c] = 0;
+  (*p_Dur)[b] = 1030;
+  (*p_CoverBeg)[c] = 0;
+  (*p_CoverBegMode)[c] = kModeMs;
+  (*p_MaxCoverBeg)[c] = 0;
+  (*p_MaxDelay)[c] = 0;
+  for (int32_t j : {a, b}) (*p_BreakTempo)[j] = 0;
+  trace_ = WindowText(wTrace).size();
+  noSolution("c");
+  noSolution("o");
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(NewTrace(), all + release + "O)verlapping\rB)oth continuity and overlapping\rQ)uit\r");
+  EXPECT_EQ(Dates(4), Span(2000, 3000));   // covered
 }
 
 // Legato lengthens an object, staccato shortens it (at most by 99 %), beta follows
