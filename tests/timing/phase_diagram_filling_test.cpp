@@ -232,6 +232,11 @@ TEST_F(Filling, WhatSilencesCarry) {
             "3 - line 0 tag 3\n"
             "4 b line 0\n"
             "5 carrier line 1\n");
+  // A silence under a changing pitch bend is an instance: the streak needs its dates.
+  ASSERT_EQ(Fill("_pitchcont _pitchbend(0) a - _pitchbend(16383) b"), 1);
+  std::vector<std::string> objects;
+  for (int32_t k = 2; k <= kmax; ++k) objects.push_back(Name((*p_Instance)[k].object));
+  EXPECT_EQ(objects, (std::vector<std::string>{"a", "-", "b", "carrier"}));
   ASSERT_EQ(Fill("_script(Produce items) _switchon(64,1) - a <<W4>> b"), 1);
   EXPECT_EQ(Diagram(),
             "maxseq 6, lines 0-1, instances 2-5\n"
@@ -294,12 +299,27 @@ TEST_F(Filling, OutTimeObjectsAndTies) {
             "4 c line 2\n"
             "5 d line 2\n"
             "6 carrier line 3\n");
+  // A continuation that ends its line: the line ends after it.
+  ASSERT_EQ(Fill("a& b &a"), 1);
+  EXPECT_EQ(Diagram(),
+            "maxseq 6, lines 0-2, instances 2-4\n"
+            "0 | 1 2 0 0 -1\n"
+            "1 | 1 1 3 1 -1\n"
+            "2 | 1 1 0 0 4 -1\n"
+            "2 a line 0\n"
+            "3 b line 1\n"
+            "4 carrier line 2\n");
   // A tie that nothing continues is told once, on a line of its own; a continuation
-  // that no tie awaits is told and its object laid as any other.
+  // that no tie awaits (the tie before it was continued already) is told and its
+  // object laid as any other.
   ShowMessages = 1;
   TEH[wTrace]->SetText("");
   ASSERT_EQ(Fill("a& b"), 1);
   EXPECT_EQ(Trace(), "An unbound concatenation ‘&’ was ignored\r");
+  TEH[wTrace]->SetText("");
+  ASSERT_EQ(Fill("a& b &a c &a"), 1);
+  EXPECT_EQ(Trace(), "An unbound concatenation ‘&’ was ignored\r");
+  EXPECT_EQ(Name((*p_Instance)[kmax - 1].object), "a");
   TEH[wTrace]->SetText("");
   ASSERT_EQ(Fill("a /2& b &a"), 1);
   EXPECT_EQ(Diagram(),
@@ -451,6 +471,27 @@ TEST_F(Filling, Refusals) {
   (*p_DefaultChannel)[4] = 17;
   EXPECT_EQ(Fill("a b c"), ABORT);
   EXPECT_EQ(Trace(), "‘c’ has channel 17.  Should be 1..16\r§§§ Error code 32: can't create MIDI data\r");
+}
+
+// Objects that find no room (the item sized for no overflow line): not written, told
+// once; the instances after them keep the numbers that follow, instance 0 its object 0.
+TEST_F(Filling, ObjectsWithoutRoomAreSkipped) {
+  ASSERT_EQ(Fill("a b c"), 1);
+  ReleasePhaseDiagram(nmax, &lastcolumn);
+  ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
+  // a, then b c twice as fast as a position (both in column 2), then the out-time d.
+  TokenArray item = Tokens({T3, 2, T0, kSignScale, T1, 0, T1, 1, T0, kSignSpeed, T1, 0, T1, 2, T3, 3, T3, 4, T7, 5});
+  ASSERT_EQ(FillPhaseDiagram(item, &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), 1);
+  EXPECT_EQ(Diagram(),
+            "maxseq 5, lines 0-1, instances 2-4\n"
+            "0 | 1 2 3 -1\n"
+            "1 | 1 1 0 4 -1\n"
+            "2 a line 0\n"
+            "3 b line 0\n"
+            "4 carrier line 1\n");
+  EXPECT_EQ((*p_Instance)[0].object, 0);
+  EXPECT_EQ(ToldSkipped, 1);
+  EXPECT_EQ(U8(WindowText(wInfo)), "Some objects have been skipped…");
 }
 
 TEST_F(Filling, Questions) {
