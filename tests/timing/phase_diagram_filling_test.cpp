@@ -10,6 +10,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/alphabet.h"
+#include "grammar/compile_check.h"
 #include "grammar/time_patterns.h"
 #include "midi/note_names.h"
 #include "soundobjects/prototype_store.h"
@@ -28,6 +29,10 @@ class Filling : public ExpansionTest {
  protected:
   void SetUp() override {
     ExpansionTest::SetUp();
+    GiveCodes();
+  }
+  // Every terminal a prototype with a MIDI code of 1000 ms.
+  void GiveCodes() {
     ASSERT_EQ(ResizeObjectSpace(1, Jvok + Jpatt, 0), OK);
     for (int32_t j = 2; j < Jvok; ++j) {
       Hdl<MIDIcode> code = GiveSpaceFor<MIDIcode>(3);
@@ -408,6 +413,17 @@ TEST_F(Filling, CompressedItem) {
             "3 | 1 3 5 7 9 11 13 -1\n"
             "4 | 1 15 17 19 21 23 25 -1");
   EXPECT_EQ(ToldSkipped, 0);
+  // A tie too fast for a column: a is laid once for its three symbols (with b and the
+  // continuation), b on the next line at the fourth position, everything after it in turn.
+  ASSERT_EQ(Fill("/50 a& b &a c d e f g h i j k l"), 1);
+  lines = Diagram();
+  lines = lines.substr(0, lines.find("\n2 a line"));
+  EXPECT_EQ(lines,
+            "maxseq 9, lines 0-3, instances 2-14\n"
+            "0 | 1 2 -1\n"
+            "1 | 1 3 4 5 7 9 11 13 -1\n"
+            "2 | 1 1 0 0 0 0 0 14 -1\n"
+            "3 | 1 1 0 6 8 10 12 -1");
   // Silences and prolongations too fast for a column: a silence of three positions is an
   // instance laid at once, a prolongation after an object laid with it; each moves the
   // line on by its length, so that d starts three symbols after c.
@@ -492,6 +508,19 @@ TEST_F(Filling, ObjectsWithoutRoomAreSkipped) {
   EXPECT_EQ((*p_Instance)[0].object, 0);
   EXPECT_EQ(ToldSkipped, 1);
   EXPECT_EQ(U8(WindowText(wInfo)), "Some objects have been skipped…");
+}
+
+// A time pattern is an instance of its own object code, after the terminals'.
+TEST_F(Filling, TimePatterns) {
+  TEH[wGrammar]->SetText(MR("S --> a\rTIMEPATTERNS:\rt1 = 1/2 t2 = 3/2\r--\r"));
+  responder.ExpectAlert("Since time-patterns are used you might want to use smooth time");
+  ASSERT_EQ(CompileCheck(), OK);
+  ASSERT_EQ(Jpatt, 2);
+  GiveCodes();
+  ASSERT_EQ(Fill("a t1 b t2"), 1);
+  std::vector<int32_t> objects;
+  for (int32_t k = 2; k < kmax; ++k) objects.push_back((*p_Instance)[k].object);
+  EXPECT_EQ(objects, (std::vector<int32_t>{2, Jvok, 3, Jvok + 1}));
 }
 
 TEST_F(Filling, Questions) {
