@@ -242,6 +242,11 @@ TEST_F(Filling, WhatSilencesCarry) {
   std::vector<std::string> objects;
   for (int32_t k = 2; k <= kmax; ++k) objects.push_back(Name((*p_Instance)[k].object));
   EXPECT_EQ(objects, (std::vector<std::string>{"a", "-", "b", "carrier"}));
+  // The carrier silence takes no prototype's settings (a's channel would be refused).
+  (*p_DefaultChannel)[2] = 17;
+  ASSERT_EQ(Fill("<<W3>> - b"), 1);
+  EXPECT_EQ(Name((*p_Instance)[2].object), "-");
+  (*p_DefaultChannel)[2] = 0;
   ASSERT_EQ(Fill("_script(Produce items) _switchon(64,1) - a <<W4>> b"), 1);
   EXPECT_EQ(Diagram(),
             "maxseq 6, lines 0-1, instances 2-5\n"
@@ -356,6 +361,14 @@ TEST_F(Filling, ParametersReachInstances) {
     for (int32_t k = 2; k < kmax; ++k) velocities.push_back((*p_Instance)[k].velocity);
     EXPECT_EQ(velocities, c.velocities) << c.item;
   }
+  // The same compressed, two symbols a column: the expression's fields count the
+  // symbols laid at once, and what follows it goes on from its end.
+  Quantization = 100;
+  ASSERT_EQ(Fill("_velcont _vel(60) /50 {a b c d e f, g h i} j - - k _vel(100) l"), 1);
+  std::vector<int> velocities;
+  for (int32_t k = 2; k < kmax; ++k) velocities.push_back((*p_Instance)[k].velocity);
+  EXPECT_EQ(velocities, (std::vector<int>{60, 64, 68, 72, 76, 80, 60, 68, 76, 84, 88, 96, 100}));
+  Quantization = 10;
   // A volume streak, and the table of the object during which values are written.
   ASSERT_EQ(Fill("_volcont _volume(20) a _ _volume(60) _ b _volume(100) c"), 1);
   const InstanceValue& a = (*(*p_Instance)[2].contparameters.values)[1];
