@@ -13,14 +13,18 @@ all: build
 deps:
 	@./tools/install-deps.sh
 
-# Warnings are errors here and in CI; a plain cmake configure leaves them warnings.
+# One configuration for every target that builds in $(BUILD), so that `make test` after
+# `make demo` redoes only what changed. Warnings are errors here and in CI; a plain
+# cmake configure leaves them warnings.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE) -DQM_WERROR=ON >/dev/null
+
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE) -DQM_WERROR=ON >/dev/null
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The demo builds the program alone, quietly; the build's output is shown only when it fails.
 demo: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE) >/dev/null
+	@$(CONFIGURE)
 	@echo "== building quelmor (the first build takes about 2.5 minutes of processor time)"
 	@cmake --build $(BUILD) -j $(JOBS) --target quelmor >$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
 	@echo "== quelmor --version"

@@ -39,7 +39,7 @@
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
 #include "soundobjects/prototype_store.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_commands.h"
 #include "timing/selection_expansion.h"
 #include "timing/time_accuracy_settings.h"
 
@@ -186,6 +186,13 @@ int mPlaySelect(int w) {
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
   int32_t start = 0, end = 0;
   TextGetSelection(&start, &end, TEH[w]);
+  // A script window plays its script; elsewhere an empty selection holds no item.
+  if (start == end && w != wScript && Nw != wScript) {
+    char why[kMessageSize];
+    std::snprintf(why, sizeof why, "Nothing is selected in the ‘%s’ window: there is no item to play"_mr,
+                  WindowName[w]);
+    return RefuseCommand(why);
+  }
   if (Nw != wScript) {
     if (RecordEditWindow(w) == OK) RecordWithWindow(kRecordPlaySelection, w);
     if (!InteractionReady()) return OK;

@@ -187,9 +187,13 @@ int32_t app::MenuChoiceOf(const char* text) { return text == nullptr ? 0 : plat:
 int NotInThisVersion(const char* what) {
   char text[kMessageSize];
   std::snprintf(text, sizeof text, "%s is not available in this version", what);
-  ShowMessage(1, wMessage, text);
+  return RefuseCommand(text);
+}
+
+int RefuseCommand(const char* why) {
+  ShowMessage(1, wMessage, why);
   if (Window[wMessage] != nullptr) plat::ShowWindow(Window[wMessage]);
-  TellFailure(text);
+  TellFailure(why);
   return ABORT;
 }
 

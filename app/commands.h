@@ -37,6 +37,10 @@ bool HasCommand(int32_t choice);
 // version" in the Message window, and the command fails (ABORT).
 int NotInThisVersion(const char* what);
 
+// A command that can't do what it was chosen for says why (Mac Roman) in the Message
+// window and fails (ABORT), so that nobody is left thinking it was done.
+int RefuseCommand(const char* why);
+
 // The first step of most handlers: keyboard typing from MIDI and the capture of a
 // control's argument are cancelled, the Message window hidden.
 void Preamble();

@@ -45,6 +45,9 @@ void ShowDrawn(FloatingDialog d, plat::WindowRecord* dialog) {
 }  // namespace
 
 int mMIDI(int /*w*/) {
+  // Without a driver the switch could not stay on (SetButtons turns it off again).
+  if (!OutMIDI && !InitOn && !IsMidiDriverOn())
+    return RefuseCommand("Real-time MIDI can't be switched on: no MIDI driver is running");
   OutMIDI = !OutMIDI;
   if (!OutMIDI) {
     AppendScript(kRecordMIDIOff);

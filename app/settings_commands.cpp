@@ -1,5 +1,6 @@
 #include "app/settings_commands.h"
 
+#include "app/commands.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
 #include "core/default_performance_values.h"
@@ -9,7 +10,9 @@
 #include "core/floating_dialogs.h"
 #include "core/random.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/strike_mode.h"
+#include "core/text_layer.h"
 #include "core/tuning.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -91,6 +94,7 @@ int mIndianConvention(int /*w*/) { return ChangeConvention(INDIAN, kRecordIndian
 int mKeyConvention(int /*w*/) { return ChangeConvention(KEYS, kRecordKeys); }
 
 int mPianoRoll(int /*w*/) {
+  // A switch for the items played from now on: it is chosen before an item exists as well.
   ShowPianoRoll = 1 - ShowPianoRoll;
   ToldAboutPianoRoll = 1;
   MaintainMenus();

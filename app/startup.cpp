@@ -97,6 +97,7 @@
 #include "soundobjects/stream_capture.h"
 #include "timing/constraint_solver.h"
 #include "timing/continuous_control.h"
+#include "timing/item_reader.h"
 #include "timing/item_timing.h"
 #include "timing/object_sizing.h"
 #include "timing/performance.h"
@@ -104,7 +105,7 @@
 #include "timing/phase_columns.h"
 #include "timing/phase_diagram.h"
 #include "timing/phase_diagram_filling.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 #include "timing/polymetric_expansion.h"
 #include "timing/selection_expansion.h"
 #include "timing/time_accuracy_settings.h"
@@ -384,7 +385,8 @@ int Inits() {
   InitSelectionExpansionGlobals();
   InitPhaseDiagramGlobals();
   InitPhaseColumnsGlobals();
-  InitPlayPipelineGlobals();
+  InitItemReaderGlobals();
+  InitPlayRoadGlobals();
   InitTimeSettingGlobals();
   InitConstraintSolverGlobals();
   InitPhaseDiagramFillingGlobals();

@@ -32,7 +32,7 @@
 #include "platform/text_engine.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/item_timing.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ extern int ResetTickFlag;              // the tick cycles restart before the nex
 extern int NotSaidKpress;              // the compression question may be asked again (InitItemTiming)
 extern int ToldAboutPianoRoll;         // the piano-roll advice was given (InitItemTiming)
 extern int IgnoreUndefinedVariables;   // the user chose to produce with undefined variables (InitProductionGlobals)
-extern Hdl<int32_t> p_Initbuff;        // the grammar's start-up item, a TokenArray; null none (InitPlayPipelineGlobals)
+extern Hdl<int32_t> p_Initbuff;        // the grammar's start-up item, a TokenArray; null none (InitPlayRoadGlobals)
 
 // Settings of the engine that the settings document stores (core/settings_document.h).
 extern int32_t Quantization;           // ms (InitItemTiming)

@@ -29,6 +29,14 @@ std::string ItemName(const NavMenuItemSpec& item) {
   return std::string(reinterpret_cast<const char*>(item.menuItemName + 1), item.menuItemName[0]);
 }
 
+// What a file of format t holds, as its format name says it without the program's
+// name ("QM2 grammar": "grammar").
+const char* KindOfFormat(int t) {
+  if (t < 0 || t >= kFileTypeCount) return "";
+  const char* name = FormatNames[t];
+  return std::strncmp(name, "QM2 ", 4) == 0 ? name + 4 : name;
+}
+
 std::string Cut(const char* s, std::size_t n) {
   std::string out = s ? s : "";
   if (out.size() > n) out.resize(n);
@@ -160,7 +168,7 @@ int NSWPutFile(FileDialogReply* reply, OSType, OSType, const char* defaultName, 
   const Hdl<NavMenuItemSpec> menu = options ? options->popupExtension : nullptr;
   for (int i = 0; i < HandleCount(menu); ++i) formats.push_back(ItemName((*menu)[i]));
   const int err = plat::NavPutFile(options ? options->message : "", defaultName ? defaultName : "", formats, 0,
-                                   &reply->navReply);
+                                   &reply->navReply, options ? options->subject : "");
   reply->releaseReply = 1;
   if (err != 0 || !reply->navReply.validRecord) return err;
   reply->spec = reply->navReply.selection[0];
@@ -174,13 +182,14 @@ int NSWPutFile(FileDialogReply* reply, OSType, OSType, const char* defaultName, 
   return 0;
 }
 
-int NewFile(int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* reply) {
+int NewFile(int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* reply, const char* subject) {
   NSWInitReply(reply);
   if (!CallUser(1)) return 0;
   NSWOptions options;
   NSWOptionsInit(&options);
   std::snprintf(options.clientName, sizeof options.clientName, "Quelmor");
   std::snprintf(options.message, sizeof options.message, "Save file as:");
+  std::snprintf(options.subject, sizeof options.subject, "%s", subject != nullptr ? subject : KindOfFormat(filetypeindex));
   OSType creator = kAnyType, type = kAnyType;
   if (CanSaveMultipleFormats(w)) {
     if (MakeFormatMenuItems(filetypeindex, &options.popupExtension) != OK) return 0;
@@ -218,8 +227,13 @@ int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec) 
   ++AlertOn;
   const int err = NSWGetFile(&reply, kQMCreator, count, types, nullptr, &options);
   --AlertOn;
+  const std::string path = reply.navReply.path;
   NSWCleanupReply(&reply);
-  if (err > 0 || err < -1) TellError(88, err);
+  if (err > 0 || err < -1) {
+    // A file that can't be opened is no cancel: the command fails with the path and the reason.
+    TellError(88, err);
+    TellFileFailure("Can't open", path, err);
+  }
   if (err != 0 || !reply.good) return 0;
   *spec = reply.spec;
   if (w >= 0) IsText[w] = (reply.fileType == kTextType && Editable[w] && count != -1) ? 1 : 0;

@@ -38,13 +38,15 @@ struct NSWOptions {
   char message[256] = {};
   char clientName[256] = {};
   int32_t preferenceKey = 1;
+  char subject[64] = {};   // save dialog: what it saves ("MIDI file", "grammar")
   Hdl<NavMenuItemSpec> popupExtension = nullptr;   // the format menu, or null
 };
 
 int MakeFormatMenuItems(int t, Hdl<NavMenuItemSpec>* handle);   // 1; ABORT when memory fails
 int PromptForFileFormat(int w, const char* name, int* filetypeindex);   // asks the format; 1
 // The save dialog proposing name; 1 with the chosen name and the file in reply; 0 cancelled.
-int NewFile(int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* reply);
+// The dialog says what it saves: subject, or else the kind of filetypeindex ("grammar").
+int NewFile(int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* reply, const char* subject = nullptr);
 // The open dialog for the types of filetypeindex (w from -1 to 38); 1 with the chosen
 // file's name and specification; 0 cancelled.
 int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec);

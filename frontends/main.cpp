@@ -5,7 +5,6 @@
 // choice of its item text or as a click on a dialog's button; the windows named by
 // --dump are printed at the end, as UTF-8 with LF line ends.
 
-#include <strings.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -21,7 +20,7 @@
 #include "app/startup.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
-#include "core/floating_dialogs.h"
+#include "core/file_types.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
@@ -29,83 +28,40 @@
 #include "core/versions.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "frontends/command_line_options.h"
+#include "frontends/help_topics.h"
 #include "frontends/midi_log.h"
+#include "frontends/option_names.h"
+#include "frontends/progress_line.h"
 #include "grammar/compiled_grammar.h"
-#include "midi/endpoint_lists.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
 #include "platform/menus.h"
+#include "platform/midi_endpoints.h"
 #include "platform/remote_events.h"
 #include "platform/responder.h"
 #include "platform/windows.h"
 
 namespace {
 
-void Usage(std::ostream& out) {
-  out << "usage: quelmor [OPTIONS] [DOCUMENT...]\n"
-         "  --dump WINDOW     print the text of the window (by its name, e.g. Data) at the end\n"
-         "  --menu TEXT       run the menu command whose item text is TEXT (or Menu/Item)\n"
-         "  --click W/ITEM    click the item titled ITEM of the dialog window named W\n"
-         "  --answer TEXT     queue an answer for the next prompt\n"
-         "  --midi-log FILE   play to virtual MIDI and write each message sent to FILE\n"
-         "  --version         print the version and exit\n"
-         "  --help            this text\n";
-}
-
-// The window of that name (its WindowName, any case), or -1.
-int WindowNamed(const std::string& utf8) {
-  const std::string name = macroman::FromUtf8(utf8);
-  for (int w = 0; w < WMAX; ++w)
-    if (name == WindowName[w]) return w;
-  for (int w = 0; w < WMAX; ++w)
-    if (strcasecmp(name.c_str(), WindowName[w]) == 0) return w;
-  return -1;
-}
-
-// A command of the command line: a menu choice, or a click on a dialog's item.
+// A command of the command line, found: a menu choice, or a click on an item of a
+// dialog, which is found when the click is made (an item may get its title from a
+// command before it).
 struct Command {
   bool click = false;
   std::string text;      // as given, UTF-8
   int32_t choice = 0;    // the menu choice
-  int window = -1;       // the dialog window (-1 for a floating dialog) and its item
+  int window = -1;       // the dialog window (-1 for a floating dialog)
   plat::DialogPtr dialog = nullptr;
-  int item = 0;
+  std::string itemTitle;   // UTF-8
 };
-
-// The floating dialog (one without a window index) of that title, any case, or null.
-plat::DialogPtr FloatingDialogNamed(const std::string& utf8) {
-  const std::string name = macroman::FromUtf8(utf8);
-  for (plat::DialogPtr d : {TuningPtr, DefaultPerformanceValuesPtr, StrikeModePtr, FileSavePreferencesPtr,
-                            MIDIkeyboardPtr, CMSettings})
-    if (d != nullptr && strcasecmp(d->title.c_str(), name.c_str()) == 0) return d;
-  return nullptr;
-}
-
-// The dialog and the item of "Window/Item text" (the item's title, any case), or false.
-bool DialogItemNamed(const std::string& utf8, Command* c) {
-  const std::size_t slash = utf8.rfind('/');
-  if (slash == std::string::npos) return false;
-  const int w = WindowNamed(utf8.substr(0, slash));
-  plat::DialogPtr d = w >= 0 ? (IsDialog[w] ? gpDialogs[w] : nullptr) : FloatingDialogNamed(utf8.substr(0, slash));
-  if (d == nullptr) return false;
-  const std::string title = macroman::FromUtf8(utf8.substr(slash + 1));
-  const int count = plat::CountDITL(d);
-  for (int item = 1; item <= count; ++item) {
-    if (strcasecmp(plat::GetDialogItemText(d, item).c_str(), title.c_str()) != 0) continue;
-    c->window = w;
-    c->dialog = d;
-    c->item = item;
-    return true;
-  }
-  return false;
-}
 
 // The click, as the user makes it: the dialog comes to the front and the event loop
 // takes the click. The code of the action.
-int Click(int w, plat::DialogPtr d, int item) {
+ReturnCode Click(int w, plat::DialogPtr d, int item) {
   if (w >= 0) {
     ShowWindowInFront(w);
   } else {
@@ -113,7 +69,7 @@ int Click(int w, plat::DialogPtr d, int item) {
     plat::BringToFront(d);
   }
   plat::ClickDialogItem(d, item);
-  int r = OK;
+  ReturnCode r = OK;
   plat::Event e;
   while (plat::EventAvail(plat::MaskOf(plat::mouseDown), &e)) {
     r = MainEvent();
@@ -167,229 +123,330 @@ constexpr uint32_t kCoreEvents = plat::FourCharCode("aevt");
 
 // Chooses the command from the menu bar and lets the event loop dispatch it: the
 // command's result.
-int ChooseFromMenu(int32_t choice) {
+ReturnCode ChooseFromMenu(int32_t choice) {
   plat::PostMenuChoice(static_cast<int16_t>(static_cast<uint32_t>(choice) >> 16), static_cast<int16_t>(choice & 0xFFFF));
   return MainEvent();
 }
 
-// The documents whose changes the run leaves unsaved are told: nothing is lost silently.
-void TellUnsaved() {
-  for (const int w : ChangedDocuments()) {
-    plat::FSSpec spec;
-    const int err = plat::FSMakeFSSpec(TheVRefNum[w], WindowParID[w], FileName[w], &spec);
-    std::string path = err == 0 || err == plat::fnfErr ? plat::SpecPath(spec) : std::string();
-    if (path.empty()) path = macroman::ToUtf8(FileName[w]);
-    std::cerr << "quelmor: the changes to " << path << " were not saved\n";
+// The host path of window w's document (its name alone when its folder is unknown).
+std::string DocumentPath(int w) {
+  plat::FSSpec spec;
+  const int err = plat::FSMakeFSSpec(TheVRefNum[w], WindowParID[w], FileName[w], &spec);
+  std::string path = err == 0 || err == plat::fnfErr ? plat::SpecPath(spec) : std::string();
+  return path.empty() ? macroman::ToUtf8(FileName[w]) : path;
+}
+
+// A document whose name tells no kind (no prefix such as "-gr.", no extension such as
+// ".qmgr") went where its extension or its contents took it: the run says where, so
+// that the next command's complaint ("grammar is empty") makes sense.
+void TellWhereOpened(const std::vector<std::string>& leaves) {
+  for (const std::string& leaf : leaves) {
+    for (int w = 0; w < WMAX; ++w) {
+      if (leaf != FileName[w]) continue;
+      std::cerr << "quelmor: ‘" << macroman::ToUtf8(leaf) << "’ opened into the " << WindowName[w]
+                << " window: its name tells no kind of document (a grammar is named -gr.NAME or NAME.qmgr)\n";
+      break;
+    }
   }
 }
 
-}  // namespace
+// The documents whose changes the run leaves unsaved are told: nothing is lost silently.
+void TellUnsaved() {
+  for (const int w : ChangedDocuments())
+    std::cerr << "quelmor: the changes to " << DocumentPath(w) << " were not saved\n";
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> answers;
-  std::vector<int> dumps;
-  std::vector<std::string> documents;
-  std::vector<Command> commands;
-  std::string midiLog;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--version") {
-      std::printf("Quelmor version %s\n", VersionName[Version]);
-      return 0;
-    }
-    if (a == "--help" || a == "-h") {
-      Usage(std::cout);
-      return 0;
-    }
-    if ((a == "--answer" || a == "--dump" || a == "--menu" || a == "--click" || a == "--midi-log") && i + 1 >= argc) {
-      std::cerr << "quelmor: " << a << " needs an argument\n";
-      Usage(std::cerr);
-      return 2;
-    }
-    if (a == "--answer") {
-      answers.emplace_back(argv[++i]);
-      continue;
-    }
-    if (a == "--menu" || a == "--click") {
-      Command c;
-      c.click = a == "--click";
-      c.text = argv[++i];
-      commands.push_back(c);
-      continue;
-    }
-    if (a == "--midi-log") {
-      midiLog = argv[++i];
-      continue;
-    }
-    if (a == "--dump") {
-      const std::string name = argv[++i];
-      const int w = WindowNamed(name);
-      if (w < 0 || !Editable[w]) {
-        std::cerr << "quelmor: no text window named '" << name << "'\n";
-        return 2;
-      }
-      dumps.push_back(w);
-      continue;
-    }
-    // Document names begin with their kind's prefix ("-gr.blues"), so only "--" begins
-    // an option.
-    if (a.size() > 2 && a[0] == '-' && a[1] == '-') {
-      std::cerr << "quelmor: unknown option '" << a << "'\n";
-      Usage(std::cerr);
-      return 2;
-    }
-    if (a == "--") {
-      for (++i; i < argc; ++i) documents.emplace_back(argv[i]);
-      break;
-    }
-    documents.push_back(a);
+// The batch responder, behind the progress line: a prompt's log line stands alone.
+class ProgressAwareResponder : public plat::Responder {
+ public:
+  explicit ProgressAwareResponder(plat::BatchResponder* batch) : batch_(batch) {}
+  plat::Reply Respond(const plat::Prompt& p) override {
+    ClearProgressLine();
+    return batch_->Respond(p);
   }
 
-  plat::UseVirtualClock();
-  CatchInterrupts();
-  plat::BatchResponder responder(&std::cerr);
-  for (const std::string& a : answers) responder.QueueAnswer(a);
-  plat::SetResponder(&responder);
-  // Every way out after start-up ends the session before the responder goes. An
-  // answer that fitted no prompt is a wrong use of the options.
-  auto finish = [&responder](int status) {
-    if (!FinishMidiLog()) {
-      std::cerr << "quelmor: the MIDI log could not be written\n";
-      if (status == 0) status = 1;
-    }
-    Shutdown();
-    plat::SetResponder(nullptr);
-    if (!responder.Mistake().empty()) {
-      std::cerr << "quelmor: " << responder.Mistake() << "\n";
-      return 2;
-    }
-    return status;
-  };
+ private:
+  plat::BatchResponder* batch_;
+};
 
-  if (Inits() != OK) {
+// One run of the command line, step by step: the application starts, the commands
+// are found, the documents open, the commands run, the windows are printed, and the
+// session ends.
+class BatchRun {
+ public:
+  explicit BatchRun(const CommandLineOptions& options)
+      : options_(options), responder_(&std::cerr), logging_(&responder_) {}
+
+  // The settings of the environment that the run reads: false (told) when one is wrong.
+  static bool CheckEnvironment() {
+    const std::string backend = plat::UnknownMidiBackendSetting();
+    if (backend.empty()) return true;
+    std::cerr << "quelmor: QUELMOR_MIDI_BACKEND is '" << backend << "', which names no MIDI back end (it takes "
+              << plat::kMidiBackendSettingNames << ")\n";
+    return false;
+  }
+
+  // The clock, Ctrl-C, the answers and the application's start-up: false when start-up failed.
+  bool StartApplication() {
+    plat::UseVirtualClock();
+    CatchInterrupts();
+    for (const std::string& a : options_.answers) responder_.QueueAnswer(a);
+    plat::SetResponder(&logging_);
+    if (Inits() == OK) {
+      InstallProgressLine();
+      return true;
+    }
     std::cerr << "quelmor: start-up failed\n";
     plat::SetResponder(nullptr);
-    return 1;
+    return false;
   }
-  if (!midiLog.empty()) {
+
+  // The MIDI log's driver, when a log is asked for.
+  void StartMidiLog() const {
+    if (!options_.midiLog.empty()) ::StartMidiLog();
+  }
+
+  // The MIDI log's file, opened once the documents are read and never onto one of
+  // them: false (told) when it can't be, with the status of the run.
+  bool OpenMidiLog() {
+    if (options_.midiLog.empty()) return true;
+    std::vector<std::string> documents = options_.documents;
+    for (int w = 0; w < WMAX; ++w)
+      if (FileName[w][0] != '\0') documents.push_back(DocumentPath(w));
+    bool isDocument = false;
     std::string error;
-    if (!StartMidiLog(midiLog, &error)) {
-      std::cerr << "quelmor: " << error << "\n";
-      return finish(1);
-    }
+    if (OpenMidiLogFile(options_.midiLog, documents, &isDocument, &error)) return true;
+    std::cerr << "quelmor: " << error << "\n";
+    if (isDocument) misused_ = true;
+    status_ = 1;
+    return false;
   }
 
-  // Every command is known before anything runs.
-  for (Command& c : commands) {
-    if (c.click) {
-      if (!DialogItemNamed(c.text, &c)) {
-        std::cerr << "quelmor: no dialog item '" << c.text << "'\n";
-        return finish(2);
+  // Every command is known before anything runs: false (told) when one is not.
+  bool FindCommands() {
+    for (const CommandLineCommand& given : options_.commands) {
+      Command c;
+      c.click = given.click;
+      c.text = given.text;
+      if (c.click) {
+        const std::size_t slash = c.text.rfind('/');
+        if (slash != std::string::npos) {
+          c.dialog = DialogNamed(c.text.substr(0, slash), &c.window);
+          c.itemTitle = c.text.substr(slash + 1);
+        }
+        if (c.dialog == nullptr) {
+          std::cerr << "quelmor: no dialog item '" << c.text << "'";
+          if (slash == std::string::npos) std::cerr << ": a click names WINDOW/ITEM\n";
+          else std::cerr << ": no dialog named '" << c.text.substr(0, slash) << "'"
+                         << NearestNames(c.text.substr(0, slash), DialogNames(), "dialogs") << "\n";
+          return false;
+        }
+        commands_.push_back(c);
+        continue;
       }
-      continue;
+      c.choice = MenuCommandNamed(c.text);
+      if (c.choice == 0) {
+        std::cerr << "quelmor: no menu command '" << c.text << "'"
+                  << NearestNames(c.text, MenuCommandNames(c.text.find('/') != std::string::npos), "menus") << "\n";
+        return false;
+      }
+      if (!HasCommand(c.choice)) {
+        std::cerr << "quelmor: the menu command '" << c.text << "' is not available in this version\n";
+        return false;
+      }
+      commands_.push_back(c);
     }
-    c.choice = MenuChoiceOf(macroman::FromUtf8(c.text).c_str());
-    if (c.choice == 0) {
-      std::cerr << "quelmor: no menu command '" << c.text << "'\n";
-      return finish(2);
+    return true;
+  }
+
+  // The documents arrive as the open-documents event, and the session starts.
+  void OpenDocuments() {
+    std::vector<std::string> files;
+    std::vector<std::string> untold;   // leaf names (Mac Roman) that tell no kind
+    for (const std::string& path : options_.documents) {
+      plat::FSSpec spec;
+      const int err = plat::MakeSpecFromPath(path, &spec);
+      if (err != 0) {
+        std::cerr << "quelmor: can't open '" << path << "': "
+                  << (err == plat::fnfErr ? "no such file" : "not a file name") << "\n";
+        status_ = 1;
+        continue;
+      }
+      files.push_back(path);
+      if (FindMatchingFileNamePrefix(spec.name) < 0 && FindMatchingFileNameExtension(spec.name) < 0)
+        untold.emplace_back(spec.name);
     }
-    if (!HasCommand(c.choice)) {
-      std::cerr << "quelmor: the menu command '" << c.text << "' is not available in this version\n";
-      return finish(2);
+    const int32_t traceStart = GetTextLength(wTrace);
+    if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
+    started_ = StartUp();
+    if (started_ == ABORT) {
+      std::cerr << "quelmor: start-up failed\n";
+      status_ = 1;
+    }
+    if (DocumentsNotOpened) {
+      const std::string trace = WindowText(wTrace).substr(static_cast<std::size_t>(traceStart));
+      std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);
+      status_ = 1;
+    }
+    if (TellFailures("")) status_ = 1;
+    TellWhereOpened(untold);
+    quit_ = started_ != OK;
+  }
+
+  // The commands, as the menus would run them in the front window; the first that
+  // fails ends them.
+  void RunCommands() {
+    for (std::size_t k = 0; k < commands_.size() && !quit_ && !Misused(); ++k) {
+      if (!RunCommand(commands_[k])) break;
+    }
+    if (!interrupted_ && plat::InterruptCount() > 0) {
+      std::cerr << "quelmor: interrupted\n";
+      status_ = 1;
     }
   }
 
-  int status = 0;
-  std::vector<std::string> files;
-  for (const std::string& path : documents) {
-    plat::FSSpec spec;
-    const int err = plat::MakeSpecFromPath(path, &spec);
-    if (err != 0) {
-      std::cerr << "quelmor: can't open '" << path << "': "
-                << (err == plat::fnfErr ? "no such file" : "not a file name") << "\n";
-      status = 1;
-      continue;
-    }
-    files.push_back(path);
-  }
-  const int32_t traceStart = GetTextLength(wTrace);
-  if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
-  const int started = StartUp();
-  if (started == ABORT) {
-    std::cerr << "quelmor: start-up failed\n";
-    status = 1;
-  }
-  if (DocumentsNotOpened) {
-    const std::string trace = WindowText(wTrace).substr(static_cast<std::size_t>(traceStart));
-    std::cerr << "quelmor: some documents could not be opened\n" << Printable(trace);
-    status = 1;
-  }
-  if (TellFailures("")) status = 1;
-  // The commands, as the menus would run them in the front window.
-  bool interrupted = false;
-  bool quit = started != OK;
-  for (std::size_t k = 0; k < commands.size() && !quit && responder.Mistake().empty(); ++k) {
-    const Command& c = commands[k];
-    const std::string& text = c.text;
-    if (plat::InterruptCount() > 0) {
-      std::cerr << "quelmor: interrupted: '" << text << "' was not run\n";
-      interrupted = true;
-      status = 1;
-      break;
-    }
-    // A compilation's errors go to the Trace window only: they are told here too.
-    N_err = 0;
-    const int32_t before = GetTextLength(wTrace);
-    const int r = c.click ? Click(c.window, c.dialog, c.item) : ChooseFromMenu(c.choice);
-    if (!responder.Mistake().empty()) break;
-    if (N_err > 0) {
-      const int32_t from = std::min(before, GetTextLength(wTrace));
-      std::cerr << "quelmor: '" << text << "': the compilation found errors:\n"
-                << Printable(WindowText(wTrace).substr(static_cast<std::size_t>(from)));
-      status = 1;
-      break;
-    }
-    if (TellFailures(text)) {
-      status = 1;
-      break;
-    }
-    if (r == STOP && plat::InterruptCount() > 0) {
-      std::cerr << "quelmor: '" << text << "' was stopped by an interrupt\n";
-      interrupted = true;
-      status = 1;
-      break;
-    }
-    if (r == ABORT || r == STOP) {
-      std::cerr << "quelmor: '" << text << "' did not complete\n";
-      status = 1;
-      break;
-    }
-    quit = r == QUIT || EventState == QUIT;
-  }
-  if (!interrupted && plat::InterruptCount() > 0) {
-    std::cerr << "quelmor: interrupted\n";
-    status = 1;
-  }
   // The windows as the commands left them, also after a stop (not after a wrong
   // answer: the run was misused). A dump that can't be written fails the run.
-  if (!responder.Mistake().empty()) dumps.clear();
-  for (int w : dumps) {
-    const std::string text = Printable(WindowText(w));
-    std::fwrite(text.data(), 1, text.size(), stdout);
+  void PrintDumps() {
+    if (!Misused()) {
+      for (int w : options_.dumps) {
+        const std::string text = Printable(WindowText(w));
+        std::fwrite(text.data(), 1, text.size(), stdout);
+      }
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::cerr << "quelmor: can't write the standard output: " << std::strerror(errno) << "\n";
+      status_ = 1;
+    }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::cerr << "quelmor: can't write the standard output: " << std::strerror(errno) << "\n";
-    status = 1;
-  }
+
   // The run ends as a session does: the quit event ends the event loop, then the
   // shut-down steps; what was left unsaved is told. A misused run runs nothing more.
-  if (responder.Mistake().empty() && started != ABORT) {
-    if (!quit) {
+  void EndSession() {
+    if (Misused() || started_ == ABORT) return;
+    if (!quit_) {
       plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("quit"));
       RunEventLoop();
     }
     QuitSession();
     TellUnsaved();
   }
-  return finish(status);
+
+  // An answer that no prompt took is told: the run did not go as its options said.
+  void TellUnusedAnswers() const {
+    if (Misused()) return;
+    for (const std::string& a : responder_.UnusedAnswers())
+      std::cerr << "quelmor: answer ‘" << a << "’ was not used\n";
+  }
+
+  // Every way out after start-up ends here, before the responder goes: the exit
+  // status. An answer that fitted no prompt is a wrong use of the options.
+  int Finish(int status) {
+    if (!FinishMidiLog()) {
+      std::cerr << "quelmor: the MIDI log could not be written\n";
+      if (status == 0) status = 1;
+    }
+    Shutdown();
+    plat::SetResponder(nullptr);
+    if (!responder_.Mistake().empty()) std::cerr << "quelmor: " << responder_.Mistake() << "\n";
+    return Misused() ? 2 : status;
+  }
+
+  int Status() const { return status_; }
+
+ private:
+  // The run was misused (an answer that fitted no prompt, a name that the options
+  // gave wrong): nothing more runs, and the status is 2.
+  bool Misused() const { return misused_ || !responder_.Mistake().empty(); }
+
+  // Runs one command: false when the commands after it must not run.
+  bool RunCommand(const Command& c) {
+    const std::string& text = c.text;
+    if (plat::InterruptCount() > 0) {
+      std::cerr << "quelmor: interrupted: '" << text << "' was not run\n";
+      interrupted_ = true;
+      status_ = 1;
+      return false;
+    }
+    // A compilation's errors go to the Trace window only: they are told here too.
+    N_err = 0;
+    const int32_t before = GetTextLength(wTrace);
+    int item = 0;
+    if (c.click && (item = DialogItemTitled(c.dialog, c.itemTitle)) == 0) {
+      std::cerr << "quelmor: no dialog item '" << text << "'"
+                << NearestNames(c.itemTitle, DialogItemNames(c.dialog), "dialogs") << "\n";
+      misused_ = true;
+      return false;
+    }
+    BeginProgress(text);
+    const ReturnCode r = c.click ? Click(c.window, c.dialog, item) : ChooseFromMenu(c.choice);
+    EndProgress();
+    if (Misused()) return false;
+    if (N_err > 0) {
+      const int32_t from = std::min(before, GetTextLength(wTrace));
+      std::cerr << "quelmor: '" << text << "': the compilation found errors:\n"
+                << Printable(WindowText(wTrace).substr(static_cast<std::size_t>(from)));
+      status_ = 1;
+      return false;
+    }
+    if (TellFailures(text)) {
+      status_ = 1;
+      return false;
+    }
+    if (r == STOP && plat::InterruptCount() > 0) {
+      std::cerr << "quelmor: '" << text << "' was stopped by an interrupt\n";
+      interrupted_ = true;
+      status_ = 1;
+      return false;
+    }
+    if (r == ABORT || r == STOP) {
+      std::cerr << "quelmor: '" << text << "' did not complete\n";
+      status_ = 1;
+      return false;
+    }
+    quit_ = r == QUIT || EventState == QUIT;
+    return true;
+  }
+
+  const CommandLineOptions& options_;
+  plat::BatchResponder responder_;
+  ProgressAwareResponder logging_;
+  std::vector<Command> commands_;
+  int status_ = 0;
+  ReturnCode started_ = OK;
+  bool quit_ = false;
+  bool interrupted_ = false;
+  bool misused_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLineOptions options;
+  if (!Parse(argc, argv, &options)) return 2;
+  if (options.printVersion) {
+    std::printf("Quelmor version %s\n", VersionName[Version]);
+    return 0;
+  }
+  if (options.printHelp && options.helpTopic.empty()) {
+    Usage(std::cout);
+    return 0;
+  }
+  if (!BatchRun::CheckEnvironment()) return 2;
+  BatchRun run(options);
+  if (!run.StartApplication()) return 1;
+  // The lists come from the tables of the started program.
+  if (options.printHelp) {
+    PrintHelpTopic(options.helpTopic, std::cout);
+    return run.Finish(0);
+  }
+  run.StartMidiLog();
+  if (!run.FindCommands()) return run.Finish(2);
+  run.OpenDocuments();
+  if (!run.OpenMidiLog()) return run.Finish(run.Status());
+  run.RunCommands();
+  run.PrintDumps();
+  run.EndSession();
+  run.TellUnusedAnswers();
+  return run.Finish(run.Status());
 }

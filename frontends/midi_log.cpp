@@ -1,8 +1,11 @@
 #include "frontends/midi_log.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "midi/midi_driver.h"
 #include "platform/midi_endpoints.h"
@@ -11,42 +14,76 @@
 namespace {
 
 std::unique_ptr<std::ofstream> gLog;
+std::string gKept;                 // the lines sent before the file is opened
+std::optional<uint64_t> gZero;     // host ns at which the run's clock reads 0
+bool gLogging = false;
 
 void WriteLine(const plat::vmidi::SentMessage& m) {
-  // The date the message is due, from the driver clock's zero in force when it was sent.
-  const int64_t ms = (static_cast<int64_t>(m.timeStamp) - static_cast<int64_t>(ClockZero)) / 1000000;
+  // One clock for the run: the driver clock's zero in force at the first message.
+  if (!gZero) gZero = ClockZero;
+  // A stamp of 0 is due now.
+  const uint64_t due = m.timeStamp != 0 ? m.timeStamp : plat::HostTimeNanos();
+  const int64_t ms = due > *gZero ? static_cast<int64_t>((due - *gZero) / 1000000) : 0;
   char head[32];
   std::snprintf(head, sizeof head, "%lld:", static_cast<long long>(ms));
-  *gLog << head;
+  std::string line = head;
   for (uint8_t b : m.bytes) {
     char hex[4];
     std::snprintf(hex, sizeof hex, " %02X", b);
-    *gLog << hex;
+    line += hex;
   }
-  *gLog << '\n';
+  line += '\n';
+  if (gLog != nullptr) *gLog << line;
+  else gKept += line;
+}
+
+// The same file, also under another path: its device and inode.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
 
-bool StartMidiLog(const std::string& path, std::string* error) {
-  gLog = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-  if (!*gLog) {
-    *error = "can't write the MIDI log '" + path + "'";
-    gLog.reset();
-    return false;
-  }
+void StartMidiLog() {
+  gLogging = true;
+  gKept.clear();
+  gZero.reset();
   plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
   plat::vmidi::Reset();
   plat::vmidi::AddDestination("Quelmor MIDI log");
   plat::vmidi::SetSendObserver(WriteLine);
   InitCoreMidiDriver();
   SetDriver();
+}
+
+bool OpenMidiLogFile(const std::string& path, const std::vector<std::string>& documents, bool* isDocument,
+                     std::string* error) {
+  *isDocument = false;
+  for (const std::string& d : documents) {
+    if (!SameFile(path, d)) continue;
+    *isDocument = true;
+    *error = "the MIDI log '" + path + "' is the document '" + d + "' of this run, which the log would replace";
+    return false;
+  }
+  gLog = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+  if (!*gLog) {
+    *error = "can't write the MIDI log '" + path + "'";
+    gLog.reset();
+    return false;
+  }
+  *gLog << gKept;
+  gKept.clear();
   return true;
 }
 
 bool FinishMidiLog() {
-  if (gLog == nullptr) return true;
+  if (!gLogging) return true;
+  gLogging = false;
   plat::vmidi::SetSendObserver(nullptr);
+  gKept.clear();
+  if (gLog == nullptr) return true;
   gLog->flush();
   const bool ok = static_cast<bool>(*gLog);
   gLog.reset();

@@ -1,12 +1,20 @@
 #pragma once
 // The batch command line's MIDI log (--midi-log FILE): the driver plays to one virtual
 // destination on the virtual clock, and every message sent is written as one line
-// "MS: HEX BYTES", MS being the date it is due in driver milliseconds.
+// "MS: HEX BYTES", MS being the date it is due in milliseconds of one clock for the
+// whole run: the driver clock as it first started, so that a restart of the driver
+// clock between performances never dates a line before the lines above it.
 
 #include <string>
+#include <vector>
 
-// Signs the driver in on the virtual back end with the log's destination, and starts
-// writing. False (with the reason in *error) when the file can't be made.
-bool StartMidiLog(const std::string& path, std::string* error);
+// Signs the driver in on the virtual back end with the log's destination; the lines
+// are kept until the file is opened.
+void StartMidiLog();
+// Opens the log's file once the run's documents are read, and writes the lines kept.
+// False (with the reason in *error) when the file can't be made; *isDocument is set
+// when the file is one of the documents (host paths), which the log would replace.
+bool OpenMidiLogFile(const std::string& path, const std::vector<std::string>& documents, bool* isDocument,
+                     std::string* error);
 // Writes out what is pending and closes the file; false when a write failed.
 bool FinishMidiLog();

@@ -28,8 +28,8 @@
 #include "midi/tick_cycles.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
+#include "timing/item_reader.h"
 #include "timing/item_timing.h"
-#include "timing/play_pipeline.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "midi/interaction.h"
 #include "platform/macroman.h"
 #include "scripts/recording.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 
 void InitDerivationDisplay() { UndoFlag = 0; }
 

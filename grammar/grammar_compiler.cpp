@@ -33,7 +33,7 @@
 #include "platform/macroman.h"
 #include "scripts/execution.h"
 #include "scripts/script_line.h"
-#include "timing/play_pipeline.h"
+#include "timing/item_reader.h"
 
 int NotFoundMetronom;
 int NotFoundNatureTime;

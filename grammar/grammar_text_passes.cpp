@@ -20,7 +20,7 @@
 #include "grammar/rule_syntax.h"
 #include "grammar/trace_messages.h"
 #include "platform/macroman.h"
-#include "timing/play_pipeline.h"
+#include "timing/item_reader.h"
 
 int32_t GramSelStart, GramSelEnd;
 

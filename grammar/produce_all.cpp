@@ -41,7 +41,7 @@
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
 #include "timing/item_timing.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 
 int AllOn;
 

@@ -46,9 +46,10 @@
 #include "soundobjects/midi_file_writer.h"
 #include "soundobjects/prototype_readiness.h"
 #include "timing/continuous_control.h"
+#include "timing/item_reader.h"
 #include "timing/item_timing.h"
 #include "timing/performance.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 #include "timing/time_setting.h"
 
 int32_t DataOrigin, DataEnd;

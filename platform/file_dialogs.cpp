@@ -32,6 +32,7 @@ int NavGetFile(const std::string& prompt, const std::vector<OSType>& types, NavR
   for (const OSType t : types) p.choices.push_back(FourCCText(t));
   const Reply r = Ask(p);
   if (r.cancelled) return 0;
+  reply->path = r.path;
   for (const std::string& path : Lines(r.path)) {
     FSSpec spec;
     const int err = MakeSpecFromPath(path, &spec);
@@ -48,7 +49,8 @@ int NavGetFile(const std::string& prompt, const std::vector<OSType>& types, NavR
 }
 
 int NavPutFile(const std::string& prompt, const std::string& defaultName,
-               const std::vector<std::string>& formats, int defaultFormat, NavReply* reply) {
+               const std::vector<std::string>& formats, int defaultFormat, NavReply* reply,
+               const std::string& subject) {
   *reply = NavReply{};
   Prompt p;
   p.kind = PromptKind::SaveFile;
@@ -57,6 +59,7 @@ int NavPutFile(const std::string& prompt, const std::string& defaultName,
   p.defaultItem = 1;
   p.cancelItem = 2;
   p.initialText = defaultName;
+  p.subject = subject;
   p.choices = formats;
   p.defaultChoice = defaultFormat;
   for (;;) {

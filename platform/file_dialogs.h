@@ -26,7 +26,10 @@ struct NavReply {
 // Text arguments are Mac Roman. Both give 0 (also when cancelled: no valid record) or
 // the error of a chosen path that names no usable file.
 int NavGetFile(const std::string& prompt, const std::vector<OSType>& types, NavReply* reply);
+// The save dialog's subject says what it saves ("MIDI file"), for a responder that
+// can't see the dialog.
 int NavPutFile(const std::string& prompt, const std::string& defaultName,
-               const std::vector<std::string>& formats, int defaultFormat, NavReply* reply);
+               const std::vector<std::string>& formats, int defaultFormat, NavReply* reply,
+               const std::string& subject = "");
 
 }  // namespace plat

@@ -95,6 +95,12 @@ bool MidiBackendPresent(MidiBackendKind kind) {
   return true;
 }
 
+std::string UnknownMidiBackendSetting() {
+  const char* v = std::getenv("QUELMOR_MIDI_BACKEND");
+  if (v == nullptr || v[0] == '\0' || SettingKind()) return "";
+  return v;
+}
+
 void SelectMidiBackend(MidiBackendKind kind) { st().chosen = kind; }
 void SelectMidiBackendAutomatically() { st().chosen.reset(); }
 MidiBackendKind CurrentMidiBackend() {

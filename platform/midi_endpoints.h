@@ -62,6 +62,10 @@ bool MidiBackendPresent(MidiBackendKind kind);       // built, and its MIDI syst
 // back end is present, then the ALSA sequencer, then a JACK server, then virtual.
 void SelectMidiBackend(MidiBackendKind kind);
 void SelectMidiBackendAutomatically();
+// The names the setting takes, and its value when it is set to none of them (empty
+// when it is unset, empty, or a back end's name), which the automatic choice passes over.
+inline constexpr const char* kMidiBackendSettingNames = "alsa, jack or virtual";
+std::string UnknownMidiBackendSetting();
 MidiBackendKind CurrentMidiBackend();   // the back end of the signed-in client (or the next one)
 // The automatic choice found no MIDI system and fell back to virtual endpoints.
 bool MidiBackendFellBack();

@@ -35,16 +35,33 @@ std::string PlainTitle(const std::string& title) {
   return Lower(t);
 }
 
-// A prompt as one line of the log: the line ends of its text become blanks.
-std::string Describe(const Prompt& p) {
+// A prompt's text on one line (UTF-8): the line ends become blanks.
+std::string PromptText(const Prompt& p) {
   std::string text = macroman::ToUtf8(p.text);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r' && text[i] != '\n') continue;
     const std::size_t n = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
     text.replace(i, n, " ");
   }
-  return std::string(KindName(p.kind)) + " \"" + text + "\"";
+  return text;
 }
+
+// A prompt as one line of the log.
+std::string Describe(const Prompt& p) {
+  const std::string text = PromptText(p);
+  std::string described = std::string(KindName(p.kind)) + " \"" + text + "\"";
+  // Save dialogs look alike: each says what it saves and the name it proposes.
+  if (p.kind == PromptKind::SaveFile && (!p.subject.empty() || !p.initialText.empty())) {
+    std::string about = macroman::ToUtf8(p.subject);
+    if (!p.initialText.empty())
+      about += (about.empty() ? "" : ", ") + std::string("default name \"") + macroman::ToUtf8(p.initialText) + "\"";
+    described += " (" + about + ")";
+  }
+  return described;
+}
+
+// An alert with one button has nothing to choose: it takes only that button's title.
+bool IsNotice(const Prompt& p) { return p.kind == PromptKind::Alert && p.buttons.size() <= 1; }
 
 std::string DescribeReply(const Prompt& p, const Reply& r) {
   if (r.cancelled) return "cancel";
@@ -121,6 +138,12 @@ Responder* CurrentResponder() { return installed(); }
 bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out) {
   Reply r = DefaultReply(p);
   const std::string a = Lower(answer);
+  if (IsNotice(p)) {
+    if (p.buttons.empty() || PlainTitle(p.buttons[0]) != a) return false;
+    r.item = 1;
+    *out = r;
+    return true;
+  }
   if (a == "cancel") {
     r.cancelled = true;
     r.item = p.cancelItem;
@@ -233,7 +256,23 @@ void TestResponder::Clear() {
 
 BatchResponder::BatchResponder(std::ostream* log) : log_(log) {}
 
-void BatchResponder::QueueAnswer(const std::string& answerUtf8) { answers_.push_back(answerUtf8); }
+void BatchResponder::QueueAnswer(const std::string& answerUtf8) {
+  Queued q;
+  q.given = q.text = answerUtf8;
+  const std::size_t equals = answerUtf8.find('=');
+  if (equals != std::string::npos && equals > 0 && answerUtf8.find('/') > equals) {
+    q.prompt = Lower(answerUtf8.substr(0, equals));
+    q.text = answerUtf8.substr(equals + 1);
+  }
+  answers_.push_back(q);
+}
+
+std::vector<std::string> BatchResponder::UnusedAnswers() const {
+  std::vector<std::string> unused;
+  for (const Queued& q : answers_)
+    if (!q.used) unused.push_back(q.given);
+  return unused;
+}
 
 Reply BatchResponder::Respond(const Prompt& p) {
   // What a prompt gets when nobody chose: its default, or the button that writes
@@ -249,20 +288,36 @@ Reply BatchResponder::Respond(const Prompt& p) {
     }
     return r;
   };
+  // An answer that names this prompt, else the next plain answer.
+  std::string text = Lower(PromptText(p));
+  text.erase(0, text.find_first_not_of(' '));
+  const std::string subject = Lower(macroman::ToUtf8(p.subject));
+  const auto begins = [](const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; };
+  Queued* next = nullptr;
+  bool named = false;
+  for (Queued& q : answers_) {
+    if (q.used || q.prompt.empty() || !(begins(text, q.prompt) || (!subject.empty() && begins(subject, q.prompt))))
+      continue;
+    next = &q;
+    named = true;
+    break;
+  }
+  for (std::size_t i = 0; next == nullptr && i < answers_.size(); ++i)
+    if (!answers_[i].used && answers_[i].prompt.empty()) next = &answers_[i];
   Reply r;
   std::string how = "(default)";
   if (!mistake_.empty()) {
     r = unasked(true);
     how = "(not asked after the answer that fitted nothing)";
-  } else if (!answers_.empty() && ReplyFromText(p, answers_.front(), &r)) {
-    answers_.pop_front();
+  } else if (next != nullptr && ReplyFromText(p, next->text, &r)) {
+    next->used = true;
     how = "(answered)";
-  } else if (!answers_.empty() && !(p.kind == PromptKind::Alert && p.buttons.size() <= 1)) {
+  } else if (next != nullptr && (named || !IsNotice(p))) {
     std::string offered;
     for (const std::string& b : p.buttons) offered += (offered.empty() ? "" : ", ") + macroman::ToUtf8(b);
-    mistake_ = "--answer '" + answers_.front() + "' fits no answer of the " + Describe(p) +
+    mistake_ = "--answer '" + next->given + "' fits no answer of the " + Describe(p) +
                (offered.empty() ? "" : " (" + offered + ")");
-    answers_.pop_front();
+    next->used = true;
     r = unasked(true);
     how = "(the queued answer fits none)";
   } else {

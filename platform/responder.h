@@ -25,6 +25,7 @@ struct Prompt {
   // document: batch mode takes it when no answer was queued (0: the default writes nothing).
   int safeItem = 0;
   std::string initialText;           // text entry: the field; save dialog: the proposed name
+  std::string subject;               // save dialog: what it saves ("MIDI file", "grammar"...)
   std::vector<std::string> choices;  // save dialog: the format menu; open dialog: file kinds
   int defaultChoice = 0;
   uint32_t initialColor = 0;         // colour picker: 0xRRGGBB
@@ -80,9 +81,13 @@ class TestResponder : public Responder {
 };
 
 // Batch mode: queued answers first, then defaults (or the safe item of a prompt
-// that would write); each prompt is logged. A queued answer meets the next prompt
-// that asks for a choice; an alert with its one button takes only an answer that
-// fits it, and leaves any other for the prompt after it. An answer that fits no
+// that would write); each prompt is logged, a save dialog with what it saves and
+// the name it proposes. A queued answer meets the next prompt that asks for a
+// choice; an alert with its one button takes only that button's title ("OK"), and
+// leaves any other answer for the prompt after it. An answer "PROMPT=TEXT" names
+// its prompt: TEXT answers the first prompt whose text (or a save dialog's subject)
+// begins with PROMPT, without regard to case, wherever it comes; a PROMPT holding a
+// '/' (a path such as "./a=b.mid") makes a plain answer. An answer that fits no
 // answer of the prompt it meets is a mistake of the run: that prompt and every
 // later one are cancelled (or take their safe or default button) and Mistake()
 // tells which prompt it was.
@@ -91,13 +96,20 @@ class BatchResponder : public Responder {
   explicit BatchResponder(std::ostream* log);
   void QueueAnswer(const std::string& answerUtf8);
   Reply Respond(const Prompt& p) override;
-  std::size_t Unused() const { return answers_.size(); }
+  std::size_t Unused() const { return UnusedAnswers().size(); }
+  std::vector<std::string> UnusedAnswers() const;   // as given, in the order given
   // Empty, or the answer that fitted no answer and the prompt it met (UTF-8).
   const std::string& Mistake() const { return mistake_; }
 
  private:
+  struct Queued {
+    std::string given;    // as given (UTF-8)
+    std::string prompt;   // the beginning of the prompt it names, lower case; empty: a plain answer
+    std::string text;     // the answer itself
+    bool used = false;
+  };
   std::ostream* log_;
-  std::deque<std::string> answers_;
+  std::vector<Queued> answers_;
   std::string mistake_;
 };
 

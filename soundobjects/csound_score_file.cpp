@@ -127,7 +127,7 @@ int MakeCsFile(const char* name) {
   FileNameBuffer chosen;
   ProposedName(name, chosen);
   FileDialogReply reply;
-  if (NewFile(-1, kTextFileType, chosen, &reply) != 1) {
+  if (NewFile(-1, kTextFileType, chosen, &reply, "Csound score") != 1) {
     ClearMessage();
     return NO;
   }

@@ -43,7 +43,7 @@
 #include "timing/performance_state.h"
 #include "timing/performance_walk.h"
 #include "timing/phase_diagram.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 #include "timing/score_sections.h"
 #include "timing/time_setting.h"
 

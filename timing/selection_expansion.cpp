@@ -29,8 +29,9 @@
 #include "platform/macroman.h"
 #include "platform/windows.h"
 #include "soundobjects/stream_capture.h"
+#include "timing/item_reader.h"
 #include "timing/item_timing.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 
 int ExpandOn;
 CStringHandle h_ExpansionUndo;

@@ -3,9 +3,23 @@
 # rights needed), for the tests that play through the JACK MIDI back end.
 #   tools/jack-dummy.sh start   starts it unless a server already answers
 #   tools/jack-dummy.sh stop    stops the one this script started
+# The server's process id is kept in the user's runtime folder, in a file named after
+# this checkout: another user's or another checkout's stop never finds it, and a stop
+# kills only a jackd that this checkout's start left there.
 set -e
-PIDFILE="${TMPDIR:-/tmp}/quelmor-jack-dummy.pid"
-LOG="${TMPDIR:-/tmp}/quelmor-jack-dummy.log"
+RUNTIME="${XDG_RUNTIME_DIR:-}"
+if [ -z "$RUNTIME" ] || [ ! -d "$RUNTIME" ] || [ ! -O "$RUNTIME" ]; then
+  RUNTIME="${TMPDIR:-/tmp}/quelmor-runtime-$(id -u)"
+  mkdir -p -m 700 "$RUNTIME"
+  if [ ! -O "$RUNTIME" ] || [ -L "$RUNTIME" ]; then
+    echo "jack-dummy: $RUNTIME belongs to another user" >&2
+    exit 1
+  fi
+fi
+CHECKOUT=$(cd "$(dirname "$0")/.." && pwd -P)
+KEY=$(printf '%s' "$CHECKOUT" | cksum | cut -d' ' -f1)
+PIDFILE="$RUNTIME/quelmor-jack-dummy-$KEY.pid"
+LOG="$RUNTIME/quelmor-jack-dummy-$KEY.log"
 
 case "$1" in
   start)
@@ -31,6 +45,12 @@ case "$1" in
   stop)
     [ -f "$PIDFILE" ] || exit 0
     pid=$(cat "$PIDFILE")
+    # A process id may have been taken again since: only a jackd is stopped.
+    if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != "jackd" ]; then
+      rm -f "$PIDFILE"
+      echo "jack-dummy: the server it started is gone"
+      exit 0
+    fi
     kill "$pid" 2>/dev/null || true
     # Wait for it to go, so that the next start finds no stale server.
     for _ in 1 2 3 4 5 6 7 8 9 10; do

@@ -4,10 +4,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/device_commands.h"
 #include "core/floating_dialogs.h"
+#include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -79,11 +81,14 @@ TEST_F(DeviceCommands, TheCsoundScoreSwitch) {
 }
 
 TEST_F(DeviceCommands, TheRealTimeSwitchNeedsADriver) {
-  // Without a driver, switching the output on leaves it off.
+  // Without a driver, switching the output off is done, switching it on is refused
+  // and says why.
   ASSERT_EQ(Choose("Real-time MIDI"), OK);
   EXPECT_EQ(OutMIDI, 0);
-  ASSERT_EQ(Choose("Real-time MIDI"), OK);
+  TakeFailures();
+  ASSERT_EQ(Choose("Real-time MIDI"), ABORT);
   EXPECT_EQ(OutMIDI, 0);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Real-time MIDI can't be switched on: no MIDI driver is running"});
   StartDriver();
   Dirty[wSettings] = 0;
   ASSERT_EQ(Choose("Devices/Real-time MIDI"), OK);

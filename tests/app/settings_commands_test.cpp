@@ -1,6 +1,7 @@
 // The commands of the Settings menu.
 
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/settings_commands.h"
@@ -8,8 +9,10 @@
 #include "core/display_settings.h"
 #include "core/engine_state.h"
 #include "core/floating_dialogs.h"
+#include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/strike_mode.h"
+#include "core/text_layer.h"
 #include "core/tuning.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -97,6 +100,7 @@ TEST_F(SettingsCommands, NoteConventions) {
 
 TEST_F(SettingsCommands, PianoRoll) {
   ASSERT_EQ(ShowPianoRoll, 0);
+  // A switch for the items played from now on: no item is needed to choose it.
   EXPECT_EQ(Choose("Piano roll"), OK);
   EXPECT_EQ(ShowPianoRoll, 1);
   EXPECT_EQ(ToldAboutPianoRoll, 1);

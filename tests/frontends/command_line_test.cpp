@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/frontends/command_line_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/qm_test.h"
 
 extern char** environ;
@@ -29,184 +31,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;   // the exit status; -1 when a signal ended the program
-  int signal = 0;    // that signal
-  std::string out, err;
-};
-
-// How a run is set up beyond its arguments.
-struct RunOptions {
-  long fileSizeLimit = -1;   // bytes a file may grow to (-1: no limit): a larger write fails as on a full disk
-  bool noOverride = false;   // the run may not write where permissions forbid it, even as root
-  std::string stdoutPath;    // standard output goes there instead of the test's file
-  bool stdoutPipe = false;   // standard output goes into a pipe the test reads (or doesn't)
-};
-
-struct Child {
-  pid_t pid = -1;
-  int outPipe = -1;          // the read end, with stdoutPipe
-};
-
-struct RunCase {
-  const char* what;
-  std::vector<std::string> args;
-  int status;
-  std::string err;   // the whole standard error, "{dir}" for the folder
-  const char* out;
-  const char* readOnly = nullptr;   // a file made read-only (0444) for the run
-  RunOptions options = {};
-  std::vector<std::pair<std::string, std::string>> more = {};   // files put beside the project
-};
-
-// "{dir}" in an expected text stands for the test folder's real path.
-std::string InDir(std::string text, const std::string& dir) {
-  for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at + dir.size()))
-    text.replace(at, 5, dir);
-  return text;
-}
-
-class CommandLine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quelmor-cli-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    for (const char* sub : {"config", "tmp"}) fs::create_directory(dir + "/" + sub);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-  }
-  // Starts a program in the test's folder, with its own configuration and temporary folders.
-  Child Start(const std::string& program, const std::vector<std::string>& args, const RunOptions& o = {}) const {
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargs;
-    for (std::string& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir + "/config", "TMPDIR=" + dir + "/tmp",
-                                    "HOME=" + dir, "PATH=/usr/bin:/bin"};
-    std::vector<char*> cenv;
-    for (std::string& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    const std::string outPath = o.stdoutPath.empty() ? dir + "/tmp/out" : o.stdoutPath;
-    const std::string errPath = dir + "/tmp/err";
-    int pipeEnds[2] = {-1, -1};
-    if (o.stdoutPipe && ::pipe(pipeEnds) != 0) return {};
-    Child c;
-    c.pid = ::fork();
-    if (c.pid == 0) {
-      // Only async-signal-safe calls until the program runs.
-      if (o.fileSizeLimit >= 0) {
-        const rlimit limit{static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, nullptr);   // a write too large then fails with EFBIG
-      }
-      if (o.noOverride)
-        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
-      const int out = o.stdoutPipe ? pipeEnds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-      if (o.stdoutPipe) ::close(pipeEnds[0]);
-      ::execve(program.c_str(), cargs.data(), cenv.data());
-      ::_exit(127);
-    }
-    if (o.stdoutPipe) {
-      ::close(pipeEnds[1]);
-      c.outPipe = pipeEnds[0];
-    }
-    return c;
-  }
-  // Waits for the end of a started program.
-  Outcome Finish(const Child& c, const RunOptions& o = {}) const {
-    Outcome r;
-    if (c.outPipe >= 0) {
-      char block[4096];
-      ssize_t n;
-      while ((n = ::read(c.outPipe, block, sizeof block)) > 0) r.out.append(block, static_cast<std::size_t>(n));
-      ::close(c.outPipe);
-    }
-    int status = 0;
-    if (c.pid > 0 && ::waitpid(c.pid, &status, 0) == c.pid) {
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    }
-    if (c.outPipe < 0 && o.stdoutPath.empty()) r.out = Slurp(dir + "/tmp/out");
-    r.err = Slurp(dir + "/tmp/err");
-    return r;
-  }
-  Outcome Quelmor(const std::vector<std::string>& args, const RunOptions& o = {}) const {
-    return Finish(Start(QM_BINARY, args, o), o);
-  }
-  // An output compared whole with its golden file in tests/fixtures; with
-  // QM_REFRESH_GOLDEN set in the environment the file is written instead (read the
-  // change before it is committed).
-  static void ExpectGolden(const std::string& actual, const std::string& fixture) {
-    const std::string path = std::string(QM_FIXTURES_DIR) + "/" + fixture;
-    if (std::getenv("QM_REFRESH_GOLDEN") != nullptr) {
-      std::ofstream(path, std::ios::binary) << actual;
-      return;
-    }
-    EXPECT_EQ(actual, Slurp(path)) << fixture;
-  }
-  // Every file of the test's folder and of its folders but the run's own, with its bytes.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-      const std::string name = fs::relative(it->path(), dir).string();
-      if (name == "config" || name == "tmp") {
-        it.disable_recursion_pending();
-        continue;
-      }
-      files[name] = it->is_directory() ? "(folder)" : Slurp(it->path().string());
-    }
-    return files;
-  }
-  // The folder's real path, as the program names it in its messages.
-  std::string RealDir() const { return fs::canonical(dir).string(); }
-  // A small project: a grammar that names its alphabet, the alphabet, a glossary and an
-  // interaction document that the grammar does not name, and a file of another kind.
-  void PutProject() const {
-    Put("g.qmgr", "-ho.t\rS --> a b\r");
-    Put("-ho.t", "a b\r");
-    Put("-gl.t", "X --> a\r");
-    Put("-in.t", "QM2 script\rIN something\r");
-    Put("README.txt", "Read me.\n");
-  }
-  // Runs each case on a fresh project; none asked to save, so the folder must be as it was.
-  void ExpectNothingWritten(const std::vector<RunCase>& cases) const {
-    for (const RunCase& c : cases) {
-      PutProject();
-      for (const auto& [name, bytes] : c.more) Put(name, bytes);
-      if (c.readOnly) ::chmod((dir + "/" + c.readOnly).c_str(), 0444);
-      const auto before = Files();
-      const Outcome r = Quelmor(c.args, c.options);
-      EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
-      EXPECT_EQ(r.err, InDir(c.err, RealDir())) << c.what;
-      EXPECT_EQ(r.out, c.out) << c.what;
-      EXPECT_EQ(Files(), before) << c.what;
-      if (c.readOnly) ::chmod((dir + "/" + c.readOnly).c_str(), 0644);
-    }
-  }
-  // Writes the alphabet "-ho.t" and the grammar "g.qmgr" that names it (texts with
-  // CR line ends), then produces one item and dumps the Data window.
-  Outcome Produce(const std::string& alphabet, const std::string& grammar, std::vector<std::string> more = {}) const {
-    Put("-ho.t", alphabet);
-    Put("g.qmgr", "-ho.t\r" + grammar);
-    std::vector<std::string> args = std::move(more);
-    for (const char* a : {"--menu", "Produce items", "--dump", "Data", "g.qmgr"}) args.emplace_back(a);
-    return Quelmor(args);
-  }
-  std::string dir;
-};
 
 // A data document as the program saves it: Mac Roman with CR line ends.
 const std::string kData =
@@ -587,7 +411,7 @@ TEST_F(CommandLine, MenuCommands) {
   r = Quelmor({"--menu", "Produce items", "--menu", "Produce everything", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything'\n");
+  EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything' (nearest: 'Produce items'; --help menus lists them all)\n");
   // A command this version has no handler for yet runs nothing either.
   r = Quelmor({"--menu", "New project", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
@@ -608,28 +432,27 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
        {"--menu", "Produce items", "--dump", "Data", "g.qmgr", "-in.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (a batch run writes nothing unasked)\n",
        "-in.t\na b\n"},
-      {"the MIDI file output switched on and the real-time one off: a file is asked for only when an item "
-       "is performed",
-       {"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--menu", "Produce items", "--dump", "Data",
-        "g.qmgr"},
+      {"the MIDI file output switched on (the real-time one is off without a driver): a file is asked for "
+       "only when an item is performed",
+       {"--menu", "Write MIDI file", "--menu", "Produce items", "--dump", "Data", "g.qmgr"},
        0, "", "a b\n"},
       {"a queued No", {"--answer", "No", "--menu", "Produce items", "--dump", "Data", "g.qmgr", "-gl.t"}, 0,
        "quelmor: question \"Save changes for “g.qmgr” ?\" -> No (answered)\n", "-gl.t\na b\n"},
       {"Save as onto an existing document asks first; No goes back to the dialog, which nobody answers",
        {"--answer", "-ho.t", "--menu", "Save as...", "g.qmgr"}, 0,
-       "quelmor: save dialog \"Save file as:\" -> -ho.t (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> -ho.t (answered)\n"
        "quelmor: question \"“-ho.t” already exists. Do you want to replace it?\" -> No (default)\n"
-       "quelmor: save dialog \"Save file as:\" -> cancel (default)\n",
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> cancel (default)\n",
        ""},
       {"onto a file of another kind, answered No",
        {"--answer", "README.txt", "--answer", "No", "--menu", "Save as...", "g.qmgr"}, 0,
-       "quelmor: save dialog \"Save file as:\" -> README.txt (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> README.txt (answered)\n"
        "quelmor: question \"“README.txt” already exists. Do you want to replace it?\" -> No (answered)\n"
-       "quelmor: save dialog \"Save file as:\" -> cancel (default)\n",
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> cancel (default)\n",
        ""},
       {"a read-only file is not replaced, even when the user says Yes",
        {"--answer", "README.txt", "--answer", "Yes", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> README.txt (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> README.txt (answered)\n"
        "quelmor: question \"“README.txt” already exists. Do you want to replace it?\" -> Yes (answered)\n"
        "quelmor: alert \"Can't create file ‘README.txt’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/README.txt: Permission denied\n",
@@ -637,11 +460,11 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
       {"nor is a read-only document saved in place", {"--menu", "Save", "g.qmgr"}, 1,
        "quelmor: 'Save': Can't save {dir}/g.qmgr: Permission denied\n", "", "g.qmgr"},
       {"a folder that is not there", {"--answer", "nowhere/x.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> nowhere/x.qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> nowhere/x.qmgr (answered)\n"
        "quelmor: 'Save as...': Can't save nowhere/x.qmgr: No such file or directory\n",
        ""},
       {"a name too long for a document", {"--answer", longName + ".qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> " + longName + ".qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> " + longName + ".qmgr (answered)\n"
        "quelmor: 'Save as...': Can't save " + longName + ".qmgr: File name too long\n",
        ""},
       {"an answer that fits no button of the question it meets is a wrong use of the options",
@@ -664,7 +487,7 @@ TEST_F(CommandLine, AFullDiskLeavesTheDocumentAsItWas) {
        "quelmor: 'Save': Can't save {dir}/big.qmgr: File too large\n",
        "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
       {"a save under a new name", {"--answer", "new.qmgr", "--menu", "Save as...", "big.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> new.qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"big.qmgr\") -> new.qmgr (answered)\n"
        "quelmor: alert \"Error saving ‘new.qmgr’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/new.qmgr: File too large\n",
        "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
@@ -710,7 +533,7 @@ TEST_F(CommandLine, AFolderThatCantBeWrittenLeavesTheDocumentAsItWas) {
       {"a save in place", {"--menu", "Save", "ro/g.qmgr"}, 1,
        "quelmor: 'Save': Can't save {dir}/ro/g.qmgr: Permission denied\n", "", nullptr, plain},
       {"a save under a new name", {"--answer", "ro/new.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
-       "quelmor: save dialog \"Save file as:\" -> ro/new.qmgr (answered)\n"
+       "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> ro/new.qmgr (answered)\n"
        "quelmor: alert \"Can't create file ‘new.qmgr’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/ro/new.qmgr: Permission denied\n",
        "", nullptr, plain},
@@ -1041,7 +864,9 @@ TEST_F(CommandLine, TheMidiLogHoldsEveryMessageWithItsDueTime) {
 }
 
 // The item that Produce printed and selected, played by "Play selection": the resets
-// of the production at 0, then the item from the restarted clock, 700 ms on.
+// of the production at 0, then the item 700 ms after the driver clock restarted,
+// dated on the run's one clock (whose dates never go backwards), then the resets
+// at the end of the play.
 TEST_F(CommandLine, PlaySelectionPlaysTheProducedItem) {
   Put("-gr.x", "S --> C4 D4 E4\r");
   const Outcome r = Quelmor({"--midi-log", "log.txt", "--menu", "Produce items", "--menu", "Play selection", "--dump",
@@ -1077,11 +902,11 @@ TEST_F(CommandLine, TheExampleProjectIsPlayed) {
 // A standard MIDI file and a Csound score, written end to end as the README shows.
 TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
   Put("-gr.x", "S --> C4 {D4 E4, F4}\r");
-  Outcome r = Quelmor({"--menu", "Write MIDI file", "--menu", "Real-time MIDI", "--answer", "out.mid", "--menu",
+  Outcome r = Quelmor({"--menu", "Write MIDI file", "--answer", "out.mid", "--menu",
                        "Produce items", "--menu", "Play selection", "-gr.x"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            "quelmor: save dialog \"Save file as:\" -> out.mid (answered)\n"
+            "quelmor: save dialog \"Save file as:\" (MIDI file, default name \"x.mid\") -> out.mid (answered)\n"
             "quelmor: question \"Play again ?\" -> No (default)\n");
   const std::string python = "/usr/bin/python3";
   if (fs::exists(python) && std::system((python + " -c 'import mido' >/dev/null 2>&1").c_str()) == 0) {
@@ -1097,7 +922,7 @@ TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
                "Play selection", "-gr.x"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
-            "quelmor: save dialog \"Save file as:\" -> out.sco (answered)\n"
+            "quelmor: save dialog \"Save file as:\" (Csound score, default name \"x.sco\") -> out.sco (answered)\n"
             "quelmor: question \"Play again ?\" -> No (default)\n");
   std::string score = Slurp(dir + "/out.sco");
   // The last line carries the date of the run.
@@ -1197,7 +1022,7 @@ TEST_F(Analysis, TemplatesOfAGrammarThenAnItemMatchedAgainstThem) {
 TEST_F(Analysis, ADialogItemThatIsNotThere) {
   Outcome r = Quelmor({"--click", "Control pannel/Dance"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quelmor: no dialog item 'Control pannel/Dance'\n");
+  EXPECT_EQ(r.err, "quelmor: no dialog item 'Control pannel/Dance' (--help dialogs lists them all)\n");
   r = Quelmor({"--click", "Data/Produce items"});
   EXPECT_EQ(r.status, 2);
   r = Quelmor({"--click"});
@@ -1243,7 +1068,7 @@ TEST_F(Settings, ADialogsRadioChangesTheGrammarsTempo) {
 }
 
 TEST_F(Settings, TheFloatingDialogsTakeClicks) {
-  Outcome r = Quelmor({"--menu", "Write Csound score", "--menu", "Real-time MIDI", "--click",
+  Outcome r = Quelmor({"--menu", "Write Csound score", "--click",
                        "Default strike mode/Don't strike it again", "--click", "File save preferences/LF", "--click",
                        "file save preferences/OK", "--click", "Tuning/OK", "--menu", "Produce items", "--dump", "Data",
                        "-gr.t"});
@@ -1252,7 +1077,7 @@ TEST_F(Settings, TheFloatingDialogsTakeClicks) {
   EXPECT_EQ(r.out, "a b\n");
   r = Quelmor({"--click", "Tuning/Dance"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quelmor: no dialog item 'Tuning/Dance'\n");
+  EXPECT_EQ(r.err, "quelmor: no dialog item 'Tuning/Dance' (--help dialogs lists them all)\n");
 }
 
 TEST_F(Settings, CommandsThatTell) {

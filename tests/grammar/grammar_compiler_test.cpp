@@ -25,7 +25,7 @@
 #include "scripts/execution.h"
 #include "tests/grammar/token_dump.h"
 #include "tests/support/qm_test.h"
-#include "timing/play_pipeline.h"
+#include "timing/item_reader.h"
 
 namespace {
 

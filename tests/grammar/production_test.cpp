@@ -19,7 +19,9 @@
 #include "grammar/variables.h"
 #include "platform/events.h"
 #include "tests/support/qm_test.h"
-#include "timing/play_pipeline.h"
+#include "timing/item_reader.h"
+#include "timing/play_commands.h"
+#include "timing/play_road.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "soundobjects/prototype_store.h"
 #include "tests/timing/performance_fixture.h"
 #include "timing/performance_params.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_road.h"
 
 namespace {
 

@@ -16,7 +16,9 @@
 #include "platform/text_engine.h"
 #include "tests/support/qm_test.h"
 #include "tests/timing/play_road_fixture.h"
-#include "timing/play_pipeline.h"
+#include "timing/item_reader.h"
+#include "timing/play_commands.h"
+#include "timing/play_road.h"
 
 namespace {
 

@@ -23,8 +23,10 @@
 #include "platform/midi_virtual.h"
 #include "platform/text_engine.h"
 #include "tests/midi/midi_fixture.h"
+#include "timing/item_reader.h"
 #include "timing/performance.h"
-#include "timing/play_pipeline.h"
+#include "timing/play_commands.h"
+#include "timing/play_road.h"
 
 class PlayRoadTest : public MidiTest {
  protected:

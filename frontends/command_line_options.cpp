@@ -1,0 +1,127 @@
+#include "frontends/command_line_options.h"
+
+#include <iomanip>
+#include <iostream>
+
+#include "core/window_table.h"
+#include "frontends/help_topics.h"
+#include "frontends/option_names.h"
+
+namespace {
+
+bool TakeAnswer(const std::string& a, CommandLineOptions* o) {
+  o->answers.push_back(a);
+  return true;
+}
+
+bool TakeMenu(const std::string& a, CommandLineOptions* o) {
+  o->commands.push_back({false, a});
+  return true;
+}
+
+bool TakeClick(const std::string& a, CommandLineOptions* o) {
+  o->commands.push_back({true, a});
+  return true;
+}
+
+bool TakeMidiLog(const std::string& a, CommandLineOptions* o) {
+  o->midiLog = a;
+  return true;
+}
+
+bool TakeDump(const std::string& a, CommandLineOptions* o) {
+  const int w = WindowNamed(a);
+  if (w < 0 || !Editable[w]) {
+    std::cerr << "quelmor: no text window named '" << a << "'" << NearestNames(a, TextWindowNames(), "windows")
+              << "\n";
+    return false;
+  }
+  o->dumps.push_back(w);
+  return true;
+}
+
+bool TakeVersion(const std::string&, CommandLineOptions* o) {
+  o->printVersion = true;
+  return true;
+}
+
+bool TakeHelp(const std::string&, CommandLineOptions* o) {
+  o->printHelp = true;
+  return true;
+}
+
+struct OptionSpec {
+  const char* name;
+  const char* argument;   // its name in the usage; null: the option takes none
+  bool (*take)(const std::string& argument, CommandLineOptions* options);   // false: told, wrong
+  const char* meaning;    // null: not in the usage
+};
+
+const OptionSpec kOptions[] = {
+    {"--dump", "WINDOW", TakeDump, "print the text of the window (by its name, e.g. Data) at the end"},
+    {"--menu", "TEXT", TakeMenu, "run the menu command whose item text is TEXT (or Menu/Item)"},
+    {"--click", "W/ITEM", TakeClick, "click the item titled ITEM of the dialog window named W"},
+    {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},
+    {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI and write each message sent to FILE"},
+    {"--version", nullptr, TakeVersion, "print the version and exit"},
+    {"--help", "[TOPIC]", TakeHelp, "this text; TOPIC menus, windows or dialogs: their names"},
+    {"-h", nullptr, TakeHelp, nullptr},
+};
+
+const OptionSpec* OptionNamed(const std::string& name) {
+  for (const OptionSpec& spec : kOptions)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+}  // namespace
+
+void Usage(std::ostream& out) {
+  out << "usage: quelmor [OPTIONS] [DOCUMENT...]\n";
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.meaning == nullptr) continue;
+    const std::string head = std::string(spec.name) + (spec.argument ? std::string(" ") + spec.argument : "");
+    out << "  " << std::left << std::setw(18) << head << spec.meaning << "\n";
+  }
+}
+
+bool Parse(int argc, char** argv, CommandLineOptions* options) {
+  // A run with nothing to open and nothing to do is a wrong use: it is shown the usage.
+  if (argc <= 1) {
+    Usage(std::cerr);
+    return false;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (const OptionSpec* spec = OptionNamed(a)) {
+      // The topic of --help may be left out.
+      if (spec->take == TakeHelp) {
+        options->printHelp = true;
+        if (i + 1 < argc) options->helpTopic = HelpTopicNamed(argv[i + 1]);
+        return true;
+      }
+      if (spec->argument != nullptr && i + 1 >= argc) {
+        std::cerr << "quelmor: " << a << " needs an argument\n";
+        Usage(std::cerr);
+        return false;
+      }
+      const std::string argument = spec->argument != nullptr ? argv[++i] : "";
+      if (!spec->take(argument, options)) return false;
+      if (options->printVersion || options->printHelp) return true;
+      continue;
+    }
+    // Document names begin with their kind's prefix ("-gr.blues"), so only "--" begins
+    // an option.
+    if (a.size() > 2 && a[0] == '-' && a[1] == '-') {
+      std::cerr << "quelmor: unknown option '" << a << "'\n";
+      Usage(std::cerr);
+      return false;
+    }
+    if (a == "--") {
+      for (++i; i < argc; ++i) options->documents.emplace_back(argv[i]);
+      break;
+    }
+    options->documents.push_back(a);
+  }
+  return true;
+}

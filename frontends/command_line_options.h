@@ -1,0 +1,36 @@
+#pragma once
+// The options of the batch command line, quelmor [OPTIONS] [DOCUMENT...], read into
+// one plain struct before anything starts. Only "--" begins an option, since document
+// names begin with their kind's prefix ("-gr.blues"). An option is one row of the
+// table in command_line_options.cpp (its name, its argument, what it sets, its line
+// of the usage) and, when it keeps something for the run, a field here.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// A --menu or --click, as given (UTF-8); its command or dialog item is found when
+// the run starts.
+struct CommandLineCommand {
+  bool click = false;
+  std::string text;
+};
+
+struct CommandLineOptions {
+  bool printVersion = false;                   // --version: print the version and stop
+  bool printHelp = false;                      // --help: print the usage and stop
+  std::string helpTopic;                       // --help TOPIC: "menus", "windows" or "dialogs"
+  std::vector<std::string> answers;            // --answer, in the order given
+  std::vector<CommandLineCommand> commands;    // --menu and --click, in the order given
+  std::vector<int> dumps;                      // --dump: the text windows to print at the end
+  std::string midiLog;                         // --midi-log FILE; empty: no log
+  std::vector<std::string> documents;          // the documents to open, in the order given
+};
+
+// Reads the arguments into *options, stopping at --version or --help. No argument at
+// all, a wrong option or a missing argument is told on standard error with the usage:
+// false.
+bool Parse(int argc, char** argv, CommandLineOptions* options);
+
+// The usage and the options, one line each.
+void Usage(std::ostream& out);
