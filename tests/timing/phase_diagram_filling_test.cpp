@@ -283,6 +283,21 @@ TEST_F(Filling, OutTimeObjectsAndTies) {
             "3 out-time b line 2\n"
             "4 c line 0\n"
             "5 carrier line 1\n");
+  // Ending with out-time objects: they take no time, the item's last column is its
+  // last symbol's, and the correction factor stays 1.
+  ASSERT_EQ(Fill("a b <<c>> <<d>>"), 1);
+  EXPECT_EQ(Diagram(),
+            "maxseq 5, lines 0-3, instances 2-6\n"
+            "0 | 1 2 3 -1\n"
+            "1 | 1 1 0 6 -1\n"
+            "2 | 1 1 4 -1\n"
+            "3 | 1 1 5 -1\n"
+            "2 a line 0\n"
+            "3 b line 0\n"
+            "4 out-time c line 2\n"
+            "5 out-time d line 3\n"
+            "6 carrier line 1\n");
+  EXPECT_EQ(CorrectionFactor, 1.);
   // The tied object is laid for both durations on its line; its continuation makes
   // no instance.
   ASSERT_EQ(Fill("a& b &a c"), 1);
@@ -534,6 +549,22 @@ TEST_F(Filling, TimePatterns) {
   std::vector<int32_t> objects;
   for (int32_t k = 2; k < kmax; ++k) objects.push_back((*p_Instance)[k].object);
   EXPECT_EQ(objects, (std::vector<int32_t>{2, Jvok, 3, Jvok + 1}));
+}
+
+// Tokens the filling passes over: a terminal beyond the alphabet takes no time.
+TEST_F(Filling, TokensPassedOver) {
+  ASSERT_EQ(Fill("a b c"), 1);
+  ReleasePhaseDiagram(nmax, &lastcolumn);
+  ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
+  TokenArray item = Tokens({T3, 2, T3, Jvok, T25, 128, T3, 3});
+  ASSERT_EQ(FillPhaseDiagram(item, &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), 1);
+  EXPECT_EQ(Diagram(),
+            "maxseq 5, lines 0-1, instances 2-4\n"
+            "0 | 1 2 3 -1\n"
+            "1 | 1 1 0 4 -1\n"
+            "2 a line 0\n"
+            "3 b line 0\n"
+            "4 carrier line 1\n");
 }
 
 TEST_F(Filling, Questions) {
