@@ -1,9 +1,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/display_settings.h"
+#include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/run_switches.h"
 #include "core/text_layer.h"
@@ -66,6 +68,15 @@ class Filling : public ExpansionTest {
     EXPECT_EQ(MakeEventSpace(&lastcolumn), OK);
     legato = GiveSpaceFor<int16_t>(Maxevent);
     return FillPhaseDiagram(*item, &kmax, &maxseq, &nmax, lastcolumn, approx, &bigitem, &legato);
+  }
+
+  // Fills tokens written by hand into a diagram sized for the item "a b c" (no
+  // overflow line). The result of the filling.
+  int FillTokens(std::vector<int32_t> pairs) {
+    if (Fill("a b c") != 1) return ABORT;
+    ReleasePhaseDiagram(nmax, &lastcolumn);
+    if (MakeEventSpace(&lastcolumn) != OK) return ABORT;
+    return FillPhaseDiagram(Tokens(std::move(pairs)), &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato);
   }
 
   static std::string Name(int32_t j) {
@@ -498,18 +509,11 @@ TEST_F(Filling, LargeCompression) {
 
 TEST_F(Filling, Refusals) {
   // A tie that follows no object: a tempo marker is between.
-  ASSERT_EQ(Fill("a b c"), 1);
-  ReleasePhaseDiagram(nmax, &lastcolumn);
-  ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
-  TokenArray item = Tokens({T3, 2, T0, kSignScale, T1, 0, T1, 1, T0, kSignSpeed, T1, 0, T1, 1, T0, kSignTie, T3, 3});
   responder.ExpectAlert("Concatenation ‘&’ should follow a sound-object or simple note. One of them is misplaced");
-  EXPECT_EQ(FillPhaseDiagram(item, &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), ABORT);
+  EXPECT_EQ(FillTokens({T3, 2, T0, kSignScale, T1, 0, T1, 1, T0, kSignSpeed, T1, 0, T1, 1, T0, kSignTie, T3, 3}), ABORT);
   // A field for which the expansion made no line: the filling can't go on.
-  ReleasePhaseDiagram(nmax, &lastcolumn);
-  ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
-  item = Tokens({T3, 2, T0, kSignComma, T3, 3});
   responder.ExpectAlert("Unexpectedly the phase diagram can't be created. You should send this project to the designers");
-  EXPECT_EQ(FillPhaseDiagram(item, &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), ABORT);
+  EXPECT_EQ(FillTokens({T3, 2, T0, kSignComma, T3, 3}), ABORT);
   // A prototype on a channel beyond 16.
   TEH[wTrace]->SetText("");
   (*p_DefaultChannel)[4] = 17;
@@ -517,25 +521,35 @@ TEST_F(Filling, Refusals) {
   EXPECT_EQ(Trace(), "‘c’ has channel 17.  Should be 1..16\r§§§ Error code 32: can't create MIDI data\r");
 }
 
-// Objects that find no room (the item sized for no overflow line): not written, told
-// once; the instances after them keep the numbers that follow, instance 0 its object 0.
-TEST_F(Filling, ObjectsWithoutRoomAreSkipped) {
-  ASSERT_EQ(Fill("a b c"), 1);
-  ReleasePhaseDiagram(nmax, &lastcolumn);
-  ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
-  // a, then b c twice as fast as a position (both in column 2), then the out-time d.
-  TokenArray item = Tokens({T3, 2, T0, kSignScale, T1, 0, T1, 1, T0, kSignSpeed, T1, 0, T1, 2, T3, 3, T3, 4, T7, 5});
-  ASSERT_EQ(FillPhaseDiagram(item, &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), 1);
-  EXPECT_EQ(Diagram(),
-            "maxseq 5, lines 0-1, instances 2-4\n"
-            "0 | 1 2 3 -1\n"
-            "1 | 1 1 0 4 -1\n"
-            "2 a line 0\n"
-            "3 b line 0\n"
-            "4 carrier line 1\n");
-  EXPECT_EQ((*p_Instance)[0].object, 0);
-  EXPECT_EQ(ToldSkipped, 1);
-  EXPECT_EQ(U8(WindowText(wInfo)), "Some objects have been skipped…");
+// Items written by hand, in a diagram sized for "a b c" (no overflow line): objects that
+// find no room are not written, told once, and the instances after them keep the
+// numbers that follow (instance 0 its object 0); a terminal beyond the alphabet and a
+// key beyond 127 are passed over and take no time. Either way a and b are left.
+TEST_F(Filling, ItemsWrittenByHand) {
+  const struct {
+    const char* what;
+    std::vector<int32_t> pairs;
+    int skipped;
+  } kCases[] = {
+      // a, then b c twice as fast as a position (both in column 2), then the out-time d.
+      {"no room", {T3, 2, T0, kSignScale, T1, 0, T1, 1, T0, kSignSpeed, T1, 0, T1, 2, T3, 3, T3, 4, T7, 5}, 1},
+      {"passed over", {T3, 2, T3, Jvok, T25, 128, T3, 3}, 0},
+  };
+  for (const auto& c : kCases) {
+    FlashInfo("");
+    ASSERT_EQ(FillTokens(c.pairs), 1) << c.what;
+    EXPECT_EQ(Diagram(),
+              "maxseq 5, lines 0-1, instances 2-4\n"
+              "0 | 1 2 3 -1\n"
+              "1 | 1 1 0 4 -1\n"
+              "2 a line 0\n"
+              "3 b line 0\n"
+              "4 carrier line 1\n")
+        << c.what;
+    EXPECT_EQ((*p_Instance)[0].object, 0) << c.what;
+    EXPECT_EQ(ToldSkipped, c.skipped) << c.what;
+    EXPECT_EQ(U8(WindowText(wInfo)), c.skipped ? "Some objects have been skipped…" : "") << c.what;
+  }
 }
 
 // A time pattern is an instance of its own object code, after the terminals'.
@@ -549,22 +563,6 @@ TEST_F(Filling, TimePatterns) {
   std::vector<int32_t> objects;
   for (int32_t k = 2; k < kmax; ++k) objects.push_back((*p_Instance)[k].object);
   EXPECT_EQ(objects, (std::vector<int32_t>{2, Jvok, 3, Jvok + 1}));
-}
-
-// Tokens the filling passes over: a terminal beyond the alphabet takes no time.
-TEST_F(Filling, TokensPassedOver) {
-  ASSERT_EQ(Fill("a b c"), 1);
-  ReleasePhaseDiagram(nmax, &lastcolumn);
-  ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
-  TokenArray item = Tokens({T3, 2, T3, Jvok, T25, 128, T3, 3});
-  ASSERT_EQ(FillPhaseDiagram(item, &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), 1);
-  EXPECT_EQ(Diagram(),
-            "maxseq 5, lines 0-1, instances 2-4\n"
-            "0 | 1 2 3 -1\n"
-            "1 | 1 1 0 4 -1\n"
-            "2 a line 0\n"
-            "3 b line 0\n"
-            "4 carrier line 1\n");
 }
 
 TEST_F(Filling, Questions) {
