@@ -800,6 +800,17 @@ TEST_F(TimeLimitTest, TheLimitIsPassedAfterTimeMax) {
   EXPECT_EQ(InterruptTimeSet(0, &t0), 1);   // not checked
   EXPECT_EQ(InterruptTimeSet(1, &t0), QUICK);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Max time elapsed!"});
+  // Improvising, a skip asked for from the MIDI input abandons the item; not while a
+  // file is written, when the input is not listened to.
+  LimTimeSet = 0;
+  Improvize = 1;
+  SkipFlag = 1;
+  EXPECT_EQ(InterruptTimeSet(1, &t0), ABORT);
+  WriteMIDIfile = 1;
+  EXPECT_EQ(InterruptTimeSet(1, &t0), 1);
+  WriteMIDIfile = 0;
+  SkipFlag = 0;
+  Improvize = 0;
 }
 
 // Past the time limit, a line releases every constraint and is laid at once; the
