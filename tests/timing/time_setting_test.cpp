@@ -468,6 +468,12 @@ TEST_F(TimeSettingTest, LegatoAndStaccato) {
   Line(0, {1, 2, 3, 4, -1});
   (*legato)[3] = 256 - 50;
 
+  // The least legato there is, 1 %.
+  (*legato)[2] = 1;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1010));
+  (*legato)[2] = 0;
+
   // A staccato of 120 % is taken as 99 %.
   (*legato)[3] = 256 - 120;
   ASSERT_EQ(Set(), OK);
@@ -537,6 +543,8 @@ TEST_F(TimeSettingTest, LocalPeriod) {
       {{0, 0, 600, 0, 0, 1800, 0, 0}, -1, 3, -1, -1, 3},  // columns outside the dates
       {{0, 0, 600, 0, 0, 1800, 0, 0}, 3, 8, -1, 3, 8},
   };
+  int32_t i = 3, j = 3;
+  EXPECT_EQ(LocalPeriod(&i, &j, 6), -1);   // no dates at all
   for (const auto& c : kCases) {
     MyDisposeHandle(&p_T);
     p_T = GiveSpaceFor<int32_t>(8);
