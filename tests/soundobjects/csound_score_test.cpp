@@ -268,11 +268,17 @@ TEST_F(CsoundScore, BadEventsStopThePerformance) {
 }
 
 TEST_F(CsoundScore, TheInstrumentOfANote) {
-  ASSERT_EQ(ResizeCsoundInstrumentsSpace(3), OK);
+  // A single instrument is the note's whatever its number.
+  (*p_CsInstrumentIndex)[0] = 5;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 60, 0, 100, 64, 9, a), OK); }),
+            CR({"i5 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
+  ASSERT_EQ(ResizeCsoundInstrumentsSpace(4), OK);
   (*p_CsInstrumentIndex)[0] = 5;
   (*p_CsInstrumentIndex)[1] = 7;
   (*p_CsInstrumentIndex)[2] = 9;
+  (*p_CsInstrumentIndex)[3] = 1;
   (*p_CsInstrument)[2].iargmax = 4;   // pitch only
+  (*p_CsInstrument)[3].iargmax = 4;
   MakePrototypes();
   (*p_CsoundAssignedInstr)[b] = 7;
   (*p_CsoundAssignedInstr)[c] = -1;
@@ -283,9 +289,11 @@ TEST_F(CsoundScore, TheInstrumentOfANote) {
     EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 2, 0, c, 0, perf), OK);   // the channel's
     EXPECT_EQ(CscoreWrite(0, kNoteEnd, 1., 100, 0, 60, 0, 2, 0, c, 0, perf), OK);
     EXPECT_EQ(Note(perf, 60, 0, 100, 64, 4, a), OK);   // no instrument 4: number 1, slot 0
+    EXPECT_EQ(Note(perf, 60, 0, 100, 64, 1, b), OK);   // instrument 1, chosen over b's own
   });
   EXPECT_EQ(s, CR({"i9 0.000 0.100 8.00 ; C4", "i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
-                   "i9 0.000 0.100 8.00 ; C4", "i1 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
+                   "i9 0.000 0.100 8.00 ; C4", "i1 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
+                   "i1 0.000 0.100 8.00 ; C4"}));
 }
 
 TEST_F(CsoundScore, TheInstrumentOfAScoreLine) {
@@ -314,6 +322,7 @@ TEST_F(CsoundScore, TheInstrumentOfAScoreLine) {
       {0, 9, 261.6256, "i9 1.000 0.400 261.63 ; C4"},
       {-1, 9, 8.75, "i7 1.000 0.400 8.75 ; A4"},
       {0, 0, 8.09, "i1 1.000 0.400 8.09 ; A4"},   // none: number 1, the first instrument
+      {5, 0, 3.00, "i5 1.000 0.400 3.00 ; C00"},   // the lowest key
   };
   for (const auto& k : kCases) {
     (*p_CsoundInstr)[a] = k.forced;
