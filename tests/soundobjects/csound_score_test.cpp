@@ -63,6 +63,10 @@ TEST_F(CsoundScore, DatesAreBeatsOfTheMetronome) {
               EXPECT_EQ(Note(perf, 62, 500, 1250), OK);
             }),
             CR({"t 0.000 120.000", "i1 1.000 1.500 8.02 90.000 90.000 0.000 0.000 0.000 0.000 ; D4"}));
+  Pclock = 2.;
+  Qclock = 1.;   // 30 a minute: a beat is two seconds
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 62, 500, 1500), OK); }),
+            CR({"i1 0.250 0.500 8.02 90.000 90.000 0.000 0.000 0.000 0.000 ; D4"}));
   // The tempo starts at beat 0 whatever the date of the first note.
   Pclock = 0.;   // no metronome: seconds, and the tempo says 60
   EXPECT_EQ(Statements([&](auto perf) {
@@ -257,6 +261,7 @@ TEST_F(CsoundScore, BadEventsStopThePerformance) {
   EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, -1, 64, 0, 0, 0, 0, perf), ABORT);
   EXPECT_EQ(CscoreWrite(0, 3, 1., 0, 0, 60, 64, 0, 0, 0, 0, perf), ABORT);
   EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 0, 0, 0, 1, perf), ABORT);    // no line 1
+  EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 0, 0, 0, 0, nullptr), ABORT);  // no lines at all
   EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 0, 0, 0, 0, 0, 0, a, 0, perf), ABORT);     // no prototypes
   // A changing pitchbend without duration.
   Vary(perf, IPITCHBEND, 0., 16383., 0, 0);
@@ -290,10 +295,13 @@ TEST_F(CsoundScore, TheInstrumentOfANote) {
     EXPECT_EQ(CscoreWrite(0, kNoteEnd, 1., 100, 0, 60, 0, 2, 0, c, 0, perf), OK);
     EXPECT_EQ(Note(perf, 60, 0, 100, 64, 4, a), OK);   // no instrument 4: number 1, slot 0
     EXPECT_EQ(Note(perf, 60, 0, 100, 64, 1, b), OK);   // instrument 1, chosen over b's own
+    WhichCsoundInstrument[1] = 7;
+    EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 16, 0, c, 0, perf), OK);   // no channel 17: channel 1's
+    EXPECT_EQ(CscoreWrite(0, kNoteEnd, 1., 100, 0, 60, 0, 16, 0, c, 0, perf), OK);
   });
   EXPECT_EQ(s, CR({"i9 0.000 0.100 8.00 ; C4", "i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
                    "i9 0.000 0.100 8.00 ; C4", "i1 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
-                   "i1 0.000 0.100 8.00 ; C4"}));
+                   "i1 0.000 0.100 8.00 ; C4", "i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
 }
 
 TEST_F(CsoundScore, TheInstrumentOfAScoreLine) {
@@ -323,6 +331,7 @@ TEST_F(CsoundScore, TheInstrumentOfAScoreLine) {
       {-1, 9, 8.75, "i7 1.000 0.400 8.75 ; A4"},
       {0, 0, 8.09, "i1 1.000 0.400 8.09 ; A4"},   // none: number 1, the first instrument
       {5, 0, 3.00, "i5 1.000 0.400 3.00 ; C00"},   // the lowest key
+      {-1, 9, 8.52, "i7 1.000 0.400 8.52 ; F#4"},   // a key and a fraction of a key
   };
   for (const auto& k : kCases) {
     (*p_CsoundInstr)[a] = k.forced;
@@ -377,12 +386,18 @@ TEST_F(CsoundScore, AScoreLineOfAPrototype) {
               EXPECT_EQ(line(perf), OK);
               (*p_OkMap)[a] = 0;
               EXPECT_EQ(line(perf), OK);
+              // A volume changing from 100 to 50 over 2 s without a table: read along the
+              // straight line (75 to 65 over the line), scaled by the line's 90 to 45; the
+              // line's own table stays.
+              Vary(perf, IVOLUME, 100., 50., 0, 2000, nullptr, 2);
+              EXPECT_EQ(line(perf), OK);
             }),
             CR({"i1 1.000 0.400 8.09 90.000 45.000 3.000 0.000 0.000 0.000 ; A4",
                 "i1 1.000 0.400 8.11 100.000 50.000 3.000 0.000 0.000 0.000 ; B4",
                 "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4",
                 "i1 1.000 0.400 9.06 100.000 50.000 3.000 0.000 0.000 0.000 ; F#5",
-                "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4"}));
+                "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4",
+                "i1 1.000 0.400 8.09 75.000 32.500 3.000 0.000 0.000 0.000 ; A4"}));
   // A line that the table does not hold.
   Hdl<Hdl<SequencePerformance>> perf = Performance();
   EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 0, 1, 0, 0, 0, 0, a, 0, perf), ABORT);
@@ -413,11 +428,13 @@ TEST_F(CsoundScore, AdditionalParameters) {
   CsoundInstrument& in = (*p_CsInstrument)[0];
   in.iargmax = 13;
   in.pitchbendtable = -1;
-  in.ipmax = 2;
+  in.ipmax = 3;
   in.paramlist = GiveSpaceFor<CsoundParameter>(IPMAX);
   ASSERT_NE(in.paramlist, nullptr);
   (*in.paramlist)[0] = CsoundParameter{nullptr, nullptr, ADD, 10, 11, 12, 7, 5, 0.};
   (*in.paramlist)[1] = CsoundParameter{nullptr, nullptr, MULT, 13, -1, -1, 7, 6, 1.};
+  // A parameter named beyond the line's seven: it is not written, its argument stays 0.
+  (*in.paramlist)[2] = CsoundParameter{nullptr, nullptr, ADD, 9, -1, -1, 7, 7, 5.};
   EXPECT_EQ(Statements(
                 [&](auto perf) {
                   Vary(perf, 5, 0., 0., 0, 400, Table({{0, 0.}, {200, 10.}, {400, 0.}}));
