@@ -223,7 +223,10 @@ TEST_F(Filling, SilencesAndProlongations) {
             "4 - line 0\n"
             "5 c line 0\n"
             "6 carrier line 1\n");
-  // A terminal with nothing to play is a silence.
+  // A terminal with one MIDI byte plays it; one with nothing to play is a silence.
+  (*p_MIDIsize)[3] = 1;
+  ASSERT_EQ(Fill("a b c"), 1);
+  EXPECT_EQ(Name((*p_Instance)[3].object), "b");
   MyDisposeHandle(&(*pp_MIDIcode)[3]);
   (*p_MIDIsize)[3] = 0;
   ASSERT_EQ(Fill("a b c"), 1);
@@ -514,6 +517,9 @@ TEST_F(Filling, Refusals) {
   // A field for which the expansion made no line: the filling can't go on.
   responder.ExpectAlert("Unexpectedly the phase diagram can't be created. You should send this project to the designers");
   EXPECT_EQ(FillTokens({T3, 2, T0, kSignComma, T3, 3}), ABORT);
+  // A tie after a prolongation: the object it would continue is not just before it.
+  responder.ExpectAlert("Concatenation ‘&’ should follow a sound-object or simple note. One of them is misplaced");
+  EXPECT_EQ(Fill("a _& b"), ABORT);
   // A prototype on a channel beyond 16.
   TEH[wTrace]->SetText("");
   (*p_DefaultChannel)[4] = 17;
