@@ -8,6 +8,7 @@
 
 #include "core/constants.h"
 #include "core/file_access.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_switches.h"
@@ -151,11 +152,17 @@ TEST_F(CsoundScore, WhereANoteStandsOnItsStreak) {
       // Starting within 1 % before the streak: its first value; farther before, its start value.
       {1000, 995, 1100, "i1 0.995 0.105 8.00 0.000 20.000 0.000"},
       {1000, 970, 1100, "i1 0.970 0.130 8.00 0.000 0.000 0.000"},
+      // Within 1 % before it and long enough for a cut of three points: still no table,
+      // its start lying before the table's.
+      {1000, 995, 1700, "i1 0.995 0.705 8.00 0.000 80.000 0.000"},
   };
   for (const auto& k : kCases) {
     const std::string s = Statements([&](auto perf) {
       Vary(perf, IVOLUME, 0., 50., k.from, 1000, Table({{0, 0.}, {500, 100.}, {1000, 50.}}));
+      // The cut of the table a statement takes is freed with it.
+      const int32_t before = MemoryUsed;
       EXPECT_EQ(Note(perf, 60, k.start, k.end), OK);
+      EXPECT_EQ(MemoryUsed, before);
     });
     EXPECT_EQ(s, std::string(k.statements) + " 0.000 0.000 0.000 ; C4\r") << k.start << "-" << k.end;
   }
