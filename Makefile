@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps build demo test test-sanitize bench bench-peers fuzz clean
+.PHONY: all deps build demo test test-sanitize golden bench bench-peers fuzz clean
 
 all: build
 
@@ -40,6 +40,11 @@ demo: deps
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Writes every golden file (texts and pictures in tests/fixtures) afresh from what the
+# tests now produce; read or look at each change (git diff, git status) before committing it.
+golden: build
+	@QM_REFRESH_GOLDEN=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON >/dev/null

@@ -38,6 +38,7 @@
 #include "scripts/recording.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
+#include "scripts/transliteration.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/play_commands.h"
 #include "timing/selection_expansion.h"
@@ -252,7 +253,7 @@ int mTransliterateFile(int /*w*/) {
     return NO;
   }
   if (CompileCheck() != OK) return NO;
-  return NotInThisVersion("Transliterating a text file");
+  return TransliterateFile();
 }
 
 int mResume(int /*w*/) {

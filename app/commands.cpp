@@ -6,6 +6,7 @@
 
 #include "app/action_commands.h"
 #include "app/device_commands.h"
+#include "app/display_commands.h"
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kEditMenu = 130, kActionMenu = 132,
-                  kSettingsMenu = 134, kDevicesMenu = 135, kWindowsMenu = 136, kScriptMenu = 137;
+                  kMiscMenu = 133, kSettingsMenu = 134, kDevicesMenu = 135, kWindowsMenu = 136, kScriptMenu = 137;
 constexpr int kMaxItem = 25;
 
 constexpr int Slot(int16_t menu, int item) { return (menu - kFirstMenu) * kMenuItemsPerMenu + item; }
@@ -41,6 +42,7 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kFileMenu, 13)] = mSaveSettings;
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
   slots[Slot(kFileMenu, 15)] = mSaveStartup;
+  slots[Slot(kFileMenu, 17)] = mMakeGrammarFromTable;
   slots[Slot(kFileMenu, 25)] = mQuit;
   slots[Slot(kEditMenu, 8)] = mSelectAll;
   slots[Slot(kActionMenu, 1)] = mCompile;
@@ -60,6 +62,17 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kActionMenu, 17)] = mResetSessionTime;
   slots[Slot(kActionMenu, 18)] = mTellSessionTime;
   slots[Slot(kActionMenu, 20)] = mHelp;
+  slots[Slot(kMiscMenu, 1)] = m9pt;
+  slots[Slot(kMiscMenu, 2)] = m10pt;
+  slots[Slot(kMiscMenu, 3)] = m11pt;
+  slots[Slot(kMiscMenu, 4)] = m12pt;
+  slots[Slot(kMiscMenu, 5)] = m13pt;
+  slots[Slot(kMiscMenu, 6)] = m14pt;
+  slots[Slot(kMiscMenu, 7)] = m16pt;
+  slots[Slot(kMiscMenu, 8)] = m18pt;
+  slots[Slot(kMiscMenu, 10)] = mChangeColor;
+  slots[Slot(kMiscMenu, 11)] = mUseGraphicsColor;
+  slots[Slot(kMiscMenu, 12)] = mUseTextColor;
   slots[Slot(kSettingsMenu, 1)] = mMetronom;
   slots[Slot(kSettingsMenu, 2)] = mComputationSettings;
   slots[Slot(kSettingsMenu, 3)] = mInputOutputSettings;

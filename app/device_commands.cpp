@@ -1,11 +1,11 @@
 #include "app/device_commands.h"
 
-#include "app/application_launch.h"
 #include "app/commands.h"
 #include "app/edit_commands.h"
 #include "app/window_activation.h"
 #include "core/dialog_appearance.h"
 #include "core/floating_dialogs.h"
+#include "core/launching.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
@@ -142,8 +142,8 @@ int mShowCMSettings(int /*w*/) {
 
 int mOpenAudioMidiSetup(int /*w*/) {
   StopWait();
-  if (LaunchOSXApplication(kAudioMidiSetup) == 1) return OK;
-  return NotInThisVersion("Opening the audio and MIDI set-up utility");
+  // The program that the user's launch table names for the set-up's signature.
+  return LaunchOSXApplication(kAudioMidiSetup) == 1 ? OK : ABORT;
 }
 
 int mOMS(int /*w*/) {

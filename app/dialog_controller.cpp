@@ -105,37 +105,39 @@ int LoadDecisionsButton() {
   return LoadDecisions(1);
 }
 
-// The control panel's buttons; the result of the command is not passed up.
+// A command that a button ran passes up its abandonment (and a quit), as the same
+// command chosen from a menu does, so that whoever clicked learns that it failed; any
+// other result leaves the click used.
+int PassedUp(int r) { return r == ABORT || r == STOP || r == QUIT ? r : kDialogUsed; }
+
+// The control panel's buttons.
 int ControlPannel(int item) {
   switch (item) {
-    case 1: mProduce(Nw); break;
-    case 3: LoadDecisionsButton(); break;
-    case 4: mSaveDecisions(wControlPannel); break;
+    case 1: return PassedUp(mProduce(Nw));
+    case 3: return PassedUp(LoadDecisionsButton());
+    case 4: return PassedUp(mSaveDecisions(wControlPannel));
     case 7: {
       const int a = Answer("Check MIDI output", 'Y');
-      if (a == YES) {
-        mMIDIoutputcheck(wControlPannel);
-      } else if (a == NO && Answer("Check MIDI input", 'Y') == YES) {
-        mMIDIinputcheck(wControlPannel);
-      }
+      if (a == YES) return PassedUp(mMIDIoutputcheck(wControlPannel));
+      if (a == NO && Answer("Check MIDI input", 'Y') == YES) return PassedUp(mMIDIinputcheck(wControlPannel));
       break;
     }
-    case 8: mPlaySelect(Nw); break;
-    case 9: mExpandSelection(Nw); break;
-    case 10: mTemplates(Nw); break;
-    case 11: mAnalyze(Nw); break;
-    case 12: LoadWeights(); break;
-    case 13: LearnWeights(); break;
-    case 14: SaveWeights(); break;
-    case 15: SetWeights(); break;
-    case 17: mShowPeriods(Nw); break;
+    case 8: return PassedUp(mPlaySelect(Nw));
+    case 9: return PassedUp(mExpandSelection(Nw));
+    case 10: return PassedUp(mTemplates(Nw));
+    case 11: return PassedUp(mAnalyze(Nw));
+    case 12: return PassedUp(LoadWeights());
+    case 13: return PassedUp(LearnWeights());
+    case 14: return PassedUp(SaveWeights());
+    case 15: return PassedUp(SetWeights());
+    case 17: return PassedUp(mShowPeriods(Nw));
     case 18:
       TransposeInput = 1 - TransposeInput;
       GetControlParameters();
       if (TransposeInput && ReadKeyBoardOn && Jcontrol == -1 && LastEditWindow != wScript && TransposeValue != 0)
         TypeTransposition();
       break;
-    case 21: mCaptureSelection(Nw); break;
+    case 21: return PassedUp(mCaptureSelection(Nw));
     default: return kDialogNotUsed;
   }
   return kDialogUsed;

@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/dialog_controller.h"
 #include "app/help.h"
+#include "app/prototype_drawing.h"
 #include "app/window_activation.h"
 #include "core/caret_moves.h"
 #include "core/dialog_items.h"
@@ -10,6 +11,7 @@
 #include "core/floating_dialogs.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "core/picture_slots.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -27,6 +29,7 @@
 #include "platform/windows.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
+#include "soundobjects/prototype_store.h"
 #include "timing/item_timing.h"
 
 namespace {
@@ -420,12 +423,19 @@ int DoKeyCommand(const plat::Event& e) {
   const char c = static_cast<char>(e.message & 0xFF);
   const int shift = (e.modifiers & plat::shiftKey) ? 1 : 0;
   const bool front = IsWindowIndex(Nw);
-  // The picture offset of the prototype shown in the editor moves with the arrows
-  // once the prototype drawing exists; until then the arrows act on texts only.
   switch (c) {
     case kLeftArrow:
     case kRightArrow:
-      if (front && IsTextWindow(Nw)) MoveLine(Nw, c == kLeftArrow ? -1 : 1, shift);
+      if (front && IsTextWindow(Nw)) {
+        MoveLine(Nw, c == kLeftArrow ? -1 : 1, shift);
+      } else if (IsTerminalPrototype(iProto) && (*p_Tpict)[iProto] != Infneg) {
+        // Elsewhere the arrows move the marker of the prototype shown in the editor
+        // (never onto the value that means it was not placed).
+        int32_t& marker = (*p_Tpict)[iProto];
+        if (c == kLeftArrow && marker > Infneg + 1) --marker;
+        if (c == kRightArrow && marker < Infpos) ++marker;
+        app::DrawPrototype(iProto, wPrototypes, PictFrame);
+      }
       return OK;
     case kUpArrow:
     case kDownArrow:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/commands.h"
 #include "app/window_activation.h"
 #include "core/document_saves.h"
 #include "core/document_windows.h"
@@ -19,7 +20,9 @@
 #include "platform/cursors.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
+#include "platform/windows.h"
 #include "scripts/execution.h"
+#include "scripts/grammar_from_table.h"
 #include "scripts/script_line.h"
 
 namespace {
@@ -56,12 +59,26 @@ bool HasOwnSaver(int d) {
          d == wMIDIorchestra;
 }
 
+// Save and Save as save the front window's document: a window whose text is no
+// document (the Message, Info or Trace window) is refused, never written under the
+// name the user gives.
+bool HoldsDocument(int d) { return d == wSettings || HasOwnSaver(d) || (NeedSave[d] && d != wTrace); }
+
+int RefuseNoDocument(int d) {
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "The ‘%s’ window holds no document: there is nothing to save"_mr, WindowName[d]);
+  Alert1(line);
+  TellFailure(line);
+  return NO;
+}
+
 }  // namespace
 
 int app::mSaveFile(int w) {
   if (!IsWindowIndex(w)) return NO;
   int d = FindGoodIndex(w);
   if (w == wPrototypes7) d = wPrototypes;
+  if (!HoldsDocument(d)) return RefuseNoDocument(d);
   plat::SetCursorById(4);   // the watch
   FileNameBuffer name;
   std::snprintf(name, sizeof name, "%s", FileName[d]);
@@ -87,6 +104,7 @@ int app::mSaveFile(int w) {
 int mSaveAs(int w) {
   if (!IsWindowIndex(w)) return NO;
   const int d = FindGoodIndex(w);
+  if (!HoldsDocument(d)) return RefuseNoDocument(d);
   if (!Editable[d]) Created[d] = 0;
   if (d == wSettings) return mSaveSettingsAs(d);
   if (HasOwnSaver(d)) return OwnSaver(d, 1);
@@ -183,4 +201,25 @@ int mQuit(int /*w*/) {
     if (SaveCheck(w) == ABORT) return ABORT;
   }
   return QUIT;
+}
+
+int mMakeGrammarFromTable(int /*w*/) {
+  if (CheckMemory() != OK || TaskIsBusy() || LoadOn) return NO;
+  Preamble();
+  if (Window[wInfo] != nullptr) plat::HideWindow(Window[wInfo]);
+  if (SaveCheck(wGrammar) == ABORT || SaveCheck(wAlphabet) == ABORT) return ABORT;
+  if (ClearWindow(0, wTrace) != 1) return NO;
+  if (IsEmpty(wGrammar)) {
+    ClearWindow(0, wGrammar);
+    return MakeGrammarFromTable(0);
+  }
+  switch (Answer("Append to existing grammar", 'Y')) {
+    case ABORT: return ABORT;
+    case YES: return MakeGrammarFromTable(1);
+    default: break;
+  }
+  if (ClearWindow(0, wGrammar) != OK) return NO;
+  RemoveFirstLine(wData, FilePrefix[wGrammar]);
+  ForgetFileName(wGrammar);
+  return MakeGrammarFromTable(0);
 }

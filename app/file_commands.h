@@ -4,6 +4,7 @@
 // reach mSaveFile and mSaveSettingsAs through core's hook table (core/app_hooks.h).
 
 #include "core/app_hooks.h"
+#include "core/return_code.h"
 
 namespace app {
 int mSaveFile(int w);         // saves w's document in place, or asks for a name when it has none
@@ -23,3 +24,7 @@ int mGoAway(int w);           // closes window w (GoAway): its document is offer
 // Quit: after the save questions of the settings and of every document, QUIT; ABORT
 // when one was cancelled; NO when the user keeps a running script going.
 int mQuit(int w);
+// Make grammar from table: after the save questions of the grammar and the alphabet,
+// the table's rules are appended to the grammar (when the user agrees) or replace it.
+// MakeGrammarFromTable's result (scripts/grammar_from_table.h); NO when refused.
+ReturnCode mMakeGrammarFromTable(int w);

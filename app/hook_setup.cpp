@@ -6,8 +6,10 @@
 #include "app/event_loop.h"
 #include "app/file_commands.h"
 #include "app/help.h"
+#include "app/item_graphic.h"
 #include "app/menu_bar.h"
 #include "app/pauses.h"
+#include "app/piano_roll_drawing.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
 #include "grammar/alphabet.h"
@@ -52,6 +54,13 @@ void InstallHooks() {
   Hooks.MenuChoiceOf = app::MenuChoiceOf;
   Hooks.Pause = app::Pause;
   Hooks.GetCap = app::GetCap;
+  Hooks.DrawSequence = app::DrawSequence;
+  Hooks.OpenGraphic = app::OpenGraphicHook;
+  Hooks.DrawItemBackground = app::PianoRollBackgroundHook;
+  Hooks.DrawPianoNote = app::DrawPianoNoteHook;
+  Hooks.DrawNoteScale = app::DrawNoteScale;
+  Hooks.CloseGraphic = app::CloseGraphicHook;
+  Hooks.DrawItem = app::DrawItemHook;
   Hooks.ForgetCompiledCsoundScore = ForgetCompiledCsoundScore;
   Hooks.LoadCsoundInstruments = LoadCsoundInstruments;
   Hooks.ClearCsoundInstruments = ClearCsoundInstruments;

@@ -144,6 +144,30 @@ std::vector<NamedDocument> MissingLinkedDocuments(int w, const plat::FSSpec& fil
   return missing;
 }
 
+// The name of the kind's document in w's header lines, or nothing.
+std::string LinkedName(int w, int kind) {
+  char name[kFileNameSize];
+  return GetLinkedFileName(w, kind, name) ? std::string(name) : std::string();
+}
+
+// The documents that w's header lines name by something that is no plain file name
+// (a path, ".."): they are never looked for, whatever their kind.
+std::vector<NamedDocument> RefusedLinkedDocuments(int w) {
+  std::vector<NamedDocument> refused;
+  for (const int kind : LinkedKinds(w)) {
+    char name[kFileNameSize];
+    if (GetLinkedFileName(w, kind, name) && !plat::IsLeafName(name)) refused.push_back(NamedDocument{kind, name, 0, 0});
+  }
+  return refused;
+}
+
+void TellRefused(const NamedDocument& d, const char* namedIn) {
+  char line[kMessageSize + 64];
+  std::snprintf(line, sizeof line, "Can't open ‘%s’ (the %s named in ‘%s’): it is not a plain file name"_mr,
+                d.name.c_str(), DocumentTypeName[d.kind], namedIn);
+  Println(wTrace, line);
+}
+
 // Whether the kind's document was found after all (the user located it).
 bool Located(const NamedDocument& d) {
   if (FileName[d.kind][0] == '\0') return false;
@@ -288,14 +312,25 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     GetHeader(w);
     if (!LinkedKinds(w).empty() && TellLongLinkedNames(w) > 0) error = true;
     const std::vector<NamedDocument> missing = MissingLinkedDocuments(w, file);
+    const std::vector<NamedDocument> refused = RefusedLinkedDocuments(w);
     bool alphabetMissing = false;
     for (const NamedDocument& d : missing) alphabetMissing = alphabetMissing || d.kind == wAlphabet;
+    for (const NamedDocument& d : refused) alphabetMissing = alphabetMissing || d.kind == wAlphabet;
     const std::string alphabetBefore = FileName[wAlphabet];
+    const std::string linkedBefore = LinkedName(w, wAlphabet);
     if (TakeUpLinkedDocuments(w, file, opened, alphabetMissing) != OK) error = true;
+    // An alphabet the user located under another name renamed it in w's header
+    // lines: the document has changed. (One not located is forgotten, not renamed.)
+    const std::string linkedAfter = LinkedName(w, wAlphabet);
+    const bool renamed = !linkedAfter.empty() && linkedAfter != linkedBefore && linkedAfter == FileName[wAlphabet];
     // A missing document fails the opening whatever its kind, unless it was located meanwhile.
     for (const NamedDocument& d : missing) {
       if (Located(d)) continue;
       TellMissing(d, name.c_str());
+      error = true;
+    }
+    for (const NamedDocument& d : refused) {
+      TellRefused(d, name.c_str());
       error = true;
     }
     // An alphabet loaded with a grammar or data names documents of its own.
@@ -308,9 +343,13 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
         TellMissing(d, FileName[wAlphabet]);
         error = true;
       }
+      for (const NamedDocument& d : RefusedLinkedDocuments(wAlphabet)) {
+        TellRefused(d, FileName[wAlphabet]);
+        error = true;
+      }
     }
     QMActivateWindow(-10, w);
-    Dirty[w] = 0;
+    Dirty[w] = renamed ? 1 : 0;
   }
   if (error) {
     QMActivateWindow(-10, wTrace);

@@ -39,13 +39,22 @@ int app::GetCap() {
   }
   QMActivateWindow(-10, wTrace);
   ShowMessage(0, wMessage, "Type answer!");
+  // Whoever answers may edit meanwhile (a front end runs the event loop while it
+  // waits): an edited alphabet or a grammar no longer compiled ends the time-setting.
   const int compiled = CompiledGr;
+  const int alphabetDirty = Dirty[wAlphabet];
+  Dirty[wAlphabet] = 0;
   plat::Prompt p;
   p.kind = plat::PromptKind::KeyWait;
   p.text = "Type answer!";
   ++AlertOn;
   const plat::Reply r = plat::Ask(p);
   --AlertOn;
+  if (Dirty[wAlphabet]) {
+    Alert1("Alphabet changed. Must recompile…"_mr);
+    return 'Q';
+  }
+  Dirty[wAlphabet] = alphabetDirty;
   if (r.cancelled || r.text.empty()) return 'Q';
   if (compiled && !CompiledGr) {
     Alert1("Grammar changed. Must recompile…"_mr);

@@ -12,7 +12,8 @@ int Pause();
 
 // Shows the end of the Trace window and "Type answer!", and waits for a key: its
 // character upper-cased. 'Q' when the wait was cancelled, or when the grammar lost
-// its compiled state meanwhile ("Grammar changed. Must recompile…").
+// its compiled state meanwhile ("Grammar changed. Must recompile…"), or the alphabet
+// was edited ("Alphabet changed. Must recompile…").
 int GetCap();
 
 }  // namespace app

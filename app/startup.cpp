@@ -4,9 +4,11 @@
 #include <string>
 
 #include "app/event_loop.h"
+#include "app/help.h"
 #include "app/hook_setup.h"
 #include "app/menu_bar.h"
 #include "app/open_documents.h"
+#include "app/resource_alerts.h"
 #include "app/window_activation.h"
 #include "core/channel_controls.h"
 #include "core/colors.h"
@@ -30,6 +32,7 @@
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/midi_driver_settings.h"
+#include "core/picture_slots.h"
 #include "core/random.h"
 #include "core/ratio.h"
 #include "core/remote_settings.h"
@@ -196,43 +199,17 @@ int RegisterMidiDrivers() {
   return OK;
 }
 
-// The help file is opened when it is there; when it is missing nobody is asked to
-// locate it now (the help commands ask when they need it), so start-up goes on.
-void OpenHelpIfThere() {
-  if (HelpRefnum != -1) return;
-  plat::FSSpec spec;
-  if (plat::FSMakeFSSpec(RefNumqm2, ParIDqm2, "QM2 help", &spec) != 0) return;
-  if (MyOpen(&spec, plat::fsRdPerm, &HelpRefnum) != 0) HelpRefnum = -1;
-}
-
 void Activate(int w) { QMActivateWindow(-10, w); }
 
 // The start-up choice (alert 128): its buttons in item order, answered by the
 // responder. OK, or ABORT for the choice to quit at once.
 int StartUpChoice() {
   constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kInteraction = 8, kGlossary = 9,
-                kQuit = 12, kNewAlphabet = 14;
-  const plat::WindowResource* alert = plat::GetAlertResource(kStartUpChoiceAlert);
-  if (alert == nullptr) return OK;
-  plat::Prompt p;
-  p.kind = plat::PromptKind::Alert;
-  std::vector<int> items;
-  for (const plat::ItemResource& item : alert->items) {
-    if ((item.type & 0x7F) == plat::kButtonItem) {
-      p.buttons.push_back(item.text);
-      items.push_back(item.number);
-      if (item.number == alert->defaultItem) p.defaultItem = static_cast<int>(items.size());
-      if (item.number == alert->cancelItem) p.cancelItem = static_cast<int>(items.size());
-    } else if (p.text.empty() && (item.type & 0x7F) == plat::statText) {
-      p.text = item.text;
-    }
-  }
-  ++AlertOn;
-  const plat::Reply reply = plat::Ask(p);
-  --AlertOn;
+                kQuit = 12, kNewAlphabet = 14, kLicence = 24;
+  const int chosen = app::AskResourceAlert(kStartUpChoiceAlert);
   HideWindowOf(wInfo);
-  if (reply.cancelled || reply.item < 1 || reply.item > static_cast<int>(items.size())) return OK;
-  switch (items[static_cast<std::size_t>(reply.item - 1)]) {
+  if (chosen == 0) return OK;
+  switch (chosen) {
     case kLoadProject:
       // Loading a project joins with the project commands; the Grammar window waits for one.
       LastEditWindow = wGrammar;
@@ -266,9 +243,12 @@ int StartUpChoice() {
       LastEditWindow = wAlphabet;
       Activate(wAlphabet);
       break;
+    case kLicence:
+      DisplayFile(wNotice, "License.txt");
+      break;
     default:
-      // The prototypes, the time base, the questions, the Csound instruments and the
-      // licence come with their windows' commands.
+      // The prototypes, the time base, the questions and the Csound instruments come
+      // with their windows' commands.
       break;
   }
   return OK;
@@ -358,6 +338,7 @@ int Inits() {
   }
   if (SetUpMenus() != OK) return ABORT;
   InitColors();
+  InitPictureSlots();
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
@@ -509,6 +490,7 @@ int Shutdown() {
   CloseFileAndUpdateVolume(&TraceRefnum);
   CloseFileAndUpdateVolume(&TempRefnum);
   MyDisposeHandle(&p_Oldvalue);
+  FreePictures();
   ClearLockedSpace();
   return OK;
 }
@@ -516,6 +498,7 @@ int Shutdown() {
 std::vector<int> ChangedDocuments() {
   std::vector<int> changed;
   for (int w = 0; w < WMAX; ++w)
-    if (NeedSave[w] && Dirty[w] && FileName[w][0] != '\0' && FindGoodIndex(w) == w) changed.push_back(w);
+    if (NeedSave[w] && w != wTrace && Dirty[w] && FileName[w][0] != '\0' && FindGoodIndex(w) == w)
+      changed.push_back(w);
   return changed;
 }

@@ -4,6 +4,7 @@
 
 #include "app/diagrams.h"
 #include "app/help.h"
+#include "app/prototype_drawing.h"
 #include "core/clicked_word.h"
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
@@ -13,6 +14,7 @@
 #include "core/input_transposition.h"
 #include "core/keyboard_tokens.h"
 #include "core/messages.h"
+#include "core/picture_slots.h"
 #include "core/random.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
@@ -29,6 +31,7 @@
 #include "scripts/recording.h"
 #include "scripts/script_line.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/prototype_store.h"
 #include "timing/time_accuracy_settings.h"
 
 namespace {
@@ -89,7 +92,8 @@ int QMActivateWindow(int mode, int w) {
     }
     // A failed compilation of the interaction keeps its window in front.
     if (old == wInteraction && !CompiledIn && CompileInteraction() != OK) return OK;
-    if (old == wGlossary && mode == -10) UpdateGlossary();
+    // A compilation that shows its report in the Trace window must not start another.
+    if (old == wGlossary && mode == -10 && !CompileOn) UpdateGlossary();
     if (w != wInfo && Window[wInfo] != nullptr) plat::HideWindow(Window[wInfo]);
     RefreshDialogs(w, old);
     if (w == wGraphicSettings) {
@@ -119,6 +123,7 @@ int QMActivateWindow(int mode, int w) {
   ShowScrollBars(w, true);
   Nw = w;
   MaintainMenus();
+  if ((mode == -10 || mode == -6) && w == wPrototypes) DrawPrototype(iProto, wPrototypes, PictFrame);
   return OK;
 }
 

@@ -54,6 +54,12 @@ int InitColors() {
   return ResetPianoRollColors();
 }
 
+int CopyColor(const plat::RGBColor& rgb, int i) {
+  if (i < 0 || i >= kColors) return NO;
+  Color[i] = rgb;
+  return OK;
+}
+
 int32_t TextColor(const plat::RGBColor& c) {
   return (static_cast<int32_t>(c.red >> 8) << 16) | (static_cast<int32_t>(c.green >> 8) << 8) |
          static_cast<int32_t>(c.blue >> 8);

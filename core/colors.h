@@ -28,11 +28,16 @@ enum ColorEntry : int {
   kFlagColor = 4,
   kControlColor = 5,
   kTagColor = 6,
+  kObjectColor = 7,
+  kStreakColor = 8,
+  kPivotColor = 9,
   kNoteColor = 10,
 };
 
 int InitColors();   // the named colours, Color and PianoColor to their defaults, NewColors 0; OK
 int ResetPianoRollColors();   // PianoColor to its defaults; OK
+// Color[i] = rgb for an entry 0..10 (OK); NO for any other index, nothing changed.
+int CopyColor(const plat::RGBColor& rgb, int i);
 
 // The 0xRRGGBB value of a colour, as Reformat takes it.
 int32_t TextColor(const plat::RGBColor& c);

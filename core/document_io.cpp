@@ -21,8 +21,51 @@ constexpr int32_t kReadBlock = 32000;
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
+// The form the text written to one file takes (FormWriting).
+struct Writing {
+  int16_t refnum = -1;
+  DocumentForm form;
+  bool markPending = false;   // the UTF-8 mark is still to be written
+};
+
+Writing& CurrentWriting() {
+  static Writing writing;
+  return writing;
+}
+
+// s in the form of the file being written: its line ends, its character set.
+std::string InForm(const char* s, int32_t n, Writing* writing) {
+  const char* eol = writing->form.eol == 1 ? "\r\n" : writing->form.eol == 2 ? "\n" : "\r";
+  const bool dos = writing->form.charset == DocumentCharset::Dos;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(n) / 8);
+  for (int32_t i = 0; i < n; ++i) {
+    char c = s[i];
+    if (c == '\r') {
+      text += eol;
+      continue;
+    }
+    if (dos) MacToDOS(&c);
+    text += c;
+  }
+  if (writing->form.charset == DocumentCharset::Utf8 || writing->form.charset == DocumentCharset::Utf8WithMark)
+    text = macroman::ToUtf8(text);
+  if (writing->markPending) {
+    text.insert(0, "\xEF\xBB\xBF");
+    writing->markPending = false;
+  }
+  return text;
+}
+
 int RawWrite(const char* s, int32_t n, int16_t refnum, int caseNumber) {
   if (n <= 0) return OK;
+  Writing& writing = CurrentWriting();
+  std::string converted;
+  if (refnum != -1 && writing.refnum == refnum) {
+    converted = InForm(s, n, &writing);
+    s = converted.data();
+    n = static_cast<int32_t>(converted.size());
+  }
   int32_t count = n;
   const int err = plat::FSWrite(refnum, &count, s);
   if (err != 0) {
@@ -82,18 +125,43 @@ bool HasDOSLineEnds(const std::string& s) {
 
 bool HasUtf8Mark(const std::string& s) { return s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0; }
 
+// The line end of a text: its first one, or none.
+int LineEndOf(const std::string& raw, int none) {
+  const std::size_t end = raw.find_first_of("\r\n");
+  if (end == std::string::npos) return none;
+  if (raw[end] == '\n') return 2;
+  return end + 1 < raw.size() && raw[end + 1] == '\n' ? 1 : 0;
+}
+
+bool IsAscii(const std::string& s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // The bytes of a document file as Mac Roman text with CR line ends. *p_html: the
 // file was read as HTML (for the Scrap window only when the user agreed). *p_lost:
 // the characters that the text can't hold (UTF-8 characters and HTML references),
-// marked in it.
-std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_lost) {
+// marked in it. *p_form: the form of the file, which saving it keeps (the system's
+// own for HTML).
+std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_lost, DocumentForm* p_form) {
   bool utf8 = false;
-  if (HasUtf8Mark(raw)) {
+  const bool marked = HasUtf8Mark(raw);
+  if (marked) {
     raw.erase(0, 3);
     utf8 = true;
   } else {
     utf8 = macroman::LooksLikeUtf8(raw);
   }
+  // Plain ASCII tells no character set: with LF line ends, as on this host, it is UTF-8.
+  const int eol = LineEndOf(raw, utf8 ? 2 : 0);
+  DocumentForm form;
+  form.eol = eol;
+  form.charset = marked ? DocumentCharset::Utf8WithMark
+                 : utf8 ? DocumentCharset::Utf8
+                 : HasDOSLineEnds(raw) ? DocumentCharset::Dos
+                 : eol == 2 && IsAscii(raw) ? DocumentCharset::Utf8
+                                             : DocumentCharset::MacRoman;
   if (utf8) {
     raw = macroman::FromUtf8(raw, p_lost);
   }
@@ -102,7 +170,9 @@ std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_
       (w != wScrap || Answer("Interpret HTML", 'Y') == YES)) {
     *p_html = 1;
     raw.erase(0, raw.find('<'));   // the blank space before the page is not its text
+    form = DocumentForm{};         // a page is written as the system writes pages
   }
+  *p_form = form;
   // The DOS character set is that of a plain text whose first line ends with CR LF:
   // HTML and UTF-8 have their own. A lone LF is a line end in any text.
   if (!utf8 && !*p_html && HasDOSLineEnds(raw))
@@ -265,17 +335,33 @@ int ReadFile(int w, int16_t refnum) {
   MyDisposeHandle(&block);
   int html = 0;
   std::u32string lost;
-  const std::string text = DocumentText(w, std::move(raw), &html, &lost);
+  DocumentForm form;
+  const std::string text = DocumentText(w, std::move(raw), &html, &lost, &form);
   NoteReplacedCharacters(w, GetTextHandleLength(th), lost);
-  TextInsert(text.data(), static_cast<int32_t>(text.size()), th);
+  // A document larger than a window's text can hold is not read (the text layer says so).
+  bool held = false;
+  if (text.size() > static_cast<std::size_t>(kTextCapacity)) TextHasRoom(th, static_cast<int64_t>(text.size()));
+  else held = TextInsert(text.data(), static_cast<int32_t>(text.size()), th) == 1;
   SetSelect(0, 0, th);
   SetVScroll(w);
   AdjustTextInWindow(w);
   --LoadOn;
+  if (!held) return NO;
   if (err != plat::eofErr) {
     TellError(79, err);
     return NO;
   }
   IsHTML[w] = html;
+  ReadForm[w] = form;
   return OK;
+}
+
+FormWriting::FormWriting(int16_t refnum, const DocumentForm& form) {
+  if (form.Own() || refnum == -1) return;
+  CurrentWriting() = Writing{refnum, form, form.charset == DocumentCharset::Utf8WithMark};
+  active_ = true;
+}
+
+FormWriting::~FormWriting() {
+  if (active_) CurrentWriting() = Writing{};
 }

@@ -11,11 +11,27 @@
 // Notice get no header lines.
 //
 // Reading takes CR, LF and CR LF line ends, UTF-8 text, the DOS character set of a
-// file with CR LF line ends, and HTML when the file begins as an HTML page.
+// file with CR LF line ends, and HTML when the file begins as an HTML page; a
+// document saved again keeps the line ends and character set it was read with.
 
 #include <cstdint>
 
+#include "core/window_table.h"
 #include "platform/files.h"
+
+// While it lives, the text written to refnum (by the functions below) takes form:
+// CR becomes form's line end, Mac Roman its character set, and a UTF-8 text with a
+// mark begins with it. Nothing changes for the system's own form.
+class FormWriting {
+ public:
+  FormWriting(int16_t refnum, const DocumentForm& form);
+  ~FormWriting();
+  FormWriting(const FormWriting&) = delete;
+  FormWriting& operator=(const FormWriting&) = delete;
+
+ private:
+  bool active_ = false;
+};
 
 int NoReturnWriteToFile(const char* s, int16_t refnum);            // 1; 0 for -1; ABORT on a write error
 // s (as a one-line HTML fragment when html is set), then the line end: eol 0 CR,
@@ -28,7 +44,7 @@ int WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec);   // 1; 0 for 
 int WriteFile(int htmlmode, int eol, int16_t refnum, int w, int32_t length);
 int WriteEnd(int w, int16_t refnum);                                 // 1; 0 for -1
 // Appends the open file to w's text (insertion point at the start afterwards) and
-// sets IsHTML[w] from what it read. 1; 0 for a window without text or after a read
+// sets IsHTML[w] and ReadForm[w] from what it read. 1; 0 for a window without text or after a read
 // error (what was read stays); ABORT when memory fails.
 int ReadFile(int w, int16_t refnum);
 

@@ -21,16 +21,11 @@ void AlertWithName(const char* format, const char* name) {
   Alert1(line);
 }
 
-// A save that failed, told with the file's place and the reason.
-void TellSaveFailure(const plat::FSSpec& spec, const char* name, int32_t err) {
-  std::string path = plat::SpecPath(spec);
-  if (path.empty()) path = macroman::ToUtf8(name ? name : "");
-  TellFileFailure("Can't save", path, err);
-}
-
-// Writes w's whole document: header, text and end, the file cut after them and
-// flushed. OK, or the failing step's result.
+// Writes w's whole document: header, text and end, in the form it was read in, the
+// file cut after them and flushed. OK, or the failing step's result.
 int WriteDocument(int w, int16_t refnum, const plat::FSSpec& spec) {
+  // A document keeps the form it was read in; a page is written as the system writes pages.
+  const FormWriting form(refnum, IsHTML[w] ? DocumentForm{} : ReadForm[w]);
   int r = WriteHeader(w, refnum, spec);
   if (r == OK) r = WriteFile(1, 0, refnum, w, GetTextLength(w));
   if (r == OK) r = WriteEnd(w, refnum);

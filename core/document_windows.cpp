@@ -260,6 +260,7 @@ void ClearText(int flag, int w) {
   th->Delete();
   SelectBehind(0, 0, th);
   WindowFullAlertLevel[w] = 0;
+  ReadForm[w] = DocumentForm{};   // what is typed next has no form of its own yet
   if (flag) {
     const DefaultContent d = DefaultOf(w);
     TextInsert(d.text.data(), static_cast<int32_t>(d.text.size()), th);
@@ -341,6 +342,7 @@ int ForgetFileName(int w) {
   SetName(w, 1, 1);
   Weird[w] = IsText[w] = IsHTML[w] = Created[w] = 0;
   IsHTML[wCsoundTables] = 1;
+  ReadForm[w] = DocumentForm{};
   return 1;
 }
 

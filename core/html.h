@@ -42,6 +42,7 @@ int MacToHTML(int mode, CStringHandle* p_text, int wrap);
 int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml, std::u32string* p_lost = nullptr);
 
 int DOStoMac(char* p_c);             // one character of the DOS set to Mac Roman (LF to CR); 1
+int MacToDOS(char* p_c);             // the other way, line ends left alone; 1
 int GoodHTMLchar(char c);            // may stand unescaped in HTML
 int NeedsHTMLConversion(CStringHandle text);   // 1 when it holds a character (not CR) that isn't good
 

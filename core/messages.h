@@ -9,6 +9,10 @@
 
 #include "core/strings.h"
 
+namespace plat {
+struct FSSpec;
+}
+
 inline constexpr int kMessageSize = 200;    // the shared message buffer
 inline constexpr int kLineBuffSize = 207;
 inline constexpr int kMessageHistory = 70;  // entries of the message history
@@ -51,6 +55,11 @@ const char* TellErrorText(int32_t code);               // the text of a known co
 void TellFailure(const char* text);                    // Mac Roman
 // The failure of an operation on a file: what, the file's path (UTF-8), the host's reason for err.
 void TellFileFailure(const char* what, const std::string& utf8Path, int32_t err);
+// A save into the file that spec names (else the file called name) that failed with err.
+void TellSaveFailure(const plat::FSSpec& spec, const char* name, int32_t err);
+// The report printed into the Trace window from offset `from` on (its lines), or
+// `otherwise` when there is none, as the failure of the running command.
+void TellTraceFailure(int32_t from, const char* otherwise);
 std::vector<std::string> TakeFailures();               // oldest first (Mac Roman); the list is emptied
 
 // Busy cursors.

@@ -217,7 +217,11 @@ int SaveMidiDriverStartup() {
   if (AnswerSave("Save the current Midi driver settings as your startup settings", 'Y') != YES) return 0;
   plat::FSSpec spec;
   const int err = GetMidiDriverStartupSpec(&spec, 1);
-  if (err != 0 && err != plat::fnfErr) return 0;
+  if (err != 0 && err != plat::fnfErr) {
+    // The preferences folder could not be found or made there.
+    TellFileFailure("Can't save", plat::QuelmorPreferencesPath() + "/" + kStartupDriverSettings, err);
+    return 0;
+  }
   int16_t refnum = -1;
   const int opened = OpenForSave(&spec, &refnum);
   if (opened != 0) {

@@ -18,7 +18,8 @@ bool IsPrototypePage(int w) { return (w >= wPrototypes && w <= wPrototypes6) || 
 }  // namespace
 
 int SaveCheck(int w) {
-  if (!IsWindowIndex(w)) return 1;
+  // The Trace window is the program's report, no document of the user's.
+  if (!IsWindowIndex(w) || w == wTrace) return 1;
   int d = w;
   if (w == wGrammar || w == wData) {
     if (!Dirty[w] || Unattended()) return 1;

@@ -78,12 +78,14 @@ int OpenInPlace(int startup, FileNameBuffer& name, plat::FSSpec* spec, int16_t* 
   plat::FSSpec target = *spec;
   bool folder = false;
   int err = plat::ResolveAliasFile(&target, &folder);
+  std::string tried;   // where the start-up document was to be made, when not at spec
   if (err == plat::fnfErr && startup) {
     plat::FSSpec prefs;
     int32_t dir = 0;
     err = FindQMPrefsFolder(&prefs);
     if (err == 0) err = GetFolderID(&prefs, &dir);
     if (err == 0) err = plat::FSMakeFSSpec(prefs.vRefNum, dir, kStartupSettings, spec);
+    else tried = plat::QuelmorPreferencesPath() + "/" + kStartupSettings;
   }
   if (err == plat::fnfErr) {
     // A start-up document not there yet is made in the folder found above, with the same safe save.
@@ -100,7 +102,7 @@ int OpenInPlace(int startup, FileNameBuffer& name, plat::FSSpec* spec, int16_t* 
   }
   if (startup) Alert1("Could not open startup settings file -se.startup.");
   else AlertAndFail("Error opening ‘%s’"_mr, name);
-  TellFileFailure("Can't save", plat::SpecPath(*spec), err);
+  TellFileFailure("Can't save", tried.empty() ? plat::SpecPath(*spec) : tried, err);
   return 0;
 }
 

@@ -37,6 +37,7 @@ constexpr int32_t kMaxBufferSize = 200002;   // 100,000 symbols
 constexpr int kMaxFontSize = 127;
 constexpr int kMaxColorComponent = 65535;
 constexpr int kMaxCoordinate = 32767;
+constexpr uint32_t kMaxClockTerm = 2147483647;
 
 // The switches a document has at the place of switch index i of this system: the
 // Csound trace box came last, so a document of fewer than 28 switches lacks it.
@@ -81,9 +82,12 @@ class LineReader {
   }
   // ReadLong: an empty or comment line fails; a line without a number keeps the value.
   bool Long(int32_t* v) { return ReadLong(refnum_, v, p_pos_) == 1; }
-  bool Unsigned(double* v) {
-    uint32_t u = static_cast<uint32_t>(*v >= 0. && *v <= 4294967295. ? *v : 0.);
-    if (ReadUnsignedLong(refnum_, &u, p_pos_) != 1) return false;
+  // A term of the metronome: the time base reduces its ratios to terms of at most
+  // 2147483647, so a larger one could only be held as something else (as nothing, at
+  // worst): it is refused.
+  bool ClockTerm(double* v) {
+    uint32_t u = static_cast<uint32_t>(*v >= 0. && *v <= kMaxClockTerm ? *v : 0.);
+    if (ReadUnsignedLong(refnum_, &u, p_pos_) != 1 || u > kMaxClockTerm) return false;
     *v = static_cast<double>(u);
     return true;
   }
@@ -303,8 +307,8 @@ SettingsRead ReadSettingsLines(int16_t refnum, int32_t* p_pos, const char* name,
   if (!in.Integer(&f->port) || !in.Text(&text)) return SettingsRead::Failed;
   // A clock unit or a metronome of nothing would divide by zero.
   if (!in.Long(&f->quantization) || !in.RangedLong(&f->timeRes, 1, INT32_MAX) || !in.Integer(&f->setUpTime) ||
-      !in.Integer(&f->quantizeOK) || !in.Integer(&f->natureOfTime) || !in.Unsigned(&f->pclock) ||
-      !in.Unsigned(&f->qclock) || (f->pclock > 0. && f->qclock <= 0.))
+      !in.Integer(&f->quantizeOK) || !in.Integer(&f->natureOfTime) || !in.ClockTerm(&f->pclock) ||
+      !in.ClockTerm(&f->qclock) || (f->pclock > 0. && f->qclock <= 0.))
     return SettingsRead::Failed;
   if (f->quantization < 0 || f->setUpTime < 0) return SettingsRead::Failed;
 

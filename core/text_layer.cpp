@@ -1,5 +1,6 @@
 #include "core/text_layer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/clipboard.h"
+#include "platform/macroman.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ void MarkChanged(int w) {
 int PrintText(int w, const char* s, int32_t n, bool activate) {
   if (w < 0 || w >= WMAX) return 1;   // an index above the table is ignored
   if (!Editable[w] || TEH[w] == nullptr) return 0;
+  if (!TextHasRoom(TEH[w], n)) return 0;
   if (activate) QMActivateWindow(-5, w);
   TEH[w]->Insert(s, n);
   if (LockedWindow[w]) TEH[w]->Deactivate();
@@ -44,6 +47,28 @@ int PrintText(int w, const char* s, int32_t n, bool activate) {
 }
 
 }  // namespace
+
+bool TextHasRoom(TextHandle th, int64_t n) {
+  if (th == nullptr) return true;
+  int w = 0;
+  while (w < WMAX && TEH[w] != th) ++w;
+  // The window's full alert is given once, until its text has room again or is cleared.
+  char dummy = 0;
+  char& told = w < WMAX ? WindowFullAlertLevel[w] : dummy;
+  if (static_cast<int64_t>(th->Length()) - (th->SelEnd() - th->SelStart()) + n <= kTextCapacity) {
+    told = 0;
+    return true;
+  }
+  if (told) return false;
+  told = 1;
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line,
+                "The ‘%s’ window can hold at most %lld characters of text: what would go beyond it was left out"_mr,
+                w < WMAX ? WindowName[w] : "", static_cast<long long>(kTextCapacity));
+  Alert1(line);
+  TellFailure(line);
+  return false;
+}
 
 int32_t GetTextLength(int w) {
   TextHandle th = EditableText(w, "GetTextLength()");
@@ -109,12 +134,16 @@ int TextClick(int w, const plat::Event& e) {
 }
 
 int TextInsert(const char* s, int32_t length, TextHandle th) {
-  if (th && s && length > 0) th->Insert(s, length);
+  if (!th || !s || length <= 0) return 1;
+  if (!TextHasRoom(th, length)) return 0;
+  th->Insert(s, length);
   return 1;
 }
 
 int TextInsertStyled(const char* s, int32_t length, const std::vector<plat::StyleRun>& runs, TextHandle th) {
-  if (th && s && length > 0) th->InsertStyled(s, length, runs);
+  if (!th || !s || length <= 0) return 1;
+  if (!TextHasRoom(th, length)) return 0;
+  th->InsertStyled(s, length, runs);
   return 1;
 }
 

@@ -25,7 +25,14 @@ int TextPaste(int w);
 int TextUpdate(int w);
 int TextClick(int w, const plat::Event& e);
 
-// By engine instance.
+// A window's text holds at most kTextCapacity characters (16 MiB). An insertion that
+// would pass it inserts nothing, and TextHasRoom says why (an alert, once until the
+// text has room again or its window is cleared: WindowFullAlertLevel) and fails the
+// running command.
+inline constexpr int64_t kTextCapacity = 16 * 1024 * 1024;
+bool TextHasRoom(TextHandle th, int64_t n);   // th can take n more characters at its selection
+
+// By engine instance. TextInsert and TextInsertStyled: 1, 0 when there was no room.
 int TextInsert(const char* s, int32_t length, TextHandle th);
 // TextInsert of a text whose parts take the styles of runs (starts from the text's
 // start, the first at 0): one edit and one undo record for a long output. 1.
@@ -54,7 +61,7 @@ int SetTextDestRect(const plat::Rect& r, TextHandle th);
 int16_t LineHeight(int w);
 int32_t LineStartPos(int line, int firstVisible, int w);
 
-// Print family.
+// Print family (0 also when the text has no room for s).
 int Print(int w, const char* s);
 int PrintBehind(int w, const char* s);
 int PrintHandle(int w, CStringHandle h);

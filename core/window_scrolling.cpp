@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/picture_slots.h"
 #include "core/return_code.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -71,10 +72,10 @@ int SetMaxControlValues(int w, const plat::Rect& extents) {
   return OK;
 }
 
-// The diagrams and pictures of the window move with their extents; their records
-// belong to the graphics, which offset them by the same amounts.
+// The pictures and the diagram of the window move with its extent.
 int OffsetGraphs(int w, int dh, int dv) {
   if (!IsWindowIndex(w)) return 0;
+  OffsetPictures(w, dh, dv);
   if (!EmptyExtent(Vmin[w], Vmax[w])) {
     Vmin[w] += dv;
     Vmax[w] += dv;

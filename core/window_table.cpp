@@ -88,6 +88,7 @@ char FileName[WMAX][kFileNameSize];
 int Dirty[WMAX];
 int Created[WMAX];
 int IsHTML[WMAX];
+DocumentForm ReadForm[WMAX];
 int IsText[WMAX];
 int Weird[WMAX];
 int16_t TheVRefNum[WMAX];
@@ -134,6 +135,7 @@ void InitWindowTableState() {
     TEH[w] = nullptr;
     FileName[w][0] = '\0';
     Dirty[w] = Created[w] = IsHTML[w] = IsText[w] = Weird[w] = 0;
+    ReadForm[w] = DocumentForm{};
     WindowTextSize[w] = 10;
     CurrentColor[w] = plat::RGBColor{};
     ChangedCoordinates[w] = 0;

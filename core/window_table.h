@@ -52,6 +52,17 @@ extern int Created[WMAX];                         // the document has a file
 extern int IsHTML[WMAX];                          // stored as HTML
 extern int IsText[WMAX];                          // stored as a plain text file
 extern int Weird[WMAX];                           // format not settled
+// The form in which a window's document was read, which saving it keeps: its line
+// end (the eol code of WriteToFile: 0 CR, 1 CR LF, 2 LF) and its character set. A
+// document made new, or read as the system writes documents (or as HTML), has the
+// system's own form: Mac Roman with CR.
+enum class DocumentCharset : int8_t { MacRoman, Utf8, Utf8WithMark, Dos };
+struct DocumentForm {
+  int eol = 0;
+  DocumentCharset charset = DocumentCharset::MacRoman;
+  bool Own() const { return eol == 0 && charset == DocumentCharset::MacRoman; }
+};
+extern DocumentForm ReadForm[WMAX];
 extern int16_t TheVRefNum[WMAX];                  // the folder of the window's documents
 extern int32_t WindowParID[WMAX];
 extern int WindowTextSize[WMAX];                  // 10 unless the settings say otherwise

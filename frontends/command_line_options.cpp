@@ -40,8 +40,25 @@ bool TakeDump(const std::string& a, CommandLineOptions* o) {
   return true;
 }
 
+bool TakeRender(const std::string& a, CommandLineOptions* o) {
+  const std::size_t eq = a.find('=');
+  const int w = eq == std::string::npos ? -1 : WindowNamed(a.substr(0, eq));
+  if (w < 0 || !GrafWindow[w] || eq + 1 >= a.size()) {
+    std::cerr << "quelmor: --render needs a graphic window and a file: 'Graphic=FILE.png', not '" << a << "'\n";
+    return false;
+  }
+  o->renders.push_back({w, a.substr(eq + 1)});
+  return true;
+}
+
 bool TakeVersion(const std::string&, CommandLineOptions* o) {
   o->printVersion = true;
+  return true;
+}
+
+bool TakeHelpEntry(const std::string& a, CommandLineOptions* o) {
+  o->printHelpEntry = true;
+  o->helpEntry = a;
   return true;
 }
 
@@ -63,8 +80,10 @@ const OptionSpec kOptions[] = {
     {"--click", "W/ITEM", TakeClick, "click the item titled ITEM of the dialog window named W"},
     {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},
     {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI and write each message sent to FILE"},
+    {"--render", "W=FILE", TakeRender, "write the picture of the graphic window W (e.g. Graphic) to FILE as PNG"},
     {"--version", nullptr, TakeVersion, "print the version and exit"},
     {"--help", "[TOPIC]", TakeHelp, "this text; TOPIC menus, windows or dialogs: their names"},
+    {"--help-topic", "TEXT", TakeHelpEntry, "print the help entry of a menu item, button or word"},
     {"-h", nullptr, TakeHelp, nullptr},
 };
 
@@ -107,7 +126,7 @@ bool Parse(int argc, char** argv, CommandLineOptions* options) {
       }
       const std::string argument = spec->argument != nullptr ? argv[++i] : "";
       if (!spec->take(argument, options)) return false;
-      if (options->printVersion || options->printHelp) return true;
+      if (options->printVersion || options->printHelp || options->printHelpEntry) return true;
       continue;
     }
     // Document names begin with their kind's prefix ("-gr.blues"), so only "--" begins

@@ -20,10 +20,18 @@ struct CommandLineOptions {
   bool printVersion = false;                   // --version: print the version and stop
   bool printHelp = false;                      // --help: print the usage and stop
   std::string helpTopic;                       // --help TOPIC: "menus", "windows" or "dialogs"
+  bool printHelpEntry = false;                 // --help-topic TEXT: print the help file's entry and stop
+  std::string helpEntry;                       // its TEXT: a menu item, a button's title or a word
   std::vector<std::string> answers;            // --answer, in the order given
   std::vector<CommandLineCommand> commands;    // --menu and --click, in the order given
   std::vector<int> dumps;                      // --dump: the text windows to print at the end
   std::string midiLog;                         // --midi-log FILE; empty: no log
+  // --render WINDOW=FILE: the graphic windows whose pictures are written as PNG at the end.
+  struct Render {
+    int window;
+    std::string path;
+  };
+  std::vector<Render> renders;
   std::vector<std::string> documents;          // the documents to open, in the order given
 };
 

@@ -3,7 +3,8 @@
 // The documents open as they do when the application is launched with them; then
 // the commands given by --menu and --click run in the order given, each as the menu
 // choice of its item text or as a click on a dialog's button; the windows named by
-// --dump are printed at the end, as UTF-8 with LF line ends.
+// --dump are printed at the end, as UTF-8 with LF line ends, and the pictures of the
+// windows named by --render are written as PNG files.
 
 #include <algorithm>
 #include <cerrno>
@@ -29,10 +30,12 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "frontends/command_line_options.h"
+#include "frontends/help_entry.h"
 #include "frontends/help_topics.h"
 #include "frontends/midi_log.h"
 #include "frontends/option_names.h"
 #include "frontends/progress_line.h"
+#include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -210,12 +213,9 @@ class BatchRun {
   // them: false (told) when it can't be, with the status of the run.
   bool OpenMidiLog() {
     if (options_.midiLog.empty()) return true;
-    std::vector<std::string> documents = options_.documents;
-    for (int w = 0; w < WMAX; ++w)
-      if (FileName[w][0] != '\0') documents.push_back(DocumentPath(w));
     bool isDocument = false;
     std::string error;
-    if (OpenMidiLogFile(options_.midiLog, documents, &isDocument, &error)) return true;
+    if (OpenMidiLogFile(options_.midiLog, Documents(), &isDocument, &error)) return true;
     std::cerr << "quelmor: " << error << "\n";
     if (isDocument) misused_ = true;
     status_ = 1;
@@ -320,6 +320,20 @@ class BatchRun {
     }
   }
 
+  // The pictures of the windows as the commands left them (not after a wrong answer).
+  // A picture that can't be written fails the run.
+  void WriteRenders() {
+    if (Misused()) return;
+    for (const CommandLineOptions::Render& r : options_.renders) {
+      bool isDocument = false;
+      std::string error;
+      if (RenderWindow(r.window, r.path, Documents(), &isDocument, &error)) continue;
+      std::cerr << "quelmor: " << error << "\n";
+      if (isDocument) misused_ = true;
+      status_ = 1;
+    }
+  }
+
   // The run ends as a session does: the quit event ends the event loop, then the
   // shut-down steps; what was left unsaved is told. A misused run runs nothing more.
   void EndSession() {
@@ -347,6 +361,8 @@ class BatchRun {
       if (status == 0) status = 1;
     }
     Shutdown();
+    // The output files close at the end: a score or MIDI file that could not be completed fails the run.
+    if (TellFailures("") && status == 0) status = 1;
     plat::SetResponder(nullptr);
     if (!responder_.Mistake().empty()) std::cerr << "quelmor: " << responder_.Mistake() << "\n";
     return Misused() ? 2 : status;
@@ -358,6 +374,14 @@ class BatchRun {
   // The run was misused (an answer that fitted no prompt, a name that the options
   // gave wrong): nothing more runs, and the status is 2.
   bool Misused() const { return misused_ || !responder_.Mistake().empty(); }
+
+  // The run's documents, as host paths: those it was given and those its windows hold.
+  std::vector<std::string> Documents() const {
+    std::vector<std::string> documents = options_.documents;
+    for (int w = 0; w < WMAX; ++w)
+      if (FileName[w][0] != '\0') documents.push_back(DocumentPath(w));
+    return documents;
+  }
 
   // Runs one command: false when the commands after it must not run.
   bool RunCommand(const Command& c) {
@@ -440,12 +464,19 @@ int main(int argc, char** argv) {
     PrintHelpTopic(options.helpTopic, std::cout);
     return run.Finish(0);
   }
+  if (options.printHelpEntry) {
+    std::string entry;
+    const int status = HelpEntry(options.helpEntry, &entry, std::cerr);
+    if (!entry.empty()) std::cout << Printable(entry) << std::flush;
+    return run.Finish(status);
+  }
   run.StartMidiLog();
   if (!run.FindCommands()) return run.Finish(2);
   run.OpenDocuments();
   if (!run.OpenMidiLog()) return run.Finish(run.Status());
   run.RunCommands();
   run.PrintDumps();
+  run.WriteRenders();
   run.EndSession();
   run.TellUnusedAnswers();
   return run.Finish(run.Status());

@@ -1,12 +1,11 @@
 #include "frontends/midi_log.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
 
+#include "frontends/same_file.h"
 #include "midi/midi_driver.h"
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
@@ -35,13 +34,6 @@ void WriteLine(const plat::vmidi::SentMessage& m) {
   line += '\n';
   if (gLog != nullptr) *gLog << line;
   else gKept += line;
-}
-
-// The same file, also under another path: its device and inode.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 }  // namespace

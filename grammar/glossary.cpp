@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/characters.h"
@@ -130,11 +131,27 @@ TokenArray EncodeSide(const char* from, const char* to, int kind, int* p_status)
   return Encode(1, 0, 0, &start, &last, nullptr, nullptr, nullptr, kind, nullptr, 0, p_status);
 }
 
+// The user hears of the glossary's definitions that no item can use, by name.
+void TellNoteNames(const std::vector<std::string>& notes) {
+  std::string list;
+  for (const std::string& n : notes) list += (list.empty() ? "" : " ") + n;
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line,
+                "These glossary variables are note names, which items read as notes, so their definitions are "
+                "never used: %s"_mr,
+                list.c_str());
+  // A list too long for the alert ends with an ellipsis; the Trace window has every name.
+  if (std::strlen(line) + 1 >= sizeof line) std::strcpy(line + sizeof line - 4, "…"_mr);
+  Alert1(line);
+}
+
 // What the reading of one line says.
 enum class LineOutcome { kRule, kIgnored, kError, kStop };
 
-// Reads one definition line into rule irul of the glossary grammar.
-LineOutcome ReadDefinition(const std::string& text, const std::string& keyword, int32_t irul) {
+// Reads one definition line into rule irul of the glossary grammar. A name that
+// reads as a note is no variable: it is told, added to *p_notes, and not defined.
+LineOutcome ReadDefinition(const std::string& text, const std::string& keyword, int32_t irul,
+                           std::vector<std::string>* p_notes) {
   const char* s = text.c_str();
   bool arrowForm = false;
   if (!keyword.empty() && text.compare(0, keyword.size(), keyword) == 0) {
@@ -185,6 +202,16 @@ LineOutcome ReadDefinition(const std::string& text, const std::string& keyword, 
     return LineOutcome::kStop;
   }
   if (left == nullptr) return failed();
+  // Note names come before variables wherever an item is read: a definition of one
+  // would rewrite that note in some items only (those that hold variables too).
+  if (HandleCount(left) >= 2 && (*left)[0] == T25) {
+    MyDisposeHandle(&left);
+    Tell("‘%s’ is the name of a note, which items read as that note: the glossary's definition of it is never "
+         "used\r"_mr,
+         name.c_str());
+    p_notes->push_back(name);
+    return LineOutcome::kIgnored;
+  }
   RuleRec& rule = (*(*GlossGram.p_subgram)[1].p_rule)[irul];
   rule.p_leftarg = left;
   s = SkipBlanks(end);
@@ -295,6 +322,7 @@ int CompileGlossary() {
 
   int32_t irul = 1, pos = 0, skipped = 0;
   const int32_t end = GetTextLength(wGlossary);
+  std::vector<std::string> notes;   // the definitions of names that read as notes
   CStringHandle line = nullptr;
   bool stopped = false;
   while (!stopped && irul <= lines) {
@@ -324,7 +352,7 @@ int CompileGlossary() {
     }
     if (ran != OK) ++N_err;
 
-    switch (ReadDefinition(text, keyword, irul)) {
+    switch (ReadDefinition(text, keyword, irul, &notes)) {
       case LineOutcome::kRule: ++irul; break;
       case LineOutcome::kStop: stopped = true; break;
       case LineOutcome::kIgnored: case LineOutcome::kError: break;
@@ -334,6 +362,7 @@ int CompileGlossary() {
   MyDisposeHandle(&line);
   (*GlossGram.p_subgram)[1].number_rule = irul - 1;
   convention.Restore();
+  if (!notes.empty()) TellNoteNames(notes);
 
   if (!stopped && N_err == 0 && irul > 1) TellUndefinedVariables();
   if (stopped) return Finish(ABORT);

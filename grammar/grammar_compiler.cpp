@@ -360,8 +360,11 @@ int CompileGrammar(int mode) {
   SelectBehind(traceStart, GetTextLength(wTrace), TEH[wTrace]);
 
   if (N_err > 0 || !ruleseen) {
+    // For the glossary, a grammar without rules is a compiled one. One with errors is
+    // not: the next task compiles it again and tells them (the glossary's compilation
+    // starts no other while one runs).
     if (mode == 1) ShowSelect(1, wTrace);
-    else CompiledAl = CompiledGr = 1;
+    else if (N_err == 0) CompiledAl = CompiledGr = 1;
     Gram.truegrammar = Gram.hastemplates = Gram.hasprocedures = 0;
     if (N_err > 0) return 0;
     if (mode == 1) {

@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/run_state.h"
+#include "core/text_layer.h"
 #include "grammar/homomorphisms.h"
 #include "grammar/item_print_context.h"
 #include "grammar/master_slave.h"
@@ -22,6 +23,8 @@ bool ItemPrinter::Write(std::string_view s) {
   digitsLast_ = false;
   if (file_ != stdout) return std::fwrite(s.data(), 1, s.size(), file_) == s.size();
   if (th_ == nullptr) return false;
+  // Output beyond what the window's text can hold stops the print (told once).
+  if (!TextHasRoom(th_, static_cast<int64_t>(pending_.size() + s.size()))) return false;
   // Each part takes the typing style in force when it is written, as it would if it
   // went in at once.
   if (restyled_) {

@@ -266,7 +266,7 @@ int GetNextMIDIevent(MIDIEvent* e, int wait, int /*ignored*/) {
   for (;;) {
     if (CMRemoveEventFromQueue(e)) return OK;
     if (!wait) return 0;
-    if (plat::Button()) return ABORT;
+    if (plat::Button() || plat::NoUserToWaitFor("Waiting for MIDI input…"_mr)) return ABORT;
   }
 }
 

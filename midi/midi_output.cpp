@@ -265,7 +265,7 @@ int CheckMIDIOutPut(int channel_index) {
       if (plat::Button()) stop = true;
       WaitABit(1);
     }
-    if (plat::Button()) stop = true;
+    if (plat::Button() || plat::NoUserToWaitFor(line)) stop = true;
   }
   plat::WaitMouseUp();
   ResetMIDI(0);

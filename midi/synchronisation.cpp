@@ -40,18 +40,20 @@ int WaitForNoteOn(int channel, int key) {
   const bool note = channel > 0 && channel <= 16 && key >= 0 && key <= 127;
   const int awaited = 0x8F + channel;
   plat::WaitMouseUp();
+  std::string waiting = "Waiting for click…"_mr;
   if (note) {
     char name[kNoteTextSize];
     PrintNote(key, channel, -1, name);
-    FlashInfo(("Waiting for " + std::string(name) + " (or click)").c_str());
-  } else {
-    FlashInfo("Waiting for click…"_mr);
+    waiting = "Waiting for " + std::string(name) + " (or click)";
   }
+  FlashInfo(waiting.c_str());
   // A NoteOn is a status byte, then its key and velocity, read one byte at a time.
   int status = 0, got = 0, data1 = 0;
   while (!plat::Button()) {
     MIDIEvent e{};
     if (GetNextMIDIevent(&e, 0, 0) != OK) {
+      // The input that came did not end the wait: only the user's click can.
+      if (plat::NoUserToWaitFor(waiting)) break;
       WaitABit(kPollMs);
       continue;
     }

@@ -15,7 +15,8 @@ constexpr int kSecondsField = 2;
 int SetTimeBase() {
   if (Pclock > 0.) {
     double q = Qclock, p = Pclock;
-    if (Simplify(2147483647., Qclock, Pclock, &q, &p) == 1 && p >= 1.) {
+    // A reduction that rounded a term away would stop the clock: the terms stay then.
+    if (Simplify(2147483647., Qclock, Pclock, &q, &p) == 1 && p >= 1. && q >= 1.) {
       Qclock = q;
       Pclock = p;
     }

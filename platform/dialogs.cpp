@@ -237,6 +237,34 @@ bool DialogSelect(const Event& e, DialogPtr* dialog, int* item) {
   return true;
 }
 
+namespace {
+
+// The question that asks which of the dialog's visible active controls to press,
+// with those controls in the order of its buttons; its default is the one titled
+// "Cancel", else the first.
+Prompt ControlQuestion(DialogPtr d, std::vector<ControlHandle>* choices) {
+  Prompt p;
+  p.kind = PromptKind::Question;
+  p.text = d->title;
+  for (const auto& c : d->controls) {
+    if (!c->visible || !IsControlActive(c.get())) continue;
+    choices->push_back(c.get());
+    p.buttons.push_back(c->title);
+    if (c->title == "Cancel" && p.cancelItem == 0) p.cancelItem = static_cast<int>(choices->size());
+  }
+  p.defaultItem = p.cancelItem != 0 ? p.cancelItem : 1;
+  return p;
+}
+
+// The control the reply chose: the default one for a reply that fits none.
+ControlHandle ChosenControl(const Prompt& p, const Reply& r, const std::vector<ControlHandle>& choices) {
+  int chosen = r.cancelled && p.cancelItem != 0 ? p.cancelItem : r.item;
+  if (chosen < 1 || chosen > static_cast<int>(choices.size())) chosen = p.defaultItem;
+  return choices[static_cast<std::size_t>(chosen - 1)];
+}
+
+}  // namespace
+
 ControlHandle NextControlClick(DialogPtr d, bool* missed) {
   if (missed) *missed = false;
   if (!IsLiveWindow(d)) return nullptr;
@@ -255,21 +283,71 @@ ControlHandle NextControlClick(DialogPtr d, bool* missed) {
   }
   // Nobody clicked: whoever drives the program chooses.
   std::vector<ControlHandle> choices;
-  Prompt p;
-  p.kind = PromptKind::Question;
-  p.text = d->title;
-  for (const auto& c : d->controls) {
-    if (!c->visible || !IsControlActive(c.get())) continue;
-    choices.push_back(c.get());
-    p.buttons.push_back(c->title);
-    if (c->title == "Cancel" && p.cancelItem == 0) p.cancelItem = static_cast<int>(choices.size());
-  }
+  const Prompt p = ControlQuestion(d, &choices);
   if (choices.empty()) return nullptr;
-  p.defaultItem = p.cancelItem != 0 ? p.cancelItem : 1;
+  return ChosenControl(p, Ask(p), choices);
+}
+
+namespace {
+
+// The text of the static item at the left of item n on its row, without its colon
+// and blanks; "" when there is none.
+std::string LabelOf(DialogPtr d, int n) {
+  const DialogItem* it = DialogItemAt(d, n);
+  if (it == nullptr) return "";
+  const DialogItem* best = nullptr;
+  for (const DialogItem& other : d->items) {
+    if (&other == it || !other.visible || (other.type & ~itemDisable) != statText || other.text.empty()) continue;
+    const bool sameRow = other.rect.top < it->rect.bottom && it->rect.top < other.rect.bottom;
+    if (!sameRow || other.rect.right > it->rect.left) continue;
+    if (best == nullptr || other.rect.right > best->rect.right) best = &other;
+  }
+  if (best == nullptr) return "";
+  std::string label = best->text;
+  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+  return label;
+}
+
+int ItemOfControl(DialogPtr d, ControlHandle c) {
+  for (std::size_t i = 0; i < d->items.size(); ++i)
+    if (d->items[i].control == c) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+}  // namespace
+
+int ModalDialogItem(DialogPtr d) {
+  if (!IsLiveWindow(d)) return -1;
+  Event e;
+  if (GetNextEvent(MaskOf(mouseDown) | MaskOf(keyDown) | MaskOf(autoKey), &e)) {
+    DialogPtr hit = nullptr;
+    int item = 0;
+    if (!DialogSelect(e, &hit, &item) || hit != d) return 0;
+    return item;
+  }
+  std::vector<ControlHandle> choices;
+  Prompt p = ControlQuestion(d, &choices);
+  if (choices.empty()) return -1;
+  // Titles that two controls share are told apart by their labels.
+  const std::vector<std::string> titles = p.buttons;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    if (std::count(titles.begin(), titles.end(), titles[i]) < 2) continue;
+    const std::string label = LabelOf(d, ItemOfControl(d, choices[i]));
+    if (!label.empty()) p.buttons[i] = label + ": " + titles[i];
+  }
+  for (std::size_t n = 1; n <= d->items.size(); ++n) {
+    const DialogItem& it = d->items[n - 1];
+    if (!it.visible || (it.type & ~itemDisable) != editText) continue;
+    p.fieldItems.push_back(static_cast<int>(n));
+    p.fieldNames.push_back(LabelOf(d, static_cast<int>(n)));
+  }
   const Reply r = Ask(p);
-  int chosen = r.cancelled && p.cancelItem != 0 ? p.cancelItem : r.item;
-  if (chosen < 1 || chosen > static_cast<int>(choices.size())) chosen = p.defaultItem;
-  return choices[static_cast<std::size_t>(chosen - 1)];
+  if (r.fieldItem != 0) {
+    SetDialogItemText(d, r.fieldItem, r.text);
+    return r.fieldItem;
+  }
+  // As after DialogSelect, a check box or radio button is left for the dialog's owner to set.
+  return ItemOfControl(d, ChosenControl(p, r, choices));
 }
 
 void ClickDialogItem(DialogPtr d, int item, uint16_t modifiers) {

@@ -44,6 +44,16 @@ bool DialogSelect(const Event& e, DialogPtr* dialog, int* item);
 // *missed clear when the dialog has no control to press.
 ControlHandle NextControlClick(DialogPtr d, bool* missed);
 
+// The next action of a modal dialog: the next queued click or key, handled as
+// DialogSelect does (0 when it hit nothing of use); otherwise the responder is asked
+// a question titled by the dialog, whose buttons are its visible active controls (a
+// title that two controls share is told by the label at the control's left, "Right
+// cells: Text"; the default is the one titled "Cancel", else the first), and which
+// takes "FIELD=TEXT" for a visible edit field, named by its item number or its label:
+// the text replaces the field's. The item clicked or typed into; 0 for a click or key
+// that did nothing; -1 when the dialog has no control to press.
+int ModalDialogItem(DialogPtr d);
+
 // Injection: a click on a dialog item is a mouse-down at that item's rectangle
 // (its middle) followed by the mouse-up there.
 void ClickDialogItem(DialogPtr d, int item, uint16_t modifiers = 0);

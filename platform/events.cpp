@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/midi_endpoints.h"
+#include "platform/responder.h"
 
 namespace plat {
 namespace {
@@ -146,6 +147,15 @@ void PostHighLevel(const HighLevel& h) {
 bool Button() { return ev().buttonDown; }
 void SetButtonDown(bool down) { ev().buttonDown = down; }
 bool StillDown() { return ev().buttonDown; }
+
+bool NoUserToWaitFor(const std::string& text) {
+  if (CurrentClockMode() != ClockMode::Virtual) return false;
+  Prompt p;
+  p.kind = PromptKind::Alert;
+  p.text = text;
+  p.buttons = {"OK"};
+  return !Ask(p).cancelled;
+}
 void WaitMouseUp() {
   GetNextEvent(MaskOf(mouseUp), nullptr);
   ev().buttonDown = false;

@@ -76,6 +76,13 @@ void PostHighLevel(const HighLevel& h);
 bool Button();                   // is the button down now
 void SetButtonDown(bool down);   // scripted state for tests and front ends
 bool StillDown();                // still down since the last mouse-down
+// A wait that only the user can end (a click, or input that did not come): on the
+// virtual clock (tests and batch runs) nobody holds the button, so the responder is
+// told of the wait, as an alert of its text (Mac Roman); its answer is the click, and
+// true is returned: the wait ends as the click would end it. A cancelled answer
+// (nobody clicked yet) gives false, as the real clock always does: the caller goes on
+// reading the button. No wait of a batch run hangs.
+bool NoUserToWaitFor(const std::string& text);
 void WaitMouseUp();              // returns at once unless the button is held
 Point MousePosition();
 void SetMousePosition(Point p);

@@ -143,10 +143,24 @@ std::string HomeFolder() {
   return pw && pw->pw_dir ? pw->pw_dir : "/";
 }
 
+// $XDG_CONFIG_HOME, else ~/.config, unless a test set it.
+std::string PreferencesRoot() {
+  if (!Config().prefsRoot.empty()) return Config().prefsRoot;
+  const char* x = std::getenv("XDG_CONFIG_HOME");
+  return (x && x[0] == '/') ? x : Join(HomeFolder(), ".config");
+}
+
+// false with errno telling why (ENOTDIR where something else stands in the way).
 bool MakeFolders(const std::string& path, mode_t mode) {
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  if (path.empty() || path == "/") return false;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) errno = ENOTDIR;
+    return S_ISDIR(st.st_mode);
+  }
+  if (path.empty() || path == "/") {
+    errno = ENOENT;
+    return false;
+  }
   if (!MakeFolders(Parent(path), mode)) return false;
   return ::mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
 }
@@ -399,12 +413,8 @@ int FindFolder(FolderKind kind, bool create, int16_t* vRefNum, int32_t* dirID) {
   *dirID = 0;
   std::string folder;
   if (kind == FolderKind::Preferences) {
-    folder = Config().prefsRoot;
-    if (folder.empty()) {
-      const char* x = std::getenv("XDG_CONFIG_HOME");
-      folder = (x && x[0] == '/') ? x : Join(HomeFolder(), ".config");
-    }
-    if (create && !MakeFolders(folder, 0700)) return dirNFErr;
+    folder = PreferencesRoot();
+    if (create && !MakeFolders(folder, 0700)) return ErrnoToErr(errno, true);
   } else {
     folder = PrivateTemporaryFolder(create);
     if (folder.empty()) return create ? dirNFErr : fnfErr;
@@ -433,10 +443,12 @@ int QuelmorPreferencesFolder(bool create, int16_t* vRefNum, int32_t* dirID) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return ErrnoToErr(errno, true);
     if (::stat(path.c_str(), &st) != 0) return ioErr;
   }
-  if (!S_ISDIR(st.st_mode)) return paramErr;
+  if (!S_ISDIR(st.st_mode)) return Failed(paramErr, ENOTDIR);
   *dirID = FolderID(path);
   return *dirID ? 0 : dirNFErr;
 }
+
+std::string QuelmorPreferencesPath() { return Join(PreferencesRoot(), "Quelmor"); }
 
 // ---------------------------------------------------------------------------
 // Specifications.

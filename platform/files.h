@@ -94,6 +94,7 @@ int FindFolder(FolderKind kind, bool create, int16_t* vRefNum, int32_t* dirID);
 // The "Quelmor" folder inside the preferences folder: a link to a folder is followed,
 // anything else of that name is refused (paramErr).
 int QuelmorPreferencesFolder(bool create, int16_t* vRefNum, int32_t* dirID);
+std::string QuelmorPreferencesPath();   // where that folder is or would be (UTF-8), for messages
 int32_t FolderID(const std::string& utf8Path);               // the id of an existing folder, 0 for none
 bool FolderPath(int16_t vRefNum, int32_t dirID, std::string* utf8Path);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 
 #include "platform/macroman.h"
@@ -68,6 +69,7 @@ std::string DescribeReply(const Prompt& p, const Reply& r) {
   switch (p.kind) {
     case PromptKind::Alert:
     case PromptKind::Question:
+      if (r.fieldItem != 0) return std::to_string(r.fieldItem) + "=\"" + macroman::ToUtf8(r.text) + "\"";
       if (r.item >= 1 && r.item <= static_cast<int>(p.buttons.size()))
         return macroman::ToUtf8(p.buttons[r.item - 1]);
       return "item " + std::to_string(r.item);
@@ -77,8 +79,12 @@ std::string DescribeReply(const Prompt& p, const Reply& r) {
     case PromptKind::OpenFile:
     case PromptKind::SaveFile:
       return r.path.empty() ? "cancel" : r.path;
-    case PromptKind::Color:
-      return std::to_string(r.color);
+    case PromptKind::Color: {
+      // As the answer is written: six hexadecimal digits RRGGBB.
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(r.color & 0xFFFFFF));
+      return hex;
+    }
   }
   return "";
 }
@@ -169,6 +175,20 @@ bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out) {
         if (item >= 1 && item <= static_cast<int>(p.buttons.size())) {
           r.item = item;
           r.cancelled = item == p.cancelItem;
+          *out = r;
+          return true;
+        }
+      }
+      // A dialog's field: "NAME=TEXT" or "ITEM=TEXT".
+      if (const std::size_t eq = answer.find('='); eq != std::string::npos && !p.fieldItems.empty()) {
+        const std::string name = PlainTitle(macroman::FromUtf8(answer.substr(0, eq)));
+        for (std::size_t i = 0; i < p.fieldItems.size(); ++i) {
+          const bool named = i < p.fieldNames.size() && !p.fieldNames[i].empty() && PlainTitle(p.fieldNames[i]) == name;
+          if (!named && name != std::to_string(p.fieldItems[i])) continue;
+          r.item = 0;
+          r.cancelled = false;
+          r.fieldItem = p.fieldItems[i];
+          r.text = macroman::FromUtf8(answer.substr(eq + 1));
           *out = r;
           return true;
         }
@@ -293,13 +313,24 @@ Reply BatchResponder::Respond(const Prompt& p) {
   text.erase(0, text.find_first_not_of(' '));
   const std::string subject = Lower(macroman::ToUtf8(p.subject));
   const auto begins = [](const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; };
+  // A dialog's field named by an answer "FIELD=TEXT" (its label or item number): the
+  // whole answer goes to that field.
+  const auto namesField = [&p](const std::string& name) {
+    for (std::size_t i = 0; i < p.fieldItems.size(); ++i)
+      if (name == std::to_string(p.fieldItems[i]) ||
+          (i < p.fieldNames.size() && !p.fieldNames[i].empty() && PlainTitle(p.fieldNames[i]) == name))
+        return true;
+    return false;
+  };
   Queued* next = nullptr;
-  bool named = false;
+  bool named = false, field = false;
   for (Queued& q : answers_) {
-    if (q.used || q.prompt.empty() || !(begins(text, q.prompt) || (!subject.empty() && begins(subject, q.prompt))))
-      continue;
+    if (q.used || q.prompt.empty()) continue;
+    const bool ofField = namesField(q.prompt);
+    if (!ofField && !(begins(text, q.prompt) || (!subject.empty() && begins(subject, q.prompt)))) continue;
     next = &q;
     named = true;
+    field = ofField;
     break;
   }
   for (std::size_t i = 0; next == nullptr && i < answers_.size(); ++i)
@@ -308,8 +339,9 @@ Reply BatchResponder::Respond(const Prompt& p) {
   std::string how = "(default)";
   if (!mistake_.empty()) {
     r = unasked(true);
+    r.unanswered = true;
     how = "(not asked after the answer that fitted nothing)";
-  } else if (next != nullptr && ReplyFromText(p, next->text, &r)) {
+  } else if (next != nullptr && ReplyFromText(p, field ? next->given : next->text, &r)) {
     next->used = true;
     how = "(answered)";
   } else if (next != nullptr && (named || !IsNotice(p))) {
@@ -322,6 +354,7 @@ Reply BatchResponder::Respond(const Prompt& p) {
     how = "(the queued answer fits none)";
   } else {
     r = unasked(false);
+    r.unanswered = true;
     if (p.safeItem != 0 && p.safeItem != p.defaultItem) how = "(a batch run writes nothing unasked)";
   }
   if (log_) *log_ << "quelmor: " << Describe(p) << " -> " << DescribeReply(p, r) << ' ' << how << '\n';

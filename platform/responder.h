@@ -29,6 +29,11 @@ struct Prompt {
   std::vector<std::string> choices;  // save dialog: the format menu; open dialog: file kinds
   int defaultChoice = 0;
   uint32_t initialColor = 0;         // colour picker: 0xRRGGBB
+  // A modal dialog asked as a question: its edit fields, by item number and name (the
+  // label at the field's left, "" when none). An answer "NAME=TEXT" or "ITEM=TEXT"
+  // types TEXT into that field instead of pressing a button.
+  std::vector<int> fieldItems;
+  std::vector<std::string> fieldNames;
 };
 
 struct Reply {
@@ -38,6 +43,10 @@ struct Reply {
   int choice = 0;         // save dialog: the format chosen
   uint32_t color = 0;
   bool cancelled = false;
+  int fieldItem = 0;      // a dialog's question: the field typed into (text holds it), 0 none
+  // Nobody chose: no answer was there for this prompt, which took its default (batch
+  // mode). A loop that only an answer ends must not go round on such replies.
+  bool unanswered = false;
 };
 
 const char* KindName(PromptKind k);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/drawing.h"
+
 namespace plat {
 namespace {
 
@@ -67,6 +69,7 @@ WindowPtr GetNewWindow(int16_t id) {
 
 void DisposeWindow(WindowPtr w) {
   Model& m = model();
+  ForgetWindowPort(w);
   Remove(m.order, w);
   m.owned.erase(std::remove_if(m.owned.begin(), m.owned.end(), [w](const auto& p) { return p.get() == w; }),
                 m.owned.end());
@@ -74,6 +77,7 @@ void DisposeWindow(WindowPtr w) {
 
 void DisposeAllWindows() {
   Model& m = model();
+  for (const auto& w : m.owned) ForgetWindowPort(w.get());
   m.order.clear();
   m.owned.clear();
 }

@@ -21,6 +21,7 @@
 namespace plat {
 
 struct WindowRecord;
+struct GrafPort;
 
 // Control kinds (the procedure of a control).
 enum ControlKind : int16_t {
@@ -75,6 +76,7 @@ struct WindowRecord {
   int editField = 0;         // the edit-text item with the keyboard focus, 0 none
   int32_t selStart = 0, selEnd = 0;                 // the selection in that field
   int defaultItem = 1, cancelItem = 0;
+  std::shared_ptr<GrafPort> port;                   // its drawing port (platform/drawing.h), made on first use
 };
 using WindowPtr = WindowRecord*;
 using DialogPtr = WindowRecord*;

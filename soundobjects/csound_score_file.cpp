@@ -132,18 +132,22 @@ int MakeCsFile(const char* name) {
     return NO;
   }
   int16_t refnum = -1;
-  const int r = CreateFile(-1, -1, kTextFileType, chosen, &reply, &refnum);
-  if (r != OK) {
+  LastOSError = 0;
+  if (CreateFile(-1, -1, kTextFileType, chosen, &reply, &refnum) != OK) {
+    // No score can be written: the performance that asked for it stops, and says why.
+    TellSaveFailure(reply.spec, chosen, LastOSError);
     NSWCleanupReply(&reply);
     ClearMessage();
-    return r == ABORT ? ABORT : NO;
+    return ABORT;
   }
   CsRefNum = refnum;
   CopyName(CsFileName, chosen);
   CsFileReply = reply;
   CsScoreOpened = 1;
+  LastOSError = 0;
   if (WriteScoreHeader() != OK) {
     Alert1("Can't write to Csound score file. Unknown error");
+    TellSaveFailure(reply.spec, chosen, LastOSError);
     AbandonScore();
     CsFileName[0] = '\0';
     return ABORT;
@@ -189,17 +193,20 @@ int CloseCsScore() {
   char trailer[256];
   std::snprintf(trailer, sizeof trailer, "; this score was created by Quelmor QM2 (version %s) on %s",
                 VersionName[Version], date);
+  LastOSError = 0;
   bool complete = WriteToFile(0, CsoundFileFormat, "e", CsRefNum) == OK &&
                   WriteToFile(0, CsoundFileFormat, trailer, CsRefNum) == OK;
   int32_t end = 0;
-  if (complete) complete = plat::GetFPos(CsRefNum, &end) == 0 && plat::SetEOF(CsRefNum, end) == 0;
+  int err = 0;
+  if (complete) complete = (err = plat::GetFPos(CsRefNum, &end)) == 0 && (err = plat::SetEOF(CsRefNum, end)) == 0;
   if (complete) complete = FlushFile(CsRefNum) == 1;
   FileNameBuffer name;
   CopyName(name, CsFileName);
+  const plat::FSSpec spec = CsFileReply.spec;
   if (complete) {
     // The score takes the user's name only now, whole.
-    const plat::FSSpec spec = CsFileReply.spec;
-    complete = MyFSClose(-1, CsRefNum, &spec) == 0;
+    err = MyFSClose(-1, CsRefNum, &spec);
+    complete = err == 0;
     CsRefNum = -1;
     CsScoreOpened = 0;
     NSWCleanupReply(&CsFileReply);
@@ -208,8 +215,12 @@ int CloseCsScore() {
   }
   char line[kMessageSize];
   std::snprintf(line, sizeof line, complete ? "Closed Csound score file ‘%s’"_mr : "Error saving ‘%s’"_mr, name);
-  if (complete) ShowMessage(1, wMessage, line);
-  else Alert1(line);
+  if (complete) {
+    ShowMessage(1, wMessage, line);
+  } else {
+    Alert1(line);
+    TellSaveFailure(spec, name, err != 0 ? err : LastOSError);
+  }
   CsFileName[0] = '\0';
   ShowScoreName("");
   return OK;

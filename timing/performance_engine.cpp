@@ -26,6 +26,7 @@
 #include "midi/midi_output.h"
 #include "midi/synchronisation.h"
 #include "platform/clock.h"
+#include "platform/drawing.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
 #include "platform/resources.h"
@@ -93,7 +94,10 @@ void AddWaitTime(uint32_t ticks) {
   if (WaitEndDate != 0) WaitEndDate += ticks;
 }
 
-// The end alert; the number of the button chosen (1 when nobody chose one).
+constexpr int kEndAlertUnanswered = 0;   // nobody was there to choose
+
+// The end alert; the number of the button chosen (1 for a cancel), or
+// kEndAlertUnanswered when no answer came (a batch run's default).
 int AskEndAlert() {
   plat::Prompt p;
   p.kind = plat::PromptKind::Alert;
@@ -115,6 +119,7 @@ int AskEndAlert() {
   const plat::Reply r = plat::Ask(p);
   --AlertOn;
   GotAlert = 1;
+  if (r.unanswered) return kEndAlertUnanswered;
   return r.cancelled || r.item < 1 ? 1 : r.item;
 }
 
@@ -226,7 +231,8 @@ class Engine {
 
   // A MIDI Start or Continue message, or a click, starts the performance.
   int WaitForStartMessage() {
-    FlashInfo("Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr);
+    const char* waiting = "Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr;
+    FlashInfo(waiting);
     plat::WaitMouseUp();
     while (!plat::Button()) {
       // The terminal's interrupt key stops the performance as the Stop command does.
@@ -242,6 +248,7 @@ class Engine {
         if (byte == kMIDIStart || byte == kMIDIContinue) return OK;
         if (byte == kMIDIStop) return ABORT;
       }
+      if (plat::NoUserToWaitFor(waiting)) return OK;
       WaitABit(kPollMs);
     }
     return OK;
@@ -249,7 +256,8 @@ class Engine {
 
   // The start-play key's signal (or a click, which pauses first).
   int WaitForSyncCode() {
-    FlashInfo("Waiting for MIDI sync code…"_mr);
+    const char* waiting = "Waiting for MIDI sync code…"_mr;
+    FlashInfo(waiting);
     for (;;) {
       const int r = MyButton(1);
       if (r == 0) {
@@ -260,6 +268,7 @@ class Engine {
         if (heard != OK && heard != RESUME) return heard;
         if (SkipFlag) return ENDREPEAT;
         if (SynchroSignal || !SynchronizeStart) return OK;
+        if (plat::NoUserToWaitFor(waiting)) return OK;
         WaitABit(kPollMs);
         continue;
       }
@@ -461,6 +470,8 @@ class Engine {
       if (Improvize || ScriptExecOn || DisplayItems || PlaySelectionOn) return OK;
       for (;;) {
         const int choice = AskEndAlert();
+        // Done goes on producing; where nobody answers, the item asked for was the last.
+        if (choice == kEndAlertUnanswered) return OK;
         if (choice == 1) return RESUME;
         if (choice == 4) return ABORT;
         if (choice == 2) {
@@ -573,15 +584,21 @@ class Engine {
   // Preparation and background of the piano roll.
   int OpenPianoRoll() {
     if (ShowMessages || PlayPrototypeOn) ShowMessage(0, wMessage, "Preparing piano roll…"_mr);
+    savedPort_ = plat::GetPort();
     p_.frame = MakePianoRollFrame(FindPianoRollRange(p_.kmax, tmin_), tmin_);
     p_.rect = plat::LongRect{0, 0, p_.frame.height, p_.frame.width};
     int r = OpenGraphic(wGraphic, &p_.rect);
-    if (r != OK) return r;
+    if (r != OK) {
+      plat::SetPort(savedPort_);
+      return r;
+    }
     p_.drawing = true;
     r = DrawItemBackground(&p_.rect, maxseq_, WindowTextSize[wGraphic] + 2, kPianoKeyHeight, p_.frame.left, grid_,
                            &p_.drawinginterrupted, p_.frame.backgroundTop);
     if (r != OK) return r;
-    return p_.drawinginterrupted ? ENDREPEAT : OK;
+    if (p_.drawinginterrupted) return ENDREPEAT;
+    DrawPianoRollScale(p_.frame);
+    return OK;
   }
 
   void ClosePianoRoll() {
@@ -590,6 +607,7 @@ class Engine {
     const PianoRollFrame& f = p_.frame;
     CloseGraphic(wGraphic, f.width, f.height, p_.drawinginterrupted, &p_.rect);
     if (!p_.drawinginterrupted) DrawNoteScale(wGraphic, f.range.lowest, f.range.highest, kPianoKeyHeight, f.left, f.top);
+    plat::SetPort(savedPort_);
     ClearMessage();
   }
 
@@ -602,6 +620,7 @@ class Engine {
   const int32_t tmin_;
   const int pianoroll_, grid_;
   int32_t savedTcurr_ = 0;
+  plat::GrafPtr savedPort_ = nullptr;   // the port before the piano roll was drawn
   int32_t exitBound_ = Infpos;   // what is left to sound when the exit stops waiting
   bool firstRepetition_ = true;
   bool flushed_ = false;

@@ -10,6 +10,7 @@
 #include "core/engine_state.h"
 #include "core/memory.h"
 #include "core/window_table.h"
+#include "platform/drawing.h"
 #include "platform/text_engine.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/key_transforms.h"
@@ -143,4 +144,20 @@ std::vector<PianoRollScaleLine> PianoRollScale(const PianoRollFrame& f) {
   add(0, "c%ld", NoteScaleColor1);
   add(6, "f#%ld", NoteScaleColor2);
   return lines;
+}
+
+void DrawPianoRollScale(const PianoRollFrame& f) {
+  plat::PenNormal();
+  for (const PianoRollScaleLine& line : PianoRollScale(f)) {
+    plat::RGBForeColor(line.color);
+    plat::MoveTo(line.fromX, line.y);
+    plat::LineTo(line.toX, line.y);
+    plat::EraseRect(line.erased);
+    plat::MoveTo(line.labelAt.h, line.labelAt.v);
+    plat::DrawString(line.label);
+  }
+  plat::PenNormal();
+  plat::RGBForeColor(Black);
+  Hmin[wGraphic] = Hmax[wGraphic] = Vmin[wGraphic] = Vmax[wGraphic] = Hzero[wGraphic] = Vzero[wGraphic] = 0;
+  plat::PenSize(1, kPianoKeyHeight);
 }

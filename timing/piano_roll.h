@@ -66,3 +66,8 @@ PianoRollFrame MakePianoRollFrame(const PianoRollRange& range, int32_t tmin);
 // the frame's key range, in NoteScaleColor1 and NoteScaleColor2 (black without
 // graphics colours).
 std::vector<PianoRollScaleLine> PianoRollScale(const PianoRollFrame& frame);
+
+// Draws the scale lines with their labels into the current port (the Graphic window's,
+// its picture open), then leaves the pen 1 x 3 in black for the notes. The Graphic
+// window's extents and origin become 0.
+void DrawPianoRollScale(const PianoRollFrame& frame);

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
+#include "core/text_layer.h"
 #include "grammar/compile_errors.h"
 #include "grammar/derivation.h"
 #include "grammar/derivation_stacks.h"
@@ -125,12 +126,15 @@ int ExpandAndPerform(TokenArray* pp_item, int displayonly, TokenArray* pp_copy) 
   };
   takeRequest();
   double maxseqapprox = 0.;
+  const int32_t reportStart = GetTextLength(wTrace);
   int r;
   do {
     r = PolyMake(pp_item, &maxseqapprox, 1);
     if (r == AGAIN) takeRequest();
   } while (r == AGAIN);
   if (r == 3) return OK;
+  // The expansion printed why it gave up: the play fails with that report.
+  if (r == 0) TellTraceFailure(reportStart, "The item's polymetric structure could not be expanded");
   if (r != OK) return r;
 
   EventSpace space;

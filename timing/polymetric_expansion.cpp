@@ -783,6 +783,14 @@ int Expression::NumericRest(double n, double d, bool ratio) {
     if (WriteTempoUnlessSame() != OK) return ABORT;
   }
   if (n >= 1.) {
+    // A field holds at most INT32_MAX words, two per beat of rest: a longer rest is
+    // refused before anything is allocated for it.
+    if (static_cast<double>(f.length) + 2. * n > static_cast<double>(INT32_MAX)) {
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line, "A rest of %.0f beats is longer than an item can hold\r", n);
+      Print(wTrace, line);
+      return 0;
+    }
     // The length is known before the symbols are written: one too long is refused
     // before it takes the memory of its symbols.
     if (!AddDuration(&f.durp, &f.durq, n * s_, v_)) return TellDurationRefused(f.durp / f.durq + n * s_ / v_);

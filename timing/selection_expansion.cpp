@@ -73,13 +73,16 @@ int AlphabetReady() {
   return CompileAlphabet();
 }
 
-// The item expanded in place, again while a setting changed during a pause.
+// The item expanded in place, again while a setting changed during a pause. An
+// expansion that gives up fails the command with the report it printed.
 int Expand(TokenArray* p_item) {
   double maxseqapprox = 0.;
+  const int32_t reportStart = GetTextLength(wTrace);
   int r;
   do {
     r = PolyMake(p_item, &maxseqapprox, 0);
   } while (r == AGAIN);
+  if (r == 0) TellTraceFailure(reportStart, "The item's polymetric structure could not be expanded");
   return r;
 }
 

@@ -3,8 +3,9 @@
 # With "fuzz": also clang and its runtime libraries (libFuzzer, the sanitizers).
 set -e
 PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libasound2-dev libjack-jackd2-dev jackd2 pkg-config"
-# Checks only: the tests render the Csound scores they write and read the MIDI files.
-PACKAGES="$PACKAGES csound python3-mido midicsv"
+# Checks only: the tests render the Csound scores they write, read the MIDI files and
+# the PNG pictures.
+PACKAGES="$PACKAGES csound python3-mido midicsv python3-pil"
 [ "${1:-}" = fuzz ] && PACKAGES="$PACKAGES clang libclang-rt-dev"
 missing=""
 for p in $PACKAGES; do

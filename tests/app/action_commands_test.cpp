@@ -83,7 +83,6 @@ TEST_F(ActionCommands, TasksStillToComeSayThatTheyAreNotAvailable) {
     const char* message;
   } cases[] = {
       {"Execute script", "Running a script is not available in this version"},
-      {"Open audio and MIDI set-up", "Opening the audio and MIDI set-up utility is not available in this version"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Choose(c.item), ABORT) << c.item;
@@ -91,9 +90,6 @@ TEST_F(ActionCommands, TasksStillToComeSayThatTheyAreNotAvailable) {
     EXPECT_TRUE(Window[wMessage]->visible);
     EXPECT_EQ(TakeFailures(), std::vector<std::string>{c.message});
   }
-  EXPECT_EQ(Choose("Transliterate text file..."), ABORT);
-  EXPECT_EQ(Message(), "Transliterating a text file is not available in this version");
-  TakeFailures();
 }
 
 TEST_F(ActionCommands, RefusalsOfThoseCommands) {

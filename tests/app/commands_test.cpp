@@ -6,6 +6,7 @@
 #include "app/action_commands.h"
 #include "app/commands.h"
 #include "app/device_commands.h"
+#include "app/display_commands.h"
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
@@ -46,6 +47,7 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Save settings", mSaveSettings},
                 {"Save settings as...", mSaveSettingsAs},
                 {"Save start-up settings", mSaveStartup},
+                {"Make grammar from table...", mMakeGrammarFromTable},
                 {"Select all", mSelectAll},
                 {"Compile", mCompile},
                 {"Produce items", mProduce},
@@ -64,6 +66,17 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
                 {"Reset session time", mResetSessionTime},
                 {"Tell session time", mTellSessionTime},
                 {"Help", mHelp},
+                {"9 points", m9pt},
+                {"10 points", m10pt},
+                {"11 points", m11pt},
+                {"12 points", m12pt},
+                {"13 points", m13pt},
+                {"14 points", m14pt},
+                {"16 points", m16pt},
+                {"18 points", m18pt},
+                {"Change colours...", mChangeColor},
+                {"Use graphics colours", mUseGraphicsColor},
+                {"Use text colours", mUseTextColor},
                 {"Metronome...", mMetronom},
                 {"Computation settings", mComputationSettings},
                 {"Input and output settings", mInputOutputSettings},

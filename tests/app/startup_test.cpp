@@ -87,6 +87,13 @@ TEST_F(StartUpTest, APlainLaunchOffersTheStartUpChoice) {
   EXPECT_EQ(LastEditWindow, wData);
   EXPECT_EQ(Nw, wControlPannel);
   EXPECT_EQ(Text(wMessage), "Type ‘\uF8FF-?’ and select button, word or menu item for help");
+  // The licence is shown in the Notice window.
+  Restart();
+  Put("app/License.txt", "Free to use.\n");
+  Post("oapp");
+  responder.Expect(plat::PromptKind::Alert, "What would you like to do?", Choose(24));
+  EXPECT_EQ(StartUp(), OK);
+  EXPECT_EQ(Text(wNotice), "Free to use.\r");
   // Quitting at once from the choice skips the session.
   Restart();
   Post("oapp");

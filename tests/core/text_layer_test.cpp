@@ -36,6 +36,30 @@ TEST_F(TextLayer, PrintMarksTheOwningDocument) {
   EXPECT_EQ(WindowText(wCsoundTables), "x");
 }
 
+// A text holds at most kTextCapacity characters: what would pass it is not inserted,
+// the alert comes once until there is room again, and the running command fails.
+TEST_F(TextLayer, ATextStopsAtItsCapacity) {
+  const std::string kFull = "The ‘Data’ window can hold at most 16777216 characters of text: what would go beyond it "
+                            "was left out";
+  TakeFailures();
+  TEH[wData]->SetText(std::string(static_cast<std::size_t>(kTextCapacity) - 2, 'a'));
+  SetSelect(GetTextLength(wData), GetTextLength(wData), TEH[wData]);
+  EXPECT_EQ(PrintBehind(wData, "bc"), 1);
+  responder.ExpectAlert(kFull);
+  EXPECT_EQ(PrintBehind(wData, "d"), 0);
+  EXPECT_EQ(TextInsert("d", 1, TEH[wData]), 0);   // told once
+  EXPECT_EQ(GetTextLength(wData), kTextCapacity);
+  EXPECT_EQ(TakeFailures().size(), 1u);
+  // A selection the insertion replaces makes room.
+  SetSelect(0, 1, TEH[wData]);
+  EXPECT_EQ(TextInsert("e", 1, TEH[wData]), 1);
+  SetSelect(GetTextLength(wData), GetTextLength(wData), TEH[wData]);
+  responder.ExpectAlert(kFull);   // full again: told again
+  EXPECT_EQ(Print(wData, "f"), 0);
+  EXPECT_EQ(GetTextChar(wData, 0), 'e');
+  TakeFailures();
+}
+
 TEST_F(TextLayer, PrintActivatesButPrintBehindDoesNot) {
   Print(wData, "front");
   EXPECT_EQ(Nw, wData);

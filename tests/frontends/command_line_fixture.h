@@ -43,6 +43,7 @@ struct RunOptions {
   bool stdoutPipe = false;   // standard output goes into a pipe the test reads (or doesn't)
   std::vector<std::string> env = {};   // more of the environment, "NAME=VALUE"
   bool stderrTerminal = false;         // standard error is a terminal (a pseudo-terminal the test reads)
+  unsigned timeLimit = 0;   // seconds after which the run is ended (SIGALRM), for a run that may never end; 0: none
 };
 
 struct Child {
@@ -125,6 +126,7 @@ class CommandLine : public ::testing::Test {
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGXFSZ, &ignore, nullptr);   // a write too large then fails with EFBIG
       }
+      if (o.timeLimit > 0) ::alarm(o.timeLimit);
       if (o.noOverride)
         for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
       const int out = o.stdoutPipe ? pipeEnds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

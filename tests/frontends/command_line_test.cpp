@@ -396,9 +396,9 @@ TEST_F(CommandLine, TheExampleProject) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "C7 C7 C7 C7 F7 Fdim7 C7 A7 Dm7 G7 C7 G7 "
-            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 C7 "
-            "C7 C7 C7 C7 F7 F7 C7 C7 G7 F7 C7 G7 C9\n");
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdim7 Cdom7 Adom7 Dm7 Gdom7 Cdom7 Gdom7 "
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdom7 Cdom7 Cdom7 Gdom7 Fdom7 Cdom7 Cdom7 "
+            "Cdom7 Cdom7 Cdom7 Cdom7 Fdom7 Fdom7 Cdom7 Cdom7 Gdom7 Fdom7 Cdom7 Gdom7 Cdom9\n");
 }
 
 TEST_F(CommandLine, MenuCommands) {
@@ -668,7 +668,7 @@ TEST_F(CommandLine, AHeaderLineNamesOnlyADocumentOfItsFolder) {
             "quelmor: alert \"‘../x’ is not a plain file name. A document may only name a file without '/', '..' or "
             "NUL\" -> OK (default)\n"
             "quelmor: some documents could not be opened\n"
-            "Can't open ‘../x’\n");
+            "Can't open ‘../x’ (the alphabet named in ‘g.qmgr’): it is not a plain file name\n");
   EXPECT_EQ(r.out, "");
   // A name too long for a document, in a header line or given to open.
   const std::string name = "-ho." + std::string(30, 'a');
@@ -1045,14 +1045,15 @@ class Settings : public CommandLine {
 
 TEST_F(Settings, AnItemOfSoundObjectsWaitsForTheirPrototypes) {
   // Its terminals have no prototypes, and the prototypes document can't be read yet:
-  // the item is ignored and nothing is sent.
+  // the item is ignored, nothing is sent, and the play fails.
   const Outcome r = Quelmor({"--midi-log", "t.log", "--menu", "Produce items", "--menu", "Play selection", "--menu",
                              "Compile", "--dump", "Data", "--dump", "Message", "-gr.t"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "quelmor: question \"Since MIDI, MIDI file, or Csound output is active, you may need to load an object "
             "prototypes file. Would you like to do so ?\" -> Yes (default)\n"
-            "quelmor: alert \"This version can't read the sound-object prototypes document yet\" -> OK (default)\n");
+            "quelmor: alert \"This version can't read the sound-object prototypes document yet\" -> OK (default)\n"
+            "quelmor: 'Play selection': This version can't read the sound-object prototypes document yet\n");
   EXPECT_EQ(r.out, "a b\nItem ignored\n");
   EXPECT_EQ(Slurp(dir + "/t.log"), Slurp(std::string(QM_FIXTURES_DIR) + "/midi/produce-reset.log"));
 }
@@ -1088,6 +1089,145 @@ TEST_F(Settings, CommandsThatTell) {
             "quelmor: alert \"All subgrammars in this project are deterministic\" -> OK (default)\n"
             "quelmor: alert \"Elapsed time in this session: 0 seconds\" -> OK (default)\n"
             "quelmor: alert \"No script has been loaded\" -> OK (default)\n");
+}
+
+// The entry of the help file for an item, as the file writes it: from its header to
+// the next one, without the empty lines that part them.
+std::string EntryOfHelpFile(const std::string& item) {
+  std::istringstream file(Slurp(std::string(QM_SOURCE_DIR) + "/resources/help.md"));
+  std::string entry;
+  bool in = false;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("###", 0) == 0) {
+      if (in) break;
+      in = line == "### " + item;
+    }
+    if (in) entry += line + "\n";
+  }
+  while (entry.size() > 1 && entry[entry.size() - 2] == '\n') entry.pop_back();
+  return entry;
+}
+
+TEST_F(CommandLine, HelpTopicPrintsTheEntryOfAnItem) {
+  Outcome r = Quelmor({"--help-topic", "  make GRAMMAR from table...  "});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, EntryOfHelpFile("Make grammar from table..."));
+  EXPECT_NE(r.out.find("--answer OK --answer Yes --menu \"Make grammar from table...\""), std::string::npos);
+  r = Quelmor({"--help-topic", "Tell session time"});
+  EXPECT_EQ(r.out,
+            "### Tell session time\n"
+            "Tell session time (Action menu): says how long the session has lasted: \"Elapsed time\n"
+            "in this session: n seconds\".\n");
+  // An item without an entry: the note the Help window shows, and the run fails.
+  r = Quelmor({"--help-topic", "Zork"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "### Zork\nThis item is not documented.\n");
+  EXPECT_EQ(r.err, "quelmor: 'Zork' is not documented in the help file\n");
+  r = Quelmor({"--help-topic", " "});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quelmor: --help-topic needs the text of a menu item, a button or a word\n");
+  // Help mode from the menus: the next command shows its entry instead of running.
+  r = Quelmor({"--menu", "Help", "--menu", "Tell session time", "--menu", "Help", "--menu", "Produce items",
+               "--dump", "Help", "--dump", "Data", std::string(QM_SOURCE_DIR) + "/examples/blues/-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, EntryOfHelpFile("Tell session time") + "\n" + EntryOfHelpFile("Produce items") + "\n");
+}
+
+// Every example of the composer's guide, produced and played: its item and the MIDI
+// messages of its performance, compared whole with their golden files.
+TEST_F(CommandLine, TheGuidesExamplesProduceAndPlay) {
+  for (const char* name : {"subgrammars", "weights", "contexts", "polymetry", "controls", "canon", "blues"}) {
+    const std::string grammar = std::string(QM_SOURCE_DIR) + "/examples/" + name + "/-gr." + name;
+    const Outcome r = Quelmor({"--midi-log", dir + "/log.txt", "--menu", "Produce items", "--menu", "Play selection",
+                               "--dump", "Data", grammar});
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    ExpectGolden(r.out + "--\n" + Slurp(dir + "/log.txt"), std::string("examples/") + name + ".txt");
+  }
+}
+
+TEST_F(CommandLine, ATableBecomesAGrammarThatTransliteratesAFile) {
+  const std::string tables = std::string(QM_SOURCE_DIR) + "/examples/tables/";
+  const Outcome r = Quelmor({"--answer", tables + "capitals.txt", "--answer", "Remarks column=C", "--answer", "OK",
+                             "--answer", "Yes", "--menu", "Make grammar from table...", "--answer",
+                             tables + "words.txt", "--answer", "OK", "--answer", "1", "--answer", "words.new", "--menu",
+                             "Transliterate text file...", "--dump", "Grammar"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "quelmor: open dialog \"Select a file:\" -> " + tables + "capitals.txt (answered)\n"
+            "quelmor: question \"Grammar from a table\" -> 49=\"C\" (answered)\n"
+            "quelmor: question \"Grammar from a table\" -> OK (answered)\n"
+            "quelmor: question \"Check determinism ?\" -> Yes (answered)\n"
+            "quelmor: open dialog \"Select a file:\" -> " + tables + "words.txt (answered)\n"
+            "quelmor: question \"Transliterate a text file\" -> OK (answered)\n"
+            "quelmor: text entry \"Start from record...\" -> \"1\" (answered)\n"
+            "quelmor: save dialog \"Save file as:\" (text file, default name \"words.txt.new\") -> words.new (answered)\n"
+            "quelmor: alert \"4 records have been processed…\" -> OK (default)\n");
+  const std::string out = r.out.substr(r.out.find('\n') + 1);   // after the line with the date
+  EXPECT_EQ(out,
+            "POSLONG\n"
+            "_mm(60.0000) _striated\n"
+            "gram#1[1] [2] a97  --> b65  [the first letter]\n"
+            "gram#1[2] [3] a98  --> b66 \n"
+            "gram#1[3] [4] a99  --> b67 \n"
+            "gram#1[4] [5] a100  --> b68 \n"
+            "gram#1[5] [6] a101  --> b69  [the most frequent]\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')).rfind("// Created from file ‘capitals.txt’ - Date: ", 0), 0u) << r.out;
+  EXPECT_EQ(Slurp(dir + "/words.new"), "A BEAD\nCAB\n\nBAD DEED\n");
+}
+
+TEST_F(CommandLine, TheSetUpIsLaunchedThroughTheLaunchTable) {
+  Outcome r = Quelmor({"--menu", "Open audio and MIDI set-up"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quelmor: 'Open audio and MIDI set-up': Application 'AMDS' cannot be found. Perhaps you need to add it to "
+            "the launch table (" + RealDir() + "/config/Quelmor/launch-table)\n");
+  // The table's program runs, without a shell: the argument reaches it whole.
+  fs::create_directories(dir + "/config/Quelmor");
+  Put("config/Quelmor/launch-table", "# the patch bay\nAMDS /usr/bin/touch 'set up; done'\n");
+  ::chmod((dir + "/config/Quelmor/launch-table").c_str(), 0600);
+  r = Quelmor({"--menu", "Open audio and MIDI set-up"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (int i = 0; i < 500 && !fs::exists(dir + "/set up; done"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fs::exists(dir + "/set up; done"));
+}
+
+// Pictures at the end of the run: the README's two pictures of the example project,
+// the item graphic and the piano roll, are the golden ones.
+TEST_F(CommandLine, TheWindowsPicturesAreWrittenAsPNG) {
+  const std::string blues = std::string(QM_SOURCE_DIR) + "/examples/blues/";
+  Outcome r = Quelmor({"--midi-log", "/dev/null", "--menu", "Produce items", "--menu", "Play selection", "--render",
+                       "Graphic=roll.png", blues + "-se.graphics", blues + "-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Use piano roll display ?\" -> Yes (default)"), std::string::npos) << r.err;
+  r = Quelmor({"--midi-log", "/dev/null", "--answer", "Yes", "--answer", "No", "--answer", "No", "--menu",
+               "Produce items", "--menu", "Play selection", "--render", "graphic=item.png", blues + "-se.graphics",
+               blues + "-gr.blues"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // At a pixel for 40 ms: the roll of the 37-second item starts at x 31 with its first
+  // chord, whose C3 lies on the lowest line of the scale, at y 123; the item's first
+  // box starts at x 13, below the ruler's axis, and the picture is as wide as the 37
+  // seconds and 30 characters more (the window is narrower) and as high as the window.
+  ExpectPngs({{dir + "/roll.png", 1006, 133, {{35, 124, 0x8C6135}, {3, 126, 0x007575}}, "pictures/blues-piano-roll.png"},
+              {dir + "/item.png", 1118, 456, {{13, 44, 0x000000}, {13, 14, 0x000000}}, "pictures/blues-item.png"}});
+}
+
+TEST_F(CommandLine, APictureThatCantBeWrittenFailsTheRun) {
+  const std::vector<RunCase> cases = {
+      {"not a graphic window", {"--render", "Data=x.png", "g.qmgr"}, 2,
+       "quelmor: --render needs a graphic window and a file: 'Graphic=FILE.png', not 'Data=x.png'\n", ""},
+      {"no file", {"--render", "Graphic", "g.qmgr"}, 2,
+       "quelmor: --render needs a graphic window and a file: 'Graphic=FILE.png', not 'Graphic'\n", ""},
+      {"nothing drawn", {"--menu", "Produce items", "--render", "Object Prototypes=x.png", "g.qmgr"}, 1,
+       "quelmor: the Object Prototypes window shows no picture to write to 'x.png'\n", ""},
+      {"onto a document of the run", {"--menu", "Produce items", "--render", "Graphic=-ho.t", "g.qmgr"}, 2,
+       "quelmor: the picture '-ho.t' is the document '{dir}/-ho.t' of this run, which the picture would replace\n",
+       ""},
+  };
+  ExpectNothingWritten(cases);
 }
 
 }  // namespace

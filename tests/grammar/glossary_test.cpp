@@ -177,6 +177,20 @@ TEST_F(Glossary, AVariableTheGrammarDerivesIsAcceptedWithAWarning) {
   EXPECT_EQ(Sub().number_rule, 1);
 }
 
+// Items read note names before variables: a name that reads as a note defines
+// nothing, and the compiler says so for each, in the Trace window and in one alert.
+TEST_F(Glossary, ANameThatReadsAsANoteDefinesNothing) {
+  Define("C7 --> a b\rX --> c\rG7 --> b\r");
+  responder.ExpectAlert(
+      "These glossary variables are note names, which items read as notes, so their definitions are never used: C7 G7");
+  EXPECT_EQ(CompileGlossary(), OK);
+  EXPECT_EQ(Trace(),
+            "‘C7’ is the name of a note, which items read as that note: the glossary's definition of it is never used\r"
+            "‘G7’ is the name of a note, which items read as that note: the glossary's definition of it is never used\r");
+  ASSERT_EQ(Sub().number_rule, 1);
+  EXPECT_EQ(Names(Rule(1).p_leftarg), "X");
+}
+
 TEST_F(Glossary, TheGrammarIsCompiledFirst) {
   // A grammar with errors: no glossary.
   TEH[wGrammar]->SetText("A a\rB --> b\r");

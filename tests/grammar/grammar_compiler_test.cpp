@@ -408,6 +408,10 @@ TEST_F(GrammarCompiler, EmptyGrammarIsRefused) {
   EXPECT_EQ(CompileGrammar(2), 1);
   EXPECT_EQ(CompiledGr, 1);
   EXPECT_EQ(CompiledAl, 1);
+  // One with errors is not done: the next task compiles it again and tells them.
+  SetGrammar("ORD\r/f S --> A\r");
+  EXPECT_EQ(CompileGrammar(2), 0);
+  EXPECT_EQ(CompiledGr, 0);
 }
 
 TEST_F(GrammarCompiler, SubgrammarsAndSeparators) {
@@ -541,11 +545,8 @@ TEST_F(GrammarCompiler, Determinism) {
   // Equal left arguments in different subgrammars are no choice.
   SetGrammar("S --> A B\rA --> a\rB --> b\r-----\rA --> b\rB --> a\r");
   ASSERT_EQ(CompileGrammar(1), OK);
-  // The Trace window is cleared first, after the question whether to save it.
+  // The Trace window is cleared first; it is no document, so nothing asks to save it.
   Print(wTrace, "an earlier report\r");
-  responder.ExpectQuestion("Save changes for “Trace” ?", 3);   // cancel
-  EXPECT_EQ(CheckDeterminism(&Gram), ABORT);
-  responder.ExpectQuestion("Save changes for “Trace” ?", 2);   // no
   EXPECT_EQ(CheckDeterminism(&Gram), 1);
   EXPECT_EQ(WindowLines(wTrace), "\n");
 

@@ -163,6 +163,11 @@ TEST_F(MidiOutput, TheTestMelodyPlaysUntilAClick) {
   plat::vmidi::SetSendObserver([&sent](const plat::vmidi::SentMessage& m) {
     if (m.bytes[0] == 0x93 && ++sent == 8) plat::SetButtonDown(true);   // the fourth NoteOff
   });
+  // On the virtual clock the wait for the click asks the responder after each note:
+  // no click yet after the first three, then the button is down.
+  plat::Reply notYet;
+  notYet.cancelled = true;
+  for (int i = 0; i < 3; ++i) responder.Expect(plat::PromptKind::Alert, "Playing test on MIDI channel 4…", notYet);
   EXPECT_EQ(CheckMIDIOutPut(3), 1);
   EXPECT_FALSE(plat::Button());
   std::vector<plat::vmidi::SentMessage> notes;
@@ -180,6 +185,15 @@ TEST_F(MidiOutput, TheTestMelodyPlaysUntilAClick) {
     EXPECT_LE(notes[k].bytes[1], 71);
   }
   plat::vmidi::SetSendObserver(nullptr);
+  // A batch run has nobody to click: the melody ends after its first note, and says so.
+  plat::SetButtonDown(false);
+  plat::vmidi::ClearSent();
+  responder.ExpectAlert("Playing test on MIDI channel 4…");
+  EXPECT_EQ(CheckMIDIOutPut(3), 1);
+  notes.clear();
+  for (const auto& m : plat::vmidi::Sent())
+    if ((m.bytes[0] & 0xF0) == 0x90) notes.push_back(m);
+  EXPECT_EQ(notes.size(), 2u);
 }
 
 TEST_F(MidiOutput, TheTestMelodyRefusesToStart) {

@@ -37,10 +37,13 @@ TEST(Responder, BatchModeTakesQueuedAnswersThenDefaultsAndLogs) {
   std::ostringstream log;
   plat::BatchResponder b(&log);
   b.QueueAnswer("no");
-  EXPECT_EQ(b.Respond(Question("Save settings")).item, 2);
+  const plat::Reply answered = b.Respond(Question("Save settings"));
+  EXPECT_EQ(answered.item, 2);
+  EXPECT_FALSE(answered.unanswered);
   const plat::Reply r = b.Respond(Question("Quit"));
   EXPECT_EQ(r.item, 1);
   EXPECT_FALSE(r.cancelled);
+  EXPECT_TRUE(r.unanswered);   // a loop that only an answer ends can tell that nobody chose
   EXPECT_EQ(log.str(),
             "quelmor: question \"Save settings\" -> No (answered)\n"
             "quelmor: question \"Quit\" -> Yes (default)\n");

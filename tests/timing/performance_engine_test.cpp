@@ -390,6 +390,29 @@ TEST_F(SynchronisedStart, AMIDIStartBeginsThePerformance) {
   EXPECT_EQ(SoundOn, 0);
 }
 
+TEST_F(SynchronisedStart, WithNobodyToClickTheWaitsAskTheResponder) {
+  // A batch run on the virtual clock: no start message and no note come, and nobody can
+  // click; each wait is told to the responder, whose answer is the click.
+  SynchronizeStart = 1;
+  NoRepeat = 1;
+  const int32_t k = Note(60, 0, 500);
+  responder.ExpectAlert("Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…");
+  EXPECT_EQ(Perform(), OK);
+  EXPECT_EQ(Log(), Join(DefaultControllers("700"), {"700: 90 3C 40", "1200: 90 3C 00"}));
+  SynchronizeStart = 0;
+  Interactive = 1;
+  WaitKey[1] = 72;
+  WaitChan[1] = 1;
+  Hdl<SpecNode> tag = GiveSpaceFor<SpecNode>(1);
+  **tag = SpecNode{1, nullptr};
+  Specs(k).waitlist = tag;
+  ClearLog();
+  ResetControllers = 0;
+  responder.ExpectAlert("Waiting for C5 channel 1 (or click)");
+  EXPECT_EQ(Perform(), OK);
+  EXPECT_EQ(Log(), Lines({"700: 90 3C 40", "1200: 90 3C 00"}));
+}
+
 TEST_F(SynchronisedStart, ASynchronisationTagWaitsForItsNote) {
   // With the interaction on, the object waits for the NoteOn bound to its tag (a
   // velocity of 0 does not count), then starts.

@@ -1,0 +1,25 @@
+#pragma once
+// The command handlers of the Misc menu that change how texts and graphics look:
+// the text sizes of the window w acts on (normally the front window), the colours
+// and whether texts and graphics use them.
+
+int m9pt(int w);                 // SetFontSize(w, 9): NO for no window, else OK
+int m10pt(int w);
+int m11pt(int w);
+int m12pt(int w);
+int m13pt(int w);
+int m14pt(int w);
+int m16pt(int w);
+int m18pt(int w);
+int mChangeColor(int w);         // the colour alert; OK
+int mUseGraphicsColor(int w);    // graphics in colour, or in black on white; OK
+int mUseTextColor(int w);        // compiled text in colour, or not; OK
+
+namespace app {
+
+// The colour alert, until the user closes it with OK: each of its buttons chooses an
+// entry of Color, whose new value the colour picker asks for; a colour chosen marks
+// the settings changed (NewColors). Reads and sets Color, NewColors, Dirty. OK.
+int ChangeColor();
+
+}  // namespace app
