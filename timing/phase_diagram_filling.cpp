@@ -151,6 +151,7 @@ class Filling {
   int Tie();
   int Object(int32_t k, int32_t m, int32_t p);
   int Continue(int32_t m, int32_t p, double start, bool absorbedProlongation);
+  int HoldOver(int32_t k, double start, double length);
   int OutTime(int32_t p);
   int NewInstance(int32_t nseq, int mode, int force, uint32_t col, int32_t* p_k, int32_t* p_line);
   int End(int32_t* p_maxseq);
@@ -480,6 +481,7 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
         // token starts where this object ends.
         const double y = GetSymbolicDuration(1, 1, item_, m, p, k, fc_.speed, fc_.scale);
         if (y == -4.) return ABORT;
+        if (HoldOver(obj, start, y) != OK) return ABORT;
         AdvanceControls(&fc_, y);
         FieldDur() += y;
         (*im_)[nseq_] = start + y - Kpress;
@@ -516,12 +518,46 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
   return Continue(m, p, start, absorbedProlongation);
 }
 
+// An object laid at once that lasts past its column (prolongations at a slower tempo
+// go with it): its line holds it, up to the column of its last position.
+int Filling::HoldOver(int32_t k, double start, double length) {
+  const uint32_t first = Class(start);
+  const double lastPosition = start + length - 1.;
+  const uint32_t last = lastPosition > start ? Class(lastPosition) : first;
+  if (last <= first) return OK;
+  // The line it was written on: its own, or the overflow line it was stacked on.
+  int32_t line = -1;
+  for (int32_t l = 0; l <= nmax_ && line < 0; ++l) {
+    const PhaseCell* cell = Cell(l, first);
+    if (cell != nullptr && *cell == k) line = l;
+  }
+  if (line < 0) return OK;
+  // Objects already in the way are left; only this local cursor moves for them.
+  int32_t nextline = Minconc + 1, nextcol = 0;
+  uint32_t col = first + 1;
+  for (; col <= last && col <= maxcol_; ++col) {
+    char skipped = 0;
+    int32_t l = line;
+    if (Plot(0, &nextline, &nextcol, &skipped, 0, &nmax_, linecol_, im_, p_Seq, &l, maxcol_, col, 0) == ABORT)
+      return ABORT;
+  }
+  if (line >= 0 && line < HandleCount(linecol_))
+    (*linecol_)[line] = std::max<int32_t>((*linecol_)[line], static_cast<int32_t>(std::min<uint32_t>(col - 1, INT32_MAX)));
+  return OK;
+}
+
 // What follows the first position of a symbol that started at position start: its
 // continuation laid, the streaks and the field advanced.
 int Filling::Continue(int32_t m, int32_t p, double start, bool absorbedProlongation) {
   (void)m;
   (void)p;
   concatenation_ = false;
+  if (absorbedProlongation) {
+    // Laid already with the object it prolongs: it takes no position of its own.
+    (*im_)[nseq_] = start - Kpress;
+    (*linecol_)[nseq_] = static_cast<int32_t>(std::min<uint32_t>(Class((*im_)[nseq_]), INT32_MAX));
+    return OK;
+  }
   if (toofast_) {
     // The next token starts where this one ends.
     const double length = absorbedProlongation ? 0. : dur_;
@@ -580,7 +616,11 @@ int Filling::Token(int32_t k, int32_t* p_next) {
           return ABORT;
         }
         Tempo(k, p, n);
-        break;
+        // An object laid at once took the prolongations after it with it, over tempo
+        // changes: they stay absorbed, or they would be laid twice.
+        prevValue_ = -1;
+        prevAt_ = -1;
+        return OK;
       }
       case kSignOpenBrace:
       case kSignBufferOpen:

@@ -474,7 +474,7 @@ TEST_F(Filling, CompressedItem) {
             "maxseq 7, lines 0-2, instances 2-8\n"
             "0 | 1 2 4 5 7 -1\n"
             "1 | 1 1 0 0 0 8 -1\n"
-            "2 | 1 3 0 6 -1\n"
+            "2 | 1 3 0 6 0 -1\n"
             "2 a line 0\n"
             "3 - line 0\n"
             "4 b line 0\n"
@@ -483,6 +483,22 @@ TEST_F(Filling, CompressedItem) {
             "7 d line 0\n"
             "8 carrier line 1\n");
   EXPECT_EQ(CorrectionFactor, 1.);
+  // An object laid at once with a prolongation at a slower tempo is held by its line (f
+  // stacked on line 2 up to column 28) and the prolongation is not laid again: g
+  // starts one beat after f.
+  ASSERT_EQ(Fill("/50 a b c d e f /1 _ g"), 1);
+  const auto zeros = [](int n) {
+    std::string z;
+    for (int i = 0; i < n; ++i) z += " 0";
+    return z;
+  };
+  lines = Diagram();
+  lines = lines.substr(0, lines.find("\n2 a line"));
+  EXPECT_EQ(lines, "maxseq 56, lines 0-2, instances 2-9\n"
+                   "0 | 1 2 4 6 1" + zeros(24) + " 8" + zeros(24) + " -1\n"
+                   "1 | 1 1" + zeros(52) + " 9 -1\n"
+                   "2 | 1 3 5 7" + zeros(25) + " -1");
+  EXPECT_EQ(Name((*p_Instance)[7].object), "f");
 }
 
 // A large compression: every object is laid once, each where the one before it ends,

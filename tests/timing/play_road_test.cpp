@@ -66,6 +66,8 @@ TEST_F(PlayRoad, ItemsArePlayedWhereTheirStructureDatesThem) {
       // on: the last object of its first field.
       {"{A3, C4, E4} _ _ _",
        {"700: 90 39 40", "700: 90 3C 40", "700: 90 40 40", "1700: 90 3C 00", "1700: 90 40 00", "4700: 90 39 00"}},
+      // A note too short for a column prolonged at a slower tempo: held a beat.
+      {"/500 C4 _ /1 _ D4", {"700: 90 3C 40", "1704: 90 3C 00", "1704: 90 3E 40", "2704: 90 3E 00"}},
       // A tie's continuation that no tied object awaits is ignored: the note plays.
       {"C4 /2& D4", {"700: 90 3C 40", "1700: 90 3C 00", "1700: 90 3E 40", "2200: 90 3E 00"}},
   };
