@@ -541,8 +541,10 @@ int Filling::HoldOver(int32_t k, double start, double length) {
     if (Plot(0, &nextline, &nextcol, &skipped, 0, &nmax_, linecol_, im_, p_Seq, &l, maxcol_, col, 0) == ABORT)
       return ABORT;
   }
-  if (line >= 0 && line < HandleCount(linecol_))
-    (*linecol_)[line] = std::max<int32_t>((*linecol_)[line], static_cast<int32_t>(std::min<uint32_t>(col - 1, INT32_MAX)));
+  if (line < HandleCount(linecol_)) {
+    const int32_t held = static_cast<int32_t>(std::min<uint32_t>(col - 1, INT32_MAX));
+    (*linecol_)[line] = std::max((*linecol_)[line], held);
+  }
   return OK;
 }
 
