@@ -595,6 +595,10 @@ TEST_F(Filling, Questions) {
   EXPECT_EQ(AllSolTimeSet, 1);
   EXPECT_EQ(StackFlag, 1);
   DisplayTimeSet = 0;
+  // Not shown, the next item keeps no decision stack.
+  ASSERT_EQ(Fill("a b"), 1);
+  EXPECT_EQ(AllSolTimeSet, 0);
+  EXPECT_EQ(StackFlag, 0);
   // A project of simple notes alone is offered the piano roll, once.
   TEH[wAlphabet]->SetText("");
   ASSERT_EQ(CompileAlphabet(), OK);

@@ -753,6 +753,7 @@ TEST_F(TimeSettingTest, WhatEndsAPause) {
     Interrupted = 0;
     EXPECT_EQ(Set(), c.result);
     EXPECT_EQ(Interrupted, 1);
+    EXPECT_EQ(PauseOn, 0);
     EXPECT_EQ(Dirty[wAlphabet], c.dirty);
     if (c.result == OK) {
       EXPECT_EQ(EventState, NO);
