@@ -816,6 +816,9 @@ TEST_F(TimeLimitTest, TheLimitIsPassedAfterTimeMax) {
   Improvize = 1;
   SkipFlag = 1;
   EXPECT_EQ(InterruptTimeSet(1, &t0), ABORT);
+  SkipFlag = 0;
+  EXPECT_EQ(InterruptTimeSet(1, &t0), 1);   // nothing asked: the time-setting goes on
+  SkipFlag = 1;
   WriteMIDIfile = 1;
   EXPECT_EQ(InterruptTimeSet(1, &t0), 1);
   WriteMIDIfile = 0;
