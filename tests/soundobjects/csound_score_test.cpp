@@ -207,6 +207,12 @@ TEST_F(CsoundScore, TableSizesArePowersOfTwoAndSegmentsAddUp) {
     });
     EXPECT_EQ(s.substr(0, s.find('\r')), k.table) << k.span;
   }
+  // A span of a power of two is its own size.
+  const std::string s = Statements([&](auto perf) {
+    Vary(perf, IVOLUME, 0., 0., 0, 512, Table({{0, 0.}, {256, 50.}, {512, 100.}}));
+    EXPECT_EQ(Note(perf, 60, 0, 512), OK);
+  });
+  EXPECT_EQ(s.substr(0, s.find('\r')), "f101 0.000 512 -7 0.000 256 50.000 256 100.000");
 }
 
 TEST_F(CsoundScore, AMappingThatFallsBackToStraightSegments) {
@@ -284,6 +290,12 @@ TEST_F(CsoundScore, TheInstrumentOfANote) {
   (*p_CsInstrumentIndex)[0] = 5;
   EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 60, 0, 100, 64, 9, a), OK); }),
             CR({"i5 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
+  // Of two, the one _ins() chooses.
+  ASSERT_EQ(ResizeCsoundInstrumentsSpace(2), OK);
+  (*p_CsInstrumentIndex)[0] = 5;
+  (*p_CsInstrumentIndex)[1] = 7;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 60, 0, 100, 64, 7, a), OK); }),
+            CR({"i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
   ASSERT_EQ(ResizeCsoundInstrumentsSpace(4), OK);
   (*p_CsInstrumentIndex)[0] = 5;
   (*p_CsInstrumentIndex)[1] = 7;
@@ -398,13 +410,17 @@ TEST_F(CsoundScore, AScoreLineOfAPrototype) {
               // line's own table stays.
               Vary(perf, IVOLUME, 100., 50., 0, 2000, nullptr, 2);
               EXPECT_EQ(line(perf), OK);
+              // With a table of one point: no table can be cut from it, the argument is 0.
+              Vary(perf, IVOLUME, 100., 50., 0, 2000, Table({{0, 100.}}), 2);
+              EXPECT_EQ(line(perf), OK);
             }),
             CR({"i1 1.000 0.400 8.09 90.000 45.000 3.000 0.000 0.000 0.000 ; A4",
                 "i1 1.000 0.400 8.11 100.000 50.000 3.000 0.000 0.000 0.000 ; B4",
                 "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4",
                 "i1 1.000 0.400 9.06 100.000 50.000 3.000 0.000 0.000 0.000 ; F#5",
                 "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4",
-                "i1 1.000 0.400 8.09 75.000 32.500 3.000 0.000 0.000 0.000 ; A4"}));
+                "i1 1.000 0.400 8.09 75.000 32.500 3.000 0.000 0.000 0.000 ; A4",
+                "i1 1.000 0.400 8.09 100.000 50.000 0.000 0.000 0.000 0.000 ; A4"}));
   // A line that the table does not hold.
   Hdl<Hdl<SequencePerformance>> perf = Performance();
   EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 0, 1, 0, 0, 0, 0, a, 0, perf), ABORT);
@@ -433,15 +449,17 @@ TEST_F(CsoundScore, AdditionalParameters) {
   // Two parameters of the instrument, named by string constants 5 and 6 of the line: one
   // that adds with its table, one that multiplies, given by the performance or not.
   CsoundInstrument& in = (*p_CsInstrument)[0];
-  in.iargmax = 13;
+  in.iargmax = 14;
   in.pitchbendtable = -1;
-  in.ipmax = 3;
+  in.ipmax = 4;
   in.paramlist = GiveSpaceFor<CsoundParameter>(IPMAX);
   ASSERT_NE(in.paramlist, nullptr);
   (*in.paramlist)[0] = CsoundParameter{nullptr, nullptr, ADD, 10, 11, 12, 7, 5, 0.};
   (*in.paramlist)[1] = CsoundParameter{nullptr, nullptr, MULT, 13, -1, -1, 7, 6, 1.};
   // A parameter named beyond the line's seven: it is not written, its argument stays 0.
   (*in.paramlist)[2] = CsoundParameter{nullptr, nullptr, ADD, 9, -1, -1, 7, 7, 5.};
+  // One named by the line's first parameter (the pitch bend, not given): its default.
+  (*in.paramlist)[3] = CsoundParameter{nullptr, nullptr, ADD, 14, -1, -1, 7, 0, 3.};
   EXPECT_EQ(Statements(
                 [&](auto perf) {
                   Vary(perf, 5, 0., 0., 0, 400, Table({{0, 0.}, {200, 10.}, {400, 0.}}));
@@ -451,8 +469,8 @@ TEST_F(CsoundScore, AdditionalParameters) {
                 },
                 7),
             CR({"f101 0.000 512 -7 0.000 256 10.000 256 0.000",
-                "i1 0.000 0.400 8.00 90.000 90.000 0.000 0.000 0.000 0.000 0.000 101.000 1.000 ; C4",
-                "i1 0.400 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 0.000 0.000 1.000 ; C4"}));
+                "i1 0.000 0.400 8.00 90.000 90.000 0.000 0.000 0.000 0.000 0.000 101.000 1.000 3.000 ; C4",
+                "i1 0.400 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 0.000 0.000 1.000 3.000 ; C4"}));
 }
 
 TEST_F(CsoundScore, AFailedMappingStopsTheStatement) {
