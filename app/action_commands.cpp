@@ -9,6 +9,10 @@
 #include "app/startup.h"
 #include "app/window_activation.h"
 #include "core/dialog_items.h"
+#include "core/document_header.h"
+#include "core/document_io.h"
+#include "core/file_access.h"
+#include "core/string_list.h"
 #include "core/document_windows.h"
 #include "core/floating_dialogs.h"
 #include "core/interaction_document.h"
@@ -241,7 +245,7 @@ int mExecuteScript(int /*w*/) {
   Jcontrol = -1;
   EndWriteScript();
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
-  return NotInThisVersion("Running a script");
+  return RunScript(wScript, 0);
 }
 
 int mTransliterateFile(int /*w*/) {
@@ -292,6 +296,34 @@ int mTellSessionTime(int /*w*/) {
   return OK;
 }
 
+namespace {
+
+// After a check rewrote the script, the Script window shows the file as written.
+void ReloadScript() {
+  plat::FSSpec spec;
+  int16_t refnum = -1;
+  if (plat::FSMakeFSSpec(TheVRefNum[wScript], WindowParID[wScript], FileName[wScript], &spec) != 0 ||
+      MyOpen(&spec, plat::fsRdPerm, &refnum) != 0) {
+    Alert1("Unknown error: unable to reload the script…"_mr);
+    ClearWindow(0, wScript);
+    ForgetFileName(wScript);
+    return;
+  }
+  ClearWindow(0, wScript);
+  if (ReadFile(wScript, refnum) != 1) {
+    char text[kMessageSize + 64];
+    std::snprintf(text, sizeof text, "Can't read ‘%s’…"_mr, FileName[wScript]);
+    Alert1(text);
+  }
+  CloseMe(&refnum);
+  GetHeader(wScript);
+  Created[wScript] = 1;
+  Dirty[wScript] = 0;
+  SetName(wScript, 1, 1);
+}
+
+}  // namespace
+
 int mCheckScript(int /*w*/) {
   if (ScriptExecOn || ResetScriptQueue() != OK) return OK;
   EndWriteScript();
@@ -303,6 +335,45 @@ int mCheckScript(int /*w*/) {
     Alert1("No script has been loaded");
     return OK;
   }
+  if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+  if (AppendStringList(FileName[wScript]) != OK) return ABORT;
+  const int16_t vref = TheVRefNum[wScript];
+  const int32_t dir = WindowParID[wScript];
+  bool changed = false;
+  SwitchOn(nullptr, wScriptDialog, kCheckButton);
+  int r = OK;
+  // Checking a script adds the scripts it runs to the list, which are checked in turn.
+  for (int i = 0; i < NrStrings; ++i) {
+    CurrentDir = dir;
+    CurrentVref = vref;
+    for (int w = 0; w < WMAX; ++w) {
+      TheVRefNum[w] = vref;
+      WindowParID[w] = dir;
+    }
+    FileNameBuffer name;
+    std::snprintf(name, sizeof name, "%s", *(*p_StringList)[i]);
+    int fileChanged = 0;
+    r = RunScriptOnDisk(1, name, &fileChanged);
+    if (fileChanged) changed = true;
+    if (r == ABORT) break;
+  }
+  TheVRefNum[wScript] = vref;
+  WindowParID[wScript] = dir;
   SwitchOff(nullptr, wScriptDialog, kCheckButton);
-  return NotInThisVersion("Checking a script");
+  if (r != OK) {
+    Alert1("Syntax errors have been reported in the ‘Trace’ window"_mr);
+    QMActivateWindow(-10, wTrace);
+    ShowSelect(1, wTrace);
+    TellFailure("the script check found errors (see the Trace window)");
+    return ABORT;
+  }
+  if (changed) {
+    ReloadScript();
+    QMActivateWindow(-10, wScript);
+    Alert1("Script syntax is now OK. Changes have been recorded");
+  } else {
+    Alert1("Script syntax is OK.\r(Smooth execution is not certified)");
+    QMActivateWindow(-10, wScript);
+  }
+  return OK;
 }

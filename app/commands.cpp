@@ -9,6 +9,11 @@
 #include "app/display_commands.h"
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
+#include "app/midi_dump_commands.h"
+#include "app/open_file_command.h"
+#include "app/print_commands.h"
+#include "app/project_commands.h"
+#include "app/prototype_commands.h"
 #include "app/help.h"
 #include "app/menu_bar.h"
 #include "app/settings_commands.h"
@@ -23,6 +28,8 @@
 #include "platform/cursors.h"
 #include "platform/menus.h"
 #include "platform/windows.h"
+#include "scripts/script_instructions.h"
+#include "scripts/script_line.h"
 
 namespace {
 
@@ -35,14 +42,25 @@ constexpr int Slot(int16_t menu, int item) { return (menu - kFirstMenu) * kMenuI
 // The table, filled with the handlers this version has; the other slots stay empty.
 constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   std::array<CommandHandler, kMenuTableSize> slots{};
+  slots[Slot(kFileMenu, 1)] = mNewProject;
+  slots[Slot(kFileMenu, 2)] = mLoadProject;
+  slots[Slot(kFileMenu, 4)] = mOpenFile;
+  slots[Slot(kFileMenu, 5)] = mClearWindow;
   slots[Slot(kFileMenu, 6)] = mGoAway;
   slots[Slot(kFileMenu, 7)] = mSaveFile;
   slots[Slot(kFileMenu, 8)] = mSaveAs;
+  slots[Slot(kFileMenu, 9)] = mRevert;
+  slots[Slot(kFileMenu, 10)] = mGetInfo;
   slots[Slot(kFileMenu, 12)] = mLoadSettings;
   slots[Slot(kFileMenu, 13)] = mSaveSettings;
   slots[Slot(kFileMenu, 14)] = mSaveSettingsAs;
   slots[Slot(kFileMenu, 15)] = mSaveStartup;
   slots[Slot(kFileMenu, 17)] = mMakeGrammarFromTable;
+  slots[Slot(kFileMenu, 18)] = mReceiveMIDI;
+  slots[Slot(kFileMenu, 19)] = mSendMIDI;
+  slots[Slot(kFileMenu, 20)] = mLoadTimePattern;
+  slots[Slot(kFileMenu, 22)] = mPageSetup;
+  slots[Slot(kFileMenu, 23)] = mPrint;
   slots[Slot(kFileMenu, 25)] = mQuit;
   slots[Slot(kEditMenu, 8)] = mSelectAll;
   slots[Slot(kActionMenu, 1)] = mCompile;
@@ -99,6 +117,7 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kDevicesMenu, 11)] = mCsoundInstrumentsSpecs;
   slots[Slot(kDevicesMenu, 13)] = mShowCMSettings;
   slots[Slot(kDevicesMenu, 14)] = mOpenAudioMidiSetup;
+  slots[Slot(kWindowsMenu, 5)] = mObjectPrototypes;
   return slots;
 }
 
@@ -123,6 +142,7 @@ bool PassedUp(int r) { return r == QUIT || r == RESUME || r == STOP || r == ABOR
 // written: an "IN " line into the Interaction window, item 4 into the Glossary,
 // otherwise into the Script window, or into w when w is the last edited window.
 int InsertTemplate(int w, int item) {
+  if (item >= MaxScriptInstructions + 3) return OK;
   const std::string text = plat::GetMenuItemText(plat::GetMenuHandle(kScriptMenu), item);
   if (text.empty()) return OK;
   int target = wScript;
@@ -214,4 +234,10 @@ void Preamble() {
   ReadKeyBoardOn = 0;
   Jcontrol = -1;
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
+}
+
+void RecordInstruction(int n, const char* text) {
+  char argument[kMessageSize];
+  std::snprintf(argument, sizeof argument, "\"%s\"", text != nullptr ? text : "");
+  AppendScriptWith(n, argument);
 }

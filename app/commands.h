@@ -44,3 +44,7 @@ int RefuseCommand(const char* why);
 // The first step of most handlers: keyboard typing from MIDI and the capture of a
 // control's argument are cancelled, the Message window hidden.
 void Preamble();
+
+// Records script instruction n with text as its argument, in double quotes as the
+// instruction takes it ("\"%s\""); nothing is recorded unless a script is.
+void RecordInstruction(int n, const char* text);

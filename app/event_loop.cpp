@@ -6,6 +6,7 @@
 #include "app/prototype_drawing.h"
 #include "app/window_activation.h"
 #include "core/caret_moves.h"
+#include "core/default_performance_values.h"
 #include "core/dialog_items.h"
 #include "core/engine_state.h"
 #include "core/floating_dialogs.h"
@@ -16,6 +17,7 @@
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/text_layer.h"
+#include "core/tuning.h"
 #include "core/typing.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -29,6 +31,7 @@
 #include "platform/windows.h"
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
+#include "soundobjects/file_save_dialog.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/item_timing.h"
 
@@ -153,10 +156,22 @@ void DragClick(const plat::Event& e, plat::WindowPtr win, int i) {
   }
 }
 
+// The floating settings dialogs are read back before they close; a refusal keeps
+// them open. (The tuning is read back too, so that a key or a frequency typed and
+// closed is not lost until the next compilation.)
+bool ReadBeforeClosing(const plat::WindowRecord* win) {
+  if (win == DefaultPerformanceValuesPtr) return GetDefaultPerformanceValues() == OK;
+  if (win == FileSavePreferencesPtr) return GetFileSavePreferences() == OK;
+  if (win == TuningPtr) return GetTuning() == OK;
+  return true;
+}
+
 void GoAwayClick(const plat::Event& e, plat::WindowPtr win, int i) {
   Help = 0;
-  // The two floating settings dialogs are read back before they close; their readers
-  // join with those dialogs.
+  if (!ReadBeforeClosing(win)) {
+    plat::TrackMouseUp(e.where);
+    return;
+  }
   if (!plat::TrackGoAway(win, e.where)) return;
   if (win == plat::FrontWindow() && IsWindowIndex(i)) GoAway(i);
   else plat::HideWindow(win);

@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/window_activation.h"
+#include "core/document_header.h"
 #include "core/document_saves.h"
 #include "core/document_windows.h"
 #include "core/file_types.h"
@@ -24,6 +25,8 @@
 #include "scripts/execution.h"
 #include "scripts/grammar_from_table.h"
 #include "scripts/script_line.h"
+#include "soundobjects/prototype_csound_scores.h"
+#include "soundobjects/prototype_store.h"
 
 namespace {
 
@@ -52,6 +55,8 @@ void TakeNewFile(int d, const FileNameBuffer& name, const plat::FSSpec& spec) {
   WindowParID[d] = spec.parID;
   SetName(d, 1, 1);
   Created[d] = 1;
+  // Saved under a name of the user's choice, the document's format is settled.
+  Weird[d] = 0;
 }
 
 bool HasOwnSaver(int d) {
@@ -74,10 +79,15 @@ int RefuseNoDocument(int d) {
 
 }  // namespace
 
-int app::mSaveFile(int w) {
+ReturnCode app::mSaveFile(int w) {
   if (!IsWindowIndex(w)) return NO;
   int d = FindGoodIndex(w);
-  if (w == wPrototypes7) d = wPrototypes;
+  if (w == wPrototypes7) {
+    // The score being edited joins its prototype first; a score that does not compile saves nothing.
+    int lengthening = 0;
+    if (CompileObjectScore(iProto, &lengthening) != OK) return NO;
+    d = wPrototypes;
+  }
   if (!HoldsDocument(d)) return RefuseNoDocument(d);
   plat::SetCursorById(4);   // the watch
   FileNameBuffer name;
@@ -120,7 +130,7 @@ int mSaveAs(int w) {
   return r;
 }
 
-int mLoadSettings(int w) {
+ReturnCode mLoadSettings(int w) {
   if (Dirty[wSettings] && Created[wSettings] && FileName[wSettings][0] != '\0') {
     char question[kMessageSize];
     std::snprintf(question, sizeof question, "Save changes in current settings to file ‘%s’"_mr, FileName[wSettings]);
@@ -131,7 +141,7 @@ int mLoadSettings(int w) {
   FileName[wSettings][0] = '\0';
   int unused = 0;
   LoadSettings(Option, 1, 0, 1, &unused);
-  AppendScriptWith(kLoadSettingsInstruction, FileName[wSettings]);
+  RecordInstruction(kLoadSettingsInstruction, FileName[wSettings]);
   QMActivateWindow(-10, w);
   return OK;
 }
@@ -179,6 +189,36 @@ int mSaveDecisions(int w) {
 }
 
 int mGoAway(int w) { return GoAway(w); }
+
+ReturnCode mClearWindow(int w) {
+  constexpr int kClearWindowInstruction = 25;
+  const int d = FindGoodIndex(w);
+  if (!IsWindowIndex(d)) return NO;
+  // A derivation alone does not refuse: the item is printed into the Data window at its end.
+  if ((d == wGrammar || d == wAlphabet || d == wData) &&
+      (SetTimeOn || PrintOn || SoundOn || SelectOn || CompileOn || GraphicOn || PolyOn))
+    return NO;
+  const int r = ClearWindow(0, d);
+  if (r != OK) return r;
+  ForgetFileName(d);
+  if (!ScriptExecOn) QMActivateWindow(-10, d);
+  if (d != wScript) RecordInstruction(kClearWindowInstruction, WindowName[d]);
+  return OK;
+}
+
+ReturnCode mGetInfo(int w) {
+  if (!IsWindowIndex(w)) return OK;
+  if (Editable[w] && !LockedWindow[w]) ShowLengthType(w);
+  if (p_FileInfo != nullptr && HandleCount(p_FileInfo) > w) {
+    const CStringHandle date = (*p_FileInfo)[w];
+    if (date != nullptr && (*date)[0] != '\0') {
+      char text[kFileInfoSize];
+      std::snprintf(text, sizeof text, "%s", *date);
+      FlashInfo(text);
+    }
+  }
+  return OK;
+}
 
 int mQuit(int /*w*/) {
   constexpr int kQuitInstruction = 8;

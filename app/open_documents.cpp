@@ -161,11 +161,12 @@ std::vector<NamedDocument> RefusedLinkedDocuments(int w) {
   return refused;
 }
 
-void TellRefused(const NamedDocument& d, const char* namedIn) {
+std::string TellRefused(const NamedDocument& d, const char* namedIn) {
   char line[kMessageSize + 64];
   std::snprintf(line, sizeof line, "Can't open ‘%s’ (the %s named in ‘%s’): it is not a plain file name"_mr,
                 d.name.c_str(), DocumentTypeName[d.kind], namedIn);
   Println(wTrace, line);
+  return line;
 }
 
 // Whether the kind's document was found after all (the user located it).
@@ -176,7 +177,7 @@ bool Located(const NamedDocument& d) {
 }
 
 // Tells, with the folder where it was looked for, a named document that is not there.
-void TellMissing(const NamedDocument& d, const char* namedIn) {
+std::string TellMissing(const NamedDocument& d, const char* namedIn) {
   std::string folder;
   const bool known = plat::FolderPath(d.vref, d.dir, &folder);
   const std::string shown = macroman::FromUtf8(folder);
@@ -184,6 +185,19 @@ void TellMissing(const NamedDocument& d, const char* namedIn) {
   std::snprintf(line, sizeof line, "Can't open ‘%s’ (the %s named in ‘%s’): no such file in %s"_mr, d.name.c_str(),
                 DocumentTypeName[d.kind], namedIn, known ? shown.c_str() : "?");
   Println(wTrace, line);
+  return line;
+}
+
+// Each document that w's header lines name that is neither in file's folder nor was
+// located, and each name that is no plain file name, told in the Trace window: the
+// lines told, for the caller to report.
+std::vector<std::string> DocumentsNotFound(int w, const plat::FSSpec& file) {
+  std::vector<std::string> told;
+  const std::string name(file.name, strnlen(file.name, sizeof file.name));
+  for (const NamedDocument& d : MissingLinkedDocuments(w, file))
+    if (!Located(d)) told.push_back(TellMissing(d, name.c_str()));
+  for (const NamedDocument& d : RefusedLinkedDocuments(w)) told.push_back(TellRefused(d, name.c_str()));
+  return told;
 }
 
 // The documents that the text just read into w names.
@@ -376,4 +390,18 @@ int MyHandleODOC(const plat::HighLevel& event) {
   if (unnamed && r == OK) QMActivateWindow(-10, wTrace);
   // Printing the documents of a print-documents event joins with printing.
   return 0;
+}
+
+int TellLinkedDocumentsNotFound(int w, const plat::FSSpec& file) {
+  std::vector<std::string> told = DocumentsNotFound(w, file);
+  // An alphabet loaded with a grammar or data names documents of its own.
+  if (w != wAlphabet && Created[wAlphabet] && FileName[wAlphabet][0] != '\0') {
+    plat::FSSpec alphabet;
+    alphabet.vRefNum = TheVRefNum[wAlphabet];
+    alphabet.parID = WindowParID[wAlphabet];
+    std::snprintf(alphabet.name, sizeof alphabet.name, "%s", FileName[wAlphabet]);
+    for (std::string& line : DocumentsNotFound(wAlphabet, alphabet)) told.push_back(std::move(line));
+  }
+  for (const std::string& line : told) TellFailure(line.c_str());
+  return static_cast<int>(told.size());
 }

@@ -19,3 +19,10 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files);
 // The handler of the open-documents and print-documents events: the event's files (host
 // paths) are opened with OpenDocuments; a script among them is run by start-up. 0.
 int MyHandleODOC(const plat::HighLevel& event);
+
+// After a command read file into window w (a grammar, alphabet or data document) and
+// took up the documents its header lines name: each named document that was neither
+// in the file's folder nor located, and each name that is no plain file name (those
+// of the alphabet it brought too), is told in the Trace window and as a failure of
+// the command. The number told.
+int TellLinkedDocumentsNotFound(int w, const plat::FSSpec& file);

@@ -8,6 +8,8 @@
 #include "app/hook_setup.h"
 #include "app/menu_bar.h"
 #include "app/open_documents.h"
+#include "app/project_commands.h"
+#include "app/prototype_commands.h"
 #include "app/resource_alerts.h"
 #include "app/window_activation.h"
 #include "core/channel_controls.h"
@@ -67,6 +69,7 @@
 #include "grammar/time_patterns.h"
 #include "grammar/tokens.h"
 #include "grammar/variables.h"
+#include "midi/midi_capture.h"
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
@@ -90,6 +93,7 @@
 #include "scripts/recording.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
+#include "scripts/script_instructions.h"
 #include "scripts/script_lines.h"
 #include "scripts/timed_wait.h"
 #include "soundobjects/csound_instruments.h"
@@ -115,6 +119,9 @@
 #include "timing/time_setting.h"
 
 uint64_t SessionTime;
+
+bool RunScriptOfLaunch = true;
+bool OfferStartUpChoice = true;
 
 namespace {
 
@@ -191,11 +198,17 @@ void InstallAppleEventHandlers() {
   // The remote-control events of the application's own class join with remote control.
 }
 
+// The history entries of the driver's start-up: those after the mark, that many.
+int gMidiStartupMark = 0;
+int gMidiStartupLines = 0;
+
 int RegisterMidiDrivers() {
   Oms = 0;
   if (Hbutt[kOmsBox] != nullptr) plat::SetControlValue(Hbutt[kOmsBox], 0);
   PleaseWait();
-  // The driver starts here once it is part of this build; its result is not looked at.
+  // Whatever part of the driver started is what the session has: every sender asks
+  // IsMidiDriverOn, so the result is not looked at here.
+  InitCoreMidiDriver();
   return OK;
 }
 
@@ -204,16 +217,18 @@ void Activate(int w) { QMActivateWindow(-10, w); }
 // The start-up choice (alert 128): its buttons in item order, answered by the
 // responder. OK, or ABORT for the choice to quit at once.
 int StartUpChoice() {
-  constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kInteraction = 8, kGlossary = 9,
-                kQuit = 12, kNewAlphabet = 14, kLicence = 24;
+  constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kPrototypes = 6, kInteraction = 8,
+                kGlossary = 9, kQuit = 12, kNewAlphabet = 14, kLicence = 24;
   const int chosen = app::AskResourceAlert(kStartUpChoiceAlert);
   HideWindowOf(wInfo);
   if (chosen == 0) return OK;
   switch (chosen) {
     case kLoadProject:
-      // Loading a project joins with the project commands; the Grammar window waits for one.
       LastEditWindow = wGrammar;
-      Activate(wGrammar);
+      Activate(mLoadProject(wGrammar) == OK ? wControlPannel : wGrammar);
+      break;
+    case kPrototypes:
+      mObjectPrototypes(Nw);
       break;
     case kNewData:
       LastEditWindow = wData;
@@ -247,8 +262,8 @@ int StartUpChoice() {
       DisplayFile(wNotice, "License.txt");
       break;
     default:
-      // The prototypes, the time base, the questions and the Csound instruments come
-      // with their windows' commands.
+      // The time base, the questions and the Csound instruments come with their
+      // windows' commands.
       break;
   }
   return OK;
@@ -269,7 +284,7 @@ int OpenApplication() {
   ClearWindow(0, wAlphabet);
   ClearWindow(0, wData);
   plat::SetArrowCursor();
-  return StartUpChoice();
+  return OfferStartUpChoice ? StartUpChoice() : OK;
 }
 
 }  // namespace
@@ -285,6 +300,7 @@ int Inits() {
   InitMemoryGlobals();
   InitScriptGlobals();
   InitScriptLineGlobals();
+  InitScriptInstructionGlobals();
   InitRecordingGlobals();
   InitRemoteControlGlobals();
   InitInteractionGlobals();
@@ -310,6 +326,7 @@ int Inits() {
   InitDefaultPerformanceValues();
   InitChannelControls();
   InitMidiProgramGlobals();
+  InitMidiCaptureGlobals();
   InitMidiFileWriterGlobals();
   InitDocumentLoaderGlobals();
   InitOpenDocumentsGlobals();
@@ -321,7 +338,6 @@ int Inits() {
   InitRemoteSettings();
   InitSettingsDocumentGlobals();
   if (InitMessageGlobals() != OK) return ABORT;
-  if (InitScriptLine() != OK) return ABORT;
   InitRatioGlobals();
   InitConstants();
   InitFindReplace();
@@ -342,6 +358,7 @@ int Inits() {
   if (MakeHTMLTables() != OK) return ABORT;
   if (MakeEmergencyReserve() != OK) return ABORT;
   if (LoadStrings() != OK) return ABORT;
+  if (LoadScriptCommands(kScriptInstructionList) != OK) return ABORT;
   InitWindowTableState();
   InitReplacedCharacters();
   InitDisplaySettings();
@@ -402,8 +419,11 @@ int StartUp() {
   HideWindowOf(wInfo);
   int unused = 0;
   LoadSettings(1, 1, 1, 0, &unused);
+  gMidiStartupMark = Jmessage;
   RegisterMidiDrivers();
+  if (SetDriver() != OK) return ABORT;
   LoadMidiDriverStartup();
+  gMidiStartupLines = static_cast<int>(MessagesSince(gMidiStartupMark).size());
   ClearWindow(1, wCsoundTables);
   if (ResetScriptQueue() != OK) return ABORT;
   CurrentDir = WindowParID[wScript];
@@ -441,7 +461,7 @@ int StartUp() {
     InitOn = 0;
     HideWindowOf(wInfo);
     if (DoEvent(e) == QUIT || EventState == QUIT) return QUIT;
-    if (LoadedScript) {
+    if (LoadedScript && RunScriptOfLaunch) {
       InitOn = 0;
       if (RunScript(wScript, 1) == QUIT) return QUIT;
     }
@@ -455,6 +475,13 @@ int StartUp() {
   SessionTime = plat::Microseconds();
   HideWindowOf(wInfo);
   return OK;
+}
+
+std::vector<std::string> MidiStartupMessages() {
+  std::vector<std::string> lines = MessagesSince(gMidiStartupMark);
+  const std::size_t n = static_cast<std::size_t>(gMidiStartupLines);
+  if (lines.size() > n) lines.resize(n);
+  return lines;
 }
 
 int RunEventLoop() {

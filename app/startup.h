@@ -12,9 +12,17 @@
 // chosen from the menu, sent by another application or run by a script alike.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 extern uint64_t SessionTime;   // the clock (microseconds) when the event loop started, or when it was reset
+
+// A script document the application is launched with runs once start-up is done;
+// the batch command line only opens it (its commands run it). True by default.
+extern bool RunScriptOfLaunch;
+// A plain launch with no start-up script offers the start-up choice; the batch
+// command line, whose options say what to do, does not. True by default.
+extern bool OfferStartUpChoice;
 
 int Inits();          // sets every default and makes the initial data spaces; OK or ABORT
 
@@ -25,6 +33,11 @@ int Inits();          // sets every default and makes the initial data spaces; O
 // session ends through QuitSession); ABORT when start-up can't go on or the user
 // chose to quit at once (straight to Shutdown).
 int StartUp();
+
+// The lines the MIDI driver's start-up showed in the Message window (signing in, the
+// endpoints, the reading of "-md.startup"), oldest first, in Mac Roman: a front end
+// without a Message window repeats them.
+std::vector<std::string> MidiStartupMessages();
 
 int RunEventLoop();   // MainEvent turns until one returns QUIT or EventState holds it; QUIT
 int QuitSession();    // the shut-down script unless a script runs or memory ran out; OK

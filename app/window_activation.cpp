@@ -4,6 +4,7 @@
 
 #include "app/diagrams.h"
 #include "app/help.h"
+#include "app/prototype_commands.h"
 #include "app/prototype_drawing.h"
 #include "core/clicked_word.h"
 #include "core/dialog_items.h"
@@ -98,12 +99,13 @@ int QMActivateWindow(int mode, int w) {
     RefreshDialogs(w, old);
     if (w == wGraphicSettings) {
       SelectField(nullptr, wGraphicSettings, 1, 1);
+    } else if (w == wPrototypes && !CompileOn && mode != -6 && (!CompiledGr || !CompiledAl)) {
+      // Opening the prototype editor first compiles the grammar and the alphabet.
+      return mObjectPrototypes(old);
     } else if (w == wCsoundInstruments) {
       if (iCsoundInstrument >= Jinstr) iCsoundInstrument = 0;
       SetCsoundInstrument(iCsoundInstrument, -1);
     }
-    // Opening the prototype editor first compiles the grammar and the alphabet; that
-    // check joins with the editor.
   }
   if (IsWindowIndex(Nw)) {
     if (TEH[Nw] != nullptr && !IsDialog[Nw]) {
@@ -146,8 +148,7 @@ int GetDialogValues(int w) {
     case wMetronom:
       return GetTempo();   // an edited tempo also takes the grammar's tempo line away
     case wFindReplace:
-      GetFindReplace();
-      return OK;
+      return GetFindReplace() == 1 ? OK : 0;
     default:
       return OK;
   }

@@ -1,12 +1,13 @@
 // Speed of the MIDI road: SendToDriver into the virtual back end, the input queue
 // filled by the driver thread while the main thread empties it, and the lateness of
-// messages sent ahead through JACK MIDI on a running server (the dummy one of
-// tools/jack-dummy.sh serves).
+// an item's messages sent ahead through JACK MIDI on a running server (the dummy one
+// of tools/jack-dummy.sh serves).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "bench/bench_support.h"
 #include "core/run_state.h"
 #include "midi/endpoint_lists.h"
+#include "midi/endpoint_settings.h"
 #include "midi/input_queue.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_output.h"
@@ -22,12 +24,9 @@
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
 #include "platform/responder.h"
+#include "tests/support/midi_capture.h"
 #include "timing/performance.h"
 
-#if defined(QM_HAVE_JACK)
-#include <jack/jack.h>
-#include <jack/midiport.h>
-#endif
 
 namespace {
 
@@ -119,109 +118,82 @@ BENCHMARK(BM_InputQueue)->Unit(benchmark::kMillisecond);
 
 #if defined(QM_HAVE_JACK)
 
-struct Captured {
-  uint64_t host;
-  uint8_t key;
-};
-
-// A client of the bench's own that notes when each message arrives, in host time.
-class Capture {
- public:
-  bool Open() {
-    jack_status_t status;
-    client_ = jack_client_open("qm-bench-capture", JackNoStartServer, &status);
-    if (client_ == nullptr) return false;
-    port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, &Capture::Process, this);
-    return port_ != nullptr && jack_activate(client_) == 0;
-  }
-  ~Capture() {
-    if (client_ != nullptr) jack_client_close(client_);
-  }
-  std::string PortName() const { return jack_port_name(port_); }
-  std::size_t Count() const { return count_.load(); }
-  const Captured& At(std::size_t i) const { return events_[i]; }
-  void Clear() { count_ = 0; }
-
- private:
-  static int Process(jack_nframes_t n, void* arg) {
-    auto* self = static_cast<Capture*>(arg);
-    void* buf = jack_port_get_buffer(self->port_, n);
-    const jack_nframes_t start = jack_last_frame_time(self->client_);
-    const int64_t jackNow = static_cast<int64_t>(jack_get_time());
-    const int64_t hostNow = static_cast<int64_t>(plat::RealHostTimeNanos());
-    for (uint32_t i = 0; i < jack_midi_get_event_count(buf); ++i) {
-      jack_midi_event_t ev;
-      if (jack_midi_event_get(&ev, buf, i) != 0 || ev.size < 2) continue;
-      const std::size_t k = self->count_.load();
-      if (k >= kMax) break;
-      const int64_t at = static_cast<int64_t>(jack_frames_to_time(self->client_, start + ev.time));
-      self->events_[k] = Captured{static_cast<uint64_t>(hostNow - (jackNow - at) * 1000), ev.buffer[1]};
-      self->count_.store(k + 1);
-    }
-    return 0;
-  }
-  static constexpr std::size_t kMax = 4096;
-  jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
-  Captured events_[kMax] = {};
-  std::atomic<std::size_t> count_{0};
-};
-
-// 1000 NoteOns, one every 2 ms, each sent 20 ms before it is due, as a player sends
-// ahead: how late each reaches the capture client.
+// A 10,000-note item (each note a NoteOn and its release, a note every millisecond
+// on rotating keys), handed to the driver whole before it begins, as the real-time
+// player hands over an item: how late each message reaches a capture client of the
+// bench's own, against the date it is due. The back end's ring holds it all; its
+// process thread writes each message at the frame where it is due.
 void BM_JackLateness(benchmark::State& state) {
   if (!plat::MidiBackendPresent(plat::MidiBackendKind::Jack)) {
     state.SkipWithError("no JACK server runs (tools/jack-dummy.sh start)");
     return;
   }
   plat::UseRealClock();
-  Capture capture;
-  if (!capture.Open()) {
+  constexpr int kNotes = 10000;
+  constexpr int32_t kStart = 200, kLength = 40;   // ms
+  std::unique_ptr<MidiCapture> capture =
+      OpenMidiCapture(plat::MidiBackendKind::Jack, "qm-bench-capture", 2 * kNotes);
+  if (capture == nullptr) {
     state.SkipWithError("the capture client could not join the server");
     return;
   }
   Session session(plat::MidiBackendKind::Jack);
-  const int32_t k = FindListEntryByName(CMOutputListData, capture.PortName().c_str());
-  if (!session.ok() || k < 0) {
+  const int32_t k = FindListEntryByName(CMOutputListData, capture->PortName().c_str());
+  if (!session.ok() || k < 0 || ChooseOnlyDestination(k) != 1) {
     state.SkipWithError("the driver did not find the capture client");
     return;
   }
-  MarkAllNotSelected(CMOutputListData);
-  (*(*CMOutputListData)->entries)[k].selected = 1;
-  UpdateCMSettingsListBoxes(0);
   Time_res = 1;
-  constexpr int kNotes = 1000;
+  // The messages in the order the player sends them, each with its due date.
+  std::vector<MIDIEvent> item;
+  for (int i = 0; i < kNotes; ++i) {
+    const uint8_t key = static_cast<uint8_t>(36 + i % 48);
+    item.push_back(MIDIEvent{kStart + i, kThreeByteEvent, 0x90, key, 64});
+    item.push_back(MIDIEvent{kStart + i + kLength, kThreeByteEvent, 0x90, key, 0});
+  }
+  std::stable_sort(item.begin(), item.end(), [](const MIDIEvent& a, const MIDIEvent& b) { return a.time < b.time; });
   std::vector<double> lateUs;
-  int64_t sentLate = 0;   // handed over after their date: the sender's lateness, not the back end's
+  std::size_t lost = 0, wrong = 0;
   for (auto _ : state) {
-    capture.Clear();
     SetDriver();
     int last = 0;
-    for (int i = 0; i < kNotes; ++i) {
-      const int32_t due = 20 + 2 * i;
-      while (static_cast<int32_t>(GetDriverTime()) < due - 20) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      MIDIEvent e{due, kThreeByteEvent, 0x90, static_cast<uint8_t>(i & 127), 64};
-      if (static_cast<int32_t>(GetDriverTime()) >= due) ++sentLate;
-      SendToDriver(due, 0, &last, &e);
-    }
-    Tcurr = 20 + 2 * kNotes + 30;
+    for (MIDIEvent e : item) SendToDriver(e.time, 0, &last, &e);
+    Tcurr = item.back().time + 50;
     WaitForEmptyBuffer();
-    for (std::size_t i = 0; i < capture.Count() && i < kNotes; ++i) {
-      const double due = static_cast<double>(ClockZero) + (20.0 + 2.0 * static_cast<double>(i)) * 1e6;
-      lateUs.push_back((static_cast<double>(capture.At(i).host) - due) / 1000.0);
-    }
-    if (capture.Count() != kNotes) state.SkipWithError("messages were lost");
+    plat::WaitMicroseconds(100000);   // a few more cycles for the last ones
   }
+  // Each message captured is the one sent with its bytes that was due nearest to when
+  // it came (a key comes back every 48 ms): lost or doubled ones on the way can't
+  // shift the others.
+  std::map<std::pair<uint8_t, uint8_t>, std::vector<double>> dueOf;   // ns, in order
+  for (const MIDIEvent& e : item)
+    dueOf[{e.data1, e.data2}].push_back(static_cast<double>(ClockZero) + static_cast<double>(e.time) * 1e6);
+  const std::vector<MidiCapture::Event> got = capture->Events();
+  for (const MidiCapture::Event& g : got) {
+    const auto it = dueOf.find({g.bytes[1], g.bytes[2]});
+    if (it == dueOf.end()) {
+      ++wrong;
+      continue;
+    }
+    const std::vector<double>& due = it->second;
+    const double at = static_cast<double>(g.host);
+    auto next = std::lower_bound(due.begin(), due.end(), at);
+    if (next == due.end() || (next != due.begin() && at - *(next - 1) < *next - at)) --next;
+    lateUs.push_back((at - *next) / 1000.0);
+  }
+  lost = item.size() > got.size() ? item.size() - got.size() : 0;
   plat::UseVirtualClock();
   if (lateUs.empty()) return;
   std::sort(lateUs.begin(), lateUs.end());
+  state.counters["messages"] = static_cast<double>(lateUs.size());
   state.counters["late median us"] = lateUs[lateUs.size() / 2];
   state.counters["late p99 us"] = lateUs[lateUs.size() * 99 / 100];
   state.counters["late max us"] = lateUs.back();
-  state.counters["sent late"] = static_cast<double>(sentLate);
+  state.counters["early max us"] = -lateUs.front();
+  state.counters["lost"] = static_cast<double>(lost);
+  state.counters["unknown"] = static_cast<double>(wrong);
 }
-BENCHMARK(BM_JackLateness)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JackLateness)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #endif
 

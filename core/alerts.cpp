@@ -54,6 +54,12 @@ int Alert1(const char* text) {
   return 1;
 }
 
+int RefuseValue(const char* text) {
+  Alert1(text);
+  TellFailure(text);
+  return 0;
+}
+
 namespace {
 
 // The question of Answer; writes: its Yes writes a document.

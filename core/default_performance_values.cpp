@@ -66,7 +66,7 @@ int GetDefaultPerformanceValues() {
     if (value < f.low || value > f.high) {
       char text[kMessageSize];
       std::snprintf(text, sizeof text, f.message, value);
-      Alert1(text);
+      RefuseValue(text);
       ShowFloatingDialog(FloatingDialog::DefaultPerformanceValues, true);
       SetField(DefaultPerformanceValuesPtr, -1, f.item, f.typical);
       SelectField(DefaultPerformanceValuesPtr, -1, f.item, 1);

@@ -4,9 +4,18 @@
 #include "core/return_code.h"
 #include "platform/windows.h"
 
+namespace {
+constexpr int16_t kControlTextSize = 11;
+}
+
 int QMSetDialogAppearance(plat::WindowRecord* dialog, int theme) {
   if (!plat::IsLiveWindow(dialog)) return OK;
-  if (RunningOnOSX) dialog->textSize = 11;
+  if (RunningOnOSX) {
+    // The port's text and every control item's font take the growing host's size.
+    dialog->textSize = kControlTextSize;
+    for (const plat::DialogItem& it : dialog->items)
+      if (it.control != nullptr) it.control->fontSize = kControlTextSize;
+  }
   if (theme) dialog->themeBackground = true;
   return OK;
 }

@@ -159,16 +159,19 @@ int GetField(plat::WindowRecord* dialog, int strict, int w, int item, char* text
     Diagnose("Err GetField(%ld,%ld)", w, item);
     return 0;
   }
-  const std::string s = Cleaned(it->text.substr(0, kFieldSize - 1));
-  std::memcpy(text, s.c_str(), s.size() + 1);
+  // The number is read from the whole text: a long text is never cut to a number it
+  // does not say.
+  const std::string s = Cleaned(it->text);
+  const std::string held = s.substr(0, kFieldSize - 1);
+  std::memcpy(text, held.c_str(), held.size() + 1);
   if (strict && s.empty()) return 0;
   int32_t num = 0, den = 1;
-  if (Myatof(text, &num, &den) < static_cast<double>(Infneg)) {
+  if (Myatof(s.c_str(), &num, &den) < static_cast<double>(Infneg)) {
     if (!strict || s.empty() || s[0] == '[') return 0;
     // Show the user which field is wrong.
     plat::ShowWindow(d);
     plat::SelectWindow(d);
-    Alert1("Incorrect numerical value");
+    RefuseValue("Incorrect numerical value");
     plat::SetDialogItemText(d, item, "[?]");
     plat::SelectDialogItemText(d, item, 0, 32767);
     return 0;
@@ -182,6 +185,12 @@ int GetField(plat::WindowRecord* dialog, int strict, int w, int item, char* text
   if (p) *p = static_cast<long>(pr);
   if (q) *q = static_cast<long>(qr);
   return result;
+}
+
+std::string FieldText(plat::WindowRecord* dialog, int w, int item) {
+  plat::WindowRecord* d = DialogFor(dialog, w, true);
+  const plat::DialogItem* it = d != nullptr ? plat::DialogItemAt(d, item) : nullptr;
+  return it != nullptr && it->control == nullptr ? Cleaned(it->text) : std::string();
 }
 
 int GetValue(plat::WindowRecord* dialog, int w, int index, int item, Hdl<Hdl<double>> table, int tableNumber) {

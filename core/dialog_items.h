@@ -4,6 +4,8 @@
 // by a dialog record, or, when the record is null, by the window index w whose
 // dialog is gpDialogs[w]; the field functions then need HasFields[w].
 
+#include <string>
+
 #include "core/memory.h"
 
 namespace plat {
@@ -43,6 +45,9 @@ int SetField(plat::WindowRecord* dialog, int w, int item, const char* text);
 // holds something else than a number (and is not empty and does not begin with '[')
 // is alerted as "Incorrect numerical value" and left showing "[?]" selected.
 int GetField(plat::WindowRecord* dialog, int strict, int w, int item, char* text, long* p, long* q);
+// The whole text of a field as GetField reads it (blanks around it removed, other
+// white space made blanks); "" for an item that can't be had.
+std::string FieldText(plat::WindowRecord* dialog, int w, int item);
 // Stores the field's number into element index of block tableNumber of table, or
 // Infpos1 when the field holds no number; 1 (0 when the element is outside the table).
 int GetValue(plat::WindowRecord* dialog, int w, int index, int item, Hdl<Hdl<double>> table, int tableNumber);

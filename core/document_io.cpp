@@ -314,14 +314,12 @@ int WriteEnd(int w, int16_t refnum) {
   return NoReturnWriteToFile("\r\n<HR>\r\n</BODY>\r\n</HTML>\r\n", refnum) == OK ? OK : ABORT;
 }
 
-int ReadFile(int w, int16_t refnum) {
-  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return NO;
+int ReadDocument(int w, int16_t refnum, DocumentRead* out) {
+  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr || out == nullptr) return NO;
   if (refnum == -1) return RefusedRefnum("ReadFile()");
   Handle block = GiveSpace(kReadBlock);
   if (block == nullptr) return ABORT;
   ++LoadOn;
-  TextHandle th = TEH[w];
-  SetSelect(GetTextHandleLength(th), GetTextHandleLength(th), th);
   // The whole file is gathered before it is converted, so that no line end, UTF-8
   // sequence, tag or entity is cut where a block ends.
   std::string raw;
@@ -333,26 +331,57 @@ int ReadFile(int w, int16_t refnum) {
     if (err != 0) break;
   }
   MyDisposeHandle(&block);
-  int html = 0;
-  std::u32string lost;
-  DocumentForm form;
-  const std::string text = DocumentText(w, std::move(raw), &html, &lost, &form);
-  NoteReplacedCharacters(w, GetTextHandleLength(th), lost);
-  // A document larger than a window's text can hold is not read (the text layer says so).
-  bool held = false;
-  if (text.size() > static_cast<std::size_t>(kTextCapacity)) TextHasRoom(th, static_cast<int64_t>(text.size()));
-  else held = TextInsert(text.data(), static_cast<int32_t>(text.size()), th) == 1;
-  SetSelect(0, 0, th);
-  SetVScroll(w);
-  AdjustTextInWindow(w);
+  *out = DocumentRead{};
+  out->text = DocumentText(w, std::move(raw), &out->html, &out->lost, &out->form);
   --LoadOn;
-  if (!held) return NO;
   if (err != plat::eofErr) {
     TellError(79, err);
     return NO;
   }
-  IsHTML[w] = html;
-  ReadForm[w] = form;
+  return OK;
+}
+
+int ReadFile(int w, int16_t refnum) {
+  DocumentRead read;
+  const int r = ReadDocument(w, refnum, &read);
+  if (r == ABORT || (r == NO && read.text.empty())) return r;
+  TextHandle th = TEH[w];
+  SetSelect(GetTextHandleLength(th), GetTextHandleLength(th), th);
+  NoteReplacedCharacters(w, GetTextHandleLength(th), read.lost);
+  // A document larger than a window's text can hold is not read (the text layer says so).
+  bool held = false;
+  if (read.text.size() > static_cast<std::size_t>(kTextCapacity)) TextHasRoom(th, static_cast<int64_t>(read.text.size()));
+  else held = TextInsert(read.text.data(), static_cast<int32_t>(read.text.size()), th) == 1;
+  SetSelect(0, 0, th);
+  SetVScroll(w);
+  AdjustTextInWindow(w);
+  if (!held || r != OK) return NO;
+  IsHTML[w] = read.html;
+  ReadForm[w] = read.form;
+  return OK;
+}
+
+int ReadFileReplacing(int w, int16_t refnum) {
+  DocumentRead read;
+  const int r = ReadDocument(w, refnum, &read);
+  if (r != OK) return r;
+  TextHandle th = TEH[w];
+  if (read.text.size() > static_cast<std::size_t>(kTextCapacity)) {
+    SetSelect(GetTextHandleLength(th), GetTextHandleLength(th), th);
+    TextHasRoom(th, static_cast<int64_t>(read.text.size()));
+    return NO;
+  }
+  SetSelect(0, GetTextHandleLength(th), th);
+  th->Delete();
+  WindowFullAlertLevel[w] = 0;
+  NoteReplacedCharacters(w, 0, read.lost);
+  const bool held = TextInsert(read.text.data(), static_cast<int32_t>(read.text.size()), th) == 1;
+  SetSelect(0, 0, th);
+  SetVScroll(w);
+  AdjustTextInWindow(w);
+  if (!held) return NO;
+  IsHTML[w] = read.html;
+  ReadForm[w] = read.form;
   return OK;
 }
 

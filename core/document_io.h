@@ -15,6 +15,7 @@
 // document saved again keeps the line ends and character set it was read with.
 
 #include <cstdint>
+#include <string>
 
 #include "core/window_table.h"
 #include "platform/files.h"
@@ -43,8 +44,24 @@ int WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec);   // 1; 0 for 
 // htmlmode is 1). 1; 0 for a window without text or -1; ABORT or the failing write's result.
 int WriteFile(int htmlmode, int eol, int16_t refnum, int w, int32_t length);
 int WriteEnd(int w, int16_t refnum);                                 // 1; 0 for -1
+// The whole open file as window w would hold it (Mac Roman with CR line ends), read
+// without touching w's text: the text, whether it was an HTML page, the form it was
+// in, and the characters it held that the text can't.
+struct DocumentRead {
+  std::string text;
+  int html = 0;
+  DocumentForm form;
+  std::u32string lost;
+};
+// OK; NO after a read error (what was read is in *out) or for a window without text;
+// ABORT when memory fails.
+int ReadDocument(int w, int16_t refnum, DocumentRead* out);
 // Appends the open file to w's text (insertion point at the start afterwards) and
 // sets IsHTML[w] and ReadForm[w] from what it read. 1; 0 for a window without text or after a read
 // error (what was read stays); ABORT when memory fails.
 int ReadFile(int w, int16_t refnum);
+// Reads the open file and, only once it was read whole, replaces w's text with it
+// (IsHTML[w] and ReadForm[w] follow it; the caret at the start). OK; NO after a read
+// error or when the text can't hold it, ABORT when memory fails: w's text is then as it was.
+int ReadFileReplacing(int w, int16_t refnum);
 

@@ -14,7 +14,7 @@ int TooLongFileName(char* name, plat::WindowRecord* dialog, int w, int item) {
   std::memcpy(name + 30, "…"_mr, 2);   // the ellipsis and the terminator
   char text[kMessageSize];
   std::snprintf(text, sizeof text, "File name is too long. Truncating to ‘%s’"_mr, name);
-  Alert1(text);
+  RefuseValue(text);
   ShowWindowInFront(w);
   SetField(dialog, w, item, name);
   SelectField(dialog, w, item, 1);

@@ -22,7 +22,9 @@ int Replace();
 int GetReplaceCommand();
 // The replacement loop: every occurrence asked about (all 0) or replaced (all 1); 1.
 int FindReplace(int all);
-// Read and write the find-replace dialog; 1.
+// Reads the find-replace dialog: 1; 0 when a string is longer than it can hold
+// (255 characters), after "The find string is too long: it holds at most 255
+// characters" (or "replace"), nothing changed. Writes it: 1.
 int GetFindReplace();
 int SetFindReplace();
 

@@ -1,15 +1,15 @@
 // The find-replace dialog's fields and the find state.
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/dialog_items.h"
 #include "core/find_replace.h"
+#include "core/messages.h"
+#include "core/special_chars.h"
 #include "core/window_table.h"
 #include "core/windows.h"
-
-#include <string>
-
-#include "core/special_chars.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -19,22 +19,39 @@ constexpr int kReplaceField = 3;
 constexpr int kIgnoreCaseBox = 8;
 constexpr int kMatchWordsBox = 9;
 
+plat::WindowRecord* Dialog() { return HasFields[wFindReplace] ? gpDialogs[wFindReplace] : nullptr; }
+
 // The field as typed: blanks around a find or replace string are part of it, so it is
 // not read as a number field is (stripped, white space made blanks).
-void ReadString(int item, char* out) {
-  out[0] = '\0';
-  plat::WindowRecord* d = HasFields[wFindReplace] ? gpDialogs[wFindReplace] : nullptr;
-  if (d == nullptr || plat::DialogItemAt(d, item) == nullptr) return;
-  const std::string text = plat::GetDialogItemText(d, item).substr(0, kFindStringSize - 1);
+std::string Typed(int item) {
+  plat::WindowRecord* d = Dialog();
+  return d != nullptr && plat::DialogItemAt(d, item) != nullptr ? plat::GetDialogItemText(d, item) : std::string();
+}
+
+void ReadString(const std::string& text, char* out) {
   std::memcpy(out, text.c_str(), text.size() + 1);
   ConvertSpecialChars(out);
+}
+
+// A string that its field holds only in part is refused: the field is selected. 0.
+int TooLong(int item, const char* what) {
+  char text[kMessageSize];
+  std::snprintf(text, sizeof text, "The %s string is too long: it holds at most %d characters", what,
+                kFindStringSize - 1);
+  RefuseValue(text);
+  ShowWindowInFront(wFindReplace);
+  SelectField(nullptr, wFindReplace, item, 1);
+  return 0;
 }
 
 }  // namespace
 
 int GetFindReplace() {
-  ReadString(kFindField, FindString);
-  ReadString(kReplaceField, ReplaceString);
+  const std::string find = Typed(kFindField), replace = Typed(kReplaceField);
+  if (find.size() >= static_cast<std::size_t>(kFindStringSize)) return TooLong(kFindField, "find");
+  if (replace.size() >= static_cast<std::size_t>(kFindStringSize)) return TooLong(kReplaceField, "replace");
+  ReadString(find, FindString);
+  ReadString(replace, ReplaceString);
   if (FindString[0] != '\0') Finding = 1;
   Dirty[wFindReplace] = 0;
   return 1;

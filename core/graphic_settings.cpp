@@ -1,6 +1,7 @@
 #include "core/graphic_settings.h"
 
 #include <cstdint>
+#include <string>
 
 #include "core/dialog_items.h"
 #include "core/display_settings.h"
@@ -31,14 +32,12 @@ int SetGraphicSettings() {
 }
 
 int GetGraphicSettings() {
-  char text[kFieldSize];
-  GetField(nullptr, 0, wGraphicSettings, kScaleField, text, nullptr, nullptr);
+  const std::string text = FieldText(nullptr, wGraphicSettings, kScaleField);
   uint32_t p = 0, q = 1;
   double newP = 0., newQ = 0.;
-  if (FloatToNiceRatio(text, &p, &q) == 0 || p == 0 ||
+  if (FloatToNiceRatio(text.c_str(), &p, &q) == 0 || p == 0 ||
       Simplify(kRatioLimit, 5. * q, static_cast<double>(p), &newP, &newQ) != 1 || newP < 1. || newQ < 1.) {
-    Alert1("Scale out of range");
-    return 0;
+    return RefuseValue("Scale out of range");
   }
   const int scaleP = static_cast<int>(newP), scaleQ = static_cast<int>(newQ);
   if (scaleP != GraphicScaleP || scaleQ != GraphicScaleQ) {

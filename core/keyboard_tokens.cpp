@@ -1,6 +1,7 @@
 #include "core/keyboard_tokens.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
@@ -11,6 +12,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/dialogs.h"
+#include "platform/macroman.h"
 
 int Token;
 int KeyboardType;
@@ -84,13 +86,24 @@ int SetKeyboard() {
 
 int GetKeyboard() {
   if (p_Token == nullptr || gpDialogs[wKeyboard] == nullptr) return OK;
+  // A token that its field holds only in part is refused before any token changes.
+  for (int i = 0; i < kTokenCount; ++i) {
+    if (plat::GetDialogItemText(gpDialogs[wKeyboard], FieldOf(i)).size() < static_cast<std::size_t>(kFieldSize))
+      continue;
+    char text[kMessageSize];
+    std::snprintf(text, sizeof text, "The token of key ‘%c’ is too long: a token holds at most %d characters"_mr,
+                  i < 26 ? 'A' + i : 'a' + i - 26, kFieldSize - 1);
+    RefuseValue(text);
+    ShowWindowInFront(wKeyboard);
+    SelectField(nullptr, wKeyboard, FieldOf(i), 1);
+    return 0;
+  }
   for (int i = 0; i < kTokenCount; ++i) {
     const int k = Key(i, KeyboardType);
     if (k < 0 || k >= HandleCount(p_Token)) continue;
-    char text[kFieldSize];
-    std::snprintf(text, sizeof text, "%s", plat::GetDialogItemText(gpDialogs[wKeyboard], FieldOf(i)).c_str());
+    const std::string text = plat::GetDialogItemText(gpDialogs[wKeyboard], FieldOf(i));
     CStringHandle h = nullptr;
-    if (MystrcpyStringToHandle(&h, text) != OK) return ABORT;
+    if (MystrcpyStringToHandle(&h, text.c_str()) != OK) return ABORT;
     CStringHandle old = (*p_Token)[k];
     MyDisposeHandle(&old);
     (*p_Token)[k] = h;

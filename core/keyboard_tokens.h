@@ -16,8 +16,10 @@ int Key(int i, int type);
 // 56 + i from 26 on; it shows the token Key(i, KeyboardType); box 108 is token mode.
 // Writes each token that is not empty into its field. 1.
 int SetKeyboard();
-// Each token takes the text of its field (at most 255 characters) in a new block.
-// OK; ABORT when memory runs out (the tokens already taken stay).
+// Each token takes the text of its field in a new block. A field that holds more
+// than a token can (255 characters) is refused before any token changes: "The token
+// of key ‘A’ is too long: a token holds at most 255 characters", the field selected,
+// 0. OK; ABORT when memory runs out (the tokens already taken stay).
 int GetKeyboard();
 
 int InitKeyboardTokens();      // the default tokens "A".."Z" and "."; OK or ABORT

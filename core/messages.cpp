@@ -83,6 +83,17 @@ int ShowMessage(int store, int w, const char* text) {
   return 1;
 }
 
+std::vector<std::string> MessagesSince(int mark) {
+  std::vector<std::string> out;
+  if (p_MessageMem == nullptr || mark < 0 || mark >= kMessageHistory) return out;
+  for (int i = mark; i != Jmessage && static_cast<int>(out.size()) < kMessageHistory;) {
+    i = (i + 1) % kMessageHistory;
+    if (i >= HandleCount(p_MessageMem) || (*p_MessageMem)[i] == nullptr) break;
+    out.emplace_back(*(*p_MessageMem)[i]);
+  }
+  return out;
+}
+
 int ClearMessage() {
   if (TEH[wMessage] == nullptr) return 1;
   SelectBehind(0, GetTextHandleLength(TEH[wMessage]), TEH[wMessage]);

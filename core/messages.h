@@ -31,11 +31,18 @@ int ShowMessage(int store, int w, const char* text);   // replaces w's text; sto
 int ClearMessage();
 int FlashInfo(const char* text);                       // the Info window; never stored
 int ShowLengthType(int w);                             // length and file format of w's document
+// The history entries stored after the entry mark (a former Jmessage), oldest first;
+// at most the history's length.
+std::vector<std::string> MessagesSince(int mark);
 void HideMessageWindow();                              // hides the Message window; its text stays
 std::string NameInMessage(const char* name);           // a document name as messages show it (31 characters at most)
 
 // Modal prompts.
 int Alert1(const char* text);                          // note alert; 1
+// A value typed into a dialog that its reader refuses: the alert, and the refusal
+// kept as a failure of the running command (below), so that a front end nobody
+// watches fails the run with the dialog's own message. 0.
+int RefuseValue(const char* text);
 int Answer(const char* question, char d);              // YES, NO or ABORT (cancel); d is 'Y' or 'N'
 int AnswerSave(const char* question, char d);          // the same for a question whose Yes writes a document:
                                                        // a batch run says No unless an answer was queued

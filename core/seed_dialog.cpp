@@ -29,7 +29,7 @@ int GetSeed() {
     Seed = static_cast<int>(seed);
     return 1;
   }
-  Alert1("Random seed must be in range [0..32767]");
+  RefuseValue("Random seed must be in range [0..32767]");
   ShowWindowInFront(wRandomSequence);
   SelectField(nullptr, wRandomSequence, kSeedField, 1);
   return 0;

@@ -53,7 +53,8 @@ void FreeTables(CStringTable* p_strings, int made, Hdl<int32_t>* p_index, Hdl<in
   }
 }
 
-// The stop note of a string list that can't be read; the program cannot go on.
+}  // namespace
+
 int ListError(const char* format, long a, long b) {
   char text[kMessageSize];
   std::snprintf(text, sizeof text, format, a, b);
@@ -61,8 +62,6 @@ int ListError(const char* format, long a, long b) {
   EmergencyExit = 1;
   return 0;
 }
-
-}  // namespace
 
 void InitStringListGlobals() {
   p_GramProcedure = p_PerformanceControl = p_GeneralMIDIpatch = nullptr;

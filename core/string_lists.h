@@ -27,6 +27,10 @@ extern CStringTable p_GeneralMIDIpatch;    // General MIDI program names
 int LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hdl<int32_t>* p_nargs, int id,
                        int* p_count, int lock);
 
+// The stop note of a string list that can't be read (format with two numbers); the
+// program cannot go on: EmergencyExit is set. 0.
+int ListError(const char* format, long a, long b);
+
 // Loads the start-up string lists; the result of DoSystem, or ABORT.
 int LoadStrings();
 

@@ -39,7 +39,7 @@ bool Edited(int item, Shown* shown) {
 }
 
 int Refuse(int item, const char* text) {
-  Alert1(text);
+  RefuseValue(text);
   ShowFloatingDialog(FloatingDialog::Tuning, true);
   if (TuningPtr != nullptr) {
     SetField(TuningPtr, -1, item, "[?]");

@@ -80,10 +80,13 @@ int CheckVersion(int* p_index, const char* line, const char* filename) {
   return 1;
 }
 
-int GetVersion(int w) {
+int GetVersion(int w) { return GetVersionAt(w, 0); }
+
+int GetVersionAt(int w, int32_t from) {
   if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
   const int32_t end = GetTextLength(w);
-  int32_t pos = 0;
+  if (from < 0 || from > end) return 0;
+  int32_t pos = from;
   CStringHandle line = nullptr;
   if (!NextNonEmptyLine(w, &pos, end, &line)) {
     MyDisposeHandle(&line);
@@ -123,8 +126,8 @@ int GetVersion(int w) {
   MyDisposeHandle(&line);
   // The header goes with the line end of its last line.
   if (pos > end) pos = end;
-  SetSelect(0, pos, TEH[w]);
+  SetSelect(from, pos, TEH[w]);
   TEH[w]->Delete();
-  SetSelect(0, 0, TEH[w]);
+  SetSelect(from, from, TEH[w]);
   return 1;
 }

@@ -26,3 +26,6 @@ int VersionIndex(const char* name);
 // line for the versions up to index 2, two for the later ones, none when its first
 // line names no known version. 1; 0 for an empty text or a version newer than this one.
 int GetVersion(int w);
+// The same for a document appended to w's text at offset from: its header, when it
+// has one, is removed from there.
+int GetVersionAt(int w, int32_t from);

@@ -130,6 +130,10 @@ int MustBeSaved(int k) {
 }
 
 void InitWindowTableState() {
+  // One look for the default folder serves every window.
+  int16_t vRefNum = 0;
+  int32_t dirID = 0;
+  plat::DefaultFolder(&vRefNum, &dirID);
   for (int w = 0; w < WMAX; ++w) {
     delete TEH[w];   // start-up again (tests) releases the previous texts
     TEH[w] = nullptr;
@@ -139,7 +143,8 @@ void InitWindowTableState() {
     WindowTextSize[w] = 10;
     CurrentColor[w] = plat::RGBColor{};
     ChangedCoordinates[w] = 0;
-    plat::DefaultFolder(&TheVRefNum[w], &WindowParID[w]);
+    TheVRefNum[w] = vRefNum;
+    WindowParID[w] = dirID;
     // The window model is made again by MakeWindows.
     Window[w] = gpDialogs[w] = nullptr;
     vScroll[w] = hScroll[w] = nullptr;

@@ -15,17 +15,37 @@ bool TakeAnswer(const std::string& a, CommandLineOptions* o) {
 }
 
 bool TakeMenu(const std::string& a, CommandLineOptions* o) {
-  o->commands.push_back({false, a});
+  o->commands.push_back({CommandLineCommand::Kind::Menu, a});
   return true;
 }
 
 bool TakeClick(const std::string& a, CommandLineOptions* o) {
-  o->commands.push_back({true, a});
+  o->commands.push_back({CommandLineCommand::Kind::Click, a});
+  return true;
+}
+
+bool TakeField(const std::string& a, CommandLineOptions* o) {
+  o->commands.push_back({CommandLineCommand::Kind::Field, a});
+  return true;
+}
+
+bool TakeScriptLine(const std::string& a, CommandLineOptions* o) {
+  o->commands.push_back({CommandLineCommand::Kind::ScriptLine, a});
   return true;
 }
 
 bool TakeMidiLog(const std::string& a, CommandLineOptions* o) {
   o->midiLog = a;
+  return true;
+}
+
+bool TakeMidiTo(const std::string& a, CommandLineOptions* o) {
+  o->midiTo = a;
+  return true;
+}
+
+bool TakeMidiList(const std::string&, CommandLineOptions* o) {
+  o->listMidi = true;
   return true;
 }
 
@@ -78,8 +98,12 @@ const OptionSpec kOptions[] = {
     {"--dump", "WINDOW", TakeDump, "print the text of the window (by its name, e.g. Data) at the end"},
     {"--menu", "TEXT", TakeMenu, "run the menu command whose item text is TEXT (or Menu/Item)"},
     {"--click", "W/ITEM", TakeClick, "click the item titled ITEM of the dialog window named W"},
+    {"--field", "W/FIELD=TEXT", TakeField, "type TEXT into the field FIELD (its label or number) of dialog W"},
+    {"--do", "LINE", TakeScriptLine, "run LINE as a script line (an instruction or a menu command's text)"},
     {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},
-    {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI and write each message sent to FILE"},
+    {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI (or to --midi-to's) and write each message sent to FILE"},
+    {"--midi-to", "NAME", TakeMidiTo, "play to the MIDI destination of that name (or a unique prefix)"},
+    {"--midi-list", nullptr, TakeMidiList, "list the MIDI destinations and sources, and exit"},
     {"--render", "W=FILE", TakeRender, "write the picture of the graphic window W (e.g. Graphic) to FILE as PNG"},
     {"--version", nullptr, TakeVersion, "print the version and exit"},
     {"--help", "[TOPIC]", TakeHelp, "this text; TOPIC menus, windows or dialogs: their names"},
@@ -100,7 +124,7 @@ void Usage(std::ostream& out) {
   for (const OptionSpec& spec : kOptions) {
     if (spec.meaning == nullptr) continue;
     const std::string head = std::string(spec.name) + (spec.argument ? std::string(" ") + spec.argument : "");
-    out << "  " << std::left << std::setw(18) << head << spec.meaning << "\n";
+    out << "  " << std::left << std::setw(22) << head << spec.meaning << "\n";
   }
 }
 

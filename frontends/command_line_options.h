@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-// A --menu or --click, as given (UTF-8); its command or dialog item is found when
-// the run starts.
+// A --menu, --click, --field or --do, as given (UTF-8); its command or dialog is
+// found when the run starts, its dialog item when it runs.
 struct CommandLineCommand {
-  bool click = false;
+  enum class Kind { Menu, Click, Field, ScriptLine };   // ScriptLine: --do, a script line
+  Kind kind = Kind::Menu;
   std::string text;
 };
 
@@ -23,9 +24,11 @@ struct CommandLineOptions {
   bool printHelpEntry = false;                 // --help-topic TEXT: print the help file's entry and stop
   std::string helpEntry;                       // its TEXT: a menu item, a button's title or a word
   std::vector<std::string> answers;            // --answer, in the order given
-  std::vector<CommandLineCommand> commands;    // --menu and --click, in the order given
+  std::vector<CommandLineCommand> commands;    // --menu, --click, --field and --do, in the order given
   std::vector<int> dumps;                      // --dump: the text windows to print at the end
   std::string midiLog;                         // --midi-log FILE; empty: no log
+  std::string midiTo;                          // --midi-to NAME: the MIDI destination of the run
+  bool listMidi = false;                       // --midi-list: list the MIDI destinations and sources, and stop
   // --render WINDOW=FILE: the graphic windows whose pictures are written as PNG at the end.
   struct Render {
     int window;

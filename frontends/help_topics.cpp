@@ -65,6 +65,8 @@ const char* ItemKind(plat::DialogPtr d, int item) {
   }
 }
 
+// A dialog's buttons, boxes and radios by their titles (the boxes of a run-switch
+// window too, which are no items), then its fields by the names --field takes.
 void PrintDialog(std::ostream& out, const std::string& name, plat::DialogPtr d, const std::string& menus) {
   out << name << (menus.empty() ? "" : " (" + menus + ")") << "\n";
   const int count = plat::CountDITL(d);
@@ -72,6 +74,13 @@ void PrintDialog(std::ostream& out, const std::string& name, plat::DialogPtr d, 
     const char* kind = ItemKind(d, item);
     const std::string title = plat::GetDialogItemText(d, item);
     if (kind != nullptr && !title.empty()) out << "  " << kind << ": " << macroman::ToUtf8(title) << "\n";
+  }
+  for (const auto& c : d->controls)
+    if (c->item == 0 && c->kind == plat::checkBoxProc && !c->title.empty())
+      out << "  check box: " << macroman::ToUtf8(c->title) << "\n";
+  for (const int field : plat::EditFields(d)) {
+    const std::string label = plat::FieldLabel(d, field);
+    out << "  field " << field << (label.empty() ? "" : ": " + macroman::ToUtf8(label)) << "\n";
   }
 }
 

@@ -29,6 +29,7 @@
 #include "core/versions.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "frontends/batch_midi.h"
 #include "frontends/command_line_options.h"
 #include "frontends/help_entry.h"
 #include "frontends/help_topics.h"
@@ -37,7 +38,10 @@
 #include "frontends/progress_line.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
+#include "scripts/execution.h"
+#include "scripts/script_line.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -50,54 +54,85 @@
 
 namespace {
 
-// A command of the command line, found: a menu choice, or a click on an item of a
-// dialog, which is found when the click is made (an item may get its title from a
-// command before it).
+using CommandKind = CommandLineCommand::Kind;
+
+// A command of the command line, found: a menu choice, a click on an item of a
+// dialog, or a text typed into a field of one; the item is found when the command
+// runs (an item may get its title from a command before it).
 struct Command {
-  bool click = false;
+  CommandKind kind = CommandKind::Menu;
   std::string text;      // as given, UTF-8
   int32_t choice = 0;    // the menu choice
   int window = -1;       // the dialog window (-1 for a floating dialog)
   plat::DialogPtr dialog = nullptr;
-  std::string itemTitle;   // UTF-8
+  std::string itemTitle;   // the item's title, or the field's name (UTF-8)
+  std::string typed;       // the text typed into the field (UTF-8)
 };
 
-// The click, as the user makes it: the dialog comes to the front and the event loop
-// takes the click. The code of the action.
-ReturnCode Click(int w, plat::DialogPtr d, int item) {
-  if (w >= 0) {
-    ShowWindowInFront(w);
-  } else {
-    plat::ShowWindow(d);
-    plat::BringToFront(d);
+// An item (or a control that is no item) that the user can't click now: a button the
+// dialog dims until it has something to do.
+bool Dimmed(plat::DialogPtr d, int item, plat::ControlHandle control) {
+  if (item != 0) {
+    const plat::DialogItem* it = plat::DialogItemAt(d, item);
+    if (it == nullptr || !it->enabled) return true;
+    control = it->control;
   }
-  plat::ClickDialogItem(d, item);
+  return control != nullptr && !plat::IsControlActive(control);
+}
+
+// The clicks and keys queued, as the event loop takes them, then the idle turn that
+// follows them (which reads the run-switch boxes of the window in front). The code of
+// the first action that did not answer OK.
+ReturnCode TakeQueuedInput() {
   ReturnCode r = OK;
   plat::Event e;
-  while (plat::EventAvail(plat::MaskOf(plat::mouseDown), &e)) {
+  const uint32_t input = plat::MaskOf(plat::mouseDown) | plat::MaskOf(plat::keyDown) | plat::MaskOf(plat::autoKey);
+  while (plat::EventAvail(input, &e)) {
     r = MainEvent();
     if (r != OK) break;
   }
   plat::FlushEvents(plat::everyEvent);
+  if (r == OK) MainEvent();   // with nothing queued, the turn only does its idle work
   return r;
 }
 
-// A window text as the terminal takes it.
-std::string Printable(const std::string& macroman) {
-  std::string text = macroman::ToUtf8(macroman);
-  std::string out;
-  out.reserve(text.size() + 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  return out;
+// The dialog comes to the front as the user brings it there: a numbered dialog is
+// activated, which commits the dialog being left (a refusal keeps that one in front:
+// its code); a floating dialog is shown in front.
+ReturnCode BringForward(int w, plat::DialogPtr d) {
+  if (w >= 0) return app::QMActivateWindow(-10, w);
+  plat::ShowWindow(d);
+  plat::BringToFront(d);
+  return OK;
 }
+
+// The click, as the user makes it, on an item or on a control that is no item (a
+// run-switch box): the code of the action.
+ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control) {
+  const ReturnCode r = BringForward(w, d);
+  if (r != OK) return r;
+  if (item != 0) plat::ClickDialogItem(d, item);
+  else plat::ClickControl(control);
+  return TakeQueuedInput();
+}
+
+// Typing into a field as the user does: the field is clicked and its text selected
+// whole, the text typed key by key, and the field left with Tab. The dialog is not
+// committed here: it is when it is left.
+ReturnCode TypeIntoField(int w, plat::DialogPtr d, int item, const std::string& typedUtf8) {
+  ReturnCode r = BringForward(w, d);
+  if (r != OK) return r;
+  plat::ClickDialogItem(d, item);
+  r = TakeQueuedInput();
+  if (r != OK) return r;
+  plat::SelectDialogItemText(d, item, 0, 32767);
+  plat::TypeKeys(macroman::FromUtf8(typedUtf8));
+  plat::PostKey('\t');
+  return TakeQueuedInput();
+}
+
+// A window text as the terminal takes it.
+std::string Printable(const std::string& macroman) { return macroman::ToUtf8Lines(macroman); }
 
 // Ctrl-C stops the running task as the Stop command does. The handler only posts
 // the request; it is reset as it runs, so that a second Ctrl-C ends the program.
@@ -191,7 +226,9 @@ class BatchRun {
 
   // The clock, Ctrl-C, the answers and the application's start-up: false when start-up failed.
   bool StartApplication() {
-    plat::UseVirtualClock();
+    // Real MIDI plays on the real clock; the log's virtual destination on the virtual one.
+    if (options_.midiLog.empty() || !options_.midiTo.empty()) ChooseBatchMidi();
+    else plat::UseVirtualClock();
     CatchInterrupts();
     for (const std::string& a : options_.answers) responder_.QueueAnswer(a);
     plat::SetResponder(&logging_);
@@ -204,9 +241,9 @@ class BatchRun {
     return false;
   }
 
-  // The MIDI log's driver, when a log is asked for.
+  // The MIDI log, when one is asked for, with its driver unless the run plays to real MIDI.
   void StartMidiLog() const {
-    if (!options_.midiLog.empty()) ::StartMidiLog();
+    if (!options_.midiLog.empty()) ::StartMidiLog(!options_.midiTo.empty());
   }
 
   // The MIDI log's file, opened once the documents are read and never onto one of
@@ -226,9 +263,23 @@ class BatchRun {
   bool FindCommands() {
     for (const CommandLineCommand& given : options_.commands) {
       Command c;
-      c.click = given.click;
+      c.kind = given.kind;
       c.text = given.text;
-      if (c.click) {
+      if (c.kind == CommandKind::ScriptLine) {
+        // A line that names nothing is a wrong command, told before anything runs.
+        if (!NamesScriptLine(macroman::FromUtf8(c.text).c_str())) {
+          std::cerr << "quelmor: --do '" << c.text << "': no script instruction or menu command begins it\n";
+          return false;
+        }
+        commands_.push_back(c);
+        continue;
+      }
+      if (c.kind == CommandKind::Field) {
+        if (!FindField(&c)) return false;
+        commands_.push_back(c);
+        continue;
+      }
+      if (c.kind == CommandKind::Click) {
         const std::size_t slash = c.text.rfind('/');
         if (slash != std::string::npos) {
           c.dialog = DialogNamed(c.text.substr(0, slash), &c.window);
@@ -277,7 +328,13 @@ class BatchRun {
         untold.emplace_back(spec.name);
     }
     const int32_t traceStart = GetTextLength(wTrace);
+    // Launched with documents, the application opens them; launched plainly, it runs
+    // the start-up script (or offers the start-up choice). A script document opens
+    // into the Script window, for the commands to run or check.
     if (!files.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("odoc"), files);
+    else if (options_.documents.empty()) plat::PostAppleEvent(kCoreEvents, plat::FourCharCode("oapp"));
+    RunScriptOfLaunch = false;
+    OfferStartUpChoice = false;
     started_ = StartUp();
     if (started_ == ABORT) {
       std::cerr << "quelmor: start-up failed\n";
@@ -289,6 +346,7 @@ class BatchRun {
       status_ = 1;
     }
     if (TellFailures("")) status_ = 1;
+    if (started_ != ABORT && !TellMidiStartup(options_.midiTo, std::cerr)) misused_ = true;
     TellWhereOpened(untold);
     quit_ = started_ != OK;
   }
@@ -296,9 +354,14 @@ class BatchRun {
   // The commands, as the menus would run them in the front window; the first that
   // fails ends them.
   void RunCommands() {
+    bool failed = false;
     for (std::size_t k = 0; k < commands_.size() && !quit_ && !Misused(); ++k) {
-      if (!RunCommand(commands_[k])) break;
+      if (!LeaveTypedDialog(&commands_[k]) || !RunCommand(commands_[k])) {
+        failed = true;
+        break;
+      }
     }
+    if (!failed && !quit_ && !Misused()) LeaveTypedDialog(nullptr);
     if (!interrupted_ && plat::InterruptCount() > 0) {
       std::cerr << "quelmor: interrupted\n";
       status_ = 1;
@@ -343,6 +406,8 @@ class BatchRun {
       RunEventLoop();
     }
     QuitSession();
+    // The shut-down script's failures are the run's.
+    if (TellFailures("")) status_ = 1;
     TellUnsaved();
   }
 
@@ -356,6 +421,7 @@ class BatchRun {
   // Every way out after start-up ends here, before the responder goes: the exit
   // status. An answer that fitted no prompt is a wrong use of the options.
   int Finish(int status) {
+    FinishBatchMidi();
     if (!FinishMidiLog()) {
       std::cerr << "quelmor: the MIDI log could not be written\n";
       if (status == 0) status = 1;
@@ -371,6 +437,47 @@ class BatchRun {
   int Status() const { return status_; }
 
  private:
+  // A --field "WINDOW/FIELD=TEXT": its dialog, and the field's name and the text; false
+  // (told) when it names no dialog.
+  static bool FindField(Command* c) {
+    const std::size_t eq = c->text.find('=');
+    const std::size_t slash = eq == std::string::npos ? std::string::npos : c->text.rfind('/', eq);
+    if (slash == std::string::npos) {
+      std::cerr << "quelmor: --field '" << c->text << "': a field is given as WINDOW/FIELD=TEXT\n";
+      return false;
+    }
+    const std::string window = c->text.substr(0, slash);
+    c->dialog = DialogNamed(window, &c->window);
+    c->itemTitle = c->text.substr(slash + 1, eq - slash - 1);
+    c->typed = c->text.substr(eq + 1);
+    if (c->dialog != nullptr) return true;
+    std::cerr << "quelmor: no dialog field '" << c->text.substr(0, eq) << "': no dialog named '" << window << "'"
+              << NearestNames(window, DialogNames(), "dialogs") << "\n";
+    return false;
+  }
+
+  // The dialog the last --field typed into is left once the run goes on elsewhere,
+  // and at the end: a numbered dialog is read back as leaving it reads it, a floating
+  // one (which the system reads only by its own buttons) is closed with its close
+  // box, which reads its values. false (told) when a value was refused.
+  bool LeaveTypedDialog(const Command* next) {
+    if (typed_ == nullptr) return true;
+    if (next != nullptr && next->kind != CommandKind::Menu && next->dialog == typed_->dialog) return true;
+    const Command& c = *typed_;
+    typed_ = nullptr;
+    bool kept = false;
+    if (c.window >= 0) {
+      kept = app::GetDialogValues(c.window) != OK;
+    } else if (c.dialog->visible) {
+      plat::ClickCloseBox(c.dialog);
+      TakeQueuedInput();
+      kept = c.dialog->visible;
+    }
+    if (!TellFailures(c.text) && !kept) return true;
+    status_ = 1;
+    return false;
+  }
+
   // The run was misused (an answer that fitted no prompt, a name that the options
   // gave wrong): nothing more runs, and the status is 2.
   bool Misused() const { return misused_ || !responder_.Mistake().empty(); }
@@ -396,15 +503,39 @@ class BatchRun {
     N_err = 0;
     const int32_t before = GetTextLength(wTrace);
     int item = 0;
-    if (c.click && (item = DialogItemTitled(c.dialog, c.itemTitle)) == 0) {
+    plat::ControlHandle control = nullptr;
+    if (c.kind == CommandKind::Click && (item = DialogItemTitled(c.dialog, c.itemTitle)) == 0 &&
+        (control = DialogControlTitled(c.dialog, c.itemTitle)) == nullptr) {
       std::cerr << "quelmor: no dialog item '" << text << "'"
                 << NearestNames(c.itemTitle, DialogItemNames(c.dialog), "dialogs") << "\n";
       misused_ = true;
       return false;
     }
+    if (c.kind == CommandKind::Click && Dimmed(c.dialog, item, control)) {
+      std::cerr << "quelmor: '" << text << "': the item is dimmed: it can't be clicked now\n";
+      status_ = 1;
+      return false;
+    }
+    if (c.kind == CommandKind::Field && (item = plat::FieldNamed(c.dialog, c.itemTitle)) == 0) {
+      std::cerr << "quelmor: no dialog field '" << text.substr(0, text.find('=')) << "'"
+                << NearestNames(c.itemTitle, FieldNames(c.dialog), "dialogs") << "\n";
+      misused_ = true;
+      return false;
+    }
     BeginProgress(text);
-    const ReturnCode r = c.click ? Click(c.window, c.dialog, item) : ChooseFromMenu(c.choice);
+    ReturnCode r = OK;
+    switch (c.kind) {
+      case CommandKind::Menu: r = ChooseFromMenu(c.choice); break;
+      case CommandKind::Click: r = Click(c.window, c.dialog, item, control); break;
+      case CommandKind::Field:
+        r = TypeIntoField(c.window, c.dialog, item, c.typed);
+        typed_ = &c;
+        break;
+      case CommandKind::ScriptLine: r = RunScriptLine(macroman::FromUtf8(text).c_str()); break;
+    }
     EndProgress();
+    if (c.kind == CommandKind::ScriptLine && r != OK && r != QUIT && r != STOP && !LastScriptLineFailure().empty())
+      TellFailure(LastScriptLineFailure().c_str());
     if (Misused()) return false;
     if (N_err > 0) {
       const int32_t from = std::min(before, GetTextLength(wTrace));
@@ -436,6 +567,7 @@ class BatchRun {
   plat::BatchResponder responder_;
   ProgressAwareResponder logging_;
   std::vector<Command> commands_;
+  const Command* typed_ = nullptr;   // the --field whose dialog is not left yet
   int status_ = 0;
   ReturnCode started_ = OK;
   bool quit_ = false;
@@ -457,6 +589,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!BatchRun::CheckEnvironment()) return 2;
+  if (options.listMidi) {
+    ChooseBatchMidi();
+    return ListMidiEndpoints(std::cout, std::cerr);
+  }
   BatchRun run(options);
   if (!run.StartApplication()) return 1;
   // The lists come from the tables of the started program.

@@ -17,16 +17,18 @@ std::string gKept;                 // the lines sent before the file is opened
 std::optional<uint64_t> gZero;     // host ns at which the run's clock reads 0
 bool gLogging = false;
 
-void WriteLine(const plat::vmidi::SentMessage& m) {
+void WriteLine(plat::MIDIEndpointRef, const plat::MIDIPacket& m) {
   // One clock for the run: the driver clock's zero in force at the first message.
   if (!gZero) gZero = ClockZero;
   // A stamp of 0 is due now.
   const uint64_t due = m.timeStamp != 0 ? m.timeStamp : plat::HostTimeNanos();
-  const int64_t ms = due > *gZero ? static_cast<int64_t>((due - *gZero) / 1000000) : 0;
+  // To the nearest millisecond: on the real clock a zero falls anywhere within one.
+  const int64_t ms = due > *gZero ? static_cast<int64_t>((due - *gZero + 500000) / 1000000) : 0;
   char head[32];
   std::snprintf(head, sizeof head, "%lld:", static_cast<long long>(ms));
   std::string line = head;
-  for (uint8_t b : m.bytes) {
+  for (uint16_t i = 0; i < m.length; ++i) {
+    const uint8_t b = m.data[i];
     char hex[4];
     std::snprintf(hex, sizeof hex, " %02X", b);
     line += hex;
@@ -38,14 +40,15 @@ void WriteLine(const plat::vmidi::SentMessage& m) {
 
 }  // namespace
 
-void StartMidiLog() {
+void StartMidiLog(bool toRealMidi) {
   gLogging = true;
   gKept.clear();
   gZero.reset();
+  plat::SetMIDISendObserver(WriteLine);
+  if (toRealMidi) return;   // the driver starts with the session, on its back end
   plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
   plat::vmidi::Reset();
   plat::vmidi::AddDestination("Quelmor MIDI log");
-  plat::vmidi::SetSendObserver(WriteLine);
   InitCoreMidiDriver();
   SetDriver();
 }
@@ -73,7 +76,7 @@ bool OpenMidiLogFile(const std::string& path, const std::vector<std::string>& do
 bool FinishMidiLog() {
   if (!gLogging) return true;
   gLogging = false;
-  plat::vmidi::SetSendObserver(nullptr);
+  plat::SetMIDISendObserver(nullptr);
   gKept.clear();
   if (gLog == nullptr) return true;
   gLog->flush();

@@ -122,6 +122,14 @@ int DialogItemTitled(plat::DialogPtr d, const std::string& title) {
   return 0;
 }
 
+plat::ControlHandle DialogControlTitled(plat::DialogPtr d, const std::string& title) {
+  const std::string name = macroman::FromUtf8(title);
+  if (!plat::IsLiveWindow(d)) return nullptr;
+  for (const auto& c : d->controls)
+    if (c->item == 0 && c->visible && SameName(c->title, name)) return c.get();
+  return nullptr;
+}
+
 std::vector<std::string> MenuCommandNames(bool withMenus) {
   std::vector<std::string> names;
   for (const plat::Menu* m : plat::MenuBar())
@@ -155,6 +163,18 @@ std::vector<std::string> DialogItemNames(plat::DialogPtr d) {
   for (int item = 1; item <= count; ++item) {
     const std::string title = plat::GetDialogItemText(d, item);
     if (!title.empty()) names.push_back(macroman::ToUtf8(title));
+  }
+  if (plat::IsLiveWindow(d))
+    for (const auto& c : d->controls)
+      if (c->item == 0 && !c->title.empty()) names.push_back(macroman::ToUtf8(c->title));
+  return names;
+}
+
+std::vector<std::string> FieldNames(plat::DialogPtr d) {
+  std::vector<std::string> names;
+  for (const int f : plat::EditFields(d)) {
+    const std::string label = plat::FieldLabel(d, f);
+    names.push_back(label.empty() ? std::to_string(f) : macroman::ToUtf8(label));
   }
   return names;
 }

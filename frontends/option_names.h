@@ -22,12 +22,16 @@ plat::DialogPtr DialogNamed(const std::string& utf8, int* window);
 
 // The item of dialog d titled title (UTF-8), or 0.
 int DialogItemTitled(plat::DialogPtr d, const std::string& title);
+// The control of dialog d titled title (UTF-8) that is no item of it (the check boxes
+// of a run-switch window), or null.
+plat::ControlHandle DialogControlTitled(plat::DialogPtr d, const std::string& title);
 
 // The names (UTF-8) that each option could have taken, for the nearest-name answer.
 std::vector<std::string> MenuCommandNames(bool withMenus);   // item texts, or "Menu/Item"
 std::vector<std::string> TextWindowNames();                  // the windows --dump takes
 std::vector<std::string> DialogNames();                      // the dialogs --click takes
-std::vector<std::string> DialogItemNames(plat::DialogPtr d); // the titled items of d
+std::vector<std::string> DialogItemNames(plat::DialogPtr d); // the titled items and controls of d
+std::vector<std::string> FieldNames(plat::DialogPtr d);      // the fields of d: their labels, or numbers
 
 // " (nearest: 'a', 'b'; --help TOPIC lists them all)": the few names nearest to
 // given (by edit distance, without regard to case), for a message about it; only

@@ -204,19 +204,17 @@ int SetTempo() {
 
 int GetTempo() {
   if (!Dirty[wMetronom]) return OK;
-  char text[kFieldSize];
-  GetField(nullptr, 0, wMetronom, kTempoField, text, nullptr, nullptr);
+  const std::string typed = FieldText(nullptr, wMetronom, kTempoField);
+  const char* text = typed.c_str();
   Dirty[wMetronom] = 0;
   const double x = Myatof(text, nullptr, nullptr);
   if (x < static_cast<double>(Infneg)) {
-    Alert1("Incorrect numerical value");
-    return 0;
+    return RefuseValue("Incorrect numerical value");
   }
   if (x < 0.) {
     char message[kMessageSize];
     std::snprintf(message, sizeof message, "Metronome cannot be set to negative value. ‘%.4f’ not accepted"_mr, x);
-    Alert1(message);
-    return 0;
+    return RefuseValue(message);
   }
   uint32_t p = 0, q = 1;
   if (FloatToNiceRatio(text, &p, &q) == 0) return 0;

@@ -80,6 +80,14 @@ int UpdateListBoxEntries(Hdl<EndpointList> list, std::size_t (*count)(), plat::M
   return SetListBoxContentsAndSelection(list);
 }
 
+// The row a list that had no entry selects first: the row of the back end's own port
+// where the connections are the user's patchbay's (so that nothing is connected on
+// our own), else the first name.
+int32_t FirstChoiceRow(Hdl<EndpointList> list, plat::MIDIEndpointRef patchbay) {
+  const int32_t k = FindListEntryByRef(list, patchbay);
+  return k >= 0 ? k : 0;
+}
+
 }  // namespace
 
 int CreateCMSettings() {
@@ -249,7 +257,8 @@ int UpdateCMSettingsListBoxes(int first) {
   int r = UpdateListBoxEntries(CMInputListData, plat::MIDIGetNumberOfSources, plat::MIDIGetSource);
   if (r != OK) return r;
   const bool tellSources = first && noSources && (*CMInputListData)->count > 0;
-  if (tellSources) SelectListBoxItem(CMInputListData, 0);
+  if (tellSources)
+    SelectListBoxItem(CMInputListData, FirstChoiceRow(CMInputListData, plat::MIDIGetPatchbaySource()));
   if (CMActiveSources != nullptr) CMDisconnectFromSources(CMActiveSources);
   if (UpdateActiveEndpoints(CMInputListData, &CMActiveSources, &CMActiveSourcesSize, &CoreMidiInputOn) != OK)
     return kMemFullErr;
@@ -260,7 +269,8 @@ int UpdateCMSettingsListBoxes(int first) {
   r = UpdateListBoxEntries(CMOutputListData, plat::MIDIGetNumberOfDestinations, plat::MIDIGetDestination);
   if (r != OK) return r;
   const bool tellDestinations = first && noDestinations && (*CMOutputListData)->count > 0;
-  if (tellDestinations) SelectListBoxItem(CMOutputListData, 0);
+  if (tellDestinations)
+    SelectListBoxItem(CMOutputListData, FirstChoiceRow(CMOutputListData, plat::MIDIGetPatchbayDestination()));
   if (UpdateActiveEndpoints(CMOutputListData, &CMActiveDestinations, &CMActiveDestinationsSize,
                             &CoreMidiOutputOn) != OK)
     return kMemFullErr;

@@ -44,8 +44,8 @@ extern plat::WindowRecord* CMSettings;       // the MIDI devices dialog (resourc
 int CreateCMSettings();
 // Rescans both lists and rebuilds the active arrays and the connections. With first
 // (driver start-up), a list that was empty and now has entries gets its first row
-// selected, and the sources connected and destinations played to are told in the
-// Message window. 1, 0 when the dialog does not exist, or the failing step's code.
+// selected (on a back end with a patchbay, the row of our own port), and the sources
+// connected and destinations played to are told in the Message window. 1, 0 when the dialog does not exist, or the failing step's code.
 int UpdateCMSettingsListBoxes(int first);
 // The active array of the list: the references of its selected online entries in
 // list order, then 0; replaced by one of n x 3 / 2 + 1 entries when n selected online
@@ -69,7 +69,7 @@ int32_t CountSelectedEntries(Hdl<EndpointList> list);
 int32_t CountMatchingEntries(Hdl<EndpointList> list, int selected, int offline);
 int CompareEntryNames(const EndpointEntry& a, const EndpointEntry& b);   // <0, 0, >0 in byte order
 int GetListBoxSelection(Hdl<EndpointList> list);   // the rows' selection into the entries; 1
-int SelectListBoxItem(Hdl<EndpointList> list, int32_t row);   // 1, 0 without a list
+int SelectListBoxItem(Hdl<EndpointList> list, int32_t row);   // selects the row; 1, 0 without a list
 int SetListBoxContentsAndSelection(Hdl<EndpointList> list);   // sorts by name, one row per entry; 1
 // The text of a row: the name, and " (offline)" for an offline entry.
 int GetListRowText(Hdl<EndpointList> list, int32_t row, char* out, int32_t size);

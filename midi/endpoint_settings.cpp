@@ -143,6 +143,13 @@ int ReadCoreMIDISettings(int16_t refnum, int32_t* p_pos) {
   return 1;
 }
 
+int ChooseOnlyDestination(int32_t index) {
+  if (!Valid(CMOutputListData) || index < 0 || index >= (*CMOutputListData)->count) return 0;
+  MarkAllNotSelected(CMOutputListData);
+  (*(*CMOutputListData)->entries)[index].selected = 1;
+  return RebuildDestinations();
+}
+
 int DoCMSettingsEvent(plat::DialogPtr /*dialog*/, int item) {
   int r = 1;
   switch (item) {

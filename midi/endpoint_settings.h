@@ -25,6 +25,11 @@ int WriteCoreMIDISettings(int16_t refnum);
 // above 2 changes nothing. 1, or 0.
 int ReadCoreMIDISettings(int16_t refnum, int32_t* p_pos);
 
+// The destination list selects its entry index alone, and the driver plays to it
+// (once online): a front end's choice for one run. 1, or 0 for no such entry or
+// when memory fails.
+int ChooseOnlyDestination(int32_t index);
+
 // A click in the MIDI devices dialog: 4 and 5 the lists (the active arrays follow
 // their selection), 9 the settings saved as the start-up ones, 10 saved under a name,
 // 11 a settings document opened. 5 when handled (also any other item), or the

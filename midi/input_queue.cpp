@@ -94,6 +94,12 @@ void CMAddEventToQueue(const plat::MIDIPacket& packet) {
   pthread_mutex_unlock(&QueueMutex);
 }
 
+void CMNoteOverflow() {
+  if (pthread_mutex_lock(&QueueMutex) != 0) return;
+  QueueOverflowed = 1;
+  pthread_mutex_unlock(&QueueMutex);
+}
+
 int CMRemoveEventFromQueue(MIDIEvent* e) {
   if (pthread_mutex_lock(&QueueMutex) != 0) return 0;
   int got = 0;

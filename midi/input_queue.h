@@ -2,6 +2,9 @@
 // The MIDI input queue: a ring of received bytes, each with its time of reception,
 // written by the driver's read callback on the driver thread and read by the main
 // thread. Every queue variable is guarded by QueueMutex, the only lock of the system.
+// A back end whose driver thread is a real-time one (JACK) never takes the lock: it
+// hands its packets over through a lock-free ring of its own, which the main thread
+// empties into this queue (plat::DeliverMIDIInput).
 //
 // Front = back with QueueEmpty means empty. An add that makes back reach front drops
 // the oldest bytes at once, up to the next status byte, so the ring never holds more
@@ -46,6 +49,9 @@ int CMResizeQueue();
 // Driver thread: queues every byte of the packet under one hold of the lock; the
 // packet is lost when the lock can't be taken.
 void CMAddEventToQueue(const plat::MIDIPacket& packet);
+// Main thread: bytes were lost before they reached the queue (a back end's own ring
+// was full): the next re-initialisation grows the queue as after an overflow.
+void CMNoteOverflow();
 // Main thread: the oldest byte into e (type raw, time, data2). 1, or 0 when none.
 int CMRemoveEventFromQueue(MIDIEvent* e);
 // Frees the ring (start-up begins from none).

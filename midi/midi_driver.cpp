@@ -257,13 +257,19 @@ int FlushDriver() {
     const int n = ArrayCount(CMActiveDestinations);
     for (int i = 0; i < n && (*CMActiveDestinations)[i] != 0; ++i) plat::MIDIFlushOutput((*CMActiveDestinations)[i]);
   }
-  if (CoreMidiInputOn) CMReInitQueue();
+  if (CoreMidiInputOn) {
+    plat::DeliverMIDIInput();   // what a back end's ring still holds goes with the queue
+    CMReInitQueue();
+  }
   return OK;
 }
 
 int GetNextMIDIevent(MIDIEvent* e, int wait, int /*ignored*/) {
   if (e == nullptr || !CoreMidiInputOn) return 0;
   for (;;) {
+    // A back end whose real-time thread hands input over through a ring: its packets
+    // join the queue here, and what its full ring lost counts as the queue's overflow.
+    if (plat::DeliverMIDIInput() > 0) CMNoteOverflow();
     if (CMRemoveEventFromQueue(e)) return OK;
     if (!wait) return 0;
     if (plat::Button() || plat::NoUserToWaitFor("Waiting for MIDI input…"_mr)) return ABORT;
@@ -304,6 +310,13 @@ int TellDestinations(Hdl<plat::MIDIEndpointRef> array) {
   if (array == nullptr) return kParamErr;
   const int n = ArrayCount(array);
   for (int i = 0; i < n && (*array)[i] != 0; ++i) Tell("Sending Midi to destination: %s.", NameOf((*array)[i]));
+  return 0;
+}
+
+int TellSources(Hdl<plat::MIDIEndpointRef> array) {
+  if (array == nullptr) return kParamErr;
+  const int n = ArrayCount(array);
+  for (int i = 0; i < n && (*array)[i] != 0; ++i) Tell("Receiving Midi from source: %s.", NameOf((*array)[i]));
   return 0;
 }
 

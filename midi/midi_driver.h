@@ -71,6 +71,7 @@ int GetNextMIDIevent(MIDIEvent* e, int wait, int ignored);
 int CMConnectToSources(Hdl<plat::MIDIEndpointRef> array, int tell);   // 0, the last error, -50 for none
 int CMDisconnectFromSources(Hdl<plat::MIDIEndpointRef> array);
 int TellDestinations(Hdl<plat::MIDIEndpointRef> array);               // "Sending Midi to destination: %s."
+int TellSources(Hdl<plat::MIDIEndpointRef> array);                    // "Receiving Midi from source: %s."
 
 // The callbacks the MIDI system calls: read on the driver thread, notify on the main thread.
 void CMReadCallback(const plat::MIDIPacket* packets, std::size_t count, void* refCon);

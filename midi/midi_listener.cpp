@@ -1,6 +1,7 @@
 #include "midi/midi_listener.h"
 
 #include "core/return_code.h"
+#include "scripts/timed_wait.h"
 
 int PedalOrigin;
 int PedalPosition;
@@ -19,6 +20,7 @@ void InitMidiListenerGlobals() {
 }
 
 int ListenMIDI(int /*x*/, int /*y*/, int /*z*/) {
-  // No MIDI input reaches the program until the driver exists.
-  return OK;
+  // A script's timed wait that is over ends the performance polling here. The MIDI
+  // input is read here once the listener handles it.
+  return CheckEndOfWait();
 }

@@ -50,24 +50,20 @@ ControlHandle NewControl(WindowPtr owner, const Rect& r, const std::string& titl
   c->refCon = refCon;
   ControlHandle h = c.get();
   owner->controls.push_back(std::move(c));
+  NoteControlLive(h, true);
   return h;
 }
 
-bool IsLiveControl(ControlHandle c) {
-  if (c == nullptr) return false;
-  // A control kept after it or its window was disposed is no longer there to read:
-  // it is looked for among the live windows' controls, never read through.
-  for (WindowPtr w : WindowList())
-    for (const auto& k : w->controls)
-      if (k.get() == c) return true;
-  return false;
-}
+// A control kept after it or its window was disposed is no longer there to read: it
+// is looked for among the live ones, never read through.
+bool IsLiveControl(ControlHandle c) { return c != nullptr && ControlNotedLive(c); }
 
 void DisposeControl(ControlHandle c) {
   if (!IsLiveControl(c)) return;
   WindowPtr w = c->owner;
   for (DialogItem& item : w->items)
     if (item.control == c) item.control = nullptr;
+  NoteControlLive(c, false);
   auto& v = w->controls;
   v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
 }

@@ -288,11 +288,7 @@ ControlHandle NextControlClick(DialogPtr d, bool* missed) {
   return ChosenControl(p, Ask(p), choices);
 }
 
-namespace {
-
-// The text of the static item at the left of item n on its row, without its colon
-// and blanks; "" when there is none.
-std::string LabelOf(DialogPtr d, int n) {
+std::string FieldLabel(DialogPtr d, int n) {
   const DialogItem* it = DialogItemAt(d, n);
   if (it == nullptr) return "";
   const DialogItem* best = nullptr;
@@ -307,6 +303,25 @@ std::string LabelOf(DialogPtr d, int n) {
   while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
   return label;
 }
+
+std::vector<int> EditFields(DialogPtr d) {
+  std::vector<int> fields;
+  const int n = CountDITL(d);
+  for (int i = 1; i <= n; ++i) {
+    const DialogItem& it = d->items[static_cast<std::size_t>(i - 1)];
+    if (it.visible && (it.type & ~itemDisable) == editText) fields.push_back(i);
+  }
+  return fields;
+}
+
+int FieldNamed(DialogPtr d, const std::string& nameUtf8) {
+  const std::vector<int> fields = EditFields(d);
+  std::vector<std::string> labels;
+  for (const int f : fields) labels.push_back(FieldLabel(d, f));
+  return FieldOfName(fields, labels, nameUtf8);
+}
+
+namespace {
 
 int ItemOfControl(DialogPtr d, ControlHandle c) {
   for (std::size_t i = 0; i < d->items.size(); ++i)
@@ -332,14 +347,12 @@ int ModalDialogItem(DialogPtr d) {
   const std::vector<std::string> titles = p.buttons;
   for (std::size_t i = 0; i < titles.size(); ++i) {
     if (std::count(titles.begin(), titles.end(), titles[i]) < 2) continue;
-    const std::string label = LabelOf(d, ItemOfControl(d, choices[i]));
+    const std::string label = FieldLabel(d, ItemOfControl(d, choices[i]));
     if (!label.empty()) p.buttons[i] = label + ": " + titles[i];
   }
-  for (std::size_t n = 1; n <= d->items.size(); ++n) {
-    const DialogItem& it = d->items[n - 1];
-    if (!it.visible || (it.type & ~itemDisable) != editText) continue;
-    p.fieldItems.push_back(static_cast<int>(n));
-    p.fieldNames.push_back(LabelOf(d, static_cast<int>(n)));
+  for (const int n : EditFields(d)) {
+    p.fieldItems.push_back(n);
+    p.fieldNames.push_back(FieldLabel(d, n));
   }
   const Reply r = Ask(p);
   if (r.fieldItem != 0) {
@@ -360,6 +373,15 @@ void ClickInWindow(WindowPtr w, Point local, uint16_t modifiers) {
   if (!IsLiveWindow(w)) return;
   const Point where = LocalToGlobal(w, local);
   PostMouseDown(where, modifiers);
+  PostMouseUp(where);
+}
+
+void ClickCloseBox(WindowPtr w) {
+  if (!IsLiveWindow(w) || !w->goAwayBox) return;
+  // The box is at the left of the title bar, above the content.
+  const Point where{static_cast<int16_t>(w->bounds.top - kTitleBarHeight / 2),
+                    static_cast<int16_t>(w->bounds.left + kTitleBarHeight / 2)};
+  PostMouseDown(where);
   PostMouseUp(where);
 }
 

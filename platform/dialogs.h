@@ -30,6 +30,15 @@ void ShowDialogItem(DialogPtr d, int item);
 void EnableDialogItem(DialogPtr d, int item, bool enabled);
 int FindDialogItem(DialogPtr d, Point local);           // the visible item under the point, 0 none
 
+// The edit fields of a dialog as a user names them: the label of field item is the
+// text of the static item at its left on its row, without its colon and blanks (""
+// when there is none); a field is named by that label or by its item number
+// (FieldOfName, platform/responder.h). The visible edit fields, in item order; the one
+// named name (UTF-8), or 0.
+std::string FieldLabel(DialogPtr d, int item);
+std::vector<int> EditFields(DialogPtr d);
+int FieldNamed(DialogPtr d, const std::string& nameUtf8);
+
 // The dialog events of the front dialog: clicks in a dialog, and keys while a
 // dialog is in front.
 bool IsDialogEvent(const Event& e);
@@ -58,6 +67,7 @@ int ModalDialogItem(DialogPtr d);
 // (its middle) followed by the mouse-up there.
 void ClickDialogItem(DialogPtr d, int item, uint16_t modifiers = 0);
 void ClickInWindow(WindowPtr w, Point local, uint16_t modifiers = 0);
+void ClickCloseBox(WindowPtr w);                              // the close box of its title bar
 void TypeKeys(const std::string& macRomanText, uint16_t modifiers = 0);
 
 }  // namespace plat

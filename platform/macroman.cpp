@@ -45,6 +45,23 @@ std::string ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string ToUtf8Lines(std::string_view macroman) {
+  const std::string text = ToUtf8(macroman);
+  std::string out;
+  out.reserve(text.size() + 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
+}
+
+
 bool LooksLikeUtf8(std::string_view bytes) {
   bool high = false;
   std::size_t i = 0;

@@ -65,6 +65,9 @@ inline constexpr char kReplacedChar = '\x1A';
 std::string FromUtf8(std::string_view utf8, std::u32string* p_lost = nullptr);
 // Mac Roman text to UTF-8; kReplacedChar becomes U+FFFD.
 std::string ToUtf8(std::string_view macroman);
+// A Mac Roman text as a terminal or a text editor takes it: UTF-8, its CR (and CR LF)
+// line ends as LF, and a text that is not empty ended by one.
+std::string ToUtf8Lines(std::string_view macroman);
 // True when the bytes are well-formed UTF-8 with at least one non-ASCII sequence.
 bool LooksLikeUtf8(std::string_view bytes);
 

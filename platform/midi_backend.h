@@ -33,6 +33,11 @@ class MidiBackend {
   virtual OSStatus Disconnect(MIDIEndpointRef source) = 0;
   virtual OSStatus Send(MIDIEndpointRef destination, const MIDIPacket& packet) = 0;
   virtual OSStatus Flush(MIDIEndpointRef destination) = 0;
+  // Main thread: our own port as an endpoint on a back end with a patchbay; 0 elsewhere.
+  virtual MIDIEndpointRef PatchbayEndpoint(bool /*source*/) { return 0; }
+  // Main thread: the input a real-time thread left in a ring, to DeliverInput; the
+  // packets the ring lost since the last call.
+  virtual std::size_t TakeInput() { return 0; }
 };
 
 // The factories: a signed-in back end, or null with *status telling why.
@@ -52,9 +57,9 @@ std::unique_ptr<MidiBackend> NoBackend(OSStatus why, OSStatus* status);
 template <class B, class Opened, class... Args>
 std::unique_ptr<MidiBackend> StartBackend(Opened* opened, OSStatus* status, const Args&... args);
 
-// Called by the back ends' threads: received packets go to the read procedure of
-// the input port (nothing happens without one); a set-up change is noted for the
-// main thread.
+// Called by the back ends' threads (or, for a ring, by TakeInput on the main thread):
+// received packets go to the read procedure of the input port (nothing happens
+// without one); a set-up change is noted for the main thread.
 void DeliverInput(const MIDIPacket* packets, std::size_t count);
 void NoteSetupChanged();
 

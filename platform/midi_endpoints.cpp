@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -22,6 +23,7 @@ struct EndpointState {
   std::unique_ptr<MidiBackend> backend;
   MidiBackendKind kind = MidiBackendKind::Virtual;
   std::optional<MidiBackendKind> chosen;
+  bool chosenFellBack = false;   // the choice is the automatic one's fall-back to virtual
   bool fellBack = false;
   MIDIClientRef client = 0;
   MIDIClientRef lastClient = 0;
@@ -30,6 +32,7 @@ struct EndpointState {
   void* notifyRefCon = nullptr;
   std::vector<Endpoint> sources, destinations;   // the last look
   std::map<MIDIEndpointRef, Endpoint> known;     // every endpoint seen this session
+  MIDISendObserver sendObserver;
 };
 
 EndpointState& st() {
@@ -64,6 +67,15 @@ std::unique_ptr<MidiBackend> Open(MidiBackendKind k, const std::string& name, OS
 
 void Remember(const std::vector<Endpoint>& list) {
   for (const Endpoint& e : list) st().known[e.ref] = e;
+}
+
+// The automatic choice after the setting: the MIDI systems present, in order.
+std::vector<MidiBackendKind> DetectionOrder(std::optional<MidiBackendKind> setting) {
+  std::vector<MidiBackendKind> order;
+  if (setting) order.push_back(*setting);
+  for (MidiBackendKind k : {MidiBackendKind::Alsa, MidiBackendKind::Jack})
+    if (order.empty() || order.front() != k) order.push_back(k);
+  return order;
 }
 
 }  // namespace
@@ -101,13 +113,39 @@ std::string UnknownMidiBackendSetting() {
   return v;
 }
 
-void SelectMidiBackend(MidiBackendKind kind) { st().chosen = kind; }
-void SelectMidiBackendAutomatically() { st().chosen.reset(); }
+void SelectMidiBackend(MidiBackendKind kind) {
+  st().chosen = kind;
+  st().chosenFellBack = false;
+}
+void SelectMidiBackendAutomatically() {
+  st().chosen.reset();
+  st().chosenFellBack = false;
+}
+
+MidiBackendKind ChooseMidiBackendNow() {
+  EndpointState& s = st();
+  if (s.chosen) return *s.chosen;
+  const std::optional<MidiBackendKind> setting = SettingKind();
+  if (setting == MidiBackendKind::Virtual) {
+    s.chosen = MidiBackendKind::Virtual;
+    return *s.chosen;
+  }
+  for (MidiBackendKind k : DetectionOrder(setting)) {
+    if (!MidiBackendPresent(k)) continue;
+    s.chosen = k;
+    return k;
+  }
+  s.chosen = MidiBackendKind::Virtual;
+  s.chosenFellBack = true;
+  return *s.chosen;
+}
+
 MidiBackendKind CurrentMidiBackend() {
   if (st().backend == nullptr && st().chosen) return *st().chosen;
   return st().kind;
 }
 bool MidiBackendFellBack() { return st().fellBack; }
+bool MidiBackendHasPatchbay(MidiBackendKind kind) { return kind == MidiBackendKind::Jack; }
 
 uint64_t RealHostTimeNanos() {
   return static_cast<uint64_t>(
@@ -130,14 +168,11 @@ OSStatus MIDIClientCreate(const char* name, MIDINotifyProc notify, void* refCon,
   const std::optional<MidiBackendKind> setting = s.chosen ? s.chosen : SettingKind();
   if (setting == MidiBackendKind::Virtual || s.chosen) {
     s.kind = *setting;
+    s.fellBack = s.chosen && s.chosenFellBack;
     s.backend = Open(s.kind, name, &status);
   } else {
     // The setting first, then what is there: a sequencer, a JACK server, else virtual.
-    std::vector<MidiBackendKind> order;
-    if (setting) order.push_back(*setting);
-    for (MidiBackendKind k : {MidiBackendKind::Alsa, MidiBackendKind::Jack})
-      if (order.empty() || order.front() != k) order.push_back(k);
-    for (MidiBackendKind k : order) {
+    for (MidiBackendKind k : DetectionOrder(setting)) {
       if (!MidiBackendPresent(k)) continue;
       s.backend = Open(k, name, &status);
       if (s.backend != nullptr) {
@@ -223,6 +258,14 @@ MIDIEndpointRef MIDIGetDestination(std::size_t index) {
   return index < st().destinations.size() ? st().destinations[index].ref : 0;
 }
 
+MIDIEndpointRef MIDIGetPatchbaySource() {
+  return st().backend != nullptr ? st().backend->PatchbayEndpoint(true) : 0;
+}
+
+MIDIEndpointRef MIDIGetPatchbayDestination() {
+  return st().backend != nullptr ? st().backend->PatchbayEndpoint(false) : 0;
+}
+
 OSStatus MIDIEndpointGetUniqueID(MIDIEndpointRef endpoint, int32_t* out) {
   if (out == nullptr) return kMIDIParamErr;
   auto it = st().known.find(endpoint);
@@ -252,8 +295,12 @@ OSStatus MIDIPortDisconnectSource(MIDIPortRef inPort, MIDIEndpointRef source) {
 OSStatus MIDISend(MIDIPortRef outPort, MIDIEndpointRef destination, const MIDIPacket& packet) {
   if (st().backend == nullptr || outPort == 0 || outPort != st().outPort) return kMIDIInvalidPort;
   if (packet.length == 0 || packet.length > kMIDIPacketBytes) return kMIDIParamErr;
-  return st().backend->Send(destination, packet);
+  const OSStatus r = st().backend->Send(destination, packet);
+  if (r == 0 && st().sendObserver) st().sendObserver(destination, packet);
+  return r;
 }
+
+void SetMIDISendObserver(MIDISendObserver observer) { st().sendObserver = std::move(observer); }
 
 OSStatus MIDIFlushOutput(MIDIEndpointRef destination) {
   if (st().backend == nullptr || st().outPort == 0) return kMIDIInvalidPort;
@@ -265,6 +312,8 @@ int DeliverMIDINotifications() {
   if (st().notify != nullptr) st().notify(kMIDIMsgSetupChanged, st().notifyRefCon);
   return 1;
 }
+
+std::size_t DeliverMIDIInput() { return st().backend != nullptr ? st().backend->TakeInput() : 0; }
 
 int32_t UniqueIDFromName(const std::string& name) {
   // FNV-1a: cheap, and the same on every machine.

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -62,6 +63,10 @@ bool MidiBackendPresent(MidiBackendKind kind);       // built, and its MIDI syst
 // back end is present, then the ALSA sequencer, then a JACK server, then virtual.
 void SelectMidiBackend(MidiBackendKind kind);
 void SelectMidiBackendAutomatically();
+// Makes the automatic choice now, as the next sign-in would (the setting, then what
+// is present), and keeps it for that sign-in: a front end knows before start-up
+// which back end it will play to. A choice already made is returned as it is.
+MidiBackendKind ChooseMidiBackendNow();
 // The names the setting takes, and its value when it is set to none of them (empty
 // when it is unset, empty, or a back end's name), which the automatic choice passes over.
 inline constexpr const char* kMidiBackendSettingNames = "alsa, jack or virtual";
@@ -69,6 +74,10 @@ std::string UnknownMidiBackendSetting();
 MidiBackendKind CurrentMidiBackend();   // the back end of the signed-in client (or the next one)
 // The automatic choice found no MIDI system and fell back to virtual endpoints.
 bool MidiBackendFellBack();
+// Whether connections between programs are the user's patchbay's on that back end
+// (JACK): a program makes none of its own accord, and its own ports are listed as
+// the first choice of source and destination (see MIDIGetPatchbaySource).
+bool MidiBackendHasPatchbay(MidiBackendKind kind);
 
 // The host clock: monotonic nanoseconds. On the virtual clock it is the virtual time
 // (platform/clock.h), so that stamps and waits agree; back-end threads use the
@@ -89,6 +98,11 @@ std::size_t MIDIGetNumberOfSources();
 MIDIEndpointRef MIDIGetSource(std::size_t index);
 std::size_t MIDIGetNumberOfDestinations();
 MIDIEndpointRef MIDIGetDestination(std::size_t index);
+// On a back end with a patchbay, our own input and output ports as endpoints (named
+// as the MIDI system names them): a source whose connections, or a destination whose
+// connections, the user's patchbay makes. 0 elsewhere, or before the port exists.
+MIDIEndpointRef MIDIGetPatchbaySource();
+MIDIEndpointRef MIDIGetPatchbayDestination();
 // An endpoint's properties; kMIDIUnknownEndpoint for a reference never seen.
 OSStatus MIDIEndpointGetUniqueID(MIDIEndpointRef endpoint, int32_t* out);
 OSStatus MIDIEndpointGetName(MIDIEndpointRef endpoint, std::string* utf8);
@@ -100,10 +114,20 @@ OSStatus MIDIPortDisconnectSource(MIDIPortRef inPort, MIDIEndpointRef source);
 OSStatus MIDISend(MIDIPortRef outPort, MIDIEndpointRef destination, const MIDIPacket& packet);
 // Drops what is still held for the destination.
 OSStatus MIDIFlushOutput(MIDIEndpointRef destination);
+// Told of each packet a send handed to its back end (main thread), whatever the back
+// end: a log of what is played. Empty: nobody.
+using MIDISendObserver = std::function<void(MIDIEndpointRef destination, const MIDIPacket& packet)>;
+void SetMIDISendObserver(MIDISendObserver observer);
 
 // Main thread: hands a pending set-up change to the notify procedure. The number
 // of notifications delivered (0 or 1).
 int DeliverMIDINotifications();
+// Main thread: hands what a back end's real-time thread left in its input ring to
+// the read procedure, in order (a back end whose thread may wait delivers on it at
+// once, and this does nothing). The number of packets a full ring lost since the
+// last call: it keeps the newest, and what it hands over after a loss begins with
+// a status byte.
+std::size_t DeliverMIDIInput();
 
 // A unique ID made from an endpoint's name: the same name gives the same ID in
 // every run; never 0.

@@ -270,10 +270,14 @@ void FailNext(Operation op, int times) { world().failures[static_cast<int>(op)] 
 void Reset() {
   World& w = world();
   w.WaitIdle();
-  w.endpoints.clear();
-  w.sent.clear();
+  // As a fresh process has it: the references start again, so that the keys of the
+  // endpoints made before are freed too.
+  w.endpoints = {};
+  w.sent = {};
   w.observer = nullptr;
   for (int& f : w.failures) f = 0;
+  w.refs = midi_backend::EndpointRefs{};
+  w.next = 0;
 }
 
 }  // namespace vmidi

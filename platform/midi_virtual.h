@@ -47,7 +47,9 @@ void SetSendObserver(std::function<void(const SentMessage&)> observer);
 enum class Operation { SignIn, OutputPort, InputPort, Connect, Send, Flush };
 void FailNext(Operation op, int times = 1);
 
-// No endpoints, nothing sent, no failures, no observer.
+// As a fresh process has it: no endpoints (their references are made again from 1),
+// nothing sent, no failures, no observer. A client signed in keeps its own record of
+// the endpoints it saw until it signs out.
 void Reset();
 
 }  // namespace plat::vmidi

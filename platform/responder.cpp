@@ -91,6 +91,26 @@ std::string DescribeReply(const Prompt& p, const Reply& r) {
 
 }  // namespace
 
+int FieldOfName(const std::vector<int>& items, const std::vector<std::string>& labels, const std::string& nameUtf8) {
+  const std::string name = PlainTitle(macroman::FromUtf8(nameUtf8));
+  // The label as a name: without its unit in brackets too ("Buffer size (symbols)").
+  const auto shortened = [](const std::string& label) {
+    const std::size_t open = label.rfind(" (");
+    return open != std::string::npos && label.back() == ')' ? label.substr(0, open) : label;
+  };
+  const std::string asGiven = macroman::FromUtf8(nameUtf8);
+  int caseless = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (name == std::to_string(items[i])) return items[i];
+    if (i >= labels.size() || labels[i].empty()) continue;
+    const std::string label = PlainTitle(labels[i]);
+    if (label != name && PlainTitle(shortened(labels[i])) != name) continue;
+    if (labels[i] == asGiven || shortened(labels[i]) == asGiven) return items[i];
+    if (caseless == 0) caseless = items[i];
+  }
+  return caseless;
+}
+
 const char* KindName(PromptKind k) {
   switch (k) {
     case PromptKind::Alert: return "alert";
@@ -181,13 +201,10 @@ bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out) {
       }
       // A dialog's field: "NAME=TEXT" or "ITEM=TEXT".
       if (const std::size_t eq = answer.find('='); eq != std::string::npos && !p.fieldItems.empty()) {
-        const std::string name = PlainTitle(macroman::FromUtf8(answer.substr(0, eq)));
-        for (std::size_t i = 0; i < p.fieldItems.size(); ++i) {
-          const bool named = i < p.fieldNames.size() && !p.fieldNames[i].empty() && PlainTitle(p.fieldNames[i]) == name;
-          if (!named && name != std::to_string(p.fieldItems[i])) continue;
+        if (const int field = FieldOfName(p.fieldItems, p.fieldNames, answer.substr(0, eq))) {
           r.item = 0;
           r.cancelled = false;
-          r.fieldItem = p.fieldItems[i];
+          r.fieldItem = field;
           r.text = macroman::FromUtf8(answer.substr(eq + 1));
           *out = r;
           return true;
@@ -315,13 +332,7 @@ Reply BatchResponder::Respond(const Prompt& p) {
   const auto begins = [](const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; };
   // A dialog's field named by an answer "FIELD=TEXT" (its label or item number): the
   // whole answer goes to that field.
-  const auto namesField = [&p](const std::string& name) {
-    for (std::size_t i = 0; i < p.fieldItems.size(); ++i)
-      if (name == std::to_string(p.fieldItems[i]) ||
-          (i < p.fieldNames.size() && !p.fieldNames[i].empty() && PlainTitle(p.fieldNames[i]) == name))
-        return true;
-    return false;
-  };
+  const auto namesField = [&p](const std::string& name) { return FieldOfName(p.fieldItems, p.fieldNames, name) != 0; };
   Queued* next = nullptr;
   bool named = false, field = false;
   for (Queued& q : answers_) {

@@ -62,6 +62,13 @@ Reply Ask(const Prompt& p);            // hands the prompt to the installed resp
 void SetResponder(Responder* r);       // null: the batch responder that logs to stderr
 Responder* CurrentResponder();
 
+// The field of a dialog's question (or of a dialog) that a name (UTF-8) names: its
+// item number, or its label (Mac Roman, "" when it has none) without regard to case
+// and to a closing "..." or blanks, a label "Name (unit)" also by "Name". A label in
+// the name's own case wins over one that differs only in case ("a" and "A" name two
+// fields). The item, or 0. The dialog's questions and --field name fields alike.
+int FieldOfName(const std::vector<int>& items, const std::vector<std::string>& labels, const std::string& nameUtf8);
+
 // Reads an answer written as text (a button's title or number, a field text, a path,
 // "cancel") into the reply for prompt p; false when it fits no answer of p.
 bool ReplyFromText(const Prompt& p, const std::string& answer, Reply* out);

@@ -1,15 +1,72 @@
 #include "platform/windows.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/drawing.h"
 
 namespace plat {
 namespace {
 
+// A set of addresses in one array (open addressing, linear probing): noting one
+// allocates nothing but when the array grows, and a look is a probe or two. A
+// forgotten address leaves a mark that looks go past and the next growth drops.
+class AddressSet {
+ public:
+  void Insert(const void* p) {
+    if ((used_ + 1) * 2 > slots_.size()) Rehash(std::max<std::size_t>(64, slots_.size() * 2));
+    std::size_t i = Home(p);
+    while (slots_[i] != nullptr && slots_[i] != p) i = (i + 1) & (slots_.size() - 1);
+    if (slots_[i] == p) return;
+    slots_[i] = p;
+    ++used_;
+  }
+  bool Erase(const void* p) {
+    const std::size_t i = Find(p);
+    if (i == kNone) return false;
+    slots_[i] = Gone();
+    return true;
+  }
+  bool Contains(const void* p) const { return p != nullptr && Find(p) != kNone; }
+  void Clear() {
+    slots_.assign(slots_.size(), nullptr);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static const void* Gone() {   // an address no window or control has
+    static const char mark = 0;
+    return &mark;
+  }
+  std::size_t Home(const void* p) const {
+    return static_cast<std::size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull) &
+           (slots_.size() - 1);
+  }
+  std::size_t Find(const void* p) const {
+    if (slots_.empty()) return kNone;
+    for (std::size_t i = Home(p);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == p) return i;
+      if (slots_[i] == nullptr) return kNone;
+    }
+  }
+  void Rehash(std::size_t size) {
+    std::vector<const void*> old(size, nullptr);
+    old.swap(slots_);
+    used_ = 0;
+    for (const void* p : old)
+      if (p != nullptr && p != Gone()) Insert(p);
+  }
+  std::vector<const void*> slots_;
+  std::size_t used_ = 0;   // addresses and marks
+};
+
 struct Model {
   std::vector<std::unique_ptr<WindowRecord>> owned;
   std::vector<WindowPtr> order;   // front to back
+  // What is live, looked up at every call that takes a window or a control.
+  AddressSet liveWindows;
+  AddressSet liveControls;
   uint32_t nextId = 1;
   int16_t screenWidth = 1024, screenHeight = 768;
 };
@@ -53,6 +110,7 @@ WindowPtr NewWindowRecord(const Rect& bounds, const std::string& title, WindowSt
   WindowPtr p = w.get();
   m.owned.push_back(std::move(w));
   m.order.insert(m.order.begin(), p);
+  m.liveWindows.Insert(p);
   return p;
 }
 
@@ -69,6 +127,8 @@ WindowPtr GetNewWindow(int16_t id) {
 
 void DisposeWindow(WindowPtr w) {
   Model& m = model();
+  if (!m.liveWindows.Erase(w)) return;
+  for (const auto& c : w->controls) m.liveControls.Erase(c.get());
   ForgetWindowPort(w);
   Remove(m.order, w);
   m.owned.erase(std::remove_if(m.owned.begin(), m.owned.end(), [w](const auto& p) { return p.get() == w; }),
@@ -79,8 +139,17 @@ void DisposeAllWindows() {
   Model& m = model();
   for (const auto& w : m.owned) ForgetWindowPort(w.get());
   m.order.clear();
+  m.liveWindows.Clear();
+  m.liveControls.Clear();
   m.owned.clear();
 }
+
+void NoteControlLive(const Control* c, bool live) {
+  if (live) model().liveControls.Insert(c);
+  else model().liveControls.Erase(c);
+}
+
+bool ControlNotedLive(const Control* c) { return model().liveControls.Contains(c); }
 
 const std::vector<WindowPtr>& WindowList() { return model().order; }
 
@@ -90,10 +159,7 @@ WindowPtr FrontWindow() {
   return nullptr;
 }
 
-bool IsLiveWindow(WindowPtr w) {
-  const auto& o = model().order;
-  return w != nullptr && std::find(o.begin(), o.end(), w) != o.end();
-}
+bool IsLiveWindow(WindowPtr w) { return model().liveWindows.Contains(w); }
 
 WindowPtr WindowById(uint32_t id) {
   for (WindowPtr w : model().order)

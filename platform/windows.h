@@ -44,6 +44,7 @@ struct Control {
   uint8_t hilite = 0;        // 0 normal, 10/11 pressed part, 254 disabled, 255 inactive
   int item = 0;              // the dialog item it belongs to, 0 none
   int32_t refCon = 0;
+  int16_t fontSize = 0;      // the size of its control font; 0: the owner's text size
 };
 using ControlHandle = Control*;
 
@@ -134,5 +135,12 @@ Point TrackMouseUp(Point start);                 // where the mouse is released
 bool DragWindow(WindowPtr w, Point start, const Rect& limits);   // true when it moved
 int32_t GrowWindow(WindowPtr w, Point start, const Rect& sizeLimits);  // height << 16 | width, 0 unchanged
 bool TrackGoAway(WindowPtr w, Point start);
+
+// ---------------------------------------------------------------------------
+// For platform/controls.cpp: the controls that the windows own, noted as they are
+// made and disposed (a window's go with it), so that a handle is known live without
+// a search through every window.
+void NoteControlLive(const Control* c, bool live);
+bool ControlNotedLive(const Control* c);
 
 }  // namespace plat

@@ -3,12 +3,15 @@
 #include <cstdio>
 
 #include "core/dialog_items.h"
+#include "core/engine_state.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "scripts/execution.h"
 #include "scripts/script_line.h"
+#include "scripts/timed_wait.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -56,8 +59,21 @@ int EndWriteScript() {
 }
 
 int StartCount() {
-  // The item counter comes with script recording.
+  if (!CountOn) {
+    WaitStartDate = plat::TickCount();
+    CountOn = 1;
+    LapWait = 0;
+  }
   return 1;
 }
 
-int StopCount(int /*mode*/) { return 1; }
+int StopCount(int /*mode*/) {
+  if (CountOn) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(ItemNumber - 1));
+    if (ScriptLine.argtext != nullptr) MystrcpyStringToTable(ScriptLine.argtext, 0, text);
+    CountOn = 0;
+  }
+  // The typed-text line of a recording ends here once recording writes lines.
+  return 1;
+}

@@ -66,6 +66,7 @@ int GetFileSavePreferences() {
     Alert1("Range for MIDI fade out is 0..100 seconds");
     char answer[kFieldSize];
     if (AnswerWith("Set fade out to…"_mr, "0.00", answer) != OK) {
+      TellFailure("Range for MIDI fade out is 0..100 seconds");
       SetField(FileSavePreferencesPtr, -1, kFadeOut, "[?]");
       SelectField(FileSavePreferencesPtr, -1, kFadeOut, 1);
       return 0;

@@ -68,6 +68,7 @@ extern char ChangedSwitch[kMIDIchannels], ChangedPitchbend[kMIDIchannels], Chang
 // The steps of a stream of control iparam lasting duration ms on channel chan
 // (0..15): duration * rate / 1000 at the channel's rate for that control, in 64
 // bits; 1 for an index that is not one of the five, 0 for a channel outside 0..15.
+// Reads PitchbendRate, VolumeRate, ModulationRate, PressRate, PanoramicRate.
 int Findibm(int iparam, int32_t duration, int chan);
 
 // The value at fraction x (clamped to 0..1) of a stream: start + (end - start) * x
@@ -83,6 +84,9 @@ double GetTableValue(double x, int32_t imax, Hdl<Coordinates> coords, double sta
 // messages from being sent; the last values are kept all the same. *laststatus is
 // the caller's running-status memory for SendToDriver. 1, the code of a failed send,
 // or ABORT for inconsistent arguments or a table that can't be read.
+// Reads VolumeControl, PanoramicControl, Time_res and the rates; sets Tcurr and the
+// control's Changed flag (ChangedPitchbend, ChangedVolume, ChangedModulation,
+// ChangedPressure, ChangedPanoramic).
 int SendControl(Hdl<LineControls> p_control, int32_t origin, int chan, int iparam, int maxconc, int silent,
                 int silent2, int* laststatus, Hdl<ControlFlags> p_active, Hdl<ControlInts> controldate,
                 Hdl<ControlInts> controlseq, Hdl<OldValue> p_oldvalue);
@@ -94,12 +98,14 @@ int SendControl(Hdl<LineControls> p_control, int32_t origin, int chan, int ipara
 // and the stream has a step, takes the channel and sends its first message. 1, the
 // result of SendControl, or ABORT for a channel outside 1..16 or a line or control
 // the tables don't hold.
+// Reads and sets what SendControl reads and sets.
 int StartContinuousControl(Hdl<LineControls> p_control, int nseq, int iparam, const InstanceValue& value,
                            int32_t starttime, int32_t endtime, int32_t origin, int maxconc, int silent, int silent2,
                            int* laststatus, Hdl<ControlFlags> p_active, Hdl<ControlInts> controldate,
                            Hdl<ControlInts> controlseq, Hdl<OldValue> p_oldvalue);
 
 // Every channel's record back to the nothing-sent marks. 1, or ABORT without a table.
+// Sets p_Oldvalue.
 int ForgetOldValues();
 
 // Start-up: the table is made with its marks. OK or ABORT.

@@ -18,6 +18,7 @@ extern int32_t Sel1, Sel2;   // the selection being played, saved around the com
 // the paragraph (trailing blanks and line feeds removed) and *p_pos after it; 0 when
 // *p_pos >= end or the paragraph is too long (told); ABORT for a missing or too small
 // buffer, or memory refused.
+// Reads ScriptExecOn (a script is told in the Trace window, not by an alert).
 ReturnCode ReadToBuff(int stripcomments, int multiline, int w, int32_t* p_pos, int32_t end,
                       CStringHandle* p_buffer);
 
@@ -26,12 +27,13 @@ ReturnCode ReadToBuff(int stripcomments, int multiline, int w, int32_t* p_pos, i
 // to the first return that no continuation sign precedes. 1 with the new item in
 // *p_item (the previous one freed) and *p_end after its text; 0 when nothing usable
 // is selected (told); ABORT when memory fails; or the pattern compiler's result.
-// Sets SelectOn while it reads.
+// Reads CompiledPt, Editable, ScriptExecOn, EmergencyExit; sets SelectOn while it reads.
 ReturnCode SelectionToBuffer(int loose, int multiline, int w, TokenArray* p_item, int32_t* p_end);
 
 // Where the item that SelectionToBuffer reads from pos (in window w, before end)
 // begins: blanks, returns, "[...]" remarks and lines beginning "//" are passed over. end when
 // no item begins before end; -1 when a remark is left open.
+// Reads only window w's text; sets no global.
 int32_t ItemStart(int w, int32_t pos, int32_t end);
 
 void InitItemReaderGlobals();

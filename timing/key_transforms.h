@@ -15,7 +15,7 @@
 #include "timing/phase_diagram.h"
 
 // The key of a simple-note code, folded by octaves into 0..127 ("MIDI key out of
-// range" in the Trace window when it had to be).
+// range" in the Trace window when it had to be). Reads and sets no global.
 int GoodKey(int32_t code);
 
 // The key moved by Round(cents / 100) semitones, folded by octaves into 0..127;
@@ -27,6 +27,7 @@ int TransposeKey(int* key, int32_t cents);
 // arguments are taken as 16-bit values; a centre above 127 is the value of K
 // parameter centre - 128. The key is left as it is for centre -1, a negative centre,
 // or a factor index outside the table.
+// Reads ParamValue, p_NumberConstant; sets no global.
 int ExpandKey(int key, int centre, int factorindex);
 
 // The key mapped by map: keys p1..p2 spread onto q1..q2, rounded and clipped to

@@ -9,4 +9,6 @@
 // only while remote control is enabled. The result of the last line run (1 for an
 // empty list); ABORT for a refused list or a line index the table doesn't hold; 0
 // for a line this version can't run, which the Trace window names.
+// Reads AEventOn, RemoteControlEnabled, p_Script, Jscriptline; sets ScriptExecOn (one
+// more while the lines run).
 int ExecuteScriptList(Hdl<SpecNode> list);

@@ -22,6 +22,8 @@ extern int PlayFromInsertionPoint;  // a prototype is played from its editor's i
 // written, first asks whether to go on) until the user resumes. 1 to go on; ABORT
 // when stopped, when the grammar was uncompiled meanwhile or the MIDI file is not
 // to be continued; QUIT; or the failure of compiling the interaction.
+// Reads MIDIfileOn, CompiledGr, LoadedIn, CompiledIn; sets none of its own (the pause
+// runs the event loop).
 int InterruptSound();
 
 // Waits until every message sent has been played (the driver clock reaches Tcurr),
@@ -31,12 +33,16 @@ int InterruptSound();
 // QUICK, ENDREPEAT, the pending EventState or an interaction that failed to compile.
 // While a MIDI file is written: the answer to "Continue writing MIDI file" after a
 // click, else 1.
+// Reads MIDIfileOn, OutMIDI, Panic, Nbytes, Tcurr, Time_res, CompiledGr, EventState;
+// sets WaitOn (while it waits), Nbytes and Tbytes2 (0 once drained), WhenItStarted.
 int WaitForEmptyBuffer();
 
 // Waits until at most bound driver units of the performance remain (Infpos: at
 // once). 1 or the listener's last code, the pending EventState, or the code that
 // ended the wait; a stop (or a grammar uncompiled during a pause) resets the MIDI
 // output and gives ABORT.
+// Reads OutMIDI, Panic, Tcurr, Time_res, CompiledGr, EventState; sets WaitOn (while it
+// waits).
 int WaitForLastSounds(int32_t bound);
 
 void InitPerformanceGlobals();

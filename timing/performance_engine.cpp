@@ -411,6 +411,10 @@ class Engine {
     if (p_.firstdate < 0) origin -= p_.firstdate;
     p_.origin = static_cast<int32_t>(std::clamp<int64_t>(origin, 0, Infpos));
     Tcurr = static_cast<int32_t>((static_cast<int64_t>(p_.origin) + p_.firstdate) / Unit());
+    // The file dates the item from its start, so that a rest that begins it is kept;
+    // a pre-roll starts it that much earlier.
+    if (MIDIfileOn)
+      StartMIDIfileItem(Saturated(static_cast<int64_t>(p_.origin) + std::min<int32_t>(p_.firstdate, 0)));
     if (Modes().csound) {
       const int r = WriteCsoundTempo();
       if (r != OK) return r;
@@ -423,6 +427,8 @@ class Engine {
   int AfterLastRepetition(bool* newPass) {
     *newPass = false;
     LastTcurr = Tcurr;
+    // The walk ends at the item's end, its last rest included: so does the item in the file.
+    if (MIDIfileOn) EndMIDIfileItem(Saturated(static_cast<int64_t>(LastTcurr) * Unit()));
     if (Modes().pianoroll) ClosePianoRoll();
     if (Modes().Sounding() && !CyclicPlay) {
       int r = OK;

@@ -35,6 +35,15 @@ extern double Ke;           // ln(SpeedRange) / 64: the step of the tempo contro
 // holds it at the end, or when the tempo or the time-setting changed during the
 // performance; RESUME after the end alert's first choice; otherwise the code of the
 // wait, script line or poll that ended it.
+// Reads the instances (p_Instance, Maxevent), the outputs (OutMIDI, OutCsound,
+// WriteMIDIfile, FileWriteMode, ConvertMIDItoCsound, ItemCapture), the run switches
+// (Improvize, CyclicPlay, ComputeWhilePlay, SynchronizeStart, ResetControllers,
+// DisplayItems, NoRepeat, ShowMessages), FirstTime, PlayPrototypeOn, PlaySelectionOn,
+// ScriptExecOn, ItemNumber, Nplay, PlayChan, OkWait, SkipFlag, SetUpTime, Time_res,
+// SpeedRange, MaxMIDIbytes, Panic, EventState, Newstatus; sets SoundOn, MIDIfileOn,
+// Tcurr, LastTcurr, Ke, Interrupted, ItemOutPutOn, ComputeStart, MaxComputeTime,
+// SynchroSignal, RunningStatus, Nbytes, Tbytes2, LimCompute, LimTimeSet, TimeMax,
+// FunctionTable, Newstatus, LapWait, WaitEndDate (and what the walk sets).
 int MakeSound(TokenArray* pp_item, int32_t* p_kmax, int32_t maxseq, int maxconc, TokenArray* pp_shownitem,
               int32_t tmin, int32_t spare1, int spare2, int pianoroll, int grid);
 

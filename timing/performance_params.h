@@ -9,6 +9,8 @@
 // (pitchbend, volume, modulation, pressure, panoramic; see the constants of
 // soundobjects/csound_instruments.h), 5 and more the string-constant index of an
 // additional parameter of a Csound instrument.
+//
+// The functions here read and set no global: the records are the caller's.
 
 #include <cstdint>
 

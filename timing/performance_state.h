@@ -57,7 +57,8 @@ struct PerformanceState {
   PerformanceState& operator=(const PerformanceState&) = delete;
 
   // Makes every table, for instances 0..kmax and lines 0..maxconc - 1. OK, or ABORT
-  // after the memory layer's alert (what was made is freed with the state).
+  // after the memory layer's alert (what was made is freed with the state). Reads and
+  // sets no global.
   int Make(int32_t kmax, int maxconc);
 
   OutputModes modes;

@@ -20,10 +20,14 @@
 
 // Prepares the play state of instances 2..kmax (the dilation ratio of an object that
 // is not cyclic made its beta), and fixes the instance played first with its date.
+// Reads the prototypes (p_Type, p_MIDIsize, p_CsoundSize, pp_MIDIcode, p_Dur,
+// p_PreRoll, p_PreRollMode, the periods), ConvertMIDItoCsound, PlayFromInsertionPoint,
+// iProto, p_Tpict; sets the instances' beta (p_Instance).
 void PreparePlayStates(PerformanceState& p);
 
 // Every instance back to the first of its records, its start not processed, for a
 // new repetition.
+// Reads p_Instance; sets no global.
 void ResetPlayStates(PerformanceState& p);
 
 // Walks one repetition from the first instance. OK when no instance is left;
@@ -31,8 +35,16 @@ void ResetPlayStates(PerformanceState& p);
 // stopped; otherwise the code that ends the performance: ABORT (a bad object or
 // channel, a table that can't be read or can't grow, a score statement refused),
 // QUIT, STOP, or the result of a send, a script line, a wait or a poll.
+// Reads the instances (p_Instance, p_ObjectSpecs), the prototypes (p_Type, p_MIDIsize,
+// pp_MIDIcode, pp_CsoundTime, p_StrikeAgain, p_DiscardNoteOffs, p_OkVelocity, p_OkMap,
+// p_OkVolume, p_OkPan, p_AlphaCtrl, p_AlphaCtrlNr, p_AlphaCtrlChan), ParamValue,
+// StrikeAgainDefault, Jvok, VolumeControl, PanoramicControl, ConvertMIDItoCsound,
+// Interactive, Nbytes, WhenItStarted, Time_res; sets Tcurr, p_Oldvalue, ChangedVolume,
+// ChangedPanoramic, ChangedPitchbend, ChangedPressure, ChangedModulation, ChangedSwitch,
+// LapWait, WaitEndDate (and what the sends, script lines and waits set).
 int WalkInstances(PerformanceState& p);
 
 // A three-byte message sent at driver date ms, Tcurr following it. The result of
 // SendToDriver.
+// Reads Time_res; sets Tcurr.
 int SendThreeBytes(PerformanceState& p, int64_t ms, int nseq, int status, int data1, int data2);

@@ -50,24 +50,31 @@ struct PianoRollScaleLine {
 };
 
 // The pixels that t ms take on the time scale (64-bit, saturated to 32 bits).
+// Reads GraphicScaleP, GraphicScaleQ.
 int32_t GraphicScaled(int64_t t);
 
 // The keys and the latest date of the item's instances 2..kmax whose object code is
 // above 1 in absolute value: each simple note's key and each NoteOn key of a
 // prototype's MIDI code, transposed and expanded as the performance does (key maps
 // are not applied). An item without notes gives 60, 60.
+// Reads p_Instance, Jvok, pp_MIDIcode, p_MIDIsize, p_PostRoll, p_PostRollMode, and the
+// key expansion's ParamValue and p_NumberConstant.
 PianoRollRange FindPianoRollRange(int32_t kmax, int32_t tmin);
 
 // The frame of a piano roll of that range whose earliest instance date is tmin, in
 // the Graphic window's text size.
+// Reads WindowTextSize, GraphicScaleP, GraphicScaleQ.
 PianoRollFrame MakePianoRollFrame(const PianoRollRange& range, int32_t tmin);
 
 // The C lines (keys 0, 12, ... 120) then the F sharp lines (6, 18, ... 126) within
 // the frame's key range, in NoteScaleColor1 and NoteScaleColor2 (black without
 // graphics colours).
+// Reads NoteScaleColor1, NoteScaleColor2, UseGraphicsColor.
 std::vector<PianoRollScaleLine> PianoRollScale(const PianoRollFrame& frame);
 
 // Draws the scale lines with their labels into the current port (the Graphic window's,
 // its picture open), then leaves the pen 1 x 3 in black for the notes. The Graphic
 // window's extents and origin become 0.
+// Reads what PianoRollScale reads; sets Hmin, Hmax, Vmin, Vmax, Hzero, Vzero of the
+// Graphic window.
 void DrawPianoRollScale(const PianoRollFrame& frame);

@@ -17,15 +17,18 @@ extern int Nplay;   // times each item is performed
 // is given back as it came unless improvising, playing a selection or drawing only.
 // 1 performed or nothing to do; 0 item ignored (told: "Item ignored"); ABORT; QUIT;
 // other codes of the passes and the performance.
-// Reads Improvize, PlaySelectionOn, ShowGraphic, ShowPianoRoll; sets CurrentChannel,
-// SetTimeOn, TempMemory.
+// Reads Improvize, PlaySelectionOn, GlossGram, ShowGraphic, ShowPianoRoll, POLYconvert,
+// SkipFlag, EventState; sets CurrentChannel, MaxDeriv, SetTimeOn, TempMemory,
+// TempMemoryUsed, EventState (a play-again request it answers).
 ReturnCode PlayBuffer1(TokenArray* pp_item, int displayonly);
 
 // Performs the item after the start-up item when one is pending, and counts it;
 // an improvisation stops with ABORT after its Maxitems-th item, once the output has
 // drained. 0 when a performance is already on; ABORT on low memory; otherwise
 // PlayBuffer1's result.
-// Reads SoundOn, FirstTime, p_Initbuff, Maxitems; sets ItemNumber, FirstTime.
+// Reads SoundOn, FirstTime, p_Initbuff, Maxitems, PlaySelectionOn, ShowGraphic,
+// DisplayItems, Jvok; sets ItemNumber, FirstTime, NoAlphabet, SoundOn (while it waits
+// for the last item to drain).
 ReturnCode PlayBuffer(TokenArray* pp_item, int displayonly);
 
 void InitPlayRoadGlobals();

@@ -70,7 +70,7 @@ int GetTimeAccuracy() {
   }
   const long resolution = FieldNumber(kTimeResolutionField);
   if (resolution <= 0) {
-    Alert1("Minimum time resolution: 1ms");
+    RefuseValue("Minimum time resolution: 1ms");
     Time_res = 1;
     SetTimeAccuracy();
     return 0;
@@ -84,7 +84,7 @@ int GetTimeAccuracy() {
   if (quantization < Time_res) {
     char text[kMessageSize];
     std::snprintf(text, sizeof text, "Minimum quantization: %ldms", static_cast<long>(Time_res));
-    Alert1(text);
+    RefuseValue(text);
     Quantization = Time_res;
     SetTimeAccuracy();
     return 0;

@@ -1,6 +1,10 @@
 #!/bin/sh
-# Starts or stops a JACK server on the dummy driver (no sound card, no real-time
-# rights needed), for the tests that play through the JACK MIDI back end.
+# Starts or stops a JACK server on the dummy driver (no sound card needed), for the
+# tests that play through the JACK MIDI back end. It runs with real-time scheduling
+# where the machine allows it (as root, or with real-time rights): without it, on a
+# loaded machine, the server's cycles fall behind the clock and its clients' process
+# threads with them, so that messages come hundreds of milliseconds late. Clients get
+# two seconds to answer before the server gives up on them.
 #   tools/jack-dummy.sh start   starts it unless a server already answers
 #   tools/jack-dummy.sh stop    stops the one this script started
 # The server's process id is kept in the user's runtime folder, in a file named after
@@ -31,7 +35,9 @@ case "$1" in
       echo "jack-dummy: a JACK server is already running"
       exit 0
     fi
-    jackd --no-realtime -d dummy -r 48000 -p 256 >"$LOG" 2>&1 &
+    if chrt -f 1 true 2>/dev/null; then rt="-R -P 70"; else rt="--no-realtime"; fi
+    # shellcheck disable=SC2086
+    jackd $rt -t 2000 -d dummy -r 48000 -p 256 >"$LOG" 2>&1 &
     echo $! >"$PIDFILE"
     if jack_wait -w -t 10 >/dev/null 2>&1; then
       echo "jack-dummy: started (pid $(cat "$PIDFILE"))"

@@ -74,24 +74,6 @@ TEST_F(ActionCommands, CheckDeterminism) {
   ScriptExecOn = 0;
 }
 
-TEST_F(ActionCommands, TasksStillToComeSayThatTheyAreNotAvailable) {
-  SetGrammar("S --> a b\r");
-  TEH[wData]->SetText("a b\r");
-  LastEditWindow = wData;
-  const struct {
-    const char* item;
-    const char* message;
-  } cases[] = {
-      {"Execute script", "Running a script is not available in this version"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Choose(c.item), ABORT) << c.item;
-    EXPECT_EQ(Message(), c.message);
-    EXPECT_TRUE(Window[wMessage]->visible);
-    EXPECT_EQ(TakeFailures(), std::vector<std::string>{c.message});
-  }
-}
-
 TEST_F(ActionCommands, RefusalsOfThoseCommands) {
   // Capture: only from a text window; declined, nothing happens.
   responder.ExpectQuestion("Capture text selection", 2);   // No
@@ -117,8 +99,9 @@ TEST_F(ActionCommands, RefusalsOfThoseCommands) {
 }
 
 TEST_F(ActionCommands, PlayInThePrototypeEditor) {
-  // A prototype with neither MIDI code nor a score: nothing to do.
-  QMActivateWindow(-10, wPrototypes);
+  // A prototype with neither MIDI code nor a score: nothing to do. (The editor comes
+  // up without its compile check.)
+  QMActivateWindow(-6, wPrototypes);
   iProto = 0;
   EXPECT_EQ(mPlaySelectionOrPrototype(wPrototypes), OK);
   EXPECT_TRUE(TakeFailures().empty());

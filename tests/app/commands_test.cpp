@@ -5,11 +5,17 @@
 
 #include "app/action_commands.h"
 #include "app/commands.h"
+#include "scripts/script_instructions.h"
 #include "app/device_commands.h"
 #include "app/display_commands.h"
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
+#include "app/midi_dump_commands.h"
+#include "app/open_file_command.h"
+#include "app/print_commands.h"
+#include "app/project_commands.h"
+#include "app/prototype_commands.h"
 #include "app/menu_bar.h"
 #include "app/settings_commands.h"
 #include "app/task_commands.h"
@@ -41,7 +47,19 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
   const struct {
     const char* text;
     CommandHandler handler;
-  } filled[] = {{"Save", mSaveFile},
+  } filled[] = {{"New project", mNewProject},
+                {"Load project...", mLoadProject},
+                {"Open file...", mOpenFile},
+                {"Clear window", mClearWindow},
+                {"Revert to saved", mRevert},
+                {"Get info", mGetInfo},
+                {"Receive MIDI data...", mReceiveMIDI},
+                {"Send MIDI data...", mSendMIDI},
+                {"Load time pattern...", mLoadTimePattern},
+                {"Page setup...", mPageSetup},
+                {"Print...", mPrint},
+                {"Object prototypes", mObjectPrototypes},
+                {"Save", mSaveFile},
                 {"Save as...", mSaveAs},
                 {"Load settings...", mLoadSettings},
                 {"Save settings", mSaveSettings},
@@ -126,7 +144,7 @@ TEST_F(Commands, Dispatch) {
   for (int32_t choice : {Choice(127, 1), Choice(138, 1), Choice(132, 0), Choice(132, 26), Choice(129, -1)})
     EXPECT_EQ(DoCommand(wData, choice), NO) << std::hex << choice;
   // An empty slot, the Apple and Script menus, a separator.
-  for (int32_t choice : {Choice(133, 1), Choice(128, 1), Choice(128, 2), Choice(137, 40), Choice(132, 12)})
+  for (int32_t choice : {Choice(133, 1), Choice(128, 1), Choice(128, 2), Choice(137, 400), Choice(132, 12)})
     EXPECT_EQ(DoCommand(wData, choice), OK) << std::hex << choice;
   EXPECT_EQ(Data(), "");
   // Produce, then the codes a handler passes up.
@@ -184,31 +202,39 @@ TEST_F(Commands, ProduceAndTheRandomSequence) {
 TEST_F(Commands, ScriptMenuTemplatesGoWhereTheyAreWritten) {
   plat::MenuHandle script = plat::GetMenuHandle(137);
   ASSERT_NE(script, nullptr);
-  plat::AppendMenuItem(script, "IN Play _key");   // 3
-  plat::AppendMenuItem(script, "X = a b");        // 4: the glossary's
-  plat::AppendMenuItem(script, "Wait for 1");     // 5
+  // The templates follow the menu's two items, in the order of their list.
+  ASSERT_EQ(plat::CountMenuItems(script), 2 + MaxScriptInstructions);
+  int binding = 0, wait = 0;
+  for (int item = 3; item <= plat::CountMenuItems(script); ++item) {
+    const std::string text = U8(plat::GetMenuItemText(script, item));
+    if (text == "IN Start play «note» channel «1..16»") binding = item;
+    if (text == "Wait «long» ms") wait = item;
+  }
+  ASSERT_NE(binding, 0);
+  ASSERT_NE(wait, 0);
+  EXPECT_EQ(U8(plat::GetMenuItemText(script, 4)), "Define «variable» «definition»");
   LastEditWindow = wData;
   const int32_t choice = 137 << 16;
-  EXPECT_EQ(DoCommand(wData, choice | 3), OK);
+  EXPECT_EQ(DoCommand(wData, choice | binding), OK);
   EXPECT_EQ(DoCommand(wData, choice | 4), OK);
-  EXPECT_EQ(U8(WindowText(wInteraction)), "IN Play _key\r");
-  EXPECT_EQ(U8(WindowText(wGlossary)), "X = a b\r");
+  EXPECT_EQ(U8(WindowText(wInteraction)), "IN Start play «note» channel «1..16»\r");
+  EXPECT_EQ(U8(WindowText(wGlossary)), "Define «variable» «definition»\r");
   // Into the Script window, unless the command came from the last edited window,
   // which takes it without a line end.
-  EXPECT_EQ(DoCommand(wGrammar, choice | 5), OK);
-  EXPECT_EQ(U8(WindowText(wScript)), "Wait for 1\r");
+  EXPECT_EQ(DoCommand(wGrammar, choice | wait), OK);
+  EXPECT_EQ(U8(WindowText(wScript)), "Wait «long» ms\r");
   LastEditWindow = wData;
-  EXPECT_EQ(DoCommand(wData, choice | 5), OK);
-  EXPECT_EQ(Data(), "Wait for 1");
+  EXPECT_EQ(DoCommand(wData, choice | wait), OK);
+  EXPECT_EQ(Data(), "Wait «long» ms");
   // Item 1 checks the script instead (its changes are offered for saving first: the
   // dialog cancelled, nothing is checked); the items beyond the menu insert nothing.
   plat::Reply cancel;
   cancel.cancelled = true;
   responder.Expect(plat::PromptKind::SaveFile, "Save file as:", cancel);
   EXPECT_EQ(DoCommand(wData, choice | 1), OK);
-  EXPECT_EQ(DoCommand(wData, choice | 40), OK);
-  EXPECT_EQ(Data(), "Wait for 1");
-  EXPECT_EQ(U8(WindowText(wScript)), "Wait for 1\r");
+  EXPECT_EQ(DoCommand(wData, choice | 400), OK);
+  EXPECT_EQ(Data(), "Wait «long» ms");
+  EXPECT_EQ(U8(WindowText(wScript)), "Wait «long» ms\r");
 }
 
 TEST_F(Commands, TheMenuBar) {

@@ -133,7 +133,9 @@ TEST_F(PrototypeDrawing, OnlyATerminalsPrototypeInAGraphicWindow) {
   EXPECT_EQ(app::DrawPrototype(1, wPrototypes, PictFrame), OK);
   EXPECT_EQ(app::DrawPrototype(Jvok, wPrototypes, PictFrame), OK);
   EXPECT_EQ(p_Picture[1], nullptr);
-  // The window shows its prototype when it comes to the front.
+  // The window shows its prototype when it comes to the front (the project compiled,
+  // else the editor's command compiles it first).
+  CompiledGr = CompiledAl = 1;
   EXPECT_EQ(QMActivateWindow(-10, wPrototypes), OK);
   EXPECT_NE(p_Picture[1], nullptr);
 }

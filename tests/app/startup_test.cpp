@@ -119,17 +119,31 @@ TEST_F(StartUpTest, APlainLaunchRunsTheStartUpScript) {
   EXPECT_EQ(StartUp(), OK);
   EXPECT_NE(Text(wTrace).find(">>> Script aborted on: nonsense\r\rInterrupted script ‘+sc.startup’"), std::string::npos)
       << Text(wTrace);
-  // A file whose first line is not a version header runs nothing.
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("script ‘+sc.startup’, line 3: ‘nonsense’: no script "
+                                                         "instruction or menu command begins it")});
+  // A file whose first line is not a version header runs nothing, and is told.
   Restart();
   Put("config/Quelmor/+sc.startup", "Quit\r");
   Post("oapp");
   EXPECT_EQ(StartUp(), OK);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("‘+sc.startup’ is not a script file: its first line is not "
+                                                         "“// Quelmor version …”")});
 }
 
 TEST_F(StartUpTest, TheStartUpFilesAreRead) {
+  // Said in the Message window since the last start-up (then the driver's lines follow).
+  const auto told = [](const std::string& line) {
+    bool found = false;
+    for (int i = 0; i < kMessageHistory; ++i)
+      found = found || ((*p_MessageMem)[i] != nullptr && U8(*(*p_MessageMem)[i]) == line);
+    return found;
+  };
   // None there: the Message window says so, nobody is asked.
   EXPECT_EQ(StartUp(), OK);
-  EXPECT_EQ(Text(wMessage), "Can't find ‘-se.startup’ setting file...");
+  EXPECT_TRUE(told("Can't find ‘-se.startup’ setting file..."));
+  // The driver started after the settings were read, on the test's virtual back end.
+  EXPECT_EQ(U8(MidiStartupMessages().front()), "Signed into CoreMIDI.");
+  EXPECT_EQ(Text(wMessage), "No MIDI sources present.");
   // Saved as the start-up settings (into the preferences folder), then read at start.
   Quantization = 70;
   responder.ExpectQuestion("Save current settings as startup", 1);
@@ -151,17 +165,16 @@ TEST_F(StartUpTest, TheStartUpFilesAreRead) {
   EXPECT_EQ(StartUp(), OK);
   EXPECT_EQ(Quantization, 10);
   EXPECT_EQ(Text(wAlphabet), "a b\r");
-  bool told = false;
-  for (int i = 0; i < kMessageHistory; ++i)
-    told = told || ((*p_MessageMem)[i] != nullptr && U8(*(*p_MessageMem)[i]) == "Error reading '-md.startup' file.");
-  EXPECT_TRUE(told);
+  EXPECT_TRUE(told("Error reading '-md.startup' file."));
   // A folder of that name is no settings document.
   Restart();
   std::filesystem::remove(sandbox + "/config/Quelmor/-se.startup");
   std::filesystem::remove(sandbox + "/app/-md.startup");
   std::filesystem::create_directory(sandbox + "/app/-se.startup");
+  ShowMessage(0, wMessage, "");
+  for (int i = 0; i < kMessageHistory; ++i) ShowMessage(1, wMessage, "");
   EXPECT_EQ(StartUp(), OK);
-  EXPECT_EQ(Text(wMessage), "Can't find ‘-se.startup’ setting file...");
+  EXPECT_TRUE(told("Can't find ‘-se.startup’ setting file..."));
 }
 
 TEST_F(StartUpTest, TheFirstEvents) {
@@ -254,6 +267,7 @@ TEST_F(StartUpTest, AStartUpScriptThatCantBeReadIsTold) {
   responder.ExpectAlert("Can't read ‘+sc.startup’…");
   responder.Expect(plat::PromptKind::Alert, "What would you like to do?", Choose(4));   // "New grammar"
   EXPECT_EQ(StartUp(), OK);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("Can't read ‘+sc.startup’…")});
   EXPECT_EQ(Nw, wControlPannel);
   EXPECT_EQ(LastEditWindow, wGrammar);
 }

@@ -26,7 +26,8 @@ TEST_F(WindowMenus, EachItemShowsItsWindow) {
     ASSERT_EQ(m.window < 0, m.floating != nullptr) << named;
     plat::WindowRecord* const shown = m.window >= 0 ? Window[m.window] : *m.floating;
     ASSERT_NE(shown, nullptr) << named;
-    if (!HasCommand(choice)) continue;
+    // The prototype editor compiles the project first: its own tests show it.
+    if (!HasCommand(choice) || m.window == wPrototypes) continue;
     EXPECT_EQ(DoCommand(wData, choice), OK) << named;
     EXPECT_TRUE(shown->visible) << named;
     EXPECT_EQ(plat::FrontWindow(), shown) << named;

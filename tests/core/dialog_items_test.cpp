@@ -1,5 +1,6 @@
 #include <string>
 
+#include "core/dialog_appearance.h"
 #include "core/dialog_items.h"
 #include "core/floating_dialogs.h"
 #include "core/memory.h"
@@ -178,6 +179,36 @@ TEST_F(DialogItems, GetValueStoresTheNumberOrTheUnsetValue) {
   EXPECT_EQ(GetValue(nullptr, wMetronom, 3, 1, table, 0), 0);   // outside the block
   EXPECT_EQ(GetValue(nullptr, wMetronom, 0, 1, table, 2), 0);   // outside the table
   EXPECT_EQ(GetValue(nullptr, wMetronom, 0, 1, nullptr, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogItems, ALongTextIsReadWhole) {
+  // A text is never cut to a number it does not say, nor to fewer digits than it has.
+  plat::SetDialogItemText(gpDialogs[wMetronom], 1, "1" + std::string(300, ' ') + "x");
+  long p = 0, q = 1;
+  EXPECT_EQ(GetField(nullptr, 0, wMetronom, 1, nullptr, &p, &q), 0);   // "1 x" is no number
+  plat::SetDialogItemText(gpDialogs[wMetronom], 1, std::string(300, '0') + "7");
+  EXPECT_EQ(GetField(nullptr, 0, wMetronom, 1, nullptr, &p, &q), 1);
+  EXPECT_EQ(p, 7);
+  EXPECT_EQ(FieldText(nullptr, wMetronom, 1), std::string(300, '0') + "7");
+}
+
+TEST_F(DialogItems, TheAppearanceOfADialog) {
+  plat::DialogPtr d = plat::GetNewDialog(534);   // the Metronom's items
+  ASSERT_NE(d, nullptr);
+  RunningOnOSX = 1;
+  EXPECT_EQ(QMSetDialogAppearance(d, 0), OK);
+  EXPECT_EQ(d->textSize, 11);
+  EXPECT_EQ(plat::DialogItemAt(d, 2)->control->fontSize, 11);   // a radio button
+  EXPECT_FALSE(d->themeBackground);   // theme 0 leaves the background
+  EXPECT_EQ(QMSetDialogAppearance(d, 1), OK);
+  EXPECT_TRUE(d->themeBackground);
+  EXPECT_EQ(QMUpdateDialog(d), OK);
+  plat::DisposeWindow(d);
+  EXPECT_EQ(QMUpdateDialog(nullptr), 0);
 }
 
 }  // namespace

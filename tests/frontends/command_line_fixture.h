@@ -44,7 +44,17 @@ struct RunOptions {
   std::vector<std::string> env = {};   // more of the environment, "NAME=VALUE"
   bool stderrTerminal = false;         // standard error is a terminal (a pseudo-terminal the test reads)
   unsigned timeLimit = 0;   // seconds after which the run is ended (SIGALRM), for a run that may never end; 0: none
+  // Whether the driver's start-up lines on the virtual back end stay in the standard
+  // error read back (see kVirtualMidiStartup).
+  bool keepMidiStartup = false;
 };
+
+// A run plays on the virtual MIDI back end (QUELMOR_MIDI_BACKEND=virtual) unless a
+// test's env says otherwise. Every such run without --midi-log tells first that there
+// is nothing there: Finish takes that off the standard error, since nearly every test
+// compares the whole of it; the tests of real MIDI keep it.
+inline constexpr char kVirtualMidiStartup[] =
+    "quelmor: Signed into CoreMIDI.\nquelmor: No MIDI destinations present.\nquelmor: No MIDI sources present.\n";
 
 struct Child {
   pid_t pid = -1;
@@ -94,7 +104,7 @@ class CommandLine : public ::testing::Test {
     for (std::string& a : argv) cargs.push_back(a.data());
     cargs.push_back(nullptr);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir + "/config", "TMPDIR=" + dir + "/tmp",
-                                    "HOME=" + dir, "PATH=/usr/bin:/bin"};
+                                    "HOME=" + dir, "PATH=/usr/bin:/bin", "QUELMOR_MIDI_BACKEND=virtual"};
     // More of the environment; a name given again takes the new value.
     for (const std::string& more : o.env) {
       const std::string name = more.substr(0, more.find('=') + 1);
@@ -168,6 +178,8 @@ class CommandLine : public ::testing::Test {
     } else {
       r.err = Slurp(dir + "/tmp/err");
     }
+    if (const std::size_t at = r.err.find(kVirtualMidiStartup); !o.keepMidiStartup && at != std::string::npos)
+      r.err.erase(at, sizeof kVirtualMidiStartup - 1);
     return r;
   }
   Outcome Quelmor(const std::vector<std::string>& args, const RunOptions& o = {}) const {

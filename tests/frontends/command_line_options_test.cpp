@@ -141,12 +141,14 @@ TEST_F(Options, AMidiBackEndSettingThatNamesNoBackEndIsAnError) {
        "virtual)\n",
        {"-gr.t", "-ho.t"},
        bogus},
+      // (played to the log, so that the run is the same whatever MIDI system the
+      // machine has)
       {"an empty setting is no setting",
        kGrammar,
-       {"--menu", "Produce items", "--dump", "Data", "-gr.t"},
+       {"--midi-log", "t.log", "--menu", "Produce items", "--dump", "Data", "-gr.t"},
        0,
        "",
-       {"-gr.t", "-ho.t"},
+       {"-gr.t", "-ho.t", "t.log"},
        empty,
        "a b\n"},
   });
@@ -323,7 +325,7 @@ TEST_F(Options, TheHelpListsTheProgramsOwnNames) {
   for (std::string line; std::getline(lines, line);)
     listed += line.substr(0, line.find(" (not available in this version)")) + "\n";
   EXPECT_EQ(listed, expected);
-  for (const char* line : {"Action/Produce items\n", "File/New project (not available in this version)\n",
+  for (const char* line : {"Action/Produce items\n", "File/New project\n", "Search/Find again (not available in this version)\n",
                            "Devices/MIDI through the system driver (not available in this version)\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 
@@ -340,7 +342,8 @@ TEST_F(Options, TheHelpListsTheProgramsOwnNames) {
   for (const char* text : {"Tempo (Settings/Metronome...)\n", "  radio button: Smooth time\n",
                            "Control pannel (Windows/Control panel)\n  button: Produce items\n",
                            "Tuning (Settings/Tuning...)\n", "MIDI devices (Devices/MIDI devices...)\n",
-                           "  button: Save as start-up\n"})
+                           "  button: Save as start-up\n", "  field 1: Metronome\n", "  check box: Display items\n",
+                           "  field 19\n"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out;
   r = Quelmor({"--help"});
   EXPECT_NE(r.out.find("--help [TOPIC]"), std::string::npos) << r.out;
@@ -480,6 +483,100 @@ TEST_F(Options, ALongTaskShowsItsProgressOnATerminal) {
   EXPECT_NE(seen.find("\rquelmor: 'Produce items': Computing item… (1 s)\033[K"), std::string::npos) << seen;
   // Cleared before the next line, which stands alone.
   EXPECT_NE(seen.find("\r\033[Kquelmor: 'Produce items' was stopped by an interrupt"), std::string::npos) << seen;
+}
+
+}  // namespace
+
+namespace {
+
+// Typing into the fields of the dialogs: the text typed, the field left with Tab, the
+// dialog read when the run leaves it; a refusal fails the run with the dialog's message.
+TEST_F(Options, FieldsAreTypedAndTheirDialogsReadWhenLeft) {
+  const std::vector<std::string> project = {"-gr.t", "-ho.t"};
+  Run({
+      {"the metronome, read before the next command",
+       kGrammar,
+       {"--field", "Tempo/Metronome=90", "--menu", "Produce items", "--dump", "Grammar", "-gr.t"},
+       0,
+       "",
+       project,
+       {},
+       "-ho.t\nRND\n_mm(90.0000) _striated\ngram#1[1] S <-> a b\n"},
+      {"a field named by its label without its unit, a value brought into its range",
+       kGrammar,
+       {"--field", "Buffer/buffer size=1", "--menu", "Produce items", "--dump", "Data", "-gr.t"},
+       0,
+       "quelmor: alert \"Minimum initial buffer size: 2 symbols\" -> OK (default)\n",
+       project,
+       {},
+       "a b\n"},
+      {"a floating dialog and its OK button",
+       kGrammar,
+       {"--field", "Tuning/MIDI key of C4=64", "--click", "Tuning/OK", "-gr.t"},
+       0,
+       "",
+       project},
+      {"a refused metronome: the commands after it don't run",
+       kGrammar,
+       {"--field", "Tempo/Metronome=fast", "--menu", "Produce items", "--dump", "Data", "-gr.t"},
+       1,
+       "quelmor: alert \"Incorrect numerical value\" -> OK (default)\n"
+       "quelmor: 'Tempo/Metronome=fast': Incorrect numerical value\n",
+       project},
+      {"a refused default volume, read when the run ends",
+       kGrammar,
+       {"--field", "Default performance values/Volume=200", "-gr.t"},
+       1,
+       "quelmor: alert \"Default volume should be in range 1..127 (typ. 90). Can't accept 200\" -> OK (default)\n"
+       "quelmor: 'Default performance values/Volume=200': Default volume should be in range 1..127 (typ. 90). "
+       "Can't accept 200\n",
+       project},
+      {"a field named by its item number",
+       kGrammar,
+       {"--field", "Control pannel/19=x", "-gr.t"},
+       1,
+       "quelmor: alert \"Incorrect numerical value\" -> OK (default)\n"
+       "quelmor: 'Control pannel/19=x': Incorrect numerical value\n",
+       project},
+      {"a field that is not there",
+       kGrammar,
+       {"--field", "Tempo/Tempo=90", "-gr.t"},
+       2,
+       "quelmor: no dialog field 'Tempo/Tempo' (--help dialogs lists them all)\n",
+       project},
+      {"a dialog that is not there", {}, {"--field", "Tempx/Metronome=9"}, 2,
+       "quelmor: no dialog field 'Tempx/Metronome': no dialog named 'Tempx' (nearest: 'Tempo'; --help dialogs lists "
+       "them all)\n",
+       {}},
+      {"no field named", {}, {"--field", "Tempo=90"}, 2,
+       "quelmor: --field 'Tempo=90': a field is given as WINDOW/FIELD=TEXT\n", {}},
+  });
+}
+
+TEST_F(Options, TheRunSwitchBoxesAndTheDimmedButtonsTakeClicksAsTheUserMakesThem) {
+  const std::vector<std::string> project = {"-gr.t", "-ho.t"};
+  Run({
+      {"display items switched off: the item is not printed",
+       kGrammar,
+       {"--click", "Computation settings/Display items", "--menu", "Produce items", "--dump", "Data", "-gr.t"},
+       0,
+       "",
+       project},
+      {"a button dimmed until a grammar is compiled",
+       kGrammar,
+       {"--click", "Control pannel/Show grammar", "-gr.t"},
+       1,
+       "quelmor: 'Control pannel/Show grammar': the item is dimmed: it can't be clicked now\n",
+       project},
+      {"then not",
+       kGrammar,
+       {"--menu", "Compile", "--click", "Control pannel/Show grammar", "--dump", "Trace", "-gr.t"},
+       0,
+       "",
+       project,
+       {},
+       "\n\nRND\n_mm(60.0000) _striated\n[1] <127:127> RND S <-> a b\n// 0 error(s)\n"},
+  });
 }
 
 }  // namespace

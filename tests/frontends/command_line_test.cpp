@@ -413,10 +413,10 @@ TEST_F(CommandLine, MenuCommands) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything' (nearest: 'Produce items'; --help menus lists them all)\n");
   // A command this version has no handler for yet runs nothing either.
-  r = Quelmor({"--menu", "New project", "--dump", "Data", "g.qmgr"});
+  r = Quelmor({"--menu", "Find again", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "quelmor: the menu command 'New project' is not available in this version\n");
+  EXPECT_EQ(r.err, "quelmor: the menu command 'Find again' is not available in this version\n");
   r = Quelmor({"--menu"});
   EXPECT_EQ(r.status, 2);
 }
@@ -827,13 +827,16 @@ TEST_F(CommandLine, TheStartUpAndShutDownFiles) {
   PutProject();
   fs::create_directories(dir + "/config/Quelmor");
   // Start-up files that don't read: the settings' error is alerted, the driver's goes to
-  // the Message window, and the run goes on.
+  // the Message window (told on standard error with the driver's start-up lines), and
+  // the run goes on.
   Put("config/Quelmor/-se.startup", "// Quelmor version QM2.9.8\r");
   Put("config/Quelmor/-md.startup", "// Quelmor version QM2.9.8\r");
   Outcome r = Quelmor({"--menu", "Produce items", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "a b\n");
-  EXPECT_EQ(r.err, "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n");
+  EXPECT_EQ(r.err,
+            "quelmor: alert \"Error reading ‘-se.startup’ settings file…\" -> OK (default)\n"
+            "quelmor: Error reading '-md.startup' file.\n");
   fs::remove(dir + "/config/Quelmor/-se.startup");
   fs::remove(dir + "/config/Quelmor/-md.startup");
   // The run ends as a session does, with the shut-down script, which here produces an
@@ -944,6 +947,67 @@ TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
     EXPECT_NE(Slurp(out).find("0 errors in performance"), std::string::npos) << Slurp(out);
   } else {
     std::cerr << "csound is not installed: the score is not rendered\n";
+  }
+}
+
+// The rests that begin and end an item are kept in the MIDI file, as the score and the
+// MIDI log keep them: a rest before the first note dates it, and the file goes on to the
+// item's end, where its fade-out begins.
+TEST_F(CommandLine, TheRestsOfAnItemAreKeptInTheMidiFile) {
+  const std::string python = "/usr/bin/python3";
+  if (!fs::exists(python) || std::system((python + " -c 'import mido' >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "python3-mido is not installed: the MIDI file is not read back";
+  // The notes of the file as mido reads them, the fade-out by its first date and its
+  // steps, and the end.
+  const auto notes = [&](const std::string& file) {
+    const std::string listing = dir + "/tmp/listing";
+    const std::string script = std::string(QM_SOURCE_DIR) + "/tests/soundobjects/midi_listing.py";
+    EXPECT_EQ(std::system((python + " " + script + " " + dir + "/" + file + " >" + listing + " 2>&1").c_str()), 0)
+        << Slurp(listing);
+    std::istringstream in(Slurp(listing));
+    std::string line, shown, fadeStart;
+    int steps = 0;
+    while (std::getline(in, line)) {
+      if (line.find(" note_") != std::string::npos) {
+        shown += line + "\n";
+      } else if (line.find(" control=7 ") != std::string::npos && !shown.empty()) {
+        if (steps++ == 0) fadeStart = line.substr(0, line.find(' '));
+      } else if (line.find("end_of_track") != std::string::npos) {
+        if (steps > 0) shown += "fade-out from " + fadeStart + ", " + std::to_string(steps) + " steps\n";
+        shown += line + "\n";
+      }
+    }
+    return shown;
+  };
+  const struct {
+    const char* grammar;
+    const char* rule;
+    const char* notes;
+  } cases[] = {
+      {"-gr.lead", "S --> - C4 D4\r",
+       "1000 1000.000 note_on channel=0 note=60 velocity=64\n"
+       "2000 2000.000 note_on channel=0 note=60 velocity=0\n"
+       "2000 2000.000 note_on channel=0 note=62 velocity=64\n"
+       "3000 3000.000 note_on channel=0 note=62 velocity=0\n"
+       "fade-out from 3020, 100 steps\n"
+       "5000 5000.000 meta end_of_track\n"},
+      {"-gr.trail", "S --> C4 - -\r",
+       "0 0.000 note_on channel=0 note=60 velocity=64\n"
+       "1000 1000.000 note_on channel=0 note=60 velocity=0\n"
+       "fade-out from 3020, 100 steps\n"
+       "5000 5000.000 meta end_of_track\n"},
+  };
+  for (const auto& c : cases) {
+    Put(c.grammar, c.rule);
+    const std::string file = std::string(c.grammar + 4) + ".mid";
+    const Outcome r =
+        Quelmor({"--menu", "Write MIDI file", "--answer", file, "--menu", "Produce items", "--menu", "Play selection",
+                 c.grammar});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "quelmor: save dialog \"Save file as:\" (MIDI file, default name \"" + file + "\") -> " + file +
+                         " (answered)\n"
+                         "quelmor: question \"Play again ?\" -> No (default)\n");
+    EXPECT_EQ(notes(file), c.notes) << c.rule;
   }
 }
 

@@ -259,7 +259,8 @@ TEST_F(RunFailures, ABatchRunPerformsTheItemItAskedForOnce) {
   fs::remove(dir + "/out.mid");
 
   RunOptions small = bounded;
-  small.fileSizeLimit = 300;   // the file is longer; the standard error is shorter
+  // The file is longer; the standard error (the driver's start-up lines with it) shorter.
+  small.fileSizeLimit = 400;
   const auto before = Files();
   r = Quelmor(args, small);
   EXPECT_EQ(r.status, 1);

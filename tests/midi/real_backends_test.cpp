@@ -1,6 +1,9 @@
 // The real back ends: a three-note item played through JACK MIDI to a capture client
-// of the test's own, and the ALSA sequencer opened. Each test skips, saying why, where
-// its MIDI system is absent (CI starts a dummy JACK server: tools/jack-dummy.sh).
+// of the test's own, notes from a JACK source of its own received, and the ALSA
+// sequencer opened. Each test skips, saying why, where its MIDI system is absent (CI
+// starts a dummy JACK server: tools/jack-dummy.sh).
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,15 +12,12 @@
 
 #include "core/run_switches.h"
 #include "midi/endpoint_lists.h"
+#include "midi/endpoint_settings.h"
 #include "midi/midi_output.h"
 #include "platform/clock.h"
 #include "tests/midi/midi_fixture.h"
+#include "tests/support/midi_capture.h"
 #include "timing/performance.h"
-
-#if defined(QM_HAVE_JACK)
-#include <jack/jack.h>
-#include <jack/midiport.h>
-#endif
 
 namespace {
 
@@ -32,73 +32,22 @@ class RealBackends : public MidiTest {
 
 #if defined(QM_HAVE_JACK)
 
-// A JACK client with one MIDI input that notes every event with its host time.
-class CaptureClient {
- public:
-  struct Event {
-    uint64_t host;
-    uint8_t bytes[3];
-    std::size_t size;
-  };
-
-  bool Open() {
-    jack_status_t status;
-    client_ = jack_client_open("qm-capture", JackNoStartServer, &status);
-    if (client_ == nullptr) return false;
-    port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, &CaptureClient::Process, this);
-    return port_ != nullptr && jack_activate(client_) == 0;
-  }
-  ~CaptureClient() {
-    if (client_ != nullptr) jack_client_close(client_);
-  }
-  std::string PortName() const { return jack_port_name(port_); }
-  std::vector<Event> Events() const { return std::vector<Event>(events_, events_ + count_.load()); }
-
- private:
-  static int Process(jack_nframes_t n, void* arg) {
-    auto* self = static_cast<CaptureClient*>(arg);
-    void* buf = jack_port_get_buffer(self->port_, n);
-    const jack_nframes_t start = jack_last_frame_time(self->client_);
-    const int64_t jackNow = static_cast<int64_t>(jack_get_time());
-    const int64_t hostNow = static_cast<int64_t>(plat::RealHostTimeNanos());
-    for (uint32_t i = 0; i < jack_midi_get_event_count(buf); ++i) {
-      jack_midi_event_t ev;
-      if (jack_midi_event_get(&ev, buf, i) != 0) continue;
-      const std::size_t k = self->count_.load();
-      if (k >= kMax) break;
-      const int64_t at = static_cast<int64_t>(jack_frames_to_time(self->client_, start + ev.time));
-      Event& e = self->events_[k];
-      e.host = static_cast<uint64_t>(hostNow - (jackNow - at) * 1000);
-      e.size = std::min<std::size_t>(ev.size, 3);
-      std::memcpy(e.bytes, ev.buffer, e.size);
-      self->count_.store(k + 1);
-    }
-    return 0;
-  }
-
-  static constexpr std::size_t kMax = 64;
-  jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
-  Event events_[kMax] = {};
-  std::atomic<std::size_t> count_{0};
-};
-
 TEST_F(RealBackends, AThreeNoteItemIsCapturedThroughJack) {
-  if (!plat::MidiBackendPresent(plat::MidiBackendKind::Jack))
-    GTEST_SKIP() << "no JACK server runs (tools/jack-dummy.sh start runs a dummy one)";
-  CaptureClient capture;
-  ASSERT_TRUE(capture.Open());
+  std::unique_ptr<MidiCapture> capture =
+      OpenMidiCapture(plat::MidiBackendKind::Jack, "qm-capture-" + std::to_string(::getpid()), 64);
+  if (capture == nullptr) GTEST_SKIP() << "no JACK server runs (tools/jack-dummy.sh start runs a dummy one)";
   plat::UseRealClock();
   plat::SelectMidiBackend(plat::MidiBackendKind::Jack);
   ASSERT_EQ(InitCoreMidiDriver(), 0);
   EXPECT_EQ(plat::CurrentMidiBackend(), plat::MidiBackendKind::Jack);
+  // Start-up chose our own ports, whose connections are the patchbay's.
+  EXPECT_EQ(CountSelectedEntries(CMOutputListData), 1);
+  EXPECT_EQ((*CMActiveDestinations)[0], plat::MIDIGetPatchbayDestination());
+  EXPECT_EQ((*CMActiveSources)[0], plat::MIDIGetPatchbaySource());
   // Play to the capture client only.
-  const int32_t k = FindListEntryByName(CMOutputListData, capture.PortName().c_str());
+  const int32_t k = FindListEntryByName(CMOutputListData, capture->PortName().c_str());
   ASSERT_GE(k, 0);
-  MarkAllNotSelected(CMOutputListData);
-  (*(*CMOutputListData)->entries)[k].selected = 1;
-  ASSERT_EQ(UpdateCMSettingsListBoxes(0), 1);
+  ASSERT_EQ(ChooseOnlyDestination(k), 1);
   ASSERT_EQ(SetDriver(), 1);
 
   // As a player dates them: Tcurr in driver units, the send date in ms, sent ahead.
@@ -124,7 +73,7 @@ TEST_F(RealBackends, AThreeNoteItemIsCapturedThroughJack) {
   ASSERT_EQ(WaitForEmptyBuffer(), 1);
   plat::WaitMicroseconds(50000);   // a few more cycles for the last one to reach the capture
 
-  const auto got = capture.Events();
+  const auto got = capture->Events();
   ASSERT_EQ(got.size(), due.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].size, 3u);
@@ -132,6 +81,47 @@ TEST_F(RealBackends, AThreeNoteItemIsCapturedThroughJack) {
     const double lateMs = (static_cast<double>(got[i].host) - static_cast<double>(ClockZero)) / 1e6 - due[i].ms;
     EXPECT_LE(std::abs(lateMs), 2.0) << "message " << i << " due at " << due[i].ms << " ms";
   }
+}
+
+// Input through JACK: the process thread hands it over through its ring, and the main
+// thread finds it in the input queue with its time of reception.
+TEST_F(RealBackends, NotesFromAJackSourceReachTheInputQueue) {
+  JackSource source;
+  if (!plat::MidiBackendPresent(plat::MidiBackendKind::Jack) ||
+      !source.Open("qm-source-" + std::to_string(::getpid())))
+    GTEST_SKIP() << "no JACK server runs (tools/jack-dummy.sh start runs a dummy one)";
+  plat::UseRealClock();
+  plat::SelectMidiBackend(plat::MidiBackendKind::Jack);
+  ASSERT_EQ(InitCoreMidiDriver(), 0);
+  const int32_t k = FindListEntryByName(CMInputListData, source.PortName().c_str());
+  ASSERT_GE(k, 0);
+  MarkAllNotSelected(CMInputListData);
+  (*(*CMInputListData)->entries)[k].selected = 1;
+  ASSERT_EQ(UpdateCMSettingsListBoxes(0), 1);
+  ASSERT_EQ(CoreMidiInputOn, 1);
+  ASSERT_EQ(SetDriver(), 1);
+  // The connection takes effect from a later cycle: the messages go once it is there.
+  plat::WaitMicroseconds(50000);
+  const uint64_t before = plat::RealHostTimeNanos();
+  ASSERT_TRUE(source.Send({{0x90, 60, 64}, {0xB0, 7, 90}, {0x90, 60, 0}}));
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> times;
+  MIDIEvent e{};
+  for (int polls = 0; bytes.size() < 9 && polls < 2000; ++polls) {
+    if (GetNextMIDIevent(&e, 0, 0) == 1) {
+      bytes.push_back(e.data2);
+      times.push_back(static_cast<uint32_t>(e.time));
+    } else {
+      plat::WaitMicroseconds(1000);
+    }
+  }
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x90, 60, 64, 0xB0, 7, 90, 0x90, 60, 0}));
+  ASSERT_FALSE(times.empty());
+  // Stamped with the time of the cycle they came in, which may have begun up to a
+  // period (5.3 ms here) before the source was told to send them.
+  const int64_t after = static_cast<int64_t>(plat::RealHostTimeNanos() / 1000000);
+  EXPECT_GE(static_cast<int64_t>(times.front()), static_cast<int64_t>(before / 1000000) - 10);
+  EXPECT_LE(static_cast<int64_t>(times.back()), after + 1);
 }
 
 #else

@@ -207,6 +207,15 @@ TEST_F(WindowModel, ScrollBarPartsAndInactiveControls) {
   EXPECT_FALSE(plat::IsLiveControl(box));
   plat::SetControlValue(box, 0);
   EXPECT_EQ(plat::GetControlTitle(box), "");
+  // So with many, made and disposed in any order (the record of live ones grows).
+  plat::WindowPtr many = plat::NewWindowRecord({0, 0, 100, 100}, "Many", plat::WindowStyle::Document, true);
+  std::vector<plat::ControlHandle> made;
+  for (int i = 0; i < 300; ++i)
+    made.push_back(plat::NewControl(many, {0, 0, 16, 16}, "", true, 0, 0, 1, plat::checkBoxProc, i));
+  for (int i = 0; i < 300; i += 2) plat::DisposeControl(made[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(plat::IsLiveControl(made[static_cast<std::size_t>(i)]), i % 2 == 1) << i;
+  plat::DisposeWindow(many);
+  for (plat::ControlHandle c : made) EXPECT_FALSE(plat::IsLiveControl(c));
 }
 
 TEST_F(WindowModel, AModalWaitTakesClicksOrAsksTheResponder) {

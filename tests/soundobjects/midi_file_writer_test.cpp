@@ -250,6 +250,55 @@ TEST_F(MidiFileTest, ItemsOfType0And1FilesFollowEachOtherInOneTrack) {
       << listing;
 }
 
+// The performance tells where each item begins and ends: a rest before the first note
+// and one after the last are kept, in the track and before the fade-out.
+TEST_F(MidiFileTest, TheRestsThatBeginAndEndAnItemAreKept) {
+  MIDIfadeOut = 0.1f;   // five steps at 50 per second
+  const auto item = [](int32_t origin, int32_t on, int32_t off, int key, int32_t end) {
+    SoundOn = MIDIfileOn = 1;
+    StartMIDIfileItem(origin);
+    Note(on, off, key);
+    CurrentVolume[1] = 50;
+    EndMIDIfileItem(end);
+    EndItem();
+  };
+  Open(0, "0.mid");
+  item(0, 1000, 2000, 60, 3000);   // - C4 -
+  item(0, 0, 1000, 62, 1000);      // the next item follows the first one's rest
+  Closed("0.mid");
+  Open(2, "2.mid");
+  item(700, 1700, 2700, 60, 4700);   // an origin later than 0 on the performance's clock
+  Closed("2.mid");
+  NEEDS_MIDO();
+  // The fade-out from the item's end: five steps 20 ms apart, from volume 50.
+  const auto fadeFrom = [](int32_t end) {
+    std::string lines;
+    for (int i = 1; i <= 5; ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%d %d.000 control_change channel=0 control=7 value=%d\n", end + 20 * i,
+                    end + 20 * i, 50 * (5 - i) / 5);
+      lines += line;
+    }
+    return lines;
+  };
+  EXPECT_EQ(Listing(Path("0.mid")), "type 0, 1 track(s), 1000 ticks per beat\n"
+                                    "track 1\n" +
+                                        kMetaAtMM60 +
+                                        "1000 1000.000 note_on channel=0 note=60 velocity=64\n"
+                                        "2000 2000.000 note_off channel=0 note=60 velocity=0\n"
+                                        "3000 3000.000 note_on channel=0 note=62 velocity=64\n"
+                                        "4000 4000.000 note_off channel=0 note=62 velocity=0\n" +
+                                        fadeFrom(4000) + "4100 4100.000 meta end_of_track\n");
+  EXPECT_EQ(Listing(Path("2.mid")), "type 2, 2 track(s), 1000 ticks per beat\n"
+                                    "track 1\n" +
+                                        kMetaAtMM60 +
+                                        "0 0.000 meta end_of_track\n"
+                                        "track 2\n"
+                                        "1000 1000.000 note_on channel=0 note=60 velocity=64\n"
+                                        "2000 2000.000 note_off channel=0 note=60 velocity=0\n" +
+                                        fadeFrom(4000) + "4100 4100.000 meta end_of_track\n");
+}
+
 TEST_F(MidiFileTest, AFileIntoWhichNothingWasPerformedHoldsItsMetaTrackAlone) {
   for (const int type : {0, 1, 2}) {
     const std::string name = std::to_string(type) + ".mid";

@@ -18,6 +18,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
+#include "platform/midi_endpoints.h"
 
 void QmTest::SetUp() {
   const char* tmp = std::getenv("TMPDIR");
@@ -31,6 +32,8 @@ void QmTest::SetUp() {
   plat::SetDefaultFolder(sandbox + "/work");
   plat::SetResponder(&responder);
   plat::UseVirtualClock();
+  // A test never reaches the machine's own MIDI system unless it asks for it.
+  plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
   Restart();
 }
 
@@ -44,6 +47,7 @@ void QmTest::Restart() {
   // them are checked by the window tests.
   ShowMessage(0, wMessage, "");
   FlashInfo("");
+  TakeFailures();   // a test sees the failures of its own commands only
 }
 
 void QmTest::ClickInFrontWindow() {

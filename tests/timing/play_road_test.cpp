@@ -444,6 +444,8 @@ TEST_F(PlayCommands, VariablesAreDerivedWhenTheUserWants) {
 TEST_F(PlayCommands, TheScriptWindowRunsItsScript) {
   TEH[wScript]->SetText("Select all\r");
   TEH[wScript]->SetSelection(0, 0);
+  // A script is run from its file: an unnamed one is refused, politely.
+  responder.ExpectAlert("You should first load a script or save the current one");
   EXPECT_EQ(PlaySelection(wScript), OK);
   EXPECT_EQ(LastComputeWindow, wScript);
   EXPECT_TRUE(Log().empty());

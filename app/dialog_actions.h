@@ -1,0 +1,41 @@
+#pragma once
+// The actions of the dialogs, one function per dialog, which DoDialog
+// (app/dialog_controller.h) calls with the item clicked once it has found the dialog
+// and the item, answered help requests and set Option. Each returns what DoDialog
+// returns: kDialogUsed, kDialogNotUsed, or a ReturnCode that goes up to the event
+// loop. Most of them end with DialogCommonEnd.
+
+#include "app/dialog_controller.h"
+#include "platform/windows.h"
+
+// The end common to the dialogs: the Message window hidden, result returned.
+int DialogCommonEnd(int result);
+
+// The control panel (window 20): its field is read first; each button runs its
+// command, whose result is dropped but for the repeat (Repeat returns what ended the
+// replayed production, normally the STOP of the stop command). Leaves the Message
+// window as it is. kDialogUsed.
+int ControlPannelAction(int item);
+
+// The numbered settings dialogs. Each reads its fields first (a refusal uses the
+// click up: kDialogUsed; the Metronom returns its reader's 0).
+int MetronomAction(int item);          // radios 2 smooth, 3 striated
+int BufferAction(int item);            // radios 2 no limit, 3 limit
+int GraphicSettingsAction(int item);   // radios 4 beats from 0, 5 from 1
+int FindReplaceAction(int item);       // 1 find, 6 cancel, 7 replace all, boxes 8 and 9
+int TimeAccuracyAction(int item);      // radios 2 quantize off, 3 on
+int RandomAction(int item);            // 1 reset, 2 randomize
+int KeyboardAction(int item);          // 1 OK, 2 load, 3 save, box 108 token mode, 109 reset
+int ScriptDialogAction(int item);      // 1 execute, 2 save, 3 load, 4 clear, 5 REC, 6 sync, 7 check
+
+// The floating dialogs.
+int PauseAction(plat::DialogPtr dialog, int item);   // Resume/Stop and Resume/Undo/Stop
+int NoteNamesAction(int item);
+int StrikeModeAction(int item);
+int FileSavePreferencesAction(int item);
+int TuningAction(int item);
+int DefaultPerformanceValuesAction();
+
+// Page 4 of the prototype editor (window 29): the pre-roll and the post-roll, in ms
+// (radios 21, 27) or in percent of the duration (23, 29).
+int PrototypeRollAction(int item);

@@ -1,0 +1,1 @@
+QM2 scriptWait 10 msMIDI controller 7 value 100 channel 1IN Synchro tag W3 C4 channel 2IN Script on key C4 channel 1 run MIDI channel 3Send Apple event class 'aevt' ID 'quit' to 'QMus'Define |a b| c[x] Play "C4 -- D4" -- zIN Adjust tempo 1/2 key C3 to 2 / 1 key C5 channel 1IN Tempo controller 7 channel 1 range 2.5

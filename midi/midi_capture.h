@@ -1,0 +1,40 @@
+#pragma once
+// What the user plays on a MIDI keyboard, taken as data: the raw bytes of a dump
+// received from a device, and a rhythm typed as time patterns into the grammar or
+// the alphabet. Both read the input queue (midi/input_queue.h) on the main thread
+// until the user clicks; with nobody to click (a batch run on the virtual clock) they
+// take what has arrived.
+
+#include <cstdint>
+
+#include "core/memory.h"
+#include "core/return_code.h"
+#include "soundobjects/prototype_store.h"   // MIDIcode
+
+// The raw recording of LoadRawData: one record per byte received (time unset,
+// sequence 0). Its users free it (null) once they are done with it.
+extern Hdl<MIDIcode> p_Code;
+
+// Receives the bytes a device sends, every kind of message accepted meanwhile,
+// into p_Code until the user clicks. Reads and sets p_Code; *p_count the bytes
+// received. OK when at least two bytes came; 0 while a task runs, when no source is
+// connected (told) or when nothing came ("No data received…"); ABORT when memory fails.
+ReturnCode LoadRawData(int32_t* p_count);
+
+// The onsets played on the keyboard until the user clicks become time patterns:
+// after the pattern dialog (a name, which becomes a rule "Name --> t1 t2...", and the
+// symbolic duration of the whole), the ratios of the intervals are written after the
+// "TIMEPATTERNS:" line of window w (made when there is none). OK when done or
+// cancelled; 0 when a task runs or w holds no text; ABORT when the driver is off or
+// memory fails; a failing compilation of the patterns.
+ReturnCode LoadTimePattern(int w);
+
+// Normalises count raw records into out (room for capacity records): times never
+// decrease (with relative, they count from the first record); with expand, running
+// status is written out, system exclusive messages are kept up to their closing
+// 0xF7, clock bytes kept and the other system bytes dropped. *p_n the records written.
+// OK, or NO when capacity is too small.
+ReturnCode FormatMIDIstream(const MIDIcode* raw, int32_t count, MIDIcode* out, int relative, int32_t capacity, int32_t* p_n,
+                     int expand);
+
+void InitMidiCaptureGlobals();

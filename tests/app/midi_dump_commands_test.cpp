@@ -1,0 +1,200 @@
+// The MIDI data commands of the File menu on the virtual MIDI back end: a dump
+// received from a device into a file, a dump file sent to a destination, a time
+// pattern played on a keyboard.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/midi_dump_commands.h"
+#include "app/window_activation.h"
+#include "core/messages.h"
+#include "core/run_state.h"
+#include "core/run_switches.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "core/windows.h"
+#include "midi/midi_capture.h"
+#include "midi/midi_driver.h"
+#include "platform/midi_virtual.h"
+#include "tests/core/document_fixture.h"
+
+namespace {
+
+constexpr const char* kReceiving = "Receiving MIDI data. Click mouse when completed.";
+constexpr const char* kPlaying = "Play notes.  Click mouse to terminate.";
+
+// The device at the other end: it plays its bytes when the capture waits for the
+// n-th time (each wait is 10 ms of the clock), and the user clicks once the last came.
+class Device : public plat::Responder {
+ public:
+  Device(plat::Responder* user, const char* waiting, std::map<int, std::vector<uint8_t>> played)
+      : user_(user), waiting_(MR(waiting)), played_(std::move(played)) {}
+  plat::Reply Respond(const plat::Prompt& p) override {
+    if (p.kind != plat::PromptKind::Alert || p.text != waiting_) return user_->Respond(p);
+    plat::Reply r;
+    r.item = 1;
+    const auto bytes = played_.find(waits_++);
+    if (bytes != played_.end()) {
+      plat::vmidi::InjectInput(source, bytes->second, 0);
+      plat::vmidi::WaitForInput();
+    }
+    // Someone is there until everything was played.
+    r.cancelled = waits_ <= played_.rbegin()->first + 1;
+    return r;
+  }
+  plat::MIDIEndpointRef source = 0;
+
+ private:
+  plat::Responder* user_;
+  std::string waiting_;
+  std::map<int, std::vector<uint8_t>> played_;
+  int waits_ = 0;
+};
+
+class MidiDumpCommands : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    TakeFailures();
+  }
+  void TearDown() override {
+    plat::SetResponder(&responder);
+    plat::vmidi::SetSendObserver(nullptr);
+    if (CMClient != 0) plat::MIDIClientDispose(CMClient);
+    CMClient = 0;
+    plat::vmidi::Reset();
+    DocumentTest::TearDown();
+  }
+  // The driver on the virtual back end, a keyboard as its source and a synthesizer as its destination.
+  plat::MIDIEndpointRef StartDriver() {
+    plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
+    plat::vmidi::Reset();
+    const plat::MIDIEndpointRef keyboard = plat::vmidi::AddSource("Keyboard");
+    plat::vmidi::AddDestination("Synth");
+    EXPECT_EQ(InitCoreMidiDriver(), 0);
+    OutMIDI = 1;
+    return keyboard;
+  }
+  plat::Reply File(const std::string& name) const {
+    plat::Reply r;
+    r.path = At(name);
+    return r;
+  }
+  // The bytes sent, each with the date it is due (ms of the driver clock).
+  static std::vector<std::pair<int64_t, int>> Sent() {
+    std::vector<std::pair<int64_t, int>> out;
+    for (const auto& m : plat::vmidi::Sent())
+      for (const uint8_t b : m.bytes) out.emplace_back(static_cast<int64_t>((m.timeStamp - ClockZero) / 1000000u), b);
+    return out;
+  }
+};
+
+TEST_F(MidiDumpCommands, ADumpReceivedIsWrittenIntoAFile) {
+  Device device(&responder, kReceiving, {{0, {0xF0, 0x43, 0x10, 0x01, 0xF7}}, {3, {0xB0, 7, 100}}, {4, {0xFE}}});
+  device.source = StartDriver();
+  plat::SetResponder(&device);
+  responder.ExpectQuestion("Load and save MIDI data from device", 1);
+  responder.Expect(plat::PromptKind::SaveFile, "", File("bulk.txt"));
+  EXPECT_EQ(mReceiveMIDI(wData), OK);
+  // Every kind of byte is taken, active sensing too, in the order it came.
+  EXPECT_EQ(Slurp("bulk.txt"), "QM2 decimal MIDI dump\r9\r240\r67\r16\r1\r247\r176\r7\r100\r254\r");
+  EXPECT_EQ(p_Code, nullptr);
+  EXPECT_TRUE(responder.Problems().empty());
+  EXPECT_TRUE(TakeFailures().empty());
+}
+
+TEST_F(MidiDumpCommands, ADumpIsSentAboutOneByteAMillisecond) {
+  // System exclusive: the bytes before the first 240 are not sent.
+  std::string dump = "QM2 decimal MIDI dump\r5000\r1\r2\r240\r";
+  for (int i = 3; i < 5000; ++i) dump += std::to_string(i % 128) + "\r";
+  Put("big.txt", dump);
+  StartDriver();
+  // When each byte is handed over, the driver clock is no more than some 2000 bytes behind.
+  std::vector<int64_t> clock;
+  plat::vmidi::SetSendObserver([&clock](const plat::vmidi::SentMessage&) {
+    clock.push_back(static_cast<int64_t>(GetDriverTime()) * Time_res);
+  });
+  responder.Expect(plat::PromptKind::OpenFile, "", File("big.txt"));
+  responder.ExpectQuestion("Is it system exclusive data", 1);
+  responder.ExpectAlert("Set MIDI device ready to ‘receive’ mode and click ‘OK’");
+  responder.ExpectAlert("5000 bytes have been sent. Check result on MIDI device");
+  EXPECT_EQ(mSendMIDI(wData), OK);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 4998u);
+  EXPECT_EQ(sent[0], (std::pair<int64_t, int>{0, 240}));
+  EXPECT_EQ(sent[1], (std::pair<int64_t, int>{0, 3}));
+  EXPECT_EQ(sent[8], (std::pair<int64_t, int>{10, 10}));
+  EXPECT_EQ(sent.back(), (std::pair<int64_t, int>{4990, 4999 % 128}));
+  // The first 4046 go at once; the next waits until the clock reaches the date of the
+  // byte that made the count pass 2022 (record 2025, due at 2020 ms).
+  ASSERT_EQ(clock.size(), sent.size());
+  EXPECT_LT(clock[4045], 2020);
+  EXPECT_GE(clock[4046], 2020);
+  EXPECT_EQ(p_Code, nullptr);
+  EXPECT_TRUE(responder.Problems().empty());
+}
+
+TEST_F(MidiDumpCommands, ADumpThatDoesNotHoldItsCountSendsNothing) {
+  const std::string kShort = "Couldn't read enough bytes from this file. Check its format";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool notADump;
+  } cases[] = {
+      {"fewer lines than the count", "QM2 decimal MIDI dump\r4\r240\r1\r", false},
+      {"a count larger than the file could hold", "QM2 decimal MIDI dump\r2147483647\r1\r", false},
+      {"a line that is no number", "QM2 decimal MIDI dump\r3\r240\rx\r247\r", false},
+      {"no count", "QM2 decimal MIDI dump\r", false},
+      {"another title", "QM2 decimal MIDI\r1\r240\r", true},
+  };
+  StartDriver();
+  for (const auto& c : cases) {
+    Put("d.txt", c.bytes);
+    plat::vmidi::ClearSent();
+    responder.Expect(plat::PromptKind::OpenFile, "", File("d.txt"));
+    const bool read = std::string(c.what) == "a line that is no number";
+    if (read) {
+      responder.ExpectQuestion("Is it system exclusive data", 1);
+      responder.ExpectAlert("Set MIDI device ready to ‘receive’ mode and click ‘OK’");
+    }
+    if (c.notADump) responder.ExpectAlert("This file does not contain appropriate (decimal) code");
+    responder.ExpectAlert(kShort);
+    EXPECT_EQ(mSendMIDI(wData), NO) << c.what;
+    EXPECT_TRUE(plat::vmidi::Sent().empty()) << c.what;
+    EXPECT_EQ(TakeFailures(), std::vector<std::string>{kShort}) << c.what;
+    EXPECT_EQ(p_Code, nullptr) << c.what;
+  }
+  EXPECT_TRUE(responder.Problems().empty());
+}
+
+TEST_F(MidiDumpCommands, ATimePatternPlayedOnTheKeyboard) {
+  // Four notes, the second 500 ms after the first, the others 250 ms apart, a chord on the last.
+  Device device(&responder, kPlaying,
+                {{0, {0x90, 60, 64}}, {50, {0x80, 60, 0, 0x90, 62, 64}}, {75, {0x90, 64, 64}},
+                 {100, {0x90, 65, 64, 0x90, 69, 64}}});
+  device.source = StartDriver();
+  plat::SetResponder(&device);
+  TEH[wGrammar]->SetText("S --> a\r");
+  TEH[wAlphabet]->SetText("a\r");
+  QMActivateWindow(-10, wGrammar);
+  responder.ExpectQuestion("Insert pattern\rin current grammar", 1);
+  responder.ExpectAlert("Click ‘OK’. Then play notes on MIDI keyboard. Click mouse to terminate");
+  plat::Reply name;
+  name.fieldItem = 3;
+  name.text = "Walk";
+  responder.Expect(plat::PromptKind::Question, "Time pattern", name);
+  plat::Reply duration;
+  duration.fieldItem = 5;
+  duration.text = "4";
+  responder.Expect(plat::PromptKind::Question, "Time pattern", duration);
+  plat::Reply ok;
+  ok.item = 1;   // OK, Cancel
+  responder.Expect(plat::PromptKind::Question, "Time pattern", ok);
+  EXPECT_EQ(mLoadTimePattern(wGrammar), OK);
+  EXPECT_EQ(U8(WindowText(wGrammar)), "S --> a\r\rWalk --> t1 t2 t3\rTIMEPATTERNS:\rt1 = 2/1  t2 = 1/1  t3 = 1/1  \r------------");
+  EXPECT_EQ(ReadKeyBoardOn, 0);
+  EXPECT_TRUE(responder.Problems().empty());
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Scripts from the command line: --do LINE, a script document run and checked by
+// the menu commands, and the start-up and shut-down scripts, each failure told with
+// the file, the line and why, and failing the run.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/frontends/command_line_fixture.h"
+#include "tests/support/qm_test.h"
+
+namespace {
+
+using namespace cli_test;
+
+const std::string kHeader = "// Quelmor version QM2.9.8\r// Script file saved as '+sc.x'.\r";
+
+TEST_F(CommandLine, DoRunsScriptLines) {
+  Put("-gr.x", "S --> C4 D4 E4\r");
+  Outcome r = Quelmor({"--do", "Load file -gr.x", "--do", "Produce items", "--do", "Improvize off", "--dump", "Data"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "C4 D4 E4\n");
+  EXPECT_EQ(r.err, "");
+  // A line that names nothing is a wrong command: nothing runs.
+  r = Quelmor({"--do", "Produce items", "--do", "Produce itemz", "--dump", "Data", "-gr.x"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quelmor: --do 'Produce itemz': no script instruction or menu command begins it\n");
+  // A line that fails fails the run, saying why; the commands after it don't run.
+  r = Quelmor({"--do", "MIDI channel 17", "--do", "Produce items", "--dump", "Data", "-gr.x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quelmor: 'MIDI channel 17': Number out of range [1..16]\n");
+  r = Quelmor({"--do", "IN Derive further C4 channel 1", "-gr.x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: 'IN Derive further C4 channel 1': This version can't run the script instruction: IN "
+                   "Derive further\n");
+}
+
+// A script document opens into the Script window; "Execute script" runs it: its item
+// is seen in the Data window and its MIDI messages in the log.
+TEST_F(CommandLine, AScriptDocumentRunsFromTheExecuteCommand) {
+  Put("-gr.x", "S --> C4 D4 E4\r");
+  Put("+sc.play", kHeader + "Load file -gr.x\rMIDI controller 7 value 100 channel 1\rMIDI program 5\r"
+                            "Produce items\r");
+  const Outcome r =
+      Quelmor({"--midi-log", "log.txt", "--menu", "Execute script", "--dump", "Data", "--dump", "Script", "+sc.play"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "C4 D4 E4\nLoad file -gr.x\nMIDI controller 7 value 100 channel 1\nMIDI program 5\nProduce items\n");
+  EXPECT_EQ(r.err, "quelmor: question \"Running script ‘+sc.play’ Execute step by step ?\" -> No (default)\n");
+  const std::string log = Slurp(dir + "/log.txt");
+  EXPECT_NE(log.find(": B0 07 64\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(": C0 04\n"), std::string::npos) << log;
+}
+
+TEST_F(CommandLine, AFailingScriptFailsTheRunWithItsLine) {
+  Put("-gr.x", "S --> C4\r");
+  Put("+sc.bad", kHeader + "Load file -gr.x\rProduce itemz\rProduce items\r");
+  const Outcome r = Quelmor({"--menu", "Execute script", "--dump", "Data", "+sc.bad"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quelmor: question \"Running script ‘+sc.bad’ Execute step by step ?\" -> No (default)\n"
+                   "quelmor: 'Execute script': the Script window (‘+sc.bad’), line 2: ‘Produce itemz’: no script "
+                   "instruction or menu command begins it\n");
+}
+
+// The check goes through every line and tells each that is wrong; the file is left as
+// it was.
+TEST_F(CommandLine, CheckScriptTellsEveryWrongLine) {
+  const std::string text = kHeader + "Wait 10 ms\rProduce itemz\rMIDI channel 0\rImprovize on\r";
+  Put("+sc.check", text);
+  Outcome r = Quelmor({"--menu", "Check script", "--dump", "Trace", "+sc.check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, ">>> Script aborted on: Produce itemz\n\nNumber out of range [1..16]\n>>> Script aborted on: MIDI "
+                   "channel 0\n");
+  EXPECT_EQ(r.err, "quelmor: alert \"Syntax errors have been reported in the ‘Trace’ window\" -> OK (default)\n"
+                   "quelmor: 'Check script': the script check found errors (see the Trace window)\n");
+  EXPECT_EQ(Slurp(dir + "/+sc.check"), text);
+  Put("+sc.good", kHeader + "Wait 10 ms\rImprovize on\r");
+  r = Quelmor({"--menu", "Check script", "+sc.good"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "quelmor: alert \"Script syntax is OK. (Smooth execution is not certified)\" -> OK (default)\n");
+}
+
+// A plain launch (no document) runs the start-up script; the session ends with the
+// shut-down script. A script that is not one, or a line that is no command, is told.
+TEST_F(CommandLine, TheStartUpAndShutDownScriptsAreToldWhenTheyFail) {
+  fs::create_directories(dir + "/config/Quelmor");
+  Put("-gr.x", "S --> C4 D4\r");
+  Put("config/Quelmor/+sc.startup", kHeader + "Load file -gr.x\rProduce items\r");
+  Outcome r = Quelmor({"--dump", "Data"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "C4 D4\n");
+  Put("config/Quelmor/+sc.startup", kHeader + "Produce itemz\r");
+  r = Quelmor({"--dump", "Data"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: script ‘+sc.startup’, line 3: ‘Produce itemz’: no script instruction or menu command "
+                   "begins it\n");
+  fs::remove(dir + "/config/Quelmor/+sc.startup");
+  Put("config/Quelmor/+sc.shutdown", "Produce items\r");
+  r = Quelmor({"--dump", "Data", "-gr.x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quelmor: ‘+sc.shutdown’ is not a script file: its first line is not “// Quelmor version …”\n");
+}
+
+}  // namespace
