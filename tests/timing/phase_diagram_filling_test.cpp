@@ -383,6 +383,8 @@ TEST_F(Filling, ParametersReachInstances) {
       {"_velcont _vel(60) a b c d _vel(100) e", {60, 70, 80, 90, 100}},
       {"_velcont _vel(60) a {b c, d} e _vel(100) f", {60, 70, 80, 70, 90, 100}},
       {"_velcont _vel(60) a {{b c, d} e, f} g _vel(100) h", {60, 68, 76, 68, 84, 68, 92, 100}},
+      // Two expressions side by side: each counts its own commas.
+      {"_velcont _vel(60) a {b, c} {d e, f} g _vel(100) h", {60, 68, 68, 76, 84, 76, 92, 100}},
   };
   for (const auto& c : kCases) {
     ASSERT_EQ(Fill(c.item), 1);
