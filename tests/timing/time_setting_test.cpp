@@ -400,6 +400,14 @@ TEST_F(TimeSettingTest, StepModeAsksWhichConstraintToRelease) {
   const int beeps = plat::BeepCount();
   EXPECT_EQ(Set(), ABORT);
   EXPECT_EQ(plat::BeepCount(), beeps + kMaxRefusedKeys);
+  // A key it takes starts the count again.
+  std::vector<const char*> keys(kMaxRefusedKeys - 1, " ");
+  keys.push_back("o");
+  keys.insert(keys.end(), kMaxRefusedKeys - 1, " ");
+  keys.push_back("b");
+  for (const char* key : keys) noSolution(key);
+  EXPECT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(4), Span(2000, 3000));
   // b covers c by 30 ms, which nothing may remedy: releasing continuity keeps the
   // overlapping constraint, and the question comes again without continuity.
   Make(12);
@@ -542,6 +550,7 @@ TEST_F(TimeSettingTest, LocalPeriod) {
       {{0, 0, 600, 0, 0, 1800, 0, 0}, 2, 2, -1, 2, 2},    // j finds no later date: nothing between
       {{0, 0, 600, 0, 0, 1800, 0, 0}, -1, 3, -1, -1, 3},  // columns outside the dates
       {{0, 0, 600, 0, 0, 1800, 0, 0}, 3, 8, -1, 3, 8},
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 8, 3, -1, 8, 3},
   };
   int32_t i = 3, j = 3;
   EXPECT_EQ(LocalPeriod(&i, &j, 6), -1);   // no dates at all
@@ -713,6 +722,17 @@ TEST_F(TimeSettingTest, PausesBetweenLines) {
   responder.ExpectAlert("Alphabet changed. Must recompile…");
   EXPECT_EQ(Set(), ABORT);
   EXPECT_EQ(Dirty[wAlphabet], 1);
+  // At the polling point of the filling and the solver, the same edit stops nothing
+  // while the grammar is not compiled: the pause between lines tells it.
+  Dirty[wAlphabet] = 0;
+  CompiledGr = 0;
+  plat::SetButtonDown(true);
+  ClickInFrontWindow();
+  plat::PostEvent(key);
+  uint32_t t0 = 0;
+  EXPECT_EQ(InterruptTimeSet(0, &t0), 1);
+  EXPECT_EQ(Dirty[wAlphabet], 1);
+  plat::SetButtonDown(false);
   // A pending remote request ends it with its code.
   EventState = QUIT;
   EXPECT_EQ(Set(), QUIT);
