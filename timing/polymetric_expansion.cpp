@@ -107,10 +107,17 @@ void TellOverflow(long n) {
               .c_str());
 }
 
+// An item that can't be expanded: the alert, and the failure of the command that
+// plays or expands it.
+int RefuseItem(const char* text) {
+  Alert1(text);
+  TellFailure(text);
+  return ABORT;
+}
+
 // The incoming tempo of an expression, or a reduced tempo, that no marker can hold.
 int TellTempoOverflow() {
-  Alert1("Unexpected overflow in polymetric formula (case 14). You may send this item to the designers…"_mr);
-  return ABORT;
+  return RefuseItem("Unexpected overflow in polymetric formula (case 14). You may send this item to the designers…"_mr);
 }
 
 // The refusal of a duration that the exact arithmetic can't hold (beats: the duration
@@ -121,8 +128,7 @@ int TellDurationRefused(double beats) {
   std::snprintf(text, sizeof text,
                 "Can't expand this item: a duration of %.*f beats lies beyond the %.0f beats that durations can hold",
                 beats == std::floor(beats) ? 0 : 3, beats, MaxFrac);
-  Alert1(text);
-  return ABORT;
+  return RefuseItem(text);
 }
 
 // A ratio reduced as durations are: approximated beyond MaxFrac (with the notice).
@@ -799,8 +805,7 @@ int Expression::NumericRest(double n, double d, bool ratio) {
       std::snprintf(text, sizeof text,
                     "Can't expand this item: a rest of %.0f symbols lies beyond the %.0f symbols that a rest can hold",
                     n, kMostRestSymbols);
-      Alert1(text);
-      return ABORT;
+      return RefuseItem(text);
     }
     if (Put(T3, 1) != OK) return ABORT;
     const int64_t count = static_cast<int64_t>(n);

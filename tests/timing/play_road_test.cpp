@@ -390,6 +390,18 @@ TEST_F(PlayCommands, AnItemTheEncoderRefusesIsAFailureOfTheCommand) {
   EXPECT_EQ(PlaySelectionOn, 0);
 }
 
+TEST_F(PlayCommands, AnItemTooLongToExpandIsAFailureOfTheCommand) {
+  // Its alert is the command's failure, with the same text.
+  const char* const tooLong =
+      "Can't expand this item: a duration of 1000001 beats lies beyond the 1000000 beats that durations can hold";
+  Select("C4 \\1000 999 D4\r");
+  responder.ExpectAlert(tooLong);
+  PlaySelection(wData);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{tooLong});
+  EXPECT_EQ(PlaySelectionOn, 0);
+}
+
 TEST_F(PlayCommands, TheSizeBoundIsTheItemsNotTheSelections) {
   // A short item followed by a long text: the item is played.
   Select("C4 D4\r// " + std::string(33000, 'x') + "\r");
