@@ -88,6 +88,7 @@ TEST_F(CsoundScore, PitchFormats) {
       {OPPC, 60, -1., 8191.5, "8.00"},   {OPPC, 61, -1., 8191.5, "8.01"},   {OPPC, 71, -1., 8191.5, "8.11"},
       {OPD, 66, -1., 8191.5, "8.50"},    {CPS, 69, -1., 8191.5, "440.00"},  {CPS, 57, -1., 8191.5, "220.00"},
       {CPS, 69, 200., 16383., "493.88"}, {OPPC, 69, 200., 16383., "8.09"},  // only cps takes the bend
+      {OPPC, 0, -1., 8191.5, "3.00"},    {OPPC, 127, -1., 8191.5, "13.07"},  // the lowest and highest keys
   };
   for (const auto& k : kCases) {
     ResetCsoundInstrument(0, 1, 0);
@@ -317,10 +318,14 @@ TEST_F(CsoundScore, TheInstrumentOfANote) {
     WhichCsoundInstrument[1] = 7;
     EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 16, 0, c, 0, perf), OK);   // no channel 17: channel 1's
     EXPECT_EQ(CscoreWrite(0, kNoteEnd, 1., 100, 0, 60, 0, 16, 0, c, 0, perf), OK);
+    WhichCsoundInstrument[16] = 9;
+    EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 15, 0, c, 0, perf), OK);   // channel 16's own
+    EXPECT_EQ(CscoreWrite(0, kNoteEnd, 1., 100, 0, 60, 0, 15, 0, c, 0, perf), OK);
   });
   EXPECT_EQ(s, CR({"i9 0.000 0.100 8.00 ; C4", "i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
                    "i9 0.000 0.100 8.00 ; C4", "i1 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
-                   "i1 0.000 0.100 8.00 ; C4", "i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
+                   "i1 0.000 0.100 8.00 ; C4", "i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
+                   "i9 0.000 0.100 8.00 ; C4"}));
 }
 
 TEST_F(CsoundScore, TheInstrumentOfAScoreLine) {
@@ -351,6 +356,7 @@ TEST_F(CsoundScore, TheInstrumentOfAScoreLine) {
       {0, 0, 8.09, "i1 1.000 0.400 8.09 ; A4"},   // none: number 1, the first instrument
       {5, 0, 3.00, "i5 1.000 0.400 3.00 ; C00"},   // the lowest key
       {-1, 9, 8.52, "i7 1.000 0.400 8.52 ; F#4"},   // a key and a fraction of a key
+      {0, 9, 12543.854, "i9 1.000 0.400 12543.85 ; G9"},   // the highest key
   };
   for (const auto& k : kCases) {
     (*p_CsoundInstr)[a] = k.forced;
@@ -361,6 +367,11 @@ TEST_F(CsoundScore, TheInstrumentOfAScoreLine) {
               CR({k.statement}))
         << k.forced << " " << k.ins;
   }
+  // A frequency of 0 is no key: the line is refused.
+  (*p_CsoundInstr)[a] = 0;
+  (*line.h_param)[0] = 0.;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 1000, 0, 0, 0, 0, 9, a, 0, perf), ABORT); }),
+            "");
 }
 
 TEST_F(CsoundScore, VelocitiesAndDilationRatio) {
