@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/app_hooks.h"
 #include "core/display_settings.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
@@ -557,7 +558,7 @@ TEST_F(Filling, ItemsWrittenByHand) {
   } kCases[] = {
       // a, then b c twice as fast as a position (both in column 2), then the out-time d.
       {"no room", {T3, 2, T0, kSignScale, T1, 0, T1, 1, T0, kSignSpeed, T1, 0, T1, 2, T3, 3, T3, 4, T7, 5}, 1},
-      {"passed over", {T3, 2, T3, Jvok, T25, 128, T3, 3}, 0},
+      {"passed over", {T3, 2, T3, Jvok, T25, 128, T7, SIMPLENOTE + 128, T3, 3}, 0},
   };
   for (const auto& c : kCases) {
     FlashInfo("");
@@ -574,6 +575,41 @@ TEST_F(Filling, ItemsWrittenByHand) {
     EXPECT_EQ(ToldSkipped, c.skipped) << c.what;
     EXPECT_EQ(U8(WindowText(wInfo)), c.skipped ? "Some objects have been skipped…" : "") << c.what;
   }
+  // Twice as fast as a position, c finds no room: it is not laid at once with its two
+  // prolongations, which move the line on as its own would: d starts where they end,
+  // e (half a position later) finds no room either.
+  ASSERT_EQ(FillTokens({T3, 2, T0, kSignScale, T1, 0, T1, 1, T0, kSignSpeed, T1, 0, T1, 2, T3, 3, T3, 4, T3, 0, T3, 0,
+                        T3, 5, T3, 6}),
+            1);
+  EXPECT_EQ(Diagram(),
+            "maxseq 7, lines 0-1, instances 2-5\n"
+            "0 | 1 2 3 0 4 -1\n"
+            "1 | 1 1 0 0 0 5 -1\n"
+            "2 a line 0\n"
+            "3 b line 0\n"
+            "4 d line 0\n"
+            "5 carrier line 1\n");
+}
+
+// The system's polls: a stop at the last token's ends the filling with its code, one
+// at the end's polls with ABORT.
+int gPolls = 0, gStopAt = -1;
+int PollAndStop() { return ++gPolls == gStopAt ? QUIT : 1; }
+
+TEST_F(Filling, AStopAskedForWhileFilling) {
+  const auto saved = Hooks.DoSystem;
+  Hooks.DoSystem = PollAndStop;
+  gStopAt = -1;
+  ASSERT_EQ(Fill("a b c"), 1);
+  gPolls = 0;
+  ASSERT_EQ(Fill("a b c"), 1);
+  const int polls = gPolls;
+  for (const auto& [at, result] : {std::pair{polls - 2, QUIT}, {polls - 1, ABORT}, {polls, ABORT}}) {
+    gPolls = 0;
+    gStopAt = at;
+    EXPECT_EQ(Fill("a b c"), result) << at;
+  }
+  Hooks.DoSystem = saved;
 }
 
 // A time pattern is an instance of its own object code, after the terminals'.
