@@ -70,6 +70,7 @@ TEST_F(PolymetricExpansion, ExpressionsAreWrittenWithAbsoluteTempo) {
       // Undetermined rests: the time left, or up to the next multiple of the reference.
       {"{a b c, d … e}", 4, "*1/1 { *1/1 a b c , *1/1 d - e } *1/1", "3/1"},
       {"{a b, c d e …}", 4, "*1/1 { *1/1 a b , *1/2 c d e - } *1/1", "2/1"},
+      {"{/2 a b c, d …}", 4, "*1/1 { *1/1 *1/2 a b c , *1/1 d *1/2 - *1/1 } *1/1", "3/2"},   // half a beat
       {"{a … b, c d e f}", 4, "*1/1 { *1/1 a - _ b , *1/1 c d e f } *1/1", "4/1"},
       // Every field has rests: there is no duration to fill up to, the rests take none.
       {"{a …, b c …}", 4, "*1/1 { *1/1 a , *1/2 b c } *1/1", "1/1"},
@@ -90,6 +91,9 @@ TEST_F(PolymetricExpansion, ExpressionsAreWrittenWithAbsoluteTempo) {
       {"{a b c, _tempo(2/1) d e}", 4, "*1/1 { *1/3 a b c , *1/1 *1/2 d e } *1/1", "1/1"},
       {"{a b c, <<d>> _tempo(2/1) e f}", 4, "*1/1 { *1/1 a b c , *3/1 T7:5 *3/2 e f } *1/1", "3/1"},
       {"{a b c, <<W1>> _tempo(2/1) e f}", 4, "*1/1 { *1/1 a b c , *3/1 T8:1 *3/2 e f } *1/1", "3/1"},
+      {"{a b c, *1 _tempo(2/1) d e}", 4, "*1/1 { *1/1 a b c , *3/1 *3/2 d e } *1/1", "3/1"},
+      // Each tempo ratio is relative to the tempo the expression came in with.
+      {"_tempo(2/3) _tempo(3/2) a", 4, "*1/1 *3/2 *2/3 a", "2/3"},
       // Only silences: the braces may go, the silences keep their time.
       {"{- - -}", 4, "*1/1 - _ _", "3/1"},
       {"a {- -} b", 4, "*1/1 a - _ b", "4/1"},
@@ -340,6 +344,12 @@ TEST_F(PolymetricExpansion, StopsAndPauses) {
   Interrupted = 0;
   EXPECT_EQ(ExpandArray(item).tokens, "*1/1 { *1/1 a b , *2/3 c d e } *1/1");
   EXPECT_EQ(Interrupted, 1);
+  // An alphabet left unsaved before the pause is no edit made during it; its flag stays.
+  Dirty[wAlphabet] = 1;
+  ClickInFrontWindow();
+  EXPECT_EQ(ExpandArray(item).tokens, "*1/1 { *1/1 a b , *2/3 c d e } *1/1");
+  EXPECT_EQ(Dirty[wAlphabet], 1);
+  Dirty[wAlphabet] = 0;
 }
 
 TEST_F(PolymetricExpansion, EditingTheAlphabetDuringAPauseAborts) {
