@@ -544,6 +544,7 @@ TEST_F(TimeSettingTest, LocalPeriod) {
       {{0, 0, 600, 0, 0, 1800, 0, 0}, 2, 4, 400, 2, 5},
       {{0, 300, 0, 0, 1200, 0, 0, 0}, 2, 3, 300, 1, 4},   // i down to column 1
       {{0, 0, 1, 0, 0, 1201, 0, 0}, 2, 3, 400, 2, 5},     // a date of 1 ms is a date
+      {{0, 0, 600, 1000, 0, 0, 0, 0}, 2, 3, 400, 2, 3},   // two dated columns side by side
       {{0, 0, 600, 0, 0, 1800, 0, 0}, 0, 2, 300, 0, 2},   // column 0 is taken as it is
       {{0, 0, 600, 0, 0, 1800, 0, 0}, 0, 0, 300, 0, 2},
       {{0, 0, 600, 0, 0, 1800, 0, 0}, 5, 6, -1, 5, 6},    // no dated column after j before the end
