@@ -54,9 +54,11 @@ test-sanitize: deps
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
-# The Fibonacci L-system against the npm package lindenmayer, installed into the build tree.
+# The Fibonacci L-system against the npm package lindenmayer, installed into the build
+# tree; then the MIDI file reader against midicsv and mido on a file of 100,000 notes.
 bench-peers: build
 	@./bench/peers/bench-peers.sh $(BUILD)
+	@/usr/bin/python3 bench/peers/midi_file_readers.py $(BUILD)
 
 
 # Each fuzz harness runs for FUZZ_SECONDS; what it finds is kept in $(FUZZ_BUILD)/fuzz-artifacts.
@@ -65,6 +67,8 @@ fuzz:
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON \
 	  -DQM_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@for h in fuzz_midi_file fuzz_midi_import; do \
+	  /usr/bin/python3 tests/soundobjects/midi_corpus.py $(FUZZ_BUILD)/fuzz-seeds/$$h || true; done
 	@./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:

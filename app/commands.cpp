@@ -15,9 +15,12 @@
 #include "app/project_commands.h"
 #include "app/prototype_commands.h"
 #include "app/help.h"
+#include "app/listing_commands.h"
 #include "app/menu_bar.h"
+#include "app/search_commands.h"
 #include "app/settings_commands.h"
 #include "app/task_commands.h"
+#include "app/window_commands.h"
 #include "app/window_activation.h"
 #include "core/messages.h"
 #include "core/return_code.h"
@@ -33,7 +36,8 @@
 
 namespace {
 
-constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kEditMenu = 130, kActionMenu = 132,
+constexpr int16_t kFirstMenu = 128, kAppleMenu = 128, kFileMenu = 129, kEditMenu = 130, kSearchMenu = 131,
+                  kActionMenu = 132,
                   kMiscMenu = 133, kSettingsMenu = 134, kDevicesMenu = 135, kWindowsMenu = 136, kScriptMenu = 137;
 constexpr int kMaxItem = 25;
 
@@ -42,6 +46,7 @@ constexpr int Slot(int16_t menu, int item) { return (menu - kFirstMenu) * kMenuI
 // The table, filled with the handlers this version has; the other slots stay empty.
 constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   std::array<CommandHandler, kMenuTableSize> slots{};
+  slots[Slot(kAppleMenu, 1)] = mAbout;
   slots[Slot(kFileMenu, 1)] = mNewProject;
   slots[Slot(kFileMenu, 2)] = mLoadProject;
   slots[Slot(kFileMenu, 4)] = mOpenFile;
@@ -62,7 +67,24 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kFileMenu, 22)] = mPageSetup;
   slots[Slot(kFileMenu, 23)] = mPrint;
   slots[Slot(kFileMenu, 25)] = mQuit;
+  slots[Slot(kEditMenu, 1)] = mUndo;
+  slots[Slot(kEditMenu, 3)] = mCut;
+  slots[Slot(kEditMenu, 4)] = mCopy;
+  slots[Slot(kEditMenu, 5)] = mPaste;
+  slots[Slot(kEditMenu, 6)] = mClear;
   slots[Slot(kEditMenu, 8)] = mSelectAll;
+  slots[Slot(kEditMenu, 10)] = mText;
+  slots[Slot(kEditMenu, 11)] = mToken;
+  slots[Slot(kEditMenu, 13)] = mTypeNote;
+  slots[Slot(kEditMenu, 15)] = mPickPerformanceControl;
+  slots[Slot(kEditMenu, 16)] = mPickGrammarProcedure;
+  slots[Slot(kSearchMenu, 1)] = mFind;
+  slots[Slot(kSearchMenu, 2)] = mEnterFind;
+  slots[Slot(kSearchMenu, 3)] = mFindAgain;
+  slots[Slot(kSearchMenu, 5)] = mCheckVariables;
+  slots[Slot(kSearchMenu, 6)] = mListTerminals;
+  slots[Slot(kSearchMenu, 7)] = mListReserved;
+  slots[Slot(kSearchMenu, 8)] = mBalance;
   slots[Slot(kActionMenu, 1)] = mCompile;
   slots[Slot(kActionMenu, 2)] = mProduce;
   slots[Slot(kActionMenu, 3)] = mCheckDeterminism;
@@ -91,6 +113,11 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kMiscMenu, 10)] = mChangeColor;
   slots[Slot(kMiscMenu, 11)] = mUseGraphicsColor;
   slots[Slot(kMiscMenu, 12)] = mUseTextColor;
+  slots[Slot(kMiscMenu, 14)] = mAzerty;
+  slots[Slot(kMiscMenu, 15)] = mQwerty;
+  slots[Slot(kMiscMenu, 17)] = mUseBullet;
+  slots[Slot(kMiscMenu, 19)] = mSplitTimeObjects;
+  slots[Slot(kMiscMenu, 20)] = mSplitVariables;
   slots[Slot(kSettingsMenu, 1)] = mMetronom;
   slots[Slot(kSettingsMenu, 2)] = mComputationSettings;
   slots[Slot(kSettingsMenu, 3)] = mInputOutputSettings;
@@ -117,7 +144,24 @@ constexpr std::array<CommandHandler, kMenuTableSize> MakeMenu() {
   slots[Slot(kDevicesMenu, 11)] = mCsoundInstrumentsSpecs;
   slots[Slot(kDevicesMenu, 13)] = mShowCMSettings;
   slots[Slot(kDevicesMenu, 14)] = mOpenAudioMidiSetup;
+  slots[Slot(kWindowsMenu, 1)] = mGrammar;
+  slots[Slot(kWindowsMenu, 2)] = mAlphabet;
+  slots[Slot(kWindowsMenu, 3)] = mData;
+  slots[Slot(kWindowsMenu, 4)] = mMiscSettings;
   slots[Slot(kWindowsMenu, 5)] = mObjectPrototypes;
+  slots[Slot(kWindowsMenu, 6)] = mTimeBase;
+  slots[Slot(kWindowsMenu, 7)] = mInteraction;
+  slots[Slot(kWindowsMenu, 8)] = mScript;
+  slots[Slot(kWindowsMenu, 9)] = mGlossary;
+  slots[Slot(kWindowsMenu, 10)] = mKeyboard;
+  slots[Slot(kWindowsMenu, 12)] = mControlPannel;
+  slots[Slot(kWindowsMenu, 14)] = mGraphic;
+  slots[Slot(kWindowsMenu, 15)] = mTrace;
+  slots[Slot(kWindowsMenu, 16)] = mStartString;
+  slots[Slot(kWindowsMenu, 17)] = mScrap;
+  slots[Slot(kWindowsMenu, 18)] = mNotice;
+  slots[Slot(kWindowsMenu, 20)] = mFAQ;
+  slots[Slot(kWindowsMenu, 22)] = mShowMessages;
   return slots;
 }
 
@@ -188,9 +232,10 @@ int app::DoCommand(int w, int32_t choice) {
   if (Help) return ShowHelpOf(menu, item);
   if (menu == kAppleMenu) {
     Option = 0;
-    // Item 1 shows the About box once it exists; the others bring w back to the front
-    // (and restart the tick cycles, with the time base).
-    if (item != 1 && IsWindowIndex(w) && Window[w] != nullptr) plat::SelectWindow(Window[w]);
+    if (item == 1) return mAbout(w);
+    // The other items bring w back to the front (and restart the tick cycles, with the
+    // time base).
+    if (IsWindowIndex(w) && Window[w] != nullptr) plat::SelectWindow(Window[w]);
     return OK;
   }
   if (menu == kScriptMenu) {

@@ -36,6 +36,11 @@ int FileSavePreferencesAction(int item);
 int TuningAction(int item);
 int DefaultPerformanceValuesAction();
 
+// The front page of the prototype editor (window 26) and its page 5 (window 30): the
+// import of a MIDI file into the prototype shown (item 47 of the front page, 37 of page
+// 5); kDialogNotUsed for the other items, which this version has no action for yet.
+int PrototypeImportAction(int w, int item);
+
 // Page 4 of the prototype editor (window 29): the pre-roll and the post-roll, in ms
 // (radios 21, 27) or in percent of the duration (23, 29).
 int PrototypeRollAction(int item);

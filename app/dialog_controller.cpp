@@ -132,6 +132,7 @@ int Dispatch(plat::DialogPtr dialog, int w, int item) {
   if (dialog == FileSavePreferencesPtr) return FileSavePreferencesAction(item);
   if (dialog == TuningPtr) return TuningAction(item);
   if (dialog == DefaultPerformanceValuesPtr) return DefaultPerformanceValuesAction();
+  if (w == wPrototypes || w == wPrototypes5) return PrototypeImportAction(w, item);
   if (w == wPrototypes4) return PrototypeRollAction(item);
   if (dialog == CMSettings) {
     if (item != kMIDIfilterItem) return DoCMSettingsEvent(dialog, item);

@@ -1,11 +1,16 @@
 #include "app/display_commands.h"
 
 #include "app/resource_alerts.h"
+#include "core/app_hooks.h"
 #include "core/colors.h"
 #include "core/display_settings.h"
+#include "core/document_windows.h"
+#include "core/keyboard_tokens.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
+#include "core/windows.h"
+#include "grammar/tokens.h"
 #include "platform/cursors.h"
 #include "platform/responder.h"
 
@@ -34,6 +39,24 @@ constexpr ColorButton kColorButtons[] = {
 };
 
 int FontSize(int w, int size) { return SetFontSize(w, size) == 1 ? OK : NO; }
+
+// The token keys follow the layout; the keyboard document keeps it.
+ReturnCode ChooseKeyboard(int type) {
+  if (KeyboardType != type) {
+    KeyboardType = type;
+    UpdateDirty(1, wKeyboard);
+    SetKeyboard();
+  }
+  return OK;
+}
+
+// A printing switch of items, kept with the settings.
+ReturnCode ToggleSetting(int* setting) {
+  *setting = 1 - *setting;
+  Dirty[wSettings] = 1;
+  MaintainMenus();
+  return OK;
+}
 
 }  // namespace
 
@@ -84,3 +107,16 @@ int mUseTextColor(int /*w*/) {
   UseTextColor = 1 - UseTextColor;
   return OK;
 }
+
+ReturnCode mAzerty(int /*w*/) { return ChooseKeyboard(0); }
+ReturnCode mQwerty(int /*w*/) { return ChooseKeyboard(1); }
+
+ReturnCode mUseBullet(int /*w*/) {
+  UseBullet = 1 - UseBullet;
+  Code[kSignPeriod] = UseBullet ? '\xA5' : '.';
+  MaintainMenus();
+  return OK;
+}
+
+ReturnCode mSplitTimeObjects(int /*w*/) { return ToggleSetting(&SplitTimeObjects); }
+ReturnCode mSplitVariables(int /*w*/) { return ToggleSetting(&SplitVariables); }

@@ -1,7 +1,10 @@
 #pragma once
 // The command handlers of the Misc menu that change how texts and graphics look:
 // the text sizes of the window w acts on (normally the front window), the colours
-// and whether texts and graphics use them.
+// and whether texts and graphics use them, the layout of the token keys, and the
+// switches of how items are printed.
+
+#include "core/return_code.h"
 
 int m9pt(int w);                 // SetFontSize(w, 9): NO for no window, else OK
 int m10pt(int w);
@@ -14,6 +17,11 @@ int m18pt(int w);
 int mChangeColor(int w);         // the colour alert; OK
 int mUseGraphicsColor(int w);    // graphics in colour, or in black on white; OK
 int mUseTextColor(int w);        // compiled text in colour, or not; OK
+ReturnCode mAzerty(int w);              // the token keys laid out as on an AZERTY keyboard; OK
+ReturnCode mQwerty(int w);              // ... as on a QWERTY keyboard; OK
+ReturnCode mUseBullet(int w);           // the period sign printed "•" or "."; OK
+ReturnCode mSplitTimeObjects(int w);    // items printed with blanks between their symbols, or not; OK
+ReturnCode mSplitVariables(int w);      // variables printed apart, or not; OK
 
 namespace app {
 

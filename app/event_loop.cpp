@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/dialog_controller.h"
 #include "app/help.h"
+#include "app/menu_maintenance.h"
 #include "app/prototype_drawing.h"
 #include "app/window_activation.h"
 #include "core/caret_moves.h"
@@ -91,9 +92,11 @@ bool IsFloatingPanel(const plat::WindowRecord* win) {
 
 int MenuBarClick(const plat::Event& e) {
   Option = (e.modifiers & plat::optionKey) != 0 ? 1 : 0;
+  if (Option) app::SetOptionMenu(1);
   const int32_t choice = plat::MenuSelect();
   // A quit that arrived while the user tracked the menu wins over the choice.
   if (EventState == QUIT) return QUIT;
+  app::SetOptionMenu(0);
   ResetTickFlag = 1;
   if (ResumeStopOn)
     ShowFloatingDialog(UndoFlag ? FloatingDialog::ResumeUndoStop : FloatingDialog::ResumeStop, true);
@@ -302,6 +305,7 @@ int MainEvent() {
   }
   EventState = NO;
   if (!AlertOn) {
+    app::MaintainCursor();
     MaintainMenus();
     if (IsTextWindow(Nw) && !LockedWindow[Nw]) Idle(TEH[Nw]);
     const int r = ListenMIDI(0, 0, 0);
@@ -463,8 +467,13 @@ int DoKeyCommand(const plat::Event& e) {
       break;
   }
   if ((LastAction == kTyping || LastAction == kNothingToUndo) && c != 'z' && c != 'Z') LastAction = 0;
-  if (e.modifiers & plat::optionKey) Option = 1;
-  return DoCommand(Nw, plat::MenuKey(c, e.modifiers));
+  if (e.modifiers & plat::optionKey) {
+    Option = 1;
+    app::SetOptionMenu(1);
+  }
+  const int32_t choice = plat::MenuKey(c, e.modifiers);
+  app::SetOptionMenu(0);
+  return DoCommand(Nw, choice);
 }
 
 int DoHelpKey() {

@@ -8,6 +8,7 @@
 #include "app/help.h"
 #include "app/item_graphic.h"
 #include "app/menu_bar.h"
+#include "app/menu_maintenance.h"
 #include "app/pauses.h"
 #include "app/piano_roll_drawing.h"
 #include "app/window_activation.h"

@@ -39,9 +39,3 @@ int SetUpMenus() {
   plat::DrawMenuBar();
   return OK;
 }
-
-int app::MaintainMenus() {
-  // The enabling rules of the items join with the command handlers; until then every
-  // item keeps the state its resource gives it.
-  return 1;
-}

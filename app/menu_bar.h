@@ -10,9 +10,3 @@ extern plat::MenuHandle myMenus[kMenuCount];   // the menus 128 to 137, in the b
 int SetUpMenus();      // makes the menus and puts them in the bar; OK, ABORT when one is missing
 // Gives the menu's items the icons of table (a count, then one icon per item, 0 none); OK.
 int QMSetMenuItemIcons(plat::MenuHandle menu, const int16_t* table);
-
-// Brings the items' states up to date with the front window; 1. The lower layers
-// reach it through core's hook table (core/app_hooks.h).
-namespace app {
-int MaintainMenus();
-}

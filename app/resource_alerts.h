@@ -4,11 +4,18 @@
 // its first static text.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace app {
 
 // Shows alert id and gives the item number of the button chosen; 0 when the alert
 // is missing or the prompt was cancelled.
 int AskResourceAlert(int16_t id);
+
+// The same for an alert whose static texts show parameters: "^0" to "^3" stand for
+// params[0] to params[3]. The prompt's text is every visible static text that is not
+// empty, one a line.
+int AskResourceAlert(int16_t id, const std::vector<std::string>& params);
 
 }  // namespace app

@@ -65,6 +65,7 @@
 #include "grammar/production.h"
 #include "grammar/rewriting.h"
 #include "grammar/rule_weights.h"
+#include "grammar/smart_cursor.h"
 #include "grammar/terminals.h"
 #include "grammar/time_patterns.h"
 #include "grammar/tokens.h"
@@ -309,6 +310,7 @@ int Inits() {
   // The grammar engine starts with no compiled grammar and no tables.
   InitTokenGlobals();
   InitCompiledGrammar();
+  InitSmartCursorTrees();
   InitVariableGlobals();
   InitFlagGlobals();
   InitKParameters();

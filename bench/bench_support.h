@@ -95,6 +95,19 @@ bool Started(benchmark::State& state) {
   return Started(state, TheSession<S>().ok());
 }
 
+// A variable-length number of a MIDI file (7 bits a byte, the highest group first, bit
+// 7 set on every byte but the last; values below 2^28) appended to b.
+inline void PutVarLen(std::vector<unsigned char>& b, uint32_t v) {
+  unsigned char g[4];
+  int n = 0;
+  do {
+    g[n++] = static_cast<unsigned char>(v & 0x7F);
+    v >>= 7;
+  } while (v != 0 && n < 4);
+  while (n-- > 1) b.push_back(static_cast<unsigned char>(g[n] | 0x80));
+  b.push_back(g[0]);
+}
+
 // Pairs appended to a token array under construction.
 struct TokenBuilder {
   std::vector<int32_t> words;

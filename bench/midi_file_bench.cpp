@@ -92,17 +92,6 @@ bool WriteWithTheWriter(const std::string& path) {
   return MIDIfileOpened == 0;
 }
 
-void PutVarLen(std::vector<unsigned char>& b, uint32_t v) {
-  unsigned char g[4];
-  int n = 0;
-  do {
-    g[n++] = static_cast<unsigned char>(v & 0x7F);
-    v >>= 7;
-  } while (v != 0);
-  while (n-- > 1) b.push_back(static_cast<unsigned char>(g[n] | 0x80));
-  b.push_back(g[0]);
-}
-
 // The same bytes made in memory, then written at once; with safeSave, into a new
 // file renamed over path, the folder flushed too, as the writer completes its file.
 bool WriteWithABareLoop(const std::string& path, bool safeSave = false) {
@@ -115,9 +104,9 @@ bool WriteWithABareLoop(const std::string& path, bool safeSave = false) {
   int32_t last = 0;
   for (int i = 0; i < kNotes; ++i) {
     const NoteBytes n = NoteAt(i);
-    PutVarLen(b, static_cast<uint32_t>(n.on - last));
+    bench::PutVarLen(b, static_cast<uint32_t>(n.on - last));
     b.insert(b.end(), {0x90, static_cast<unsigned char>(n.key), 64});
-    PutVarLen(b, static_cast<uint32_t>(n.off - n.on));
+    bench::PutVarLen(b, static_cast<uint32_t>(n.off - n.on));
     b.insert(b.end(), {0x80, static_cast<unsigned char>(n.key), 0});
     last = n.off;
   }

@@ -143,7 +143,7 @@ int NSWGetFile(FileDialogReply* reply, OSType, int count, const OSType* types, v
   std::vector<OSType> list;
   if (count > 0 && types != nullptr)
     for (int i = 0; i < count && i < kMaxTypeList; ++i) list.push_back(types[i]);
-  const int err = plat::NavGetFile(options ? options->message : "", list, &reply->navReply);
+  const int err = plat::NavGetFile(options ? options->message : "", list, &reply->navReply, options ? options->subject : "");
   reply->releaseReply = 1;
   if (err != 0 || !reply->navReply.validRecord) return err;
   if (reply->navReply.selection.size() > 1) {
@@ -212,7 +212,7 @@ int NewFile(int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* rep
   return 1;
 }
 
-int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec) {
+int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec, const char* subject) {
   if (!CallUser(1)) return 0;
   if (w < -1 || w >= WMAX) return 0;
   OSType types[kMaxTypeList] = {};
@@ -222,6 +222,7 @@ int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec) 
   NSWOptionsInit(&options);
   std::snprintf(options.clientName, sizeof options.clientName, "Quelmor");
   std::snprintf(options.message, sizeof options.message, "Select a file:");
+  if (subject != nullptr) std::snprintf(options.subject, sizeof options.subject, "%s", subject);
   FileDialogReply reply;
   NSWInitReply(&reply);
   ++AlertOn;

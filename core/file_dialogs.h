@@ -48,8 +48,9 @@ int PromptForFileFormat(int w, const char* name, int* filetypeindex);   // asks 
 // The dialog says what it saves: subject, or else the kind of filetypeindex ("grammar").
 int NewFile(int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* reply, const char* subject = nullptr);
 // The open dialog for the types of filetypeindex (w from -1 to 38); 1 with the chosen
-// file's name and specification; 0 cancelled.
-int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec);
+// file's name and specification; 0 cancelled. subject: what it opens ("MIDI file"),
+// which names the dialog for an answer given beforehand, as a save dialog's does.
+int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec, const char* subject = nullptr);
 int NSWGetFile(FileDialogReply* reply, OSType creator, int count, const OSType* types, void* reserved,
                NSWOptions* options);   // 0 or the error; -1 when several files were chosen
 int NSWPutFile(FileDialogReply* reply, OSType creator, OSType type, const char* defaultName,

@@ -14,6 +14,8 @@
 int TransposeValue;
 int TransposeInput;
 int EmptyBeat;
+int FoundNote;
+int TickDone;
 
 namespace {
 
@@ -26,6 +28,7 @@ void InitInputTransposition() {
   TransposeValue = 0;
   TransposeInput = 0;
   EmptyBeat = 1;
+  FoundNote = TickDone = 0;
 }
 
 int GetControlParameters() {

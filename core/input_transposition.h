@@ -7,6 +7,8 @@
 extern int TransposeValue;   // semitones, any integer (0 at start)
 extern int TransposeInput;   // notes typed from MIDI input are transposed
 extern int EmptyBeat;        // nothing was typed into the current beat yet: no blank is needed before the next text
+extern int FoundNote;        // a note was typed from the MIDI keyboard since typing began
+extern int TickDone;         // the beat's period sign was typed since the last note
 
 // Reads field 19 (strict; empty reads as 0) into TransposeValue (the whole part, sign
 // kept). When it changed to a value other than 0 while transposed notes are being

@@ -119,8 +119,17 @@ int TextCopy(int w) {
 int TextPaste(int w) {
   TextHandle th = EditableText(w, "TextPaste()");
   if (!th) return 0;
+  std::string text;
+  if (plat::GetClipboard(plat::kTextFlavor, &text) && !TextHasRoom(th, static_cast<int64_t>(text.size()))) return 0;
   th->SetClipboard(SystemClipboardHooks());
   th->Paste();
+  return 1;
+}
+
+int TextUndo(int w) {
+  TextHandle th = EditableText(w, "TextUndo()");
+  if (!th) return 0;
+  th->Undo();
   return 1;
 }
 

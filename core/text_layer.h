@@ -21,7 +21,8 @@ int32_t LinesInText(int w);
 int TextDelete(int w);
 int TextCut(int w);
 int TextCopy(int w);
-int TextPaste(int w);
+int TextPaste(int w);   // 0 also when the text has no room for the clipboard's text
+int TextUndo(int w);    // the engine's undo of the last edit (again: redoes it)
 int TextUpdate(int w);
 int TextClick(int w, const plat::Event& e);
 

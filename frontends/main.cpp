@@ -17,6 +17,7 @@
 
 #include "app/commands.h"
 #include "app/event_loop.h"
+#include "app/menu_maintenance.h"
 #include "app/open_documents.h"
 #include "app/startup.h"
 #include "app/window_activation.h"
@@ -63,6 +64,7 @@ struct Command {
   CommandKind kind = CommandKind::Menu;
   std::string text;      // as given, UTF-8
   int32_t choice = 0;    // the menu choice
+  bool option = false;   // chosen with the option key (the item's option variant)
   int window = -1;       // the dialog window (-1 for a floating dialog)
   plat::DialogPtr dialog = nullptr;
   std::string itemTitle;   // the item's title, or the field's name (UTF-8)
@@ -161,9 +163,22 @@ constexpr uint32_t kCoreEvents = plat::FourCharCode("aevt");
 
 // Chooses the command from the menu bar and lets the event loop dispatch it: the
 // command's result.
-ReturnCode ChooseFromMenu(int32_t choice) {
-  plat::PostMenuChoice(static_cast<int16_t>(static_cast<uint32_t>(choice) >> 16), static_cast<int16_t>(choice & 0xFFFF));
+ReturnCode ChooseFromMenu(int32_t choice, bool option) {
+  plat::PostMenuChoice(static_cast<int16_t>(static_cast<uint32_t>(choice) >> 16), static_cast<int16_t>(choice & 0xFFFF),
+                       option ? plat::optionKey : 0);
   return MainEvent();
+}
+
+// The menus of the state the command would run in leave its item enabled; otherwise
+// the run is told why, as far as the state says.
+bool AvailableNow(const Command& c) {
+  app::MaintainMenus();
+  plat::MenuHandle menu = plat::GetMenuHandle(static_cast<int16_t>(static_cast<uint32_t>(c.choice) >> 16));
+  if (menu == nullptr || plat::IsMenuItemEnabled(menu, static_cast<int>(c.choice & 0xFFFF))) return true;
+  const std::string why = app::WhyNotAvailable(c.choice);
+  std::cerr << "quelmor: ‘" << c.text << "’ is not available now" << (why.empty() ? "" : ": " + macroman::ToUtf8(why))
+            << "\n";
+  return false;
 }
 
 // The host path of window w's document (its name alone when its folder is unknown).
@@ -296,6 +311,7 @@ class BatchRun {
         continue;
       }
       c.choice = MenuCommandNamed(c.text);
+      if (c.choice == 0) c.choice = app::VariantChoiceOf(macroman::FromUtf8(c.text), &c.option);
       if (c.choice == 0) {
         std::cerr << "quelmor: no menu command '" << c.text << "'"
                   << NearestNames(c.text, MenuCommandNames(c.text.find('/') != std::string::npos), "menus") << "\n";
@@ -522,10 +538,14 @@ class BatchRun {
       misused_ = true;
       return false;
     }
+    if (c.kind == CommandKind::Menu && !AvailableNow(c)) {
+      status_ = 2;
+      return false;
+    }
     BeginProgress(text);
     ReturnCode r = OK;
     switch (c.kind) {
-      case CommandKind::Menu: r = ChooseFromMenu(c.choice); break;
+      case CommandKind::Menu: r = ChooseFromMenu(c.choice, c.option); break;
       case CommandKind::Click: r = Click(c.window, c.dialog, item, control); break;
       case CommandKind::Field:
         r = TypeIntoField(c.window, c.dialog, item, c.typed);

@@ -42,6 +42,13 @@ plat::BatchResponder gResponder(&gQuiet);
 
 }  // namespace
 
+plat::Reply OpenResponder::Respond(const plat::Prompt& p) {
+  if (p.kind != plat::PromptKind::OpenFile) return plat::DefaultReply(p);
+  plat::Reply r;
+  r.path = path;
+  return r;
+}
+
 void StartSession() {
   const char* tmp = std::getenv("TMPDIR");
   std::string tmpl = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quelmor-fuzz-XXXXXX";

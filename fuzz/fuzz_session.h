@@ -12,7 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/responder.h"
+
 namespace fuzz {
+
+// A responder whose open dialog chooses the file at path; every other prompt takes
+// its default.
+class OpenResponder : public plat::Responder {
+ public:
+  std::string path;
+  plat::Reply Respond(const plat::Prompt& p) override;
+};
 
 // Once, before the first input.
 void StartSession();

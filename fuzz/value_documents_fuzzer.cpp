@@ -34,18 +34,8 @@ namespace {
 enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions };
 constexpr Kind kKind = QM_FUZZ_VALUES;
 
-// The open dialog chooses the input's file; every other prompt takes its default.
-class OpenResponder : public plat::Responder {
- public:
-  std::string path;
-  plat::Reply Respond(const plat::Prompt& p) override {
-    if (p.kind != plat::PromptKind::OpenFile) return plat::DefaultReply(p);
-    plat::Reply r;
-    r.path = path;
-    return r;
-  }
-};
-OpenResponder gResponder;
+// The open dialog chooses the input's file.
+fuzz::OpenResponder gResponder;
 
 const char* FileNameOf(Kind kind) {
   switch (kind) {

@@ -27,7 +27,7 @@ int32_t Words(TokenArray h) { return HandleCount(h); }
 
 }  // namespace
 
-const char Code[kSignCount] = {
+char Code[kSignCount] = {
     kSignTable.c[0],  kSignTable.c[1],  kSignTable.c[2],  kSignTable.c[3],  kSignTable.c[4],
     kSignTable.c[5],  kSignTable.c[6],  kSignTable.c[7],  kSignTable.c[8],  kSignTable.c[9],
     kSignTable.c[10], kSignTable.c[11], kSignTable.c[12], kSignTable.c[13], kSignTable.c[14],
@@ -115,7 +115,10 @@ void SplitDouble(double x, int32_t* p_hi, int32_t* p_lo) {
 
 double NumberValue(int32_t hi, int32_t lo) { return hi * kTwoPower31 + lo; }
 
-void InitTokenGlobals() { BufferSize = DeftBufferSize = kDeftBufferSize; }
+void InitTokenGlobals() {
+  BufferSize = DeftBufferSize = kDeftBufferSize;
+  Code[kSignPeriod] = kSignTable.c[kSignPeriod];
+}
 
 int32_t LengthOf(const TokenArray* p_a) {
   if (p_a == nullptr || *p_a == nullptr) return 0;

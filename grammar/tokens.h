@@ -95,8 +95,9 @@ enum SignValue : int32_t {
 inline constexpr int kSignCount = 26;
 
 // The sign characters of T0 values 0 to 25 (Mac Roman); 0 where the printer writes
-// the sign out itself (24, 25) and for the unused value 0.
-extern const char Code[kSignCount];
+// the sign out itself (24, 25) and for the unused value 0. The period sign (7) is the
+// bullet "•", or "." once the bullet is switched off ("Print periods as bullets").
+extern char Code[kSignCount];
 char CodeSign(int32_t value);   // Code[value], or 0 outside the table
 
 // The performance-control index of each T12 value 0..30.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clipboard.h"
 #include "platform/responder.h"
 
 namespace plat {
@@ -143,6 +144,53 @@ void SelectDialogItemText(DialogPtr d, int item, int32_t start, int32_t end) { F
 
 int GetDialogKeyboardFocusItem(DialogPtr d) { return IsLiveWindow(d) ? d->editField : 0; }
 
+namespace {
+
+// The focused field of d, its selection kept within its text; or null.
+DialogItem* FocusedField(DialogPtr d) {
+  DialogItem* it = IsLiveWindow(d) ? DialogItemAt(d, d->editField) : nullptr;
+  if (it == nullptr || it->type != editText) return nullptr;
+  Focus(d, d->editField, d->selStart, d->selEnd);
+  return it;
+}
+
+// The selected text of d's focused field goes to the clipboard; the host keeps one
+// clipboard, which the fields' scrap follows.
+bool CopyField(DialogPtr d) {
+  const DialogItem* it = FocusedField(d);
+  if (it == nullptr) return false;
+  const std::string s = it->text.substr(static_cast<std::size_t>(d->selStart),
+                                        static_cast<std::size_t>(d->selEnd - d->selStart));
+  SetDialogScrap(s);
+  ClearClipboard();
+  PutClipboard(kTextFlavor, s);
+  return true;
+}
+
+}  // namespace
+
+void DialogCopy(DialogPtr d) { CopyField(d); }
+
+void DialogCut(DialogPtr d) {
+  if (CopyField(d)) DialogDelete(d);
+}
+
+void DialogPaste(DialogPtr d) {
+  DialogItem* it = FocusedField(d);
+  if (it == nullptr) return;
+  std::string s;
+  if (!GetClipboard(kTextFlavor, &s)) s = DialogScrap();
+  it->text.replace(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart), s);
+  d->selStart = d->selEnd = d->selStart + static_cast<int32_t>(s.size());
+}
+
+void DialogDelete(DialogPtr d) {
+  DialogItem* it = FocusedField(d);
+  if (it == nullptr) return;
+  it->text.erase(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart));
+  d->selEnd = d->selStart;
+}
+
 void HideDialogItem(DialogPtr d, int item) {
   DialogItem* it = DialogItemAt(d, item);
   if (it == nullptr) return;
@@ -212,7 +260,12 @@ bool DialogSelect(const Event& e, DialogPtr* dialog, int* item) {
       return false;
     }
     if (it->control) {
-      if (!IsControlActive(it->control) || TrackControl(it->control, local) == kControlNoPart) return false;
+      // A dimmed control takes the whole click, its release too, and does nothing.
+      if (!IsControlActive(it->control)) {
+        TrackMouseUp(e.where);
+        return false;
+      }
+      if (TrackControl(it->control, local) == kControlNoPart) return false;
     } else {
       TrackMouseUp(e.where);
       if (it->type == editText) Focus(d, hit, static_cast<int32_t>(it->text.size()), static_cast<int32_t>(it->text.size()));

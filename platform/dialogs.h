@@ -25,6 +25,13 @@ std::string GetDialogItemText(DialogPtr d, int item);   // a control's title for
 void SetDialogItemText(DialogPtr d, int item, const std::string& text);
 void SelectDialogItemText(DialogPtr d, int item, int32_t start, int32_t end);   // gives it the focus
 int GetDialogKeyboardFocusItem(DialogPtr d);
+// The edits of the focused field's selection: cut and copy put it on the clipboard,
+// paste replaces it by the clipboard's text, delete removes it. Nothing without a
+// focused field.
+void DialogCut(DialogPtr d);
+void DialogCopy(DialogPtr d);
+void DialogPaste(DialogPtr d);
+void DialogDelete(DialogPtr d);
 void HideDialogItem(DialogPtr d, int item);
 void ShowDialogItem(DialogPtr d, int item);
 void EnableDialogItem(DialogPtr d, int item, bool enabled);

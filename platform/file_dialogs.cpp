@@ -21,11 +21,12 @@ std::vector<std::string> Lines(const std::string& s) {
 
 }  // namespace
 
-int NavGetFile(const std::string& prompt, const std::vector<OSType>& types, NavReply* reply) {
+int NavGetFile(const std::string& prompt, const std::vector<OSType>& types, NavReply* reply, const std::string& subject) {
   *reply = NavReply{};
   Prompt p;
   p.kind = PromptKind::OpenFile;
   p.text = prompt;
+  p.subject = subject;
   p.buttons = {"Open", "Cancel"};
   p.defaultItem = 1;
   p.cancelItem = 2;

@@ -24,8 +24,10 @@ struct NavReply {
 };
 
 // Text arguments are Mac Roman. Both give 0 (also when cancelled: no valid record) or
-// the error of a chosen path that names no usable file.
-int NavGetFile(const std::string& prompt, const std::vector<OSType>& types, NavReply* reply);
+// the error of a chosen path that names no usable file. The open dialog's subject says
+// what it opens, as the save dialog's says what it saves.
+int NavGetFile(const std::string& prompt, const std::vector<OSType>& types, NavReply* reply,
+               const std::string& subject = "");
 // The save dialog's subject says what it saves ("MIDI file"), for a responder that
 // can't see the dialog.
 int NavPutFile(const std::string& prompt, const std::string& defaultName,

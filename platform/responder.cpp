@@ -51,8 +51,9 @@ std::string PromptText(const Prompt& p) {
 std::string Describe(const Prompt& p) {
   const std::string text = PromptText(p);
   std::string described = std::string(KindName(p.kind)) + " \"" + text + "\"";
-  // Save dialogs look alike: each says what it saves and the name it proposes.
-  if (p.kind == PromptKind::SaveFile && (!p.subject.empty() || !p.initialText.empty())) {
+  // File dialogs look alike: each says what it saves or opens, and the name it proposes.
+  if ((p.kind == PromptKind::SaveFile || p.kind == PromptKind::OpenFile) &&
+      (!p.subject.empty() || !p.initialText.empty())) {
     std::string about = macroman::ToUtf8(p.subject);
     if (!p.initialText.empty())
       about += (about.empty() ? "" : ", ") + std::string("default name \"") + macroman::ToUtf8(p.initialText) + "\"";

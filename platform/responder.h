@@ -25,7 +25,7 @@ struct Prompt {
   // document: batch mode takes it when no answer was queued (0: the default writes nothing).
   int safeItem = 0;
   std::string initialText;           // text entry: the field; save dialog: the proposed name
-  std::string subject;               // save dialog: what it saves ("MIDI file", "grammar"...)
+  std::string subject;               // file dialogs: what is saved or opened ("MIDI file", "grammar"...)
   std::vector<std::string> choices;  // save dialog: the format menu; open dialog: file kinds
   int defaultChoice = 0;
   uint32_t initialColor = 0;         // colour picker: 0xRRGGBB
@@ -101,7 +101,7 @@ class TestResponder : public Responder {
 // the name it proposes. A queued answer meets the next prompt that asks for a
 // choice; an alert with its one button takes only that button's title ("OK"), and
 // leaves any other answer for the prompt after it. An answer "PROMPT=TEXT" names
-// its prompt: TEXT answers the first prompt whose text (or a save dialog's subject)
+// its prompt: TEXT answers the first prompt whose text (or a file dialog's subject)
 // begins with PROMPT, without regard to case, wherever it comes; a PROMPT holding a
 // '/' (a path such as "./a=b.mid") makes a plain answer. An answer that fits no
 // answer of the prompt it meets is a mistake of the run: that prompt and every

@@ -72,6 +72,12 @@ int SetPrototypePage5(int32_t j) {
   return DoSystem();
 }
 
+ReturnCode GetPrototype(int force) {
+  if (!IsTerminalPrototype(iProto)) return OK;
+  if (!force && !Dirty[wPrototypes]) return OK;
+  return CheckConsistency(iProto, 1);
+}
+
 int SetPrototype(int32_t j) {
   if (Jvok <= 2) {
     SetField(nullptr, wPrototypes, 44, "[no file]");

@@ -349,7 +349,7 @@ int PolyMake(TokenArray* p_item, double* p_maxseqapprox, int mergesilences) {
   double durp = 0., durq = 1.;
   char fixed = 0, objects = 0;
   r = PolyExpand(work.h, p_item, outpos, &capacity, &src, &durp, &durq, 1., &fixed, &objects, 1., mergesilences);
-  if (r != 1 && r != 2 && r != 4) return r;
+  if (r != OK && r != kExpandedOneField && r != kExpandedBracesOptional) return r;
 
   Pduration = durp;
   Qduration = durq;

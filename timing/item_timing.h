@@ -14,6 +14,7 @@
 
 #include "core/engine_state.h"  // NotSaidKpress, ToldAboutPianoRoll
 #include "grammar/tokens.h"
+#include "timing/polymetric_expansion.h"  // kExpandedEmpty
 
 // The figures of the last timed item.
 extern double Pduration, Qduration;   // its duration in beats, Pduration/Qduration (0/1 before)
@@ -44,7 +45,7 @@ int ShowDuration(int store);
 // Makes *p_item ready for timing: replaced in place by its expansion (the handle is
 // resized). *p_maxseqapprox: the estimated number of uncompressed positions plus 1
 // (10 until sized). mergesilences is handed to the expansion.
-// 1 ready; 3 empty after expansion; 0 nothing to do or refused (fewer than three
+// OK ready; kExpandedEmpty empty after expansion; 0 nothing to do or refused (fewer than three
 // words, printing failed, unbalanced braces, an inconsistent expression, too many
 // instances or lines); ABORT (the user, memory, an overflow); AGAIN when a setting
 // changed during a pause (call again); any other code of the expansion or the

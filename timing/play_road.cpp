@@ -132,7 +132,7 @@ int ExpandAndPerform(TokenArray* pp_item, int displayonly, TokenArray* pp_copy) 
     r = PolyMake(pp_item, &maxseqapprox, 1);
     if (r == AGAIN) takeRequest();
   } while (r == AGAIN);
-  if (r == 3) return OK;
+  if (r == kExpandedEmpty) return OK;
   // The expansion printed why it gave up: the play fails with that report.
   if (r == 0) TellTraceFailure(reportStart, "The item's polymetric structure could not be expanded");
   if (r != OK) return r;

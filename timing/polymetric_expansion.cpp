@@ -853,22 +853,22 @@ int Expression::Nested(int32_t* p_i, int32_t brace) {
   const bool plain = rs_.n <= TokenLimit && rs_.d <= TokenLimit && rv_.n <= TokenLimit && rv_.d <= TokenLimit;
   const int r = ExpandAt(depth_ + 1, source_, &tables_.work, 0, &tables_.workCapacity, &srcpos, &f.durp, &f.durq,
                          plain ? rv_ : Term{v_, 1.}, &fixed, &objects, plain ? rs_ : Term{s_, 1.}, merge_ ? 1 : 0);
-  if (r < 1 || r > 4) return r;
+  if (r < OK || r > kExpandedBracesOptional) return r;
   Field& g = F(k_);
   g.fixed = fixed != 0;
   if (objects) Objects();
   *p_i = srcpos + 2;   // past the nested close brace
-  if (r == 3) return OK;
+  if (r == kExpandedEmpty) return OK;
   g.empty = false;
   g.seen = true;
   const bool printed = brace == kSignOpenBrace;
   const int32_t length = LengthOf(&tables_.work);
-  if (r != 4 && printed) {
+  if (r != kExpandedBracesOptional && printed) {
     if (Put(T0, kSignOpenBrace) != OK) return ABORT;
     if (Append(*tables_.work, length) != OK) return ABORT;
     if (RawPut(T0, kSignCloseBrace) != OK) return ABORT;
   } else {
-    if (r != 4) droppable_ = false;
+    if (r != kExpandedBracesOptional) droppable_ = false;
     if (Append(*tables_.work, length) != OK) return ABORT;
   }
   return WriteTempo();
@@ -940,7 +940,7 @@ int Expression::Reference(int round, bool* p_again) {
   if (!anyNonEmpty) {
     if (CheckSize(2, p_outcapacity_, p_output_) != 1) return ABORT;
     (**p_output_)[0] = (**p_output_)[1] = kEndMark;
-    return 3;
+    return kExpandedEmpty;
   }
   if (!anyRests || round > 0) return OK;
   const int r = Rests();
@@ -1144,8 +1144,8 @@ int Expression::Write() {
   }
   if (outIndex_ + 2 > *p_outcapacity_ && CheckSize(outIndex_ + 2, p_outcapacity_, p_output_) != 1) return ABORT;
   (**p_output_)[outIndex_] = (**p_output_)[outIndex_ + 1] = kEndMark;
-  int result = written == 1 ? 2 : 1;
-  if (droppable_) result = 4;
+  int result = written == 1 ? kExpandedOneField : OK;
+  if (droppable_) result = kExpandedBracesOptional;
   return result;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 
 // Limits of the exact arithmetic (set at start-up).
@@ -25,6 +26,11 @@ extern double MaxFrac;       // limit for reducing durations (1000000)
 extern double TokenLimit;    // bound on an incoming speed and on its inverse (2^62)
 extern double InvTokenLimit; // 2^-62
 
+// What PolyExpand answers besides OK (1), 0 and the codes it passes up.
+inline constexpr ReturnCode kExpandedOneField = 2;        // exactly one field written
+inline constexpr ReturnCode kExpandedEmpty = 3;           // every field empty
+inline constexpr ReturnCode kExpandedBracesOptional = 4;  // the braces around it may go
+
 // Expands the expression that starts at word *p_srcpos of source (the word after
 // its open brace, or the item's start) into *p_output from word outpos, whose
 // counted capacity *p_outcapacity grows as needed (the handle may change). The
@@ -33,9 +39,9 @@ extern double InvTokenLimit; // 2^-62
 // *p_hasobjects 1 when a field holds objects. mergesilences: a silence that
 // follows a silence is written as a prolongation. *p_srcpos is left on the
 // expression's close brace (unchanged when the item ends it).
-// 1 expanded; 2 expanded with exactly one field written; 3 every field empty (the
-// output holds the end pair alone, at word 0); 4 like 1 or 2, and the braces around
-// the expression may be left out; 0 inconsistent, an open brace left open, or
+// OK expanded; kExpandedOneField with exactly one field written; kExpandedEmpty every
+// field empty (the output holds the end pair alone, at word 0); kExpandedBracesOptional
+// like OK or kExpandedOneField, and the braces around the expression may be left out; 0 inconsistent, an open brace left open, or
 // braces nested too deeply (told);
 // ABORT; AGAIN when the time-accuracy settings changed during a pause; QUIT or the
 // pending EventState when the user stopped.

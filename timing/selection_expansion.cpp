@@ -181,7 +181,7 @@ int ShowPeriods(int w) {
     r = Expand(&item);
     if (r != OK) {
       MyDisposeHandle(&item);
-      if (r == 3) {
+      if (r == kExpandedEmpty) {
         r = OK;
         continue;
       }
@@ -257,7 +257,7 @@ int ExpandSelection(int w) {
     pos = std::max(next, pos + 1);
     if (r == OK) {
       r = Expand(&item);
-      if (r == 3) r = OK;   // nothing to show
+      if (r == kExpandedEmpty) r = OK;   // nothing to show
       else if (r == OK) r = kExpanded;
     }
     if (r == kExpanded) {

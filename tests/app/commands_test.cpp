@@ -11,14 +11,17 @@
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/help.h"
+#include "app/listing_commands.h"
 #include "app/midi_dump_commands.h"
 #include "app/open_file_command.h"
 #include "app/print_commands.h"
 #include "app/project_commands.h"
 #include "app/prototype_commands.h"
 #include "app/menu_bar.h"
+#include "app/search_commands.h"
 #include "app/settings_commands.h"
 #include "app/task_commands.h"
+#include "app/window_commands.h"
 #include "core/random.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -47,7 +50,47 @@ TEST_F(Commands, TheTableHoldsTheHandlersAtTheirItems) {
   const struct {
     const char* text;
     CommandHandler handler;
-  } filled[] = {{"New project", mNewProject},
+  } filled[] = {{"About Quelmor...", mAbout},
+                {"Undo", mUndo},
+                {"Cut", mCut},
+                {"Copy", mCopy},
+                {"Paste", mPaste},
+                {"Clear", mClear},
+                {"Type text", mText},
+                {"Type tokens", mToken},
+                {"Type from MIDI keyboard", mTypeNote},
+                {"Pick performance control...", mPickPerformanceControl},
+                {"Pick grammar procedure...", mPickGrammarProcedure},
+                {"Find and replace...", mFind},
+                {"Enter and find", mEnterFind},
+                {"Find again", mFindAgain},
+                {"Check variables", mCheckVariables},
+                {"List terminals", mListTerminals},
+                {"List reserved words", mListReserved},
+                {"Balance selection", mBalance},
+                {"AZERTY keyboard", mAzerty},
+                {"QWERTY keyboard", mQwerty},
+                {"Print periods as bullets", mUseBullet},
+                {"Split time objects", mSplitTimeObjects},
+                {"Split variables", mSplitVariables},
+                {"Grammar", mGrammar},
+                {"Alphabet", mAlphabet},
+                {"Data", mData},
+                {"Settings", mMiscSettings},
+                {"Time base", mTimeBase},
+                {"Interaction", mInteraction},
+                {"Script", mScript},
+                {"Glossary", mGlossary},
+                {"Keyboard", mKeyboard},
+                {"Control panel", mControlPannel},
+                {"Graphic", mGraphic},
+                {"Trace", mTrace},
+                {"Start string", mStartString},
+                {"Scrap", mScrap},
+                {"Notice", mNotice},
+                {"Frequently asked questions", mFAQ},
+                {"Show messages", mShowMessages},
+                {"New project", mNewProject},
                 {"Load project...", mLoadProject},
                 {"Open file...", mOpenFile},
                 {"Clear window", mClearWindow},
@@ -144,8 +187,10 @@ TEST_F(Commands, Dispatch) {
   for (int32_t choice : {Choice(127, 1), Choice(138, 1), Choice(132, 0), Choice(132, 26), Choice(129, -1)})
     EXPECT_EQ(DoCommand(wData, choice), NO) << std::hex << choice;
   // An empty slot, the Apple and Script menus, a separator.
-  for (int32_t choice : {Choice(133, 1), Choice(128, 1), Choice(128, 2), Choice(137, 400), Choice(132, 12)})
+  for (int32_t choice : {Choice(133, 21), Choice(128, 2), Choice(137, 400), Choice(132, 12)})
     EXPECT_EQ(DoCommand(wData, choice), OK) << std::hex << choice;
+  responder.Expect(plat::PromptKind::Alert, "", plat::Reply{});   // the About box
+  EXPECT_EQ(DoCommand(wData, Choice(128, 1)), OK);
   EXPECT_EQ(Data(), "");
   // Produce, then the codes a handler passes up.
   Option = 1;

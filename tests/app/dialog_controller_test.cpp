@@ -26,6 +26,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/compile_check.h"
+#include "grammar/derivation_stacks.h"
 #include "grammar/derivation.h"
 #include "grammar/rewriting.h"
 #include "grammar/rule_weights.h"
@@ -287,7 +288,10 @@ TEST_F(DialogFrame, ControlPanelButtons) {
   ShowPannel(wControlPannel, 6);
   EXPECT_EQ(Click(wControlPannel, 6), OK);
   EXPECT_NE(U8(WindowText(wTrace)).find("S --> a b"), std::string::npos);
-  // The repeat needs an item produced first.
+  // Repeat and Derive further are greyed while no derivation is stacked: a click does
+  // nothing. With one stacked, the repeat still needs an item produced.
+  EXPECT_EQ(Click(wControlPannel, 5), OK);
+  ProduceStackDepth = 1;
   responder.ExpectAlert("Can't repeat… No item produced");
   EXPECT_EQ(Click(wControlPannel, 5), OK);
   // Panic and mute only say why they can't act; the Message window stays as it was.
@@ -303,7 +307,6 @@ TEST_F(DialogFrame, ControlPanelButtons) {
   // Derive further asks to reset weights that change per use; Cancel stops it.
   ResetWeights = 0;
   Varweight = 1;
-  ShowPannel(wControlPannel, 2);
   plat::Reply cancel;
   cancel.item = 3;
   responder.Expect(plat::PromptKind::Question, "Reset rule weights", cancel);

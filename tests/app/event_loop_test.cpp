@@ -74,16 +74,16 @@ TEST_F(EventLoop, AMenuChoiceRunsItsCommandInTheFrontWindow) {
   EXPECT_EQ(plat::PendingEventCount(), 0u);
   EXPECT_EQ(ResetTickFlag, 1);
 
-  // Released outside the menus, on a disabled item, or on an empty slot: nothing runs.
-  plat::MenuHandle action = plat::GetMenuHandle(kActionMenu);
+  // Released outside the menus, or on an item the state disables (the grammar is
+  // compiled already): nothing runs.
   plat::PostMouseDown(plat::Point{5, 5});
   EXPECT_EQ(Dispatch(), NO);
-  plat::DisableMenuItem(action, kProduce);
+  PolyOn = 1;   // a task runs: the produce command waits
   plat::PostMenuChoice(kActionMenu, kProduce);
   EXPECT_EQ(Dispatch(), NO);
-  plat::EnableMenuItem(action, kProduce);
+  PolyOn = 0;
   plat::PostMenuChoice(kActionMenu, kCompile);
-  EXPECT_EQ(Dispatch(), OK);
+  EXPECT_EQ(Dispatch(), NO);
   EXPECT_EQ(Data(), "a b\r");
 
   // With the option key held the command runs its option variant, and forgets it after.
@@ -231,9 +231,11 @@ TEST_F(EventLoop, TheInterruptPoll) {
   EXPECT_EQ(MyButton(0), 0);
   EXPECT_EQ(Data(), "");
   EXPECT_EQ(plat::PendingEventCount(), 0u);
-  // The Stop command reaches the task as STOP.
+  // The Stop command reaches the running task as STOP.
+  ComputeOn = 1;
   plat::PostMenuChoice(kActionMenu, kStop);
   EXPECT_EQ(MyButton(2), STOP);
+  ComputeOn = 0;
   // A click in the front window's text asks for a pause; a click in another window
   // only brings that window forward.
   ClickInFrontWindow();

@@ -73,6 +73,15 @@ struct RunCase {
   std::vector<std::pair<std::string, std::string>> more = {};   // files put beside the project
 };
 
+// The commands that change the front window's document without changing its text (the
+// whole text pasted over itself), so that Save, which waits for a change, may be chosen;
+// then args.
+inline std::vector<std::string> Touched(std::vector<std::string> args) {
+  std::vector<std::string> touched = {"--menu", "Select all", "--menu", "Copy", "--menu", "Paste"};
+  touched.insert(touched.end(), args.begin(), args.end());
+  return touched;
+}
+
 // "{dir}" in an expected text stands for the test folder's real path.
 inline std::string InDir(std::string text, const std::string& dir) {
   for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at + dir.size()))
@@ -244,3 +253,4 @@ using cli_test::InDir;
 using cli_test::Outcome;
 using cli_test::RunCase;
 using cli_test::RunOptions;
+using cli_test::Touched;

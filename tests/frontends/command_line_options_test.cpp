@@ -158,7 +158,7 @@ TEST_F(Options, MenuCommandsWindowsAndDialogItemsAreNamedInAnyCase) {
   Run({
       {"a menu command, a window, a dialog item",
        kGrammar,
-       {"--menu", "produce ITEMS", "--menu", "action/COMPILE", "--click", "tempo/smooth TIME", "--dump", "DATA",
+       {"--menu", "action/COMPILE", "--menu", "produce ITEMS", "--click", "tempo/smooth TIME", "--dump", "DATA",
         "-gr.t"},
        0,
        "",
@@ -325,7 +325,7 @@ TEST_F(Options, TheHelpListsTheProgramsOwnNames) {
   for (std::string line; std::getline(lines, line);)
     listed += line.substr(0, line.find(" (not available in this version)")) + "\n";
   EXPECT_EQ(listed, expected);
-  for (const char* line : {"Action/Produce items\n", "File/New project\n", "Search/Find again (not available in this version)\n",
+  for (const char* line : {"Action/Produce items\n", "File/New project\n", "Search/Find again\n",
                            "Devices/MIDI through the system driver (not available in this version)\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 
@@ -417,8 +417,8 @@ TEST_F(Options, ACommandThatCantDoWhatItWasChosenForFails) {
       {"Play selection with nothing selected",
        {{"x.qmda", "C4 D4\r"}},
        {"--midi-log", "t.log", "--menu", "Play selection", "x.qmda"},
-       1,
-       "quelmor: 'Play selection': Nothing is selected in the ‘Data’ window: there is no item to play\n",
+       2,
+       "quelmor: ‘Play selection’ is not available now: nothing is selected in the ‘Data’ window\n",
        {"t.log", "x.qmda"}},
       {"Piano roll chosen before an item exists is a switch", {}, {"--menu", "Piano roll"}, 0, "", {}},
       {"Piano roll with an item", {{"x.qmda", "C4 D4\r"}}, {"--menu", "Piano roll", "x.qmda"}, 0, "", {"x.qmda"}},

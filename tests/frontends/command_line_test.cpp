@@ -24,6 +24,7 @@
 
 #include "tests/frontends/command_line_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/midi_file_check.h"
 #include "tests/support/qm_test.h"
 
 extern char** environ;
@@ -72,7 +73,7 @@ TEST_F(CommandLine, AnHTMLPageSavedKeepsEveryCharacter) {
   Outcome r = Quelmor(produce);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, expected);
-  r = Quelmor({"--menu", "Save", "page.qmgr"});
+  r = Quelmor(Touched({"--menu", "Save", "page.qmgr"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(Slurp(dir + "/page.qmgr").find("S -&#x2013;&gt; a b [c&#x153;ur &#x2020;&#xB6;&#x2039;&#x203A;&#xB8;]"),
             std::string::npos);
@@ -413,10 +414,15 @@ TEST_F(CommandLine, MenuCommands) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: no menu command 'Produce everything' (nearest: 'Produce items'; --help menus lists them all)\n");
   // A command this version has no handler for yet runs nothing either.
-  r = Quelmor({"--menu", "Find again", "--dump", "Data", "g.qmgr"});
+  r = Quelmor({"--menu", "MIDI through the system driver", "--dump", "Data", "g.qmgr"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "quelmor: the menu command 'Find again' is not available in this version\n");
+  EXPECT_EQ(r.err, "quelmor: the menu command 'MIDI through the system driver' is not available in this version\n");
+  // One the menus don't offer in the state it would run in runs nothing, nor what follows.
+  r = Quelmor({"--menu", "Find again", "--menu", "Produce items", "--dump", "Data", "g.qmgr"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quelmor: ‘Find again’ is not available now: nothing was searched for yet (Find and replace...)\n");
   r = Quelmor({"--menu"});
   EXPECT_EQ(r.status, 2);
 }
@@ -457,8 +463,9 @@ TEST_F(CommandLine, ABatchRunWritesNoDocumentItWasNotAskedTo) {
        "quelmor: alert \"Can't create file ‘README.txt’\" -> OK (default)\n"
        "quelmor: 'Save as...': Can't save {dir}/README.txt: Permission denied\n",
        "", "README.txt"},
-      {"nor is a read-only document saved in place", {"--menu", "Save", "g.qmgr"}, 1,
-       "quelmor: 'Save': Can't save {dir}/g.qmgr: Permission denied\n", "", "g.qmgr"},
+      {"nor is a read-only document saved in place", Touched({"--menu", "Save", "g.qmgr"}), 1,
+       "quelmor: 'Save': Can't save {dir}/g.qmgr: Permission denied\n"
+       "quelmor: the changes to {dir}/g.qmgr were not saved\n", "", "g.qmgr"},
       {"a folder that is not there", {"--answer", "nowhere/x.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
        "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> nowhere/x.qmgr (answered)\n"
        "quelmor: 'Save as...': Can't save nowhere/x.qmgr: No such file or directory\n",
@@ -482,9 +489,10 @@ TEST_F(CommandLine, AFullDiskLeavesTheDocumentAsItWas) {
   std::string rules;
   for (int i = 0; i < 200; ++i) rules += "S --> a b a b a b\r";
   ExpectNothingWritten({
-      {"a save in place", {"--menu", "Save", "big.qmgr"}, 1,
+      {"a save in place", Touched({"--menu", "Save", "big.qmgr"}), 1,
        "quelmor: alert \"Error saving ‘big.qmgr’\" -> OK (default)\n"
-       "quelmor: 'Save': Can't save {dir}/big.qmgr: File too large\n",
+       "quelmor: 'Save': Can't save {dir}/big.qmgr: File too large\n"
+       "quelmor: the changes to {dir}/big.qmgr were not saved\n",
        "", nullptr, full, {{"big.qmgr", "-ho.t\rORD\r" + rules}}},
       {"a save under a new name", {"--answer", "new.qmgr", "--menu", "Save as...", "big.qmgr"}, 1,
        "quelmor: save dialog \"Save file as:\" (grammar, default name \"big.qmgr\") -> new.qmgr (answered)\n"
@@ -502,7 +510,7 @@ TEST_F(CommandLine, ADocumentIsWrittenWhenTheRunAsks) {
   EXPECT_EQ(r.err, "quelmor: question \"Save changes for “g.qmgr” ?\" -> Yes (answered)\n");
   EXPECT_EQ(Slurp(dir + "/g.qmgr").rfind(saved, 0), 0u);
   PutProject();
-  r = Quelmor({"--menu", "Save", "g.qmgr"});
+  r = Quelmor(Touched({"--menu", "Save", "g.qmgr"}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Slurp(dir + "/g.qmgr").rfind(saved, 0), 0u);
@@ -530,8 +538,9 @@ TEST_F(CommandLine, AFolderThatCantBeWrittenLeavesTheDocumentAsItWas) {
   Put("ro/-ho.t", "a b\r");
   ::chmod((dir + "/ro").c_str(), 0555);
   ExpectNothingWritten({
-      {"a save in place", {"--menu", "Save", "ro/g.qmgr"}, 1,
-       "quelmor: 'Save': Can't save {dir}/ro/g.qmgr: Permission denied\n", "", nullptr, plain},
+      {"a save in place", Touched({"--menu", "Save", "ro/g.qmgr"}), 1,
+       "quelmor: 'Save': Can't save {dir}/ro/g.qmgr: Permission denied\n"
+       "quelmor: the changes to {dir}/ro/g.qmgr were not saved\n", "", nullptr, plain},
       {"a save under a new name", {"--answer", "ro/new.qmgr", "--menu", "Save as...", "g.qmgr"}, 1,
        "quelmor: save dialog \"Save file as:\" (grammar, default name \"g.qmgr\") -> ro/new.qmgr (answered)\n"
        "quelmor: alert \"Can't create file ‘new.qmgr’\" -> OK (default)\n"
@@ -793,7 +802,7 @@ TEST_F(CommandLine, TheSettingsKindsOpenAndSaveAgain) {
   std::string keyboard = "// Quelmor version QM2.9.8\r// Keyboard file saved as '-kb.k'. Date: x\r52\r";
   for (int i = 0; i < 52; ++i) keyboard += i == 0 ? "<HTML>&#38;</HTML>\r" : "<HTML>t" + std::to_string(i) + "</HTML>\r";
   Put("-kb.k", keyboard + "1\r1\r1\r1\r1\r0\r0\r0\r0\r\r");
-  r = Quelmor({"--menu", "Save", "--dump", "Message", "-kb.k"});
+  r = Quelmor(Touched({"--menu", "Save", "--dump", "Message", "-kb.k"}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Successfully saved ‘-kb.k’\n");
   const std::string saved = body(Slurp(dir + "/-kb.k"));
@@ -806,7 +815,7 @@ TEST_F(CommandLine, TheSettingsKindsOpenAndSaveAgain) {
     programs += std::to_string(ch * 8) + "\r";   // this version writes no program names
   }
   Put("-or.o", orchestra);
-  r = Quelmor({"--menu", "Save", "-or.o"});
+  r = Quelmor(Touched({"--menu", "Save", "-or.o"}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(body(Slurp(dir + "/-or.o")), programs);
 
@@ -918,6 +927,7 @@ TEST_F(CommandLine, TheItemIsWrittenIntoAMidiFileAndAScore) {
     EXPECT_EQ(std::system((python + " " + script + " " + dir + "/out.mid >" + listing + " 2>&1").c_str()), 0)
         << Slurp(listing);
     ExpectGolden(Slurp(listing), "midi/play-selection.listing");
+    ExpectReadBackAlike(dir + "/out.mid");
   } else {
     std::cerr << "python3-mido is not installed: the MIDI file is not read back\n";
   }
@@ -964,6 +974,7 @@ TEST_F(CommandLine, TheRestsOfAnItemAreKeptInTheMidiFile) {
     const std::string script = std::string(QM_SOURCE_DIR) + "/tests/soundobjects/midi_listing.py";
     EXPECT_EQ(std::system((python + " " + script + " " + dir + "/" + file + " >" + listing + " 2>&1").c_str()), 0)
         << Slurp(listing);
+    ExpectReadBackAlike(dir + "/" + file);
     std::istringstream in(Slurp(listing));
     std::string line, shown, fadeStart;
     int steps = 0;
@@ -1073,7 +1084,7 @@ TEST_F(Analysis, WeightsLearnedFromTwoItemsAndSaved) {
 TEST_F(Analysis, TemplatesOfAGrammarThenAnItemMatchedAgainstThem) {
   Put("-gr.u", "-ho.t\rS <-> /2 A A\rA <-> a\r");
   Put("x.qmda", "/2 a a\ra a\r");
-  const Outcome r = Quelmor({"--menu", "Templates", "--menu", "Select all", "--menu",
+  const Outcome r = Quelmor({"--menu", "Compile", "--menu", "Templates", "--menu", "Select all", "--menu",
                              "Analyze selection", "--dump", "Grammar", "--dump", "Trace", "-gr.u", "x.qmda"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,

@@ -103,7 +103,8 @@ TEST_F(CommandLine, AHeaderLineThatIsNoPlainFileNameFailsForEveryKind) {
 }
 
 // Save and Save as save the front window's own document: when the front window holds
-// none (a message, the Trace window), nothing is written under the name given.
+// none, nothing is written under the name given (the menus don't offer them with a
+// message in front; the Trace window refuses them).
 TEST_F(CommandLine, SavingAWindowThatHoldsNoDocumentIsRefused) {
   const auto refusal = [](const char* command, const char* window) {
     const std::string text = std::string("The ‘") + window + "’ window holds no document: there is nothing to save";
@@ -114,19 +115,22 @@ TEST_F(CommandLine, SavingAWindowThatHoldsNoDocumentIsRefused) {
     const char* what;
     std::vector<std::string> args;
     std::string err;
+    int status;
   } cases[] = {
       {"the MIDI orchestra, which can't come up without a MIDI driver",
-       {"--menu", "MIDI orchestra", "--menu", "Save", "--answer", "-or.t2"},
-       "quelmor: alert \"MIDI output is inactive (check the ‘Devices’ menu)\" -> OK (default)\n" +
-           refusal("Save", "Message") + "quelmor: answer ‘-or.t2’ was not used\n"},
+       {"--menu", "MIDI orchestra", "--menu", "Save as...", "--answer", "-or.t2"},
+       "quelmor: alert \"MIDI output is inactive (check the ‘Devices’ menu)\" -> OK (default)\n"
+       "quelmor: ‘Save as...’ is not available now: the front window, ‘Message’, holds no document text\n"
+       "quelmor: answer ‘-or.t2’ was not used\n", 2},
       {"a document that could not be opened", {"--menu", "Save as...", "--answer", "-mi.a", "-mi.rt"},
        "quelmor: some documents could not be opened\nQM2 can't open file ‘-mi.rt’ from the Finder…\n" +
-           refusal("Save as...", "Trace") + "quelmor: answer ‘-mi.a’ was not used\n"},
+           refusal("Save as...", "Trace") + "quelmor: answer ‘-mi.a’ was not used\n",
+       1},
   };
   for (const auto& c : cases) {
     const auto before = Files();
     const Outcome r = Quelmor(c.args);
-    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_EQ(Files(), before) << c.what;
   }
@@ -165,15 +169,15 @@ TEST_F(CommandLine, ADocumentKeepsTheFormItWasReadIn) {
   };
   for (const auto& c : cases) {
     Put(c.name, c.read);
-    for (const std::vector<std::string>& save : {std::vector<std::string>{"--menu", "Save", c.name},
+    for (const std::vector<std::string>& save : {Touched({"--menu", "Save", c.name}),
                                                   std::vector<std::string>{"--answer", "copy", "--menu", "Save as...", c.name}}) {
       fs::remove(dir + "/copy");
       const Outcome r = Quelmor(save);
       EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
       const std::string saved = Slurp(dir + "/" + (save[0] == "--answer" ? "copy" : c.name));
       const auto [version, body] = split(saved, c.eol);
-      EXPECT_EQ(version, c.version) << c.what << " " << save[1];
-      EXPECT_EQ(body, c.body) << c.what << " " << save[1];
+      EXPECT_EQ(version, c.version) << c.what << " " << save[save.size() - 2];
+      EXPECT_EQ(body, c.body) << c.what << " " << save[save.size() - 2];
       Put(c.name, c.read);
     }
   }

@@ -26,6 +26,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "soundobjects/midi_file_writer.h"
+#include "tests/support/midi_file_check.h"
 #include "tests/support/qm_test.h"
 
 namespace {
@@ -118,7 +119,8 @@ class MidiFileTest : public QmTest {
 
   // The file as mido lists it: header, then each event with its tick, its date in ms
   // and its content. "unreadable" and the reason when mido refuses the file. The
-  // second reader, midicsv, must read it without a word.
+  // second reader, midicsv, must read it without a word, and our own reader must
+  // read the messages mido reads.
   std::string Listing(const std::string& path) {
     const std::string out = sandbox + "/tmp/listing", err = sandbox + "/tmp/listing.err";
     const std::string script = std::string(QM_SOURCE_DIR) + "/tests/soundobjects/midi_listing.py";
@@ -130,6 +132,7 @@ class MidiFileTest : public QmTest {
       EXPECT_EQ(Slurp(err + ".csv"), "");
     }
     if (status != 0) return "unreadable: " + Slurp(err);
+    ExpectReadBackAlike(path);
     return Slurp(out);
   }
 };
