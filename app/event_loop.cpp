@@ -166,6 +166,8 @@ bool ReadBeforeClosing(const plat::WindowRecord* win) {
   if (win == DefaultPerformanceValuesPtr) return GetDefaultPerformanceValues() == OK;
   if (win == FileSavePreferencesPtr) return GetFileSavePreferences() == OK;
   if (win == TuningPtr) return GetTuning() == OK;
+  // The further parameters are read with the instrument they belong to.
+  if (win == CsoundInstrMorePtr) return GetDialogValues(wCsoundInstruments) == OK;
   return true;
 }
 

@@ -31,6 +31,7 @@
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/file_save_dialog.h"
 #include "soundobjects/midi_file_writer.h"

@@ -32,6 +32,7 @@
 #include "scripts/recording.h"
 #include "scripts/script_line.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_instruments_dialog.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/time_accuracy_settings.h"
 
@@ -149,6 +150,8 @@ int GetDialogValues(int w) {
       return GetTempo();   // an edited tempo also takes the grammar's tempo line away
     case wFindReplace:
       return GetFindReplace() == 1 ? OK : 0;
+    case wCsoundInstruments:
+      return GetCsoundInstrument(iCsoundInstrument);
     default:
       return OK;
   }

@@ -56,7 +56,7 @@ struct AppHooks {
   // The engine's, for core's document windows: the Csound scores and instruments
   // of the sound-objects, the MIDI orchestra, the interaction, script recording.
   int (*ForgetCompiledCsoundScore)(int j);  // headless: 1
-  int (*LoadCsoundInstruments)(int16_t refnum, int flag);   // headless: the file closed unread; 0
+  int (*LoadCsoundInstruments)(int16_t refnum, int open);   // headless: the file closed unread; 0
   void (*ClearCsoundInstruments)();         // headless: nothing
   void (*ClearOrchestra)();                 // headless: nothing
   int (*CompileInteraction)();              // headless: OK, nothing to bind

@@ -119,7 +119,8 @@ ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control
 }
 
 // Typing into a field as the user does: the field is clicked and its text selected
-// whole, the text typed key by key, and the field left with Tab. The dialog is not
+// whole, the text typed key by key (an empty text deletes it), and the field left
+// with Tab. The dialog is not
 // committed here: it is when it is left.
 ReturnCode TypeIntoField(int w, plat::DialogPtr d, int item, const std::string& typedUtf8) {
   ReturnCode r = BringForward(w, d);
@@ -128,7 +129,9 @@ ReturnCode TypeIntoField(int w, plat::DialogPtr d, int item, const std::string& 
   r = TakeQueuedInput();
   if (r != OK) return r;
   plat::SelectDialogItemText(d, item, 0, 32767);
-  plat::TypeKeys(macroman::FromUtf8(typedUtf8));
+  // Nothing to type clears the field, as the user deletes its selected text.
+  if (typedUtf8.empty()) plat::PostKey('\b');
+  else plat::TypeKeys(macroman::FromUtf8(typedUtf8));
   plat::PostKey('\t');
   return TakeQueuedInput();
 }
