@@ -16,6 +16,7 @@
 #include "grammar/compile_check.h"
 #include "grammar/time_patterns.h"
 #include "midi/note_names.h"
+#include "platform/windows.h"
 #include "soundobjects/prototype_store.h"
 #include "tests/timing/expansion_fixture.h"
 #include "timing/constraint_solver.h"
@@ -445,6 +446,15 @@ TEST_F(Filling, CompressedItem) {
             "14 carrier line 1\n");
   EXPECT_EQ(CorrectionFactor, 1.);
   EXPECT_EQ(U8(WindowText(wMessage)), "Creating phase diagram.  (Compression rate = 6)");
+  // The Info window it showed with the messages is hidden at the end; one shown
+  // before a filling without messages stays.
+  EXPECT_FALSE(Window[wInfo]->visible);
+  const int messages = ShowMessages;
+  ShowMessages = 0;
+  plat::ShowWindow(Window[wInfo]);
+  ASSERT_EQ(Fill("a b c"), 1);
+  EXPECT_TRUE(Window[wInfo]->visible);
+  ShowMessages = messages;
   // Two such fields side by side are laid alike: the second finds the overflow cells of
   // its own columns, not the cursor where the first field left it.
   ASSERT_EQ(Fill("/50 {a b c d e f g h i j k l, a b c d e f g h i j k l}"), 1);
