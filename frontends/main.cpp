@@ -37,6 +37,7 @@
 #include "frontends/midi_log.h"
 #include "frontends/option_names.h"
 #include "frontends/progress_line.h"
+#include "app/remote_session.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
 #include "scripts/execution.h"
@@ -455,6 +456,18 @@ class BatchRun {
 
   int Status() const { return status_; }
 
+  // The session waits for remote events once its commands ran (not after a failed
+  // one); a remote quit ends it as the quit event does.
+  void ServeRemote() {
+    if (quit_ || Misused() || status_ != 0) return;
+    if (ServeRemoteSession(std::cerr) != 0) {
+      status_ = 1;
+      return;
+    }
+    if (TellFailures("")) status_ = 1;
+    quit_ = EventState == QUIT;
+  }
+
  private:
   // A --field "WINDOW/FIELD=TEXT": its dialog, and the field's name and the text; false
   // (told) when it names no dialog.
@@ -611,6 +624,10 @@ int main(int argc, char** argv) {
     Usage(std::cout);
     return 0;
   }
+  if (options.send) {
+    const std::vector<std::string>& a = options.sendArguments;
+    return SendRemoteCommand(a[0], a[1], std::vector<std::string>(a.begin() + 2, a.end()), std::cout, std::cerr);
+  }
   if (!BatchRun::CheckEnvironment()) return 2;
   if (options.listMidi) {
     ChooseBatchMidi();
@@ -634,6 +651,7 @@ int main(int argc, char** argv) {
   run.OpenDocuments();
   if (!run.OpenMidiLog()) return run.Finish(run.Status());
   run.RunCommands();
+  if (options.remote) run.ServeRemote();
   run.PrintDumps();
   run.WriteRenders();
   run.EndSession();
