@@ -5,12 +5,15 @@
 #include "app/diagrams.h"
 #include "app/event_loop.h"
 #include "app/file_commands.h"
+#include "app/action_commands.h"
 #include "app/help.h"
 #include "app/item_graphic.h"
+#include "app/prototype_drawing.h"
 #include "app/menu_bar.h"
 #include "app/menu_maintenance.h"
 #include "app/pauses.h"
 #include "app/piano_roll_drawing.h"
+#include "app/task_commands.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
 #include "grammar/alphabet.h"
@@ -63,6 +66,7 @@ void InstallHooks() {
   Hooks.DrawNoteScale = app::DrawNoteScale;
   Hooks.CloseGraphic = app::CloseGraphicHook;
   Hooks.DrawItem = app::DrawItemHook;
+  Hooks.DrawPrototype = app::DrawPrototypeHook;
   Hooks.ForgetCompiledCsoundScore = ForgetCompiledCsoundScore;
   Hooks.LoadCsoundInstruments = LoadCsoundInstruments;
   Hooks.ClearCsoundInstruments = ClearCsoundInstruments;
@@ -71,6 +75,9 @@ void InstallHooks() {
   Hooks.PrintInteraction = PrintInteraction;
   Hooks.RecordVrefInScript = RecordVrefInScript;
   Hooks.AppendScriptWith = AppendScriptWith;
+  Hooks.mPause = mPause;
+  Hooks.mStop = mStop;
+  Hooks.mResume = mResume;
   Hooks.IsMidiDriverOn = IsMidiDriverOn;
   Hooks.CloseMIDIFile = CloseMIDIFile;
   Hooks.CloseCsScore = CloseCsScore;

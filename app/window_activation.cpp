@@ -65,10 +65,7 @@ void RefreshDialogs(int w, int old) {
 }
 
 // A typed line being recorded into the script ends when another window is entered.
-void EndTypedLine() {
-  TypeScript = 0;
-  PrintBehind(wScript, "\r");
-}
+void EndTypedLine() { EndTypedScriptLine(); }
 
 }  // namespace
 
@@ -210,7 +207,7 @@ int DoContent(plat::WindowRecord* win, const plat::Event& e, int* inside) {
       if (Hbutt[j] != control) continue;
       plat::SetControlValue(control, static_cast<int16_t>(1 - plat::GetControlValue(control)));
       if (MustBeSaved(j)) UpdateDirty(1, wSettings);
-      // The click is recorded into the script once the recorder writes button clicks.
+      RecordButtonClick(j, plat::GetControlValue(control));
       break;
     }
     return OK;

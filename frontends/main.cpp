@@ -38,6 +38,7 @@
 #include "frontends/midi_log.h"
 #include "frontends/option_names.h"
 #include "frontends/progress_line.h"
+#include "app/remote_session.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
 #include "midi/input_queue.h"
@@ -114,10 +115,11 @@ ReturnCode BringForward(int w, plat::DialogPtr d) {
 
 // The click, as the user makes it, on an item or on a control that is no item (a
 // run-switch box): the code of the action.
-ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control) {
+ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control, int32_t row) {
   const ReturnCode r = BringForward(w, d);
   if (r != OK) return r;
-  if (item != 0) plat::ClickDialogItem(d, item);
+  if (row >= 0) plat::ClickListRow(control, row);
+  else if (item != 0) plat::ClickDialogItem(d, item);
   else plat::ClickControl(control);
   return TakeQueuedInput();
 }
@@ -489,6 +491,18 @@ class BatchRun {
 
   int Status() const { return status_; }
 
+  // The session waits for remote events once its commands ran (not after a failed
+  // one); a remote quit ends it as the quit event does.
+  void ServeRemote() {
+    if (quit_ || Misused() || status_ != 0) return;
+    if (ServeRemoteSession(std::cerr) != 0) {
+      status_ = 1;
+      return;
+    }
+    if (TellFailures("")) status_ = 1;
+    quit_ = EventState == QUIT;
+  }
+
  private:
   // A --field "WINDOW/FIELD=TEXT": its dialog, and the field's name and the text; false
   // (told) when it names no dialog.
@@ -557,8 +571,10 @@ class BatchRun {
     const int32_t before = GetTextLength(wTrace);
     int item = 0;
     plat::ControlHandle control = nullptr;
+    int32_t row = -1;   // a row of a list box, clicked by its text
     if (c.kind == CommandKind::Click && (item = DialogItemTitled(c.dialog, c.itemTitle)) == 0 &&
-        (control = DialogControlTitled(c.dialog, c.itemTitle)) == nullptr) {
+        (control = DialogControlTitled(c.dialog, c.itemTitle)) == nullptr &&
+        (control = DialogListRowTitled(c.dialog, c.itemTitle, &row)) == nullptr) {
       std::cerr << "quelmor: no dialog item '" << text << "'"
                 << NearestNames(c.itemTitle, DialogItemNames(c.dialog), "dialogs") << "\n";
       misused_ = true;
@@ -583,7 +599,7 @@ class BatchRun {
     ReturnCode r = OK;
     switch (c.kind) {
       case CommandKind::Menu: r = ChooseFromMenu(c.choice, c.option); break;
-      case CommandKind::Click: r = Click(c.window, c.dialog, item, control); break;
+      case CommandKind::Click: r = Click(c.window, c.dialog, item, control, row); break;
       case CommandKind::Field:
         r = TypeIntoField(c.window, c.dialog, item, c.typed);
         typed_ = &c;
@@ -645,6 +661,10 @@ int main(int argc, char** argv) {
     Usage(std::cout);
     return 0;
   }
+  if (options.send) {
+    const std::vector<std::string>& a = options.sendArguments;
+    return SendRemoteCommand(a[0], a[1], std::vector<std::string>(a.begin() + 2, a.end()), std::cout, std::cerr);
+  }
   if (!BatchRun::CheckEnvironment()) return 2;
   if (options.listMidi) {
     ChooseBatchMidi();
@@ -669,6 +689,7 @@ int main(int argc, char** argv) {
   if (!run.OpenMidiLog()) return run.Finish(run.Status());
   run.RunCommands();
   run.ListenToInputLog();
+  if (options.remote) run.ServeRemote();
   run.PrintDumps();
   run.WriteRenders();
   run.EndSession();

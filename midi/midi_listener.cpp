@@ -24,6 +24,7 @@
 #include "grammar/grammar_compiler.h"
 #include "grammar/k_parameters.h"
 #include "grammar/metronome_procedures.h"
+#include "midi/control_capture.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
 #include "midi/note_names.h"
@@ -43,7 +44,6 @@ double OldPclock, OldQclock;
 int Nalpha;
 int SynchroSignal;
 int Newstatus;
-int OldModulation;
 int LastRealTimeByte;
 
 void InitMidiListenerGlobals() {

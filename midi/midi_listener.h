@@ -16,7 +16,6 @@ extern int Nalpha;          // the pedal's tempo factor in percent, 100 at rest
 extern int SynchroSignal;   // 0 play now or repeat, 1 start-play received, 2 repeat forever
 extern int Newstatus;       // the tempo, the nature of time or the constraints were changed by MIDI input:
                             // the performance has the item computed again
-extern int OldModulation;   // the last coarse modulation value x 128
 // The last MIDI Start (0xFA), Continue (0xFB) or Stop (0xFC) the listener took, 0 none:
 // a wait for one of them that lets the listener read the input clears it first.
 extern int LastRealTimeByte;

@@ -320,7 +320,9 @@ int GetPartOfTable(CutTable* cut, double alpha1, double alpha2, int32_t imax, Hd
   int32_t i1 = 0, i2 = 0;
   double v1 = 0., v2 = 0.;
   if (!ValueAt(X1, imax, *coords, &i1, &v1) || !ValueAt(X2, imax, *coords, &i2, &v2)) return 0;
-  Hdl<CutPoint> points = GiveSpaceFor<CutPoint>(imax);
+  // The cut's first and last points are its own: a table of one or two points gives
+  // more points than it has.
+  Hdl<CutPoint> points = GiveSpaceFor<CutPoint>(imax + 2);
   if (points == nullptr) return -4;
   int32_t n = 0;
   (*points)[n++] = {0., v1};

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/run_switches.h"
 #include "core/text_layer.h"
+#include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/compile_errors.h"
 #include "grammar/terminals.h"
@@ -278,10 +279,9 @@ namespace {
 
 // The length of one symbol at the tempo speed/scale, in positions.
 double SymbolLength(int anyspeed, double speed, double scale) {
-  const double tempo = scale == 0. ? 0. : speed / scale;
-  if (tempo == 0.) return 0.;
-  if (!anyspeed && tempo > Prod / Kpress) return 0.;
-  return Prod / tempo;
+  const double length = SymbolPositions(speed, scale);
+  if (!anyspeed && length < Kpress) return 0.;
+  return length;
 }
 
 // The two scratch tables of a measure, by level, all zero: on the stack for the
@@ -325,6 +325,16 @@ class ScratchLevels {
 };
 
 }  // namespace
+
+void TellUnboundTie() {
+  if (!ShowMessages) return;
+  // Printing goes where the insertion point is: the line begins there or after a return.
+  int32_t start = 0, end = 0;
+  if (TEH[wTrace] != nullptr && TextGetSelection(&start, &end, TEH[wTrace]) == 1 && start > 0 &&
+      GetTextChar(wTrace, start - 1) != '\r')
+    Print(wTrace, "\r");
+  Println(wTrace, "An unbound concatenation ‘&’ was ignored"_mr);
+}
 
 double GetSymbolicDuration(int stopatsign, int anyspeed, TokenArray item, int32_t code, int32_t value,
                            int32_t position, double speed, double scale) {
@@ -425,7 +435,7 @@ double GetSymbolicDuration(int stopatsign, int anyspeed, TokenArray item, int32_
     }
   }
   if (tieopen && !stopatsign) {
-    if (ShowMessages) Print(wTrace, "An unbound concatenation ‘&’ was ignored"_mr);
+    TellUnboundTie();
     return 0.;
   }
   return result;

@@ -36,6 +36,10 @@ int32_t IndexToToken(int iparam);
 // index for T35, -1 for any other code.
 int TokenToIndex(int32_t code, int index);
 
+// "An unbound concatenation ‘&’ was ignored", on a line of its own in the Trace
+// window, when ShowMessages is on.
+void TellUnboundTie();
+
 // The length in uncompressed positions of the object (code T3, T9 or T25 with its
 // value) at word position of item, with what follows it as its own (prolongations)
 // and, unless stopatsign, what it is tied to by "&". speed and scale: the tempo in

@@ -130,7 +130,7 @@ int ScanItemSize(TokenArray item, int32_t maxnesting, ItemSize* size) {
               scale = (x > 0. && 1. / x >= InvMaxTempo) ? 1. / x : 0.;
               break;
           }
-          w = Prod * scale / speed;
+          w = SymbolPositions(speed, scale);
           compressed = scale == 0. || speed / scale > P || speed / scale == 0.;
           continue;
         }

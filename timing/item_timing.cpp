@@ -51,6 +51,32 @@ void InitItemTiming() {
   SetUpTime = 100;
 }
 
+namespace {
+
+// x as the ratio n/d it stands for: a whole number over 1, or 1 over the whole number
+// whose inverse it is.
+void AsRatio(double x, double* n, double* d) {
+  *n = x;
+  *d = 1.;
+  if (!(x > 0. && x < 1.)) return;
+  const double inverse = Round(1. / x);
+  if (inverse >= 1. && std::fabs(inverse * x - 1.) < 1e-12) {
+    *n = 1.;
+    *d = inverse;
+  }
+}
+
+}  // namespace
+
+double SymbolPositions(double speed, double scale) {
+  if (!(speed > 0.) || !(scale > 0.)) return 0.;
+  double sn = 0., sd = 1., vn = 0., vd = 1.;
+  AsRatio(scale, &sn, &sd);
+  AsRatio(speed, &vn, &vd);
+  // Whole numbers multiplied first: the one division rounds the exact quotient.
+  return (Prod * sn * vd) / (sd * vn);
+}
+
 int ShowDuration(int store) {
   if (Pduration <= 0.) return 1;
   char line[kMessageSize];

@@ -31,6 +31,13 @@ extern int FixedMaxQuantization;      // the quantization was settled: no more s
 
 // Time accuracy (Quantization, QuantizeOK, SetUpTime) is in core/engine_state.h.
 
+// The positions of one symbol at the tempo speed/scale, Prod * scale / speed (reads
+// Prod); 0 when either is 0. Speeds and scales are the whole numbers of the tempo
+// markers or their inverses: they are taken as the ratios they stand for, so that a
+// symbol of a whole number of positions has exactly that length (9 / (9/7) in
+// floating point is a hair below 7, and a cell count taken from it one short).
+double SymbolPositions(double speed, double scale);
+
 // Shows the duration line of the last expanded item in the Message window (store 1:
 // also kept in the message history); 1.
 int ShowDuration(int store);

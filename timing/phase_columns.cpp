@@ -53,7 +53,10 @@ int Overflow(bool fromNextColumn, int32_t* p_nextline, int32_t* p_nextcol, char*
   const int64_t first = static_cast<int64_t>(Minconc) + 1;
   bool nextColumn = fromNextColumn;
   if (!fromNextColumn) {
-    if (*p_nextcol < static_cast<int64_t>(col)) {
+    // The cursor serves one column: a later column starts afresh, and so does an
+    // earlier one, which the next field of an expression comes back to (its free
+    // cells are found there, not where the field before left the cursor).
+    if (*p_nextcol != static_cast<int64_t>(col)) {
       *p_nextcol = ToColumn(col);
       *p_nextline = static_cast<int32_t>(first);
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/channel_controls.h"
@@ -149,6 +151,7 @@ class Filling {
   int Tie();
   int Object(int32_t k, int32_t m, int32_t p);
   int Continue(int32_t m, int32_t p, double start, bool absorbedProlongation);
+  int HoldOver(int32_t k, double start, double length);
   int OutTime(int32_t p);
   int NewInstance(int32_t nseq, int mode, int force, uint32_t col, int32_t* p_k, int32_t* p_line);
   int End(int32_t* p_maxseq);
@@ -181,6 +184,8 @@ class Filling {
   bool toofast_ = false;
   int32_t prevCode_ = -1, prevValue_ = -1, prevAt_ = -1;   // the previous object, value -1 none
   double prevStart_ = 0.;                                  // and the position where it started
+  double prevLength_ = -1.;                                // and its length with its ties, -1 not measured
+  std::vector<std::pair<int32_t, int32_t>> openTies_;      // objects tied by "&", awaiting their "&" continuation
   bool concatenation_ = false, absorbed_ = false, soundObjects_ = false;
   uint32_t t0_ = 0;
 };
@@ -263,7 +268,7 @@ int Filling::SetUp() {
   }
   tempo_ = 1.;
   dur_ = Prod;
-  toofast_ = tempo_ > Prod / Kpress;
+  toofast_ = dur_ < Kpress;
   return OK;
 }
 
@@ -277,11 +282,12 @@ void Filling::Tempo(int32_t k, int32_t sign, double n) {
   }
   if (fc_.scale != 0.) {
     tempo_ = fc_.speed / fc_.scale;
-    dur_ = Prod / tempo_;
+    dur_ = SymbolPositions(fc_.speed, fc_.scale);
   } else {
     tempo_ = dur_ = 0.;
   }
-  toofast_ = tempo_ > Prod / Kpress || tempo_ == 0.;
+  // Faster than a column: compared in positions, which are exact.
+  toofast_ = tempo_ == 0. || dur_ < Kpress;
 }
 
 int Filling::FindLine(int32_t from, uint32_t col, int32_t* p_line) {
@@ -344,8 +350,12 @@ int Filling::Tie() {
     else Alert1(text);
     return ABORT;
   }
-  const double x = GetSymbolicDuration(0, 1, item_, prevCode_, prevValue_, prevAt_, fc_.speed, fc_.scale);
+  // Measured once: a tie left open is told once.
+  const double x = prevLength_ >= 0.
+                       ? prevLength_
+                       : GetSymbolicDuration(0, 1, item_, prevCode_, prevValue_, prevAt_, fc_.speed, fc_.scale);
   if (x == -4.) return ABORT;
+  if (x > 0.) openTies_.push_back({prevCode_, prevValue_});
   const double before = (*im_)[nseq_];
   if (PutZeros(toofast_, im_, linecol_, nseq_, maxcol_, x - dur_, &nmax_) == ABORT) return ABORT;
   // The line of the tied object is taken up to the end of what it is tied to, and
@@ -414,6 +424,16 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
   const bool silence = m == T3 && value == 1;
   char skipped = 0;
   if (concatenation_) {
+    // A continuation "&" that no tied object awaits is ignored, and the object played.
+    const auto tie = std::find(openTies_.begin(), openTies_.end(), std::pair<int32_t, int32_t>{m, p});
+    if (tie == openTies_.end()) {
+      TellUnboundTie();
+      concatenation_ = false;
+    } else {
+      openTies_.erase(tie);
+    }
+  }
+  if (concatenation_) {
     // The continuation of a tie: the tied object is laid on its own line already.
     int32_t line = nseq_;
     if (Plot(0, &nextline_, &nextcol_, &skipped, 0, &nmax_, linecol_, im_, p_Seq, &line, maxcol_, c, 1) == ABORT)
@@ -423,6 +443,7 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
     prevValue_ = p;
     prevAt_ = k;
     prevStart_ = start;
+    prevLength_ = -1.;
     return Continue(m, p, start, false);
   }
   double x = 0.;
@@ -440,6 +461,7 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
   prevValue_ = p;
   prevAt_ = k;
   prevStart_ = start;
+  prevLength_ = prolongation ? -1. : x;
   const bool instance = m == T25 || m == T9 || (m == T3 && value > 1) || (silence && (x > 1. || forced));
   if (instance) {
     int32_t obj = 0, line = nseq_;
@@ -459,6 +481,7 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
         // token starts where this object ends.
         const double y = GetSymbolicDuration(1, 1, item_, m, p, k, fc_.speed, fc_.scale);
         if (y == -4.) return ABORT;
+        if (HoldOver(obj, start, y) != OK) return ABORT;
         AdvanceControls(&fc_, y);
         FieldDur() += y;
         (*im_)[nseq_] = start + y - Kpress;
@@ -495,12 +518,48 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
   return Continue(m, p, start, absorbedProlongation);
 }
 
+// An object laid at once that lasts past its column (prolongations at a slower tempo
+// go with it): its line holds it, up to the column of its last position.
+int Filling::HoldOver(int32_t k, double start, double length) {
+  const uint32_t first = Class(start);
+  const double lastPosition = start + length - 1.;
+  const uint32_t last = lastPosition > start ? Class(lastPosition) : first;
+  if (last <= first) return OK;
+  // The line it was written on: its own, or the overflow line it was stacked on.
+  int32_t line = -1;
+  for (int32_t l = 0; l <= nmax_ && line < 0; ++l) {
+    const PhaseCell* cell = Cell(l, first);
+    if (cell != nullptr && *cell == k) line = l;
+  }
+  if (line < 0) return OK;
+  // Objects already in the way are left; only this local cursor moves for them.
+  int32_t nextline = Minconc + 1, nextcol = 0;
+  uint32_t col = first + 1;
+  for (; col <= last && col <= maxcol_; ++col) {
+    char skipped = 0;
+    int32_t l = line;
+    if (Plot(0, &nextline, &nextcol, &skipped, 0, &nmax_, linecol_, im_, p_Seq, &l, maxcol_, col, 0) == ABORT)
+      return ABORT;
+  }
+  if (line < HandleCount(linecol_)) {
+    const int32_t held = static_cast<int32_t>(std::min<uint32_t>(col - 1, INT32_MAX));
+    (*linecol_)[line] = std::max((*linecol_)[line], held);
+  }
+  return OK;
+}
+
 // What follows the first position of a symbol that started at position start: its
 // continuation laid, the streaks and the field advanced.
 int Filling::Continue(int32_t m, int32_t p, double start, bool absorbedProlongation) {
   (void)m;
   (void)p;
   concatenation_ = false;
+  if (absorbedProlongation) {
+    // Laid already with the object it prolongs: it takes no position of its own.
+    (*im_)[nseq_] = start - Kpress;
+    (*linecol_)[nseq_] = static_cast<int32_t>(std::min<uint32_t>(Class((*im_)[nseq_]), INT32_MAX));
+    return OK;
+  }
   if (toofast_) {
     // The next token starts where this one ends.
     const double length = absorbedProlongation ? 0. : dur_;
@@ -559,7 +618,11 @@ int Filling::Token(int32_t k, int32_t* p_next) {
           return ABORT;
         }
         Tempo(k, p, n);
-        break;
+        // An object laid at once took the prolongations after it with it, over tempo
+        // changes: they stay absorbed, or they would be laid twice.
+        prevValue_ = -1;
+        prevAt_ = -1;
+        return OK;
       }
       case kSignOpenBrace:
       case kSignBufferOpen:

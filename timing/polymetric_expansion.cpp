@@ -73,7 +73,8 @@ constexpr int32_t kCountedShort = kFieldWords - kFieldCounted;
 constexpr int32_t kPollWords = 100;      // the user is polled this often (source words)
 constexpr double kTempoTolerance = 0.005;
 constexpr double kFixedTolerance = 0.01;
-constexpr double kRestLimit = 1000.;     // a rest n/d beyond it is approximated
+constexpr double kRestLimit = 1000.;     // a rest n/d of more symbols is written reduced
+constexpr double kMostRestSymbols = 1000000.;   // the symbols one rest may be written as
 
 // Pairs of an array: the end pair, a number's halves and the two-pair controls.
 inline bool IsEndPair(int32_t c, int32_t v) { return c == kEndMark && v == kEndMark; }
@@ -106,10 +107,28 @@ void TellOverflow(long n) {
               .c_str());
 }
 
+// An item that can't be expanded: the alert, and the failure of the command that
+// plays or expands it.
+int RefuseItem(const char* text) {
+  Alert1(text);
+  TellFailure(text);
+  return ABORT;
+}
+
 // The incoming tempo of an expression, or a reduced tempo, that no marker can hold.
 int TellTempoOverflow() {
-  Alert1("Unexpected overflow in polymetric formula (case 14). You may send this item to the designers…"_mr);
-  return ABORT;
+  return RefuseItem("Unexpected overflow in polymetric formula (case 14). You may send this item to the designers…"_mr);
+}
+
+// The refusal of a duration that the exact arithmetic can't hold (beats: the duration
+// it would have been), or of a sum that could not be made at all.
+int TellDurationRefused(double beats) {
+  if (!(std::isfinite(beats) && beats > MaxFrac)) return TellTempoOverflow();
+  char text[kMessageSize];
+  std::snprintf(text, sizeof text,
+                "Can't expand this item: a duration of %.*f beats lies beyond the %.0f beats that durations can hold",
+                beats == std::floor(beats) ? 0 : 3, beats, MaxFrac);
+  return RefuseItem(text);
 }
 
 // A ratio reduced as durations are: approximated beyond MaxFrac (with the notice).
@@ -122,8 +141,9 @@ void ReduceDuration(double* p, double* q) {
   }
 }
 
-// p/q += a/b, reduced; false when no sum could be made.
+// p/q += a/b, reduced; false when no sum could be made, or one beyond MaxFrac beats.
 bool AddDuration(double* p, double* q, double a, double b) {
+  if (!(*q >= 1.) || !(b >= 1.) || !(*p / *q + a / b <= MaxFrac)) return false;
   // The common case: whole beats added to whole beats.
   if (b == 1. && *q == 1.) {
     const double sum = *p + a;
@@ -187,6 +207,27 @@ Term TermOf(double x) {
     if (inverse >= 1. && std::fabs(inverse * x - 1.) < 1e-12) return Term{1., inverse};
   }
   return Term{x, 1.};
+}
+
+// A rest n/d of many symbols: it keeps its exact length, n/d reduced, while it can be
+// written as n symbols at d times the speed; beyond kMostRestSymbols it becomes
+// whole symbols at a speed of at most kRestLimit times, with the rounding notice.
+void LongRest(double* n, double* d) {
+  const double g = GCD(*n, *d);
+  if (g > 1.) {
+    *n /= g;
+    *d /= g;
+  }
+  if (*n <= kMostRestSymbols || *d <= 1.) return;
+  TellComplex();
+  const double x = *n / *d;
+  if (x >= kRestLimit) {
+    *n = Round(x);
+    *d = 1.;
+  } else if (MakeRatio(kRestLimit, x, n, d) != 1 || !(*d >= 1.)) {
+    *n = Round(x);
+    *d = 1.;
+  }
 }
 
 // The two T1 halves of a marker's number: most are small whole numbers.
@@ -655,7 +696,7 @@ int Expression::ReadFields(int round) {
       case T25:
       case T9:
         if (Put(c, v) != OK) return ABORT;
-        if (!AddDuration(&f.durp, &f.durq, s_, v_)) return TellTempoOverflow();
+        if (!AddDuration(&f.durp, &f.durq, s_, v_)) return TellDurationRefused(f.durp / f.durq + s_ / v_);
         f.empty = false;
         f.seen = true;
         if (period_ ? (c != T9) : (c == T9 || c == T25 || v > 1)) Objects();
@@ -743,12 +784,7 @@ int Expression::NumericRest(double n, double d, bool ratio) {
   const Term savedS = rs_, savedV = rv_;
   if (ratio) {
     if (!(d > 0.)) return TellTempoOverflow();
-    if (n > kRestLimit) {
-      double p = 0., q = 1.;
-      MakeRatio(kRestLimit, n / d, &p, &q);
-      n = p;
-      d = q >= 1. ? q : 1.;
-    }
+    if (n > kRestLimit) LongRest(&n, &d);
     if (SetTempo(rs_, rv_.times(d)) != OK) return ABORT;
     if (WriteTempoUnlessSame() != OK) return ABORT;
   }
@@ -761,11 +797,20 @@ int Expression::NumericRest(double n, double d, bool ratio) {
       Print(wTrace, line);
       return 0;
     }
+    // The length is known before the symbols are written: one too long is refused
+    // before it takes the memory of its symbols.
+    if (!AddDuration(&f.durp, &f.durq, n * s_, v_)) return TellDurationRefused(f.durp / f.durq + n * s_ / v_);
+    if (n > kMostRestSymbols) {
+      char text[kMessageSize];
+      std::snprintf(text, sizeof text,
+                    "Can't expand this item: a rest of %.0f symbols lies beyond the %.0f symbols that a rest can hold",
+                    n, kMostRestSymbols);
+      return RefuseItem(text);
+    }
     if (Put(T3, 1) != OK) return ABORT;
     const int64_t count = static_cast<int64_t>(n);
     for (int64_t c = 1; c < count; ++c)
       if (RawPut(T3, 0) != OK) return ABORT;
-    if (!AddDuration(&f.durp, &f.durq, n * s_, v_)) return TellTempoOverflow();
     if (period_) Objects();
   }
   f.empty = false;
@@ -977,6 +1022,8 @@ int Expression::Factors() {
   }
   if (rp_ != 0. && mult != 0.) {
     if (!AddDuration(p_durp_, p_durq_, rp_ * mult, rq_)) {
+      const double beats = *p_durp_ / *p_durq_ + rp_ * mult / rq_;
+      if (std::isfinite(beats) && beats > MaxFrac) return TellDurationRefused(beats);
       TellOverflow(comma_ ? 7 : 8);
       return ABORT;
     }
@@ -1044,9 +1091,13 @@ int Expression::Write() {
   outIndex_ = outpos_;
   const double refFactor = F(ref_).factor;
   int32_t written = 0;
+  // Fields played together are written when they hold objects; when none does, the
+  // reference alone keeps the expression's duration as silence at its place.
+  bool objects = false;
+  for (int32_t k = 0; k < nfields_; ++k) objects = objects || F(k).hasObjects;
   for (int32_t k = 0; k < nfields_; ++k) {
     const Field& f = F(k);
-    if (f.empty || (comma_ && !f.hasObjects)) continue;
+    if (f.empty || (comma_ && (objects ? !f.hasObjects : k != ref_))) continue;
     const double factor = f.factor;
     // The field's tempo, as exact as the factors allow; its markers are whole numbers.
     double s = 0., v = 1.;

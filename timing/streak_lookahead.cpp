@@ -202,7 +202,7 @@ int SetVariation(int code, Hdl<CurrentParameters> saved, const CurrentParameters
   const int32_t words = HandleCount(item) - HandleCount(item) % 2;
   if (position < 0 || position + 1 >= words) return 1;
   if ((*item)[position] == kEndMark && (*item)[position + 1] == kEndMark) return 1;
-  double X = (scale == 0. || speed == 0.) ? 0. : Prod * scale / speed;
+  double X = SymbolPositions(speed, scale);
   const SavedRanges savedRanges;
 
   // What is looked ahead for, and from what value.
@@ -282,7 +282,7 @@ int SetVariation(int code, Hdl<CurrentParameters> saved, const CurrentParameters
               scale = n;
             else
               scale = (n > 0. && 1. / n >= InvMaxTempo) ? 1. / n : 0.;
-            X = (scale == 0. || speed == 0.) ? 0. : Prod * scale / speed;
+            X = SymbolPositions(speed, scale);
             k += 4;
             continue;
           }

@@ -36,6 +36,8 @@ void InitTimeSettingGlobals() { LimTimeSet = 0; }
 
 namespace {
 
+constexpr double kDateSlack = 1e-12;   // relative: far above the rounding, far below a ms
+
 void Diagnose(const char* text) {
   if (Beta) Alert1(text);
 }
@@ -190,7 +192,10 @@ int TimeSetting::DateColumns() {
     if (!first && c == previous) continue;
     first = false;
     previous = c;
-    const double date = striated ? std::trunc((x - 1.) * perPosition / Ratio) : 0.;
+    // Truncated to the ms; a date that stands for a whole ms is not a hair below it
+    // for the rounding of the correction factor.
+    const double exact = (x - 1.) * perPosition / Ratio;
+    const double date = striated ? std::trunc(exact + std::fabs(exact) * kDateSlack) : 0.;
     if (!(date == date) || date > 9.2e18 || date < -9.2e18) return DateOutOfRange(Infpos + 1LL);
     if (!StoreDate(static_cast<int64_t>(date), &(*p_T)[c])) return ABORT;
     if (++shown % 51 == 0) PleaseWait();

@@ -123,6 +123,7 @@ TEST_F(Ratio, MakeRatio) {
       {L, 12.5, 1, 25, 2},
       {50, 0.1, 1, 1, 10},    // at the threshold of a small limit: kept
       {1000000, 2000. / 3., 1, 666667, 1000},
+      {100, 10.5, 1, 10, 1},   // snapped to 1 at one digit, then 10 at the limit
       {L, 1e300, 0, 1e9, 0},  // no denominator of at least 1 fits
       {L, kInf, 0, 0, 1},     // would never get below 10
       {L, kNaN, 0, 0, 1},
@@ -188,6 +189,10 @@ TEST_F(Ratio, AddAndSubstract) {
   EXPECT_EQ(sign, -1);
   EXPECT_EQ(Substract(1, 0, 1, 2, &p, &q, &sign, &approx), 0);    // no division by the zero denominator
   EXPECT_EQ(Substract(kNaN, 1, 1, 2, &p, &q, &sign, &approx), 0);
+  // No exact common denominator, and a difference too large to approximate: MakeRatio's refusal.
+  EXPECT_EQ(Substract(1e20, 65535, 1, 65537, &p, &q, &sign, &approx), 0);
+  EXPECT_EQ(approx, 1);
+  EXPECT_EQ(sign, 1);
 }
 
 TEST_F(Ratio, Equal) {
@@ -246,6 +251,7 @@ TEST_F(Ratio, Myatof) {
       // After the separator the overflowing digit ends the number.
       {"2147483.6479", 2147483.647, 2147483647, 1000,
        "Number ‘2147483.6479’ creates overflow. Max value is 2147483647…"},
+      {"21474836.485", 21474836.4, 214748364, 10, "Number ‘21474836.485’ creates overflow. Max value is 2147483647…"},
       // Past nine decimals the digits are dropped, so den stays a 32-bit power of ten.
       {"0.12345678912", 0.123456789, 123456789, 1000000000, ""},
       {"", 0, 0, 1, ""},

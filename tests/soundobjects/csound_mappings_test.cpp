@@ -217,6 +217,7 @@ TEST_F(CsoundMappings, CuttingABreakpointTable) {
       {{{0, 0.}, {500, 50.}, {1000, 100.}}, 0.6, 0.6, 0, {}},
       {{{0, 0.}, {500, 50.}, {1000, 100.}}, 0.7, 0.6, 0, {}},
       {{{0, 0.}, {500, 50.}, {400, 100.}}, 0., 1., 0, {}},   // abscissas that go back
+      {{{0, 100.}}, 0., 1., 0, {}},   // one point: nothing to cut
   };
   for (const auto& k : kCases) {
     CutTable cut;

@@ -8,6 +8,7 @@
 
 #include "core/constants.h"
 #include "core/file_access.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_switches.h"
@@ -63,6 +64,10 @@ TEST_F(CsoundScore, DatesAreBeatsOfTheMetronome) {
               EXPECT_EQ(Note(perf, 62, 500, 1250), OK);
             }),
             CR({"t 0.000 120.000", "i1 1.000 1.500 8.02 90.000 90.000 0.000 0.000 0.000 0.000 ; D4"}));
+  Pclock = 2.;
+  Qclock = 1.;   // 30 a minute: a beat is two seconds
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 62, 500, 1500), OK); }),
+            CR({"i1 0.250 0.500 8.02 90.000 90.000 0.000 0.000 0.000 0.000 ; D4"}));
   // The tempo starts at beat 0 whatever the date of the first note.
   Pclock = 0.;   // no metronome: seconds, and the tempo says 60
   EXPECT_EQ(Statements([&](auto perf) {
@@ -83,6 +88,7 @@ TEST_F(CsoundScore, PitchFormats) {
       {OPPC, 60, -1., 8191.5, "8.00"},   {OPPC, 61, -1., 8191.5, "8.01"},   {OPPC, 71, -1., 8191.5, "8.11"},
       {OPD, 66, -1., 8191.5, "8.50"},    {CPS, 69, -1., 8191.5, "440.00"},  {CPS, 57, -1., 8191.5, "220.00"},
       {CPS, 69, 200., 16383., "493.88"}, {OPPC, 69, 200., 16383., "8.09"},  // only cps takes the bend
+      {OPPC, 0, -1., 8191.5, "3.00"},    {OPPC, 127, -1., 8191.5, "13.07"},  // the lowest and highest keys
   };
   for (const auto& k : kCases) {
     ResetCsoundInstrument(0, 1, 0);
@@ -100,6 +106,11 @@ TEST_F(CsoundScore, PitchFormats) {
     EXPECT_EQ(s, CR({std::string("i1 0.000 1.000 ") + k.pitch + " 90.000 90.000 0.000 0.000 0.000 0.000 ; " + name}))
         << k.key << " " << static_cast<int>(k.format);
   }
+  // An instrument without a pitch argument: no pitch, and no note name.
+  ResetCsoundInstrument(0, 1, 0);
+  (*p_CsPitchIndex)[0] = -1;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 60, 0, 1000), OK); }),
+            CR({"i1 0.000 1.000 0.000 90.000 90.000 0.000 0.000 0.000 0.000 "}));
 }
 
 TEST_F(CsoundScore, OctavePitchClassIgnoresWhichKeyIsC4) {
@@ -125,6 +136,61 @@ TEST_F(CsoundScore, AVaryingVolumeIsAFunctionTable) {
   EXPECT_EQ(FunctionTable, 101);
 }
 
+// Where a note stands on a streak of the volume, 0 -> 100 -> 50 over 0 to 1000 ms: within
+// it, its values are read in the table; ending within 1 % past it, its end is read at
+// the streak's end and no table is written (the cut would reach past the table); farther
+// out, the note takes the streak's start value.
+TEST_F(CsoundScore, WhereANoteStandsOnItsStreak) {
+  const struct {
+    int32_t from;   // the streak's start; it lasts 1000 ms
+    int32_t start, end;
+    const char* statements;
+  } kCases[] = {
+      {0, 250, 1000, "f101 0.250 1024 -7 50.000 341 100.000 683 50.000\ri1 0.250 0.750 8.00 50.000 50.000 101.000"},
+      {0, 900, 1005, "i1 0.900 0.105 8.00 60.000 50.000 0.000"},
+      {0, 900, 1020, "i1 0.900 0.120 8.00 0.000 0.000 0.000"},
+      {0, 1200, 1300, "i1 1.200 0.100 8.00 0.000 0.000 0.000"},
+      // Starting within 1 % before the streak: its first value; farther before, its start value.
+      {1000, 995, 1100, "i1 0.995 0.105 8.00 0.000 20.000 0.000"},
+      {1000, 970, 1100, "i1 0.970 0.130 8.00 0.000 0.000 0.000"},
+      // Within 1 % before it and long enough for a cut of three points: still no table,
+      // its start lying before the table's.
+      {1000, 995, 1700, "i1 0.995 0.705 8.00 0.000 80.000 0.000"},
+  };
+  for (const auto& k : kCases) {
+    const std::string s = Statements([&](auto perf) {
+      Vary(perf, IVOLUME, 0., 50., k.from, 1000, Table({{0, 0.}, {500, 100.}, {1000, 50.}}));
+      // The cut of the table a statement takes is freed with it.
+      const int32_t before = MemoryUsed;
+      EXPECT_EQ(Note(perf, 60, k.start, k.end), OK);
+      EXPECT_EQ(MemoryUsed, before);
+    });
+    EXPECT_EQ(s, std::string(k.statements) + " 0.000 0.000 0.000 ; C4\r") << k.start << "-" << k.end;
+  }
+  // A changing volume without duration is taken at its start value (only the pitch bend,
+  // which moves the pitch, can't do without one).
+  EXPECT_EQ(Statements([&](auto perf) {
+              Vary(perf, IVOLUME, 70., 20., 0, 0, Table({{0, 0.}, {500, 100.}, {1000, 50.}}));
+              EXPECT_EQ(Note(perf, 60, 0, 100), OK);
+            }),
+            CR({"i1 0.000 0.100 8.00 70.000 70.000 0.000 0.000 0.000 0.000 ; C4"}));
+}
+
+TEST_F(CsoundScore, TheDefaultValueOfEachControl) {
+  // Every control has arguments, none is given by the performance: each takes its default,
+  // through the identity mappings.
+  DeftVolume = 80;
+  DeftPanoramic = 60;
+  (*p_CsInstrument)[0].iargmax = 15;
+  (*p_CsPressureStartIndex)[0] = 11;
+  (*p_CsPressureEndIndex)[0] = 12;
+  (*p_CsModulationStartIndex)[0] = 13;
+  (*p_CsModulationEndIndex)[0] = 14;
+  (*p_CsPanoramicStartIndex)[0] = 15;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 60, 0, 100), OK); }, 0),
+            CR({"i1 0.000 0.100 8.00 80.000 80.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 60.000 ; C4"}));
+}
+
 TEST_F(CsoundScore, TableSizesArePowersOfTwoAndSegmentsAddUp) {
   const struct {
     int32_t span;
@@ -142,6 +208,12 @@ TEST_F(CsoundScore, TableSizesArePowersOfTwoAndSegmentsAddUp) {
     });
     EXPECT_EQ(s.substr(0, s.find('\r')), k.table) << k.span;
   }
+  // A span of a power of two is its own size.
+  const std::string s = Statements([&](auto perf) {
+    Vary(perf, IVOLUME, 0., 0., 0, 512, Table({{0, 0.}, {256, 50.}, {512, 100.}}));
+    EXPECT_EQ(Note(perf, 60, 0, 512), OK);
+  });
+  EXPECT_EQ(s.substr(0, s.find('\r')), "f101 0.000 512 -7 0.000 256 50.000 256 100.000");
 }
 
 TEST_F(CsoundScore, AMappingThatFallsBackToStraightSegments) {
@@ -203,6 +275,7 @@ TEST_F(CsoundScore, BadEventsStopThePerformance) {
   EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, -1, 64, 0, 0, 0, 0, perf), ABORT);
   EXPECT_EQ(CscoreWrite(0, 3, 1., 0, 0, 60, 64, 0, 0, 0, 0, perf), ABORT);
   EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 0, 0, 0, 1, perf), ABORT);    // no line 1
+  EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 0, 0, 0, 0, nullptr), ABORT);  // no lines at all
   EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 0, 0, 0, 0, 0, 0, a, 0, perf), ABORT);     // no prototypes
   // A changing pitchbend without duration.
   Vary(perf, IPITCHBEND, 0., 16383., 0, 0);
@@ -214,11 +287,23 @@ TEST_F(CsoundScore, BadEventsStopThePerformance) {
 }
 
 TEST_F(CsoundScore, TheInstrumentOfANote) {
-  ASSERT_EQ(ResizeCsoundInstrumentsSpace(3), OK);
+  // A single instrument is the note's whatever its number.
+  (*p_CsInstrumentIndex)[0] = 5;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 60, 0, 100, 64, 9, a), OK); }),
+            CR({"i5 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
+  // Of two, the one _ins() chooses.
+  ASSERT_EQ(ResizeCsoundInstrumentsSpace(2), OK);
+  (*p_CsInstrumentIndex)[0] = 5;
+  (*p_CsInstrumentIndex)[1] = 7;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(Note(perf, 60, 0, 100, 64, 7, a), OK); }),
+            CR({"i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
+  ASSERT_EQ(ResizeCsoundInstrumentsSpace(4), OK);
   (*p_CsInstrumentIndex)[0] = 5;
   (*p_CsInstrumentIndex)[1] = 7;
   (*p_CsInstrumentIndex)[2] = 9;
+  (*p_CsInstrumentIndex)[3] = 1;
   (*p_CsInstrument)[2].iargmax = 4;   // pitch only
+  (*p_CsInstrument)[3].iargmax = 4;
   MakePrototypes();
   (*p_CsoundAssignedInstr)[b] = 7;
   (*p_CsoundAssignedInstr)[c] = -1;
@@ -229,9 +314,64 @@ TEST_F(CsoundScore, TheInstrumentOfANote) {
     EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 2, 0, c, 0, perf), OK);   // the channel's
     EXPECT_EQ(CscoreWrite(0, kNoteEnd, 1., 100, 0, 60, 0, 2, 0, c, 0, perf), OK);
     EXPECT_EQ(Note(perf, 60, 0, 100, 64, 4, a), OK);   // no instrument 4: number 1, slot 0
+    EXPECT_EQ(Note(perf, 60, 0, 100, 64, 1, b), OK);   // instrument 1, chosen over b's own
+    WhichCsoundInstrument[1] = 7;
+    EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 16, 0, c, 0, perf), OK);   // no channel 17: channel 1's
+    EXPECT_EQ(CscoreWrite(0, kNoteEnd, 1., 100, 0, 60, 0, 16, 0, c, 0, perf), OK);
+    WhichCsoundInstrument[16] = 9;
+    EXPECT_EQ(CscoreWrite(0, kNoteStart, 1., 0, 0, 60, 64, 15, 0, c, 0, perf), OK);   // channel 16's own
+    EXPECT_EQ(CscoreWrite(0, kNoteEnd, 1., 100, 0, 60, 0, 15, 0, c, 0, perf), OK);
   });
   EXPECT_EQ(s, CR({"i9 0.000 0.100 8.00 ; C4", "i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
-                   "i9 0.000 0.100 8.00 ; C4", "i1 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4"}));
+                   "i9 0.000 0.100 8.00 ; C4", "i1 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
+                   "i1 0.000 0.100 8.00 ; C4", "i7 0.000 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 ; C4",
+                   "i9 0.000 0.100 8.00 ; C4"}));
+}
+
+TEST_F(CsoundScore, TheInstrumentOfAScoreLine) {
+  // Instruments 5, 7 and 9 take the pitch alone, in octave point pitch-class, octave
+  // point decimal and cycles per second: the line's pitch is read in the format of the
+  // instrument chosen, which the prototype forces, else _ins() gives, else the line's own.
+  ASSERT_EQ(ResizeCsoundInstrumentsSpace(3), OK);
+  const char formats[] = {OPPC, OPD, CPS};
+  for (int slot = 0; slot < 3; ++slot) {
+    (*p_CsInstrumentIndex)[slot] = 5 + 2 * slot;
+    (*p_CsInstrument)[slot].iargmax = 4;
+    (*p_CsPitchFormat)[slot] = formats[slot];
+  }
+  MakePrototypes();
+  GiveScore(a, {{0, 400.}});
+  CsoundScoreLine& line = (*(*pp_CsoundScore)[a])[0];
+  line.instr = 7;
+  line.nbparameters = 1;
+  const struct {
+    int32_t forced;   // the prototype's instrument
+    int ins;          // _ins()
+    double pitch;
+    const char* statement;
+  } kCases[] = {
+      {5, 9, 8.09, "i5 1.000 0.400 8.09 ; A4"},
+      {0, 9, 261.6256, "i9 1.000 0.400 261.63 ; C4"},
+      {-1, 9, 8.75, "i7 1.000 0.400 8.75 ; A4"},
+      {0, 0, 8.09, "i1 1.000 0.400 8.09 ; A4"},   // none: number 1, the first instrument
+      {5, 0, 3.00, "i5 1.000 0.400 3.00 ; C00"},   // the lowest key
+      {-1, 9, 8.52, "i7 1.000 0.400 8.52 ; F#4"},   // a key and a fraction of a key
+      {0, 9, 12543.854, "i9 1.000 0.400 12543.85 ; G9"},   // the highest key
+  };
+  for (const auto& k : kCases) {
+    (*p_CsoundInstr)[a] = k.forced;
+    (*line.h_param)[0] = k.pitch;
+    EXPECT_EQ(Statements([&](auto perf) {
+                EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 1000, 0, 0, 0, 0, k.ins, a, 0, perf), OK);
+              }),
+              CR({k.statement}))
+        << k.forced << " " << k.ins;
+  }
+  // A frequency of 0 is no key: the line is refused.
+  (*p_CsoundInstr)[a] = 0;
+  (*line.h_param)[0] = 0.;
+  EXPECT_EQ(Statements([&](auto perf) { EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 1000, 0, 0, 0, 0, 9, a, 0, perf), ABORT); }),
+            "");
 }
 
 TEST_F(CsoundScore, VelocitiesAndDilationRatio) {
@@ -268,10 +408,30 @@ TEST_F(CsoundScore, AScoreLineOfAPrototype) {
               EXPECT_EQ(line(perf), OK);
               (*p_OkTransp)[a] = 0;
               EXPECT_EQ(line(perf), OK);
+              // A key expansion around C4 by 2, when the prototype allows it.
+              char two[] = "2";
+              Line(perf, 0).xpandkey = 60;
+              Line(perf, 0).xpandval = static_cast<int16_t>(FixNumberConstant(two));
+              (*p_OkMap)[a] = 1;
+              EXPECT_EQ(line(perf), OK);
+              (*p_OkMap)[a] = 0;
+              EXPECT_EQ(line(perf), OK);
+              // A volume changing from 100 to 50 over 2 s without a table: read along the
+              // straight line (75 to 65 over the line), scaled by the line's 90 to 45; the
+              // line's own table stays.
+              Vary(perf, IVOLUME, 100., 50., 0, 2000, nullptr, 2);
+              EXPECT_EQ(line(perf), OK);
+              // With a table of one point: no table can be cut from it, the argument is 0.
+              Vary(perf, IVOLUME, 100., 50., 0, 2000, Table({{0, 100.}}), 2);
+              EXPECT_EQ(line(perf), OK);
             }),
             CR({"i1 1.000 0.400 8.09 90.000 45.000 3.000 0.000 0.000 0.000 ; A4",
                 "i1 1.000 0.400 8.11 100.000 50.000 3.000 0.000 0.000 0.000 ; B4",
-                "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4"}));
+                "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4",
+                "i1 1.000 0.400 9.06 100.000 50.000 3.000 0.000 0.000 0.000 ; F#5",
+                "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4",
+                "i1 1.000 0.400 8.09 75.000 32.500 3.000 0.000 0.000 0.000 ; A4",
+                "i1 1.000 0.400 8.09 100.000 50.000 0.000 0.000 0.000 0.000 ; A4"}));
   // A line that the table does not hold.
   Hdl<Hdl<SequencePerformance>> perf = Performance();
   EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 0, 1, 0, 0, 0, 0, a, 0, perf), ABORT);
@@ -300,13 +460,17 @@ TEST_F(CsoundScore, AdditionalParameters) {
   // Two parameters of the instrument, named by string constants 5 and 6 of the line: one
   // that adds with its table, one that multiplies, given by the performance or not.
   CsoundInstrument& in = (*p_CsInstrument)[0];
-  in.iargmax = 13;
+  in.iargmax = 14;
   in.pitchbendtable = -1;
-  in.ipmax = 2;
+  in.ipmax = 4;
   in.paramlist = GiveSpaceFor<CsoundParameter>(IPMAX);
   ASSERT_NE(in.paramlist, nullptr);
   (*in.paramlist)[0] = CsoundParameter{nullptr, nullptr, ADD, 10, 11, 12, 7, 5, 0.};
   (*in.paramlist)[1] = CsoundParameter{nullptr, nullptr, MULT, 13, -1, -1, 7, 6, 1.};
+  // A parameter named beyond the line's seven: it is not written, its argument stays 0.
+  (*in.paramlist)[2] = CsoundParameter{nullptr, nullptr, ADD, 9, -1, -1, 7, 7, 5.};
+  // One named by the line's first parameter (the pitch bend, not given): its default.
+  (*in.paramlist)[3] = CsoundParameter{nullptr, nullptr, ADD, 14, -1, -1, 7, 0, 3.};
   EXPECT_EQ(Statements(
                 [&](auto perf) {
                   Vary(perf, 5, 0., 0., 0, 400, Table({{0, 0.}, {200, 10.}, {400, 0.}}));
@@ -316,8 +480,8 @@ TEST_F(CsoundScore, AdditionalParameters) {
                 },
                 7),
             CR({"f101 0.000 512 -7 0.000 256 10.000 256 0.000",
-                "i1 0.000 0.400 8.00 90.000 90.000 0.000 0.000 0.000 0.000 0.000 101.000 1.000 ; C4",
-                "i1 0.400 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 0.000 0.000 1.000 ; C4"}));
+                "i1 0.000 0.400 8.00 90.000 90.000 0.000 0.000 0.000 0.000 0.000 101.000 1.000 3.000 ; C4",
+                "i1 0.400 0.100 8.00 90.000 90.000 0.000 0.000 0.000 0.000 0.000 0.000 1.000 3.000 ; C4"}));
 }
 
 TEST_F(CsoundScore, AFailedMappingStopsTheStatement) {
@@ -395,6 +559,30 @@ TEST_F(CsoundScore, TheTraceAndMessageWindowsShowTheStatements) {
   });
   EXPECT_EQ(Trace(), "f101 0.000 512 -7 20.000 170 127.000 342 60.000\r"
                      "i1 0.000 0.300 8.00 20.000 60.000 101.000 0.000 0.000 0.000 ; C4\r");
+  // Without the trace, the messages show each statement as it is written.
+  CsoundTrace = 0;
+  ShowMessages = 1;
+  TEH[wTrace]->SetText("");
+  Statements([&](auto perf) {
+    Vary(perf, IVOLUME, 0., 0., 0, 300, Table({{0, 20.}, {100, 127.}, {300, 60.}}));
+    EXPECT_EQ(Note(perf, 60, 0, 300), OK);
+    EXPECT_EQ(U8(WindowText(wMessage)), "i1 0.000 0.300 8.00 20.000 60.000 101.000 0.000 0.000 0.000 ; C4");
+    EXPECT_EQ(Note(perf, 60, 300, 400), OK);
+  });
+  EXPECT_EQ(Trace(), "");
+  // A prototype's MIDI code converted into its Csound score: the statements go to its
+  // score page, none to the score file.
+  ShowMessages = 0;
+  TEH[wPrototypes7]->SetText("");
+  EXPECT_EQ(Statements([&](auto perf) {
+              ConvertMIDItoCsound = 1;
+              Vary(perf, IVOLUME, 0., 0., 0, 300, Table({{0, 20.}, {100, 127.}, {300, 60.}}));
+              EXPECT_EQ(Note(perf, 60, 0, 300), OK);
+              ConvertMIDItoCsound = 0;
+            }),
+            "");
+  EXPECT_EQ(U8(WindowText(wPrototypes7)), "f101 0.000 512 -7 20.000 170 127.000 342 60.000\r"
+                                          "i1 0.000 0.300 8.00 20.000 60.000 101.000 0.000 0.000 0.000 ; C4\r");
 }
 
 }  // namespace

@@ -324,14 +324,24 @@ TEST_F(Placement, LinesStackAndSkip) {
   EXPECT_EQ(Put(0, 0, 5, 6, 1), 1);
   EXPECT_EQ(Cell(0, 5), 6);
   EXPECT_EQ((*p_Instance)[2].object, 0);
-  // An object may wait 200 / Quantization = 20 columns, no more, unless forced.
+  // The cursor past the lines of its column goes on in the next one.
   nextcol = 9;
   nextline = 4;
   EXPECT_EQ(Put(1, 0, 9, 8), 1);
   EXPECT_EQ(Cell(2, 10), 8);
-  nextcol = 29;
-  nextline = 4;
-  EXPECT_EQ(Put(1, 0, 8, 9), 1);
+  // An earlier column, as the next field of an expression comes back to, is searched
+  // from its first overflow line, not from where the cursor stands.
+  EXPECT_EQ(Put(1, 0, 5, 12), 1);
+  EXPECT_EQ(Cell(3, 6), 12);
+  // An object may wait 200 / Quantization = 20 columns, no more, unless forced: every
+  // overflow cell of columns 9 to 28 is taken.
+  for (int32_t col = 9; col <= 28; ++col)
+    for (int32_t line : {2, 3}) (*(*p_Seq)[line])[col] = 13;
+  EXPECT_EQ(Put(1, 0, 9, 14), 1);
+  EXPECT_EQ(Cell(2, 29), 14);   // 20 columns late
+  EXPECT_EQ(skipped, 0);
+  (*(*p_Seq)[3])[29] = 13;
+  EXPECT_EQ(Put(1, 0, 9, 9), 1);
   EXPECT_EQ(skipped, 1);
   EXPECT_EQ(U8(WindowText(wInfo)), "Some objects have been skipped…");
   FlashInfo("");

@@ -289,7 +289,12 @@ TEST_F(SymbolicDurations, TiesAndProlongations) {
   ShowMessages = 1;
   item = Tokens({T3, A, T0, kSignTie, T3, B});
   EXPECT_EQ(GetSymbolicDuration(0, 1, item, T3, A, 0, 1., 1.), 0.);
-  EXPECT_EQ(Trace(), "An unbound concatenation ‘&’ was ignored");
+  EXPECT_EQ(Trace(), "An unbound concatenation ‘&’ was ignored\r");
+  // On a line of its own.
+  TEH[wTrace]->SetText("x");
+  TEH[wTrace]->SetSelection(1, 1);
+  EXPECT_EQ(GetSymbolicDuration(0, 1, item, T3, A, 0, 1., 1.), 0.);
+  EXPECT_EQ(Trace(), "x\rAn unbound concatenation ‘&’ was ignored\r");
 }
 
 }  // namespace

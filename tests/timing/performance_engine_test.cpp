@@ -263,6 +263,35 @@ TEST_F(PerformanceEngine, ACsoundScoreIsPlayedOnceFromBeatZero) {
             "s\r");
 }
 
+// The MIDI budget's wait polls the user with MyButton(0) while it idles; the walk's
+// own polls, which take other modes, spend the budget here.
+int gBudgetWaits = 0;
+int SpendTheBudget(int mode) {
+  if (mode == 0) ++gBudgetWaits;
+  Nbytes = 1000;
+  return 0;
+}
+
+TEST_F(PerformanceEngine, AScoreWaitsForNoMIDIBudget) {
+  // Real-time MIDI on as well (the score written without playing first), and the budget
+  // spent at every object's start: the score is written at once, without waiting.
+  OutCsound = 1;
+  FileWriteMode = 0;
+  MaxMIDIbytes = 10;
+  gBudgetWaits = 0;
+  Hooks.MyButton = SpendTheBudget;
+  Note(60, 0, 1000);
+  Note(64, 3000, 4000);
+  AnswerSaveDialog("item.sco");
+  responder.ExpectQuestion("Play again", 1);
+  EXPECT_EQ(Perform(), OK);
+  Hooks = kHeadlessHooks;
+  EXPECT_EQ(gBudgetWaits, 0);
+  EXPECT_TRUE(Log().empty());
+  CloseCsScore();
+  EXPECT_NE(Slurp(Path("item.sco")).find("i1 3.000 1.000 8.04"), std::string::npos);
+}
+
 TEST_F(PerformanceEngine, TheScoreAndTheMidiFileBothGetTheItem) {
   // The walk feeds one sink at a time: the item goes into the score, then into the file.
   OutMIDI = 0;

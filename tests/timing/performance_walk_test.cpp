@@ -36,6 +36,11 @@ int RecordBar(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerfo
   gBars.push_back({key, channel, static_cast<int32_t>((*(*perf)[nseq])->starttime[key]), end});
   return OK;
 }
+int SpendingBar(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf, int32_t left,
+                int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect, int* interrupted) {
+  Nbytes = 1000;
+  return RecordBar(key, nseq, channel, end, perf, left, top, keyheight, lowest, highest, rect, interrupted);
+}
 int RecordPicture(int, const plat::LongRect* rect) {
   gPicture = *rect;
   return OK;
@@ -81,6 +86,28 @@ TEST_F(PerformanceWalk, SourcesDueAtOneDate) {
       "1180: B1 07 32", "1200: B1 07 3F", "1200: 90 3C 40", "1200: 90 40 00", "1220: B1 07 4C", "1240: B1 07 58",
       "1260: B1 07 65", "1280: B1 07 72", "1300: B1 07 7F", "1300: 91 48 00", "2200: 90 3C 00"};
   EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(PerformanceWalk, AContinuousPitchBend) {
+  // The bend goes from 0 to 16383 over the note's 200 ms: after the object's start value
+  // among its first controllers, a message every 20 ms (50 a second), each at the value
+  // the straight line has at its date, from the object's start to its end.
+  const int32_t k = Note(60, 0, 200);
+  Value(k, IPITCHBEND).mode = 2;
+  Value(k, IPITCHBEND).start = 0.;
+  Value(k, IPITCHBEND).end = 16383.;
+  EXPECT_EQ(Perform(), OK);
+  Lines bends;
+  for (const std::string& line : Log())
+    if (line.find(": E0 ") != std::string::npos) bends.push_back(line);
+  Lines expected = {"700: E0 00 00"};
+  for (int step = 0; step <= 10; ++step) {
+    const int value = 16383 * step / 10;
+    char line[32];
+    std::snprintf(line, sizeof line, "%d: E0 %02X %02X", 700 + 20 * step, value % 128, value / 128);
+    expected.push_back(line);
+  }
+  EXPECT_EQ(bends, expected);
 }
 
 TEST_F(PerformanceWalk, AnObjectShorterThanItsCodeEndsWithIt) {
@@ -266,7 +293,13 @@ TEST_F(PerformanceWalk, APianoRollDrawsTheNotesAndSendsNothing) {
   Note(64, 1000, 2000);
   Note(67, 2000, 3000, 2);
   Tcurr = 1234;
+  // Nothing is sent: the MIDI budget, spent at every note drawn, is never waited for.
+  MaxMIDIbytes = 10;
+  Hooks.DrawPianoNote = SpendingBar;
+  const uint32_t before = GetDriverTime();
   EXPECT_EQ(Perform(1), OK);
+  EXPECT_EQ(GetDriverTime(), before);
+  EXPECT_EQ(Nbytes, 1000);
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(gBars, std::vector<Bar>({{60, 0, 0, 1000}, {64, 0, 1000, 2000}, {67, 1, 2000, 3000}}));
   EXPECT_EQ(gPicture.right, MakePianoRollFrame(FindPianoRollRange(4, 0), 0).width);

@@ -13,6 +13,8 @@
 #include "scripts/remote_control.h"
 #include "tests/timing/play_road_fixture.h"
 #include "timing/phase_diagram.h"
+#include "timing/phase_diagram_filling.h"
+#include "timing/item_timing.h"
 
 namespace {
 
@@ -53,6 +55,21 @@ TEST_F(PlayRoad, ItemsArePlayedWhereTheirStructureDatesThem) {
       // An item of one note, and of one out-time note.
       {"C4", {"700: 90 3C 40", "1700: 90 3C 00"}},
       {"<<C4>>", {"700: 90 3C 40", "700: 90 3C 00"}},
+      // One note stretched over seven beats by its prolongations, at nine symbols in seven.
+      {"{7, D4 _ _ _ _ _ _ _ _}", {"700: 90 3E 40", "7700: 90 3E 00"}},
+      // Silences alone keep their time at their place.
+      {"C4 {- - -, -} D4", {"700: 90 3C 40", "1700: 90 3C 00", "4700: 90 3E 40", "5700: 90 3E 00"}},
+      {"{C4 D4 E4 F4, G4 {- -, -} A4}",
+       {"700: 90 3C 40", "700: 90 43 40", "1700: 90 3C 00", "1700: 90 3E 40", "1700: 90 43 00", "2700: 90 3E 00",
+        "2700: 90 40 40", "3700: 90 40 00", "3700: 90 41 40", "3700: 90 45 40", "4700: 90 41 00", "4700: 90 45 00"}},
+      // A prolongation after an expression continues the line the expression began
+      // on: the last object of its first field.
+      {"{A3, C4, E4} _ _ _",
+       {"700: 90 39 40", "700: 90 3C 40", "700: 90 40 40", "1700: 90 3C 00", "1700: 90 40 00", "4700: 90 39 00"}},
+      // A note too short for a column prolonged at a slower tempo: held a beat.
+      {"/500 C4 _ /1 _ D4", {"700: 90 3C 40", "1704: 90 3C 00", "1704: 90 3E 40", "2704: 90 3E 00"}},
+      // A tie's continuation that no tied object awaits is ignored: the note plays.
+      {"C4 /2& D4", {"700: 90 3C 40", "1700: 90 3C 00", "1700: 90 3E 40", "2200: 90 3E 00"}},
   };
   Project("S --> C4 D4 E4\r");
   // The controllers a second item resets first would move its dates: each item here
@@ -63,6 +80,113 @@ TEST_F(PlayRoad, ItemsArePlayedWhereTheirStructureDatesThem) {
     EXPECT_EQ(PlayBuffer1(Item(c.item), 0), OK) << c.item;
     EXPECT_EQ(Notes(), c.notes) << c.item;
     EXPECT_EQ(p_Seq, nullptr) << "the phase diagram lives only during the call";
+  }
+}
+
+// The start and end dates of the notes of a log, in the order they start (each key
+// played once).
+struct NoteDates {
+  int key;
+  int64_t on, off;
+};
+std::vector<NoteDates> DatesOf(const std::vector<std::string>& notes) {
+  std::vector<NoteDates> out;
+  for (const std::string& line : notes) {
+    const int64_t date = std::stoll(line);
+    const std::size_t colon = line.find(':');
+    const int key = std::stoi(line.substr(colon + 5, 2), nullptr, 16);
+    if (line.substr(colon + 8, 2) != "00") {
+      out.push_back({key, date, -1});
+      continue;
+    }
+    for (NoteDates& n : out) {
+      if (n.key == key && n.off < 0) n.off = date;
+    }
+  }
+  return out;
+}
+
+// m notes in n beats, for every n and m up to 16: each lasts n/m beats and ends where
+// the next begins, and the field lasts n beats. The dates are computed here from the
+// ratio alone; a column of the compressed diagram moves them by less than the
+// quantization.
+TEST_F(PlayRoad, EveryPolymetricRatioLaysItsNotesEndToEnd) {
+  Project("S --> C4 D4 E4\r");
+  ResetControllers = 0;
+  const char* const names[] = {"C3", "D3", "E3", "F3", "G3", "A3", "B3", "C4",
+                               "D4", "E4", "F4", "G4", "A4", "B4", "C5", "D5"};
+  const auto play = [&](int n, int m) {
+    std::string item = "{" + std::to_string(n) + ",";
+    for (int i = 0; i < m; ++i) item += std::string(" ") + names[i];
+    item += "}";
+    SCOPED_TRACE(item);
+    ClearLog();
+    ASSERT_EQ(PlayBuffer1(Item(item), 0), OK);
+    const std::vector<NoteDates> dates = DatesOf(Notes());
+    ASSERT_EQ(dates.size(), static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+      const int64_t exact = 700 + 1000LL * n * i / m;
+      EXPECT_LE(std::abs(dates[i].on - exact), Quantization) << i;
+      if (i + 1 < m) {
+        EXPECT_EQ(dates[i].off, dates[i + 1].on) << i;
+      }
+    }
+    EXPECT_EQ(dates.front().on, 700);
+    EXPECT_EQ(dates.back().off, 700 + 1000LL * n);
+  };
+  for (int n = 1; n <= 16; ++n)
+    for (int m = 1; m <= 16; ++m) play(n, m);
+  // A coarse quantization: the columns don't divide the item evenly, and the
+  // correction factor stretches their dates to its duration.
+  Quantization = 100;
+  for (const auto& [n, m] : {std::pair{7, 13}, {11, 13}, {14, 15}}) {
+    play(n, m);
+    EXPECT_NE(CorrectionFactor, 1.) << n << ":" << m;
+  }
+}
+
+// Two fields of twelve notes in a thousandth of a beat each, compressed two notes a
+// column: the notes of the second field start with those of the first.
+TEST_F(PlayRoad, TheFieldsOfACompressedExpressionKeepTheirDates) {
+  Project("S --> C4 D4 E4\r");
+  ResetControllers = 0;
+  ASSERT_EQ(PlayBuffer1(Item("{/500 C4 D4 E4 F4 G4 A4 B4 C5 D5 E5 F5 G5, C2 D2 E2 F2 G2 A2 B2 C3 D3 E3 F3 G3}"), 0),
+            OK);
+  std::vector<NoteDates> first, second;
+  for (const NoteDates& n : DatesOf(Notes())) (n.key >= 60 ? first : second).push_back(n);
+  ASSERT_EQ(first.size(), 12u);
+  ASSERT_EQ(second.size(), 12u);
+  for (std::size_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(second[i].on, first[i].on) << i;
+    EXPECT_LE(std::abs(first[i].on - (700 + static_cast<int64_t>(2 * i))), Quantization) << i;
+  }
+}
+
+// A numeric rest keeps its length, also beyond 1000 symbols and after a speed sign;
+// the note after it starts where the rest's n/d beats end.
+TEST_F(PlayRoad, NumericRestsKeepTheirLength) {
+  Project("S --> C4 D4 E4\r");
+  ResetControllers = 0;
+  const struct {
+    const char* item;
+    double before;   // beats before the rest
+    double rest;     // beats of the rest: n/d at the symbol's length
+    double note;     // beats of the note after it
+  } cases[] = {
+      {"C4 1000/1 D4", 1., 1000., 1.},     {"C4 1500/1 D4", 1., 1500., 1.},  {"C4 3000/2 D4", 1., 1500., 1.},
+      {"C4 10000/1 D4", 1., 10000., 1.},   {"C4 2000 D4", 1., 2000., 1.},    {"C4 2000/3 D4", 1., 2000. / 3., 1.},
+      {"C4 4001/4 D4", 1., 4001. / 4., 1.}, {"C4 \\2 3000 /1 D4", 1., 6000., 2.},
+      {"C4 /2 3000/1 D4", 1., 1500., 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    ClearLog();
+    ASSERT_EQ(PlayBuffer1(Item(c.item), 0), OK);
+    const std::vector<NoteDates> dates = DatesOf(Notes());
+    ASSERT_EQ(dates.size(), 2u);
+    const double start = 700. + 1000. * (c.before + c.rest);
+    EXPECT_LE(std::abs(static_cast<double>(dates[1].on) - start), Quantization);
+    EXPECT_LE(std::abs(static_cast<double>(dates[1].off) - (start + 1000. * c.note)), Quantization);
   }
 }
 
@@ -267,6 +391,18 @@ TEST_F(PlayCommands, AnItemTheEncoderRefusesIsAFailureOfTheCommand) {
   EXPECT_EQ(PlaySelection(wData), 0);
   EXPECT_EQ(Notes(), (std::vector<std::string>{"700: 90 3C 40", "1700: 90 3C 00"}));
   EXPECT_EQ(TakeFailures(), std::vector<std::string>{MR("Velocity range is 0..127. Can't accept ‘_vel(200)’")});
+  EXPECT_EQ(PlaySelectionOn, 0);
+}
+
+TEST_F(PlayCommands, AnItemTooLongToExpandIsAFailureOfTheCommand) {
+  // Its alert is the command's failure, with the same text.
+  const char* const tooLong =
+      "Can't expand this item: a duration of 1000001 beats lies beyond the 1000000 beats that durations can hold";
+  Select("C4 \\1000 999 D4\r");
+  responder.ExpectAlert(tooLong);
+  PlaySelection(wData);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{tooLong});
   EXPECT_EQ(PlaySelectionOn, 0);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "app/window_activation.h"
@@ -69,10 +70,11 @@ TEST_F(PolymetricExpansion, ExpressionsAreWrittenWithAbsoluteTempo) {
       // Undetermined rests: the time left, or up to the next multiple of the reference.
       {"{a b c, d … e}", 4, "*1/1 { *1/1 a b c , *1/1 d - e } *1/1", "3/1"},
       {"{a b, c d e …}", 4, "*1/1 { *1/1 a b , *1/2 c d e - } *1/1", "2/1"},
+      {"{/2 a b c, d …}", 4, "*1/1 { *1/1 *1/2 a b c , *1/1 d *1/2 - *1/1 } *1/1", "3/2"},   // half a beat
       {"{a … b, c d e f}", 4, "*1/1 { *1/1 a - _ b , *1/1 c d e f } *1/1", "4/1"},
       // Every field has rests: there is no duration to fill up to, the rests take none.
       {"{a …, b c …}", 4, "*1/1 { *1/1 a , *1/2 b c } *1/1", "1/1"},
-      // Numeric rests: n/d at the speed times d, n symbols; more than 1000 approximated.
+      // Numeric rests: n/d at the speed times d, n symbols.
       {"a 3/2 b", 4, "*1/1 a *1/2 - _ _ *1/1 b", "7/2"},
       {"a 3 b", 4, "*1/1 a - _ _ b", "5/1"},
       // Nested expressions take the tempo of their place.
@@ -84,6 +86,14 @@ TEST_F(PolymetricExpansion, ExpressionsAreWrittenWithAbsoluteTempo) {
       {"_tempo(2/3) a", 4, "*1/1 *3/2 a", "3/2"},
       {"{/2 a b, _tempo(3/1) c d e}", 4, "*1/1 { *1/1 *1/2 a b , *1/1 *1/3 c d e } *1/1", "1/1"},
       {"{*2 a, b c}", 4, "*1/1 { *1/1 *2/1 a , *1/1 b c } *1/1", "2/1"},
+      // A field that starts with a tempo ratio sets the duration; one whose tempo comes
+      // after an out-time object or a synchronisation tag does not.
+      {"{a b c, _tempo(2/1) d e}", 4, "*1/1 { *1/3 a b c , *1/1 *1/2 d e } *1/1", "1/1"},
+      {"{a b c, <<d>> _tempo(2/1) e f}", 4, "*1/1 { *1/1 a b c , *3/1 T7:5 *3/2 e f } *1/1", "3/1"},
+      {"{a b c, <<W1>> _tempo(2/1) e f}", 4, "*1/1 { *1/1 a b c , *3/1 T8:1 *3/2 e f } *1/1", "3/1"},
+      {"{a b c, *1 _tempo(2/1) d e}", 4, "*1/1 { *1/1 a b c , *3/1 *3/2 d e } *1/1", "3/1"},
+      // Each tempo ratio is relative to the tempo the expression came in with.
+      {"_tempo(2/3) _tempo(3/2) a", 4, "*1/1 *3/2 *2/3 a", "2/3"},
       // Only silences: the braces may go, the silences keep their time.
       {"{- - -}", 4, "*1/1 - _ _", "3/1"},
       {"a {- -} b", 4, "*1/1 a - _ b", "4/1"},
@@ -102,23 +112,50 @@ TEST_F(PolymetricExpansion, ExpressionsAreWrittenWithAbsoluteTempo) {
 }
 
 TEST_F(PolymetricExpansion, LongRestsAndFlags) {
-  // 2000/3 is taken as MakeRatio(1000, 2000/3) = 667; a plain 2000 is 2000 symbols.
-  std::string rest = "*1/1 a -";
-  for (int i = 1; i < 667; ++i) rest += " _";
+  // Rests of more than 1000 symbols keep their length: 2000/3 is 2000 symbols three
+  // times as fast, 3000/2 is reduced to 1500 symbols; a plain 2000 is 2000 symbols.
+  const auto rest = [](const char* before, int n, const char* after) {
+    std::string s = before;
+    s += " -";
+    for (int i = 1; i < n; ++i) s += " _";
+    return s + after;
+  };
   Expansion e = Expand("a 2000/3");
-  EXPECT_EQ(e.tokens, rest);
-  EXPECT_EQ(e.duration, "668/1");
+  EXPECT_EQ(e.tokens, rest("*1/1 a *1/3", 2000, " *1/1"));
+  EXPECT_EQ(e.duration, "2003/3");
+  e = Expand("a 3000/2 b");
+  EXPECT_EQ(e.tokens, rest("*1/1 a", 1500, " b"));
+  EXPECT_EQ(e.duration, "1502/1");
   e = Expand("2000");
   EXPECT_EQ(e.duration, "2000/1");
-  EXPECT_EQ(e.tokens.size(), std::string("*1/1 -").size() + 1999 * 2);
+  EXPECT_EQ(e.tokens, rest("*1/1", 2000, ""));
+  // Beyond the symbols a rest may be written as, n/d becomes whole symbols, told.
+  e = Expand("a 123456789/1000");
+  EXPECT_EQ(e.duration, "123458/1");
+  EXPECT_EQ(U8(WindowText(wInfo)), "Formula is too complex. Roundings are performed…");
+  // Longer than durations can be: refused, with the length and the bound.
+  const std::string tooLong = "Can't expand this item: a duration of 1000001 beats lies beyond the 1000000 beats "
+                              "that durations can hold";
+  for (const char* item : {"a \\1000 999 b", "a {\\1000 999 b, c}", "a 1000000"}) {
+    responder.ExpectAlert(tooLong);
+    EXPECT_EQ(Expand(item).result, ABORT) << item;
+  }
+  responder.ExpectAlert("Can't expand this item: a rest of 2000000 symbols lies beyond the 1000000 symbols that a "
+                        "rest can hold");
+  EXPECT_EQ(Expand("/4 2000000").result, ABORT);
   // Speed markers fix, objects are told.
   e = Expand("{/2 a, b}");
   EXPECT_EQ(e.fixed, 1);
   EXPECT_EQ(e.objects, 1);
+  // Fields of silences alone: the reference keeps their time as silence.
   e = Expand("{- -, 3}");
   EXPECT_EQ(e.fixed, 0);
   EXPECT_EQ(e.objects, 0);
-  EXPECT_EQ(e.tokens, "*1/1 { } *1/1");
+  EXPECT_EQ(e.tokens, "*1/1 { *1/1 - _ } *1/1");
+  EXPECT_EQ(e.duration, "2/1");
+  e = Expand("a {- - -, -} b");
+  EXPECT_EQ(e.tokens, "*1/1 a - _ _ b");
+  EXPECT_EQ(e.duration, "5/1");
   // An expression inside braces leaves the source position on its close brace.
   TokenArray nested = Flat("{a, b} c");
   e = ExpandArray(nested, 1, 1., 1., 2);
@@ -271,6 +308,19 @@ TEST_F(PolymetricExpansion, BuffersGrowAsNeeded) {
   // Marker pairs are six pairs: the item's, the two fields', the one after the braces.
   EXPECT_EQ(LengthOf(out), 2 * (6 + 1 + 6 + 3000 + 1 + 6 + 1 + 1 + 6));
   EXPECT_LE(capacity, HandleCount(*out));
+  // Fields that just fill their first buffer or pass it, first or second (after its
+  // tempo markers): the field's symbols all come out, its end pair after them.
+  for (int n = 30; n <= 46; ++n) {
+    std::string run;
+    for (int i = 0; i < n; ++i) run += "a ";
+    for (const std::string& text : {"{" + run + ", b}", "{b, " + run + "}"}) {
+      const Expansion e = Expand(text);
+      EXPECT_EQ(e.result, 4) << text;
+      EXPECT_EQ(e.duration, std::to_string(text[1] == 'a' ? n : 1) + "/1") << text;
+      EXPECT_EQ(std::count(e.tokens.begin(), e.tokens.end(), 'a'), n) << text;
+      EXPECT_EQ(e.tokens.substr(e.tokens.size() - 7), " } *1/1") << text;
+    }
+  }
   // CheckSize grows once, by half.
   TokenArray* h = Own(GiveSpaceFor<int32_t>(100));
   int32_t c = 84;
@@ -294,6 +344,12 @@ TEST_F(PolymetricExpansion, StopsAndPauses) {
   Interrupted = 0;
   EXPECT_EQ(ExpandArray(item).tokens, "*1/1 { *1/1 a b , *2/3 c d e } *1/1");
   EXPECT_EQ(Interrupted, 1);
+  // An alphabet left unsaved before the pause is no edit made during it; its flag stays.
+  Dirty[wAlphabet] = 1;
+  ClickInFrontWindow();
+  EXPECT_EQ(ExpandArray(item).tokens, "*1/1 { *1/1 a b , *2/3 c d e } *1/1");
+  EXPECT_EQ(Dirty[wAlphabet], 1);
+  Dirty[wAlphabet] = 0;
 }
 
 TEST_F(PolymetricExpansion, EditingTheAlphabetDuringAPauseAborts) {

@@ -93,13 +93,13 @@ class TimeSettingTest : public PrototypeTest {
     for (int32_t j : objects) (*p_Instance)[k++].object = static_cast<int16_t>(j);
     kmax = k - 1;
   }
-  int Set() {
+  int Set(int bigitem = 0) {
     if (p_T == nullptr) {
       p_T = GiveSpaceFor<int32_t>(maxseq + 2);
       if (p_T == nullptr) return ABORT;
       for (int32_t i = 0; i < maxseq + 2; ++i) (*p_T)[i] = 0;
     }
-    return SetTimeObjects(0, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato);
+    return SetTimeObjects(bigitem, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato);
   }
   using Span = std::pair<int32_t, int32_t>;
   static Span Dates(int32_t k) { return {(*p_Instance)[k].starttime, (*p_Instance)[k].endtime}; }
@@ -178,8 +178,15 @@ TEST_F(TimeSettingTest, SimpleSequenceAtTwoMetronomeValues) {
     EXPECT_EQ(tmin, 0);
     EXPECT_EQ(tmax, t.dates[2].second);
   }
-  // The lines now span the columns of the item and one more.
+  // The item's extent runs from its first object to its last, silences aside.
+  Objects({a, b});
+  Line(0, {1, 1, 2, 3, 1, -1});
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(tmin, 250);
+  EXPECT_EQ(tmax, 750);
+  // The lines now span the columns of the item and one more, ended past their end.
   EXPECT_EQ(HandleCount((*p_Seq)[0]), maxseq + 2);
+  EXPECT_EQ((*(*p_Seq)[0])[maxseq + 1], -1);
 }
 
 // An object that may not be covered at its beginning, overlapped by 30 ms: shifted
@@ -187,6 +194,11 @@ TEST_F(TimeSettingTest, SimpleSequenceAtTwoMetronomeValues) {
 // else its beginning is truncated.
 TEST_F(TimeSettingTest, OverlapRemedies) {
   Overlap(30, 50);
+  // With no constraint at all, b is left where it is, covered.
+  NoConstraint = 1;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(3), Span(1000, 2000));
+  NoConstraint = 0;
   ASSERT_EQ(Set(), OK);
   EXPECT_EQ(Dates(2), Span(0, 1030));
   EXPECT_EQ(Dates(3), Span(1030, 2030));   // shifted
@@ -236,13 +248,23 @@ TEST_F(TimeSettingTest, TempoBreakAndRestart) {
     Line(1, {1, 5, 0, 0, 0, 0, -1});
     MyDisposeHandle(&p_T);
     ASSERT_EQ(Set(), OK);
-    // Columns 5 and 6 are those of line 1 only.
-    EXPECT_EQ(ColumnDates(1, 6), (std::vector<int32_t>{0, 1000 + overlap, 2000 + overlap, 3000 + overlap,
-                                                        4000 + later, 5000 + later}));
+    // Columns 5 to 7 are those of line 1 only, the last one past its end.
+    ASSERT_EQ(maxseq, 7);
+    EXPECT_EQ(ColumnDates(1, 7), (std::vector<int32_t>{0, 1000 + overlap, 2000 + overlap, 3000 + overlap,
+                                                        4000 + later, 5000 + later, 6000 + later}));
     EXPECT_EQ(Dates(3), Span(1000 + overlap, 2000 + overlap));
     EXPECT_EQ(Dates(4), Span(2000 + overlap, 3000 + overlap));
     EXPECT_EQ(Dates(5), Span(0, 5000 + later));   // the note on line 1 spans to column 6
   }
+  // Shown, the restart lists the dates of every column after the break.
+  DisplayTimeSet = 1;
+  MyDisposeHandle(&p_T);
+  for (int n = 0; n < 3; ++n) responder.Expect(plat::PromptKind::Alert, "Time-setting paused.", Button(1));
+  ASSERT_EQ(Set(), OK);
+  const std::string trace = NewTrace();
+  EXPECT_NE(trace.find("\rBroke tempo. T[i], i = 1,maxseq:\r0 1004 2004 3004 4004 5004 6004 \rSequence #1\r"),
+            std::string::npos)
+      << trace;
 }
 
 // The columns an object goes on over are delayed with it; the columns of the other
@@ -296,6 +318,15 @@ TEST_F(TimeSettingTest, SmoothTime) {
   EXPECT_EQ(ColumnDates(1, 4), (std::vector<int32_t>{0, 1000, 3000, 4000}));
   EXPECT_EQ(Dates(5), Span(0, 4000));
   EXPECT_EQ(tmax, 4000);
+  // A column where the only line has no object starting (a continuation) is not dated
+  // by it; the line's objects and its end are.
+  Make(12);
+  MyDisposeHandle(&p_T);
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 0, 4, -1});
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(ColumnDates(1, 5), (std::vector<int32_t>{0, 1000, 0, 5000, 6000}));
+  EXPECT_EQ(Dates(3), Span(1000, 5000));   // two columns of b, twice as long
 }
 
 // Smooth time, first line: an object that starts after the line is free and can't
@@ -318,6 +349,85 @@ TEST_F(TimeSettingTest, NoSolutionEvenWithEveryConstraintReleased) {
   EXPECT_EQ(NewTrace(), once + once + once + once);
 }
 
+// Step by step, a line without a solution asks which constraint to release, and
+// offers only those still in force; a key it doesn't take asks again.
+TEST_F(TimeSettingTest, StepModeAsksWhichConstraintToRelease) {
+  // b ends 100 ms early; c must follow it without a gap; none of them may move.
+  (*p_FixScale)[b] = 1;
+  (*p_Dur)[b] = 900;
+  (*p_ContBeg)[c] = 1;
+  (*p_MaxBegGap)[c] = 0;
+  (*p_OkRelocate)[a] = (*p_OkRelocate)[b] = (*p_OkRelocate)[c] = 0;
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  StepTimeSet = 1;
+  // Each time the line has no solution: revise b, which can't move, then the question.
+  const auto noSolution = [&](const char* key) {
+    ExpectKey("r");
+    responder.Expect(plat::PromptKind::Alert, "Time-setting paused.", Button(1));
+    ExpectKey(key);
+  };
+  const std::string revise = "R)evise previous sound-object(s)\rQ)uit\rRevising previous object(s)...\r";
+  const std::string release = revise + "\rRelease:\r\r";
+  const std::string all = release + "C)ontinuity\rO)verlapping\rB)oth continuity and overlapping\rQ)uit\r";
+  const struct {
+    std::vector<const char*> keys;
+    int result;
+    std::string trace;
+  } kCases[] = {
+      // A key it doesn't take asks again; overlapping released, continuity is still asked for.
+      {{"x", "o", "s", "c"},
+       OK,
+       all + all + release + "C)ontinuity\rB)oth continuity and overlapping\rQ)uit\r" + all},
+      {{"b"}, OK, all},
+      {{"q"}, ABORT, all},
+  };
+  // The question answered again and again with no key it takes ends as a quit.
+  std::vector<const char*> refused(kMaxRefusedKeys, " ");
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(k.keys.front());
+    trace_ = WindowText(wTrace).size();
+    for (const char* key : k.keys) noSolution(key);
+    const int beeps = plat::BeepCount();
+    EXPECT_EQ(Set(), k.result);
+    EXPECT_EQ(NewTrace(), k.trace);
+    EXPECT_EQ(plat::BeepCount(), beeps + (k.keys.size() > 1 ? 1 : 0));
+    if (k.result == OK) {
+      EXPECT_EQ(Dates(4), Span(2000, 3000));   // after the gap
+    }
+  }
+  for (const char* key : refused) noSolution(key);
+  const int beeps = plat::BeepCount();
+  EXPECT_EQ(Set(), ABORT);
+  EXPECT_EQ(plat::BeepCount(), beeps + kMaxRefusedKeys);
+  // A key it takes starts the count again.
+  std::vector<const char*> keys(kMaxRefusedKeys - 1, " ");
+  keys.push_back("o");
+  keys.insert(keys.end(), kMaxRefusedKeys - 1, " ");
+  keys.push_back("b");
+  for (const char* key : keys) noSolution(key);
+  EXPECT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(4), Span(2000, 3000));
+  // b covers c by 30 ms, which nothing may remedy: releasing continuity keeps the
+  // overlapping constraint, and the question comes again without continuity.
+  Make(12);
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  (*p_ContBeg)[c] = 0;
+  (*p_Dur)[b] = 1030;
+  (*p_CoverBeg)[c] = 0;
+  (*p_CoverBegMode)[c] = kModeMs;
+  (*p_MaxCoverBeg)[c] = 0;
+  (*p_MaxDelay)[c] = 0;
+  for (int32_t j : {a, b}) (*p_BreakTempo)[j] = 0;
+  trace_ = WindowText(wTrace).size();
+  noSolution("c");
+  noSolution("o");
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(NewTrace(), all + release + "O)verlapping\rB)oth continuity and overlapping\rQ)uit\r");
+  EXPECT_EQ(Dates(4), Span(2000, 3000));   // covered
+}
+
 // Legato lengthens an object, staccato shortens it (at most by 99 %), beta follows
 // alpha; the last object of a line keeps no legato, nor does an object cut at its end.
 TEST_F(TimeSettingTest, LegatoAndStaccato) {
@@ -335,6 +445,43 @@ TEST_F(TimeSettingTest, LegatoAndStaccato) {
   EXPECT_EQ(Dates(4), Span(2000, 3000));
   EXPECT_EQ((*legato)[4], 0);
 
+  // The last object of a line is the last one that sounds: a silence after it does not
+  // count; one object alone is the last.
+  Objects({a, 1, b});
+  (*legato)[2] = 20;
+  (*legato)[3] = 0;
+  (*legato)[4] = 0;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1200));
+  EXPECT_EQ(Dates(4), Span(2000, 3000));
+  Make(12);
+  Objects({a, 1});
+  Line(0, {1, 2, 3, -1});
+  (*legato)[2] = 20;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+  EXPECT_EQ((*legato)[2], 0);
+  Make(12);
+  Objects({a});
+  Line(0, {1, 2, -1});
+  (*legato)[2] = 20;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+  // Without a legato table nothing is articulated.
+  MyDisposeHandle(&legato);
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1000));
+  Make(12);
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  (*legato)[3] = 256 - 50;
+
+  // The least legato there is, 1 %.
+  (*legato)[2] = 1;
+  ASSERT_EQ(Set(), OK);
+  EXPECT_EQ(Dates(2), Span(0, 1010));
+  (*legato)[2] = 0;
+
   // A staccato of 120 % is taken as 99 %.
   (*legato)[3] = 256 - 120;
   ASSERT_EQ(Set(), OK);
@@ -351,21 +498,72 @@ TEST_F(TimeSettingTest, LegatoAndStaccato) {
   EXPECT_EQ(Dates(2), Span(0, 1000));
 }
 
+// What the time-setting tells: its first steps with the messages on or for a big
+// item, every step and the progress only for a big item with the messages on.
+TEST_F(TimeSettingTest, WhatItTells) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  const struct {
+    int messages, big;
+    double kpress;   // with as many positions a beat: a column is a beat
+    std::vector<std::string> kept;
+    std::string last, info;
+  } kCases[] = {
+      {0, 0, 1., {}, "", ""},
+      {1, 0, 1., {"Setting time streaks…"}, "Positioning 4 sound-objects…", ""},
+      {0, 1, 1., {"Setting time streaks…"}, "Positioning 4 sound-objects…", ""},
+      {1, 1, 1., {"Setting time streaks…"}, "Calculating legato/staccato", "4 objects. No compression.  Sequence 1/1"},
+      {1, 1, 3., {"Setting time streaks…"}, "Calculating legato/staccato", "4 objects. Compression rate = 3  Sequence 1/1"},
+      {1, 1, 5.e9, {"Setting time streaks…"}, "Calculating legato/staccato",
+       "4 objects. Compression rate = 5000000000  Sequence 1/1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.info);
+    Kpress = Ratio = c.kpress;
+    ShowMessages = c.messages;
+    ShowMessage(0, wMessage, "");
+    FlashInfo("");
+    Messages();
+    ASSERT_EQ(Set(c.big), OK);
+    EXPECT_EQ(Messages(), c.kept);
+    EXPECT_EQ(U8(WindowText(wMessage)), c.last);
+    EXPECT_EQ(U8(WindowText(wInfo)), c.info);
+    EXPECT_EQ(ColumnDates(1, 5), (std::vector<int32_t>{0, 1000, 2000, 3000, 4000}));
+  }
+}
+
 TEST_F(TimeSettingTest, LocalPeriod) {
-  p_T = GiveSpaceFor<int32_t>(8);
-  const int32_t dates[] = {0, 0, 600, 0, 0, 1800, 0, 0};
-  for (int32_t c = 0; c < 8; ++c) (*p_T)[c] = dates[c];
+  // i moves down to a dated column (not below column 1), j up to one (not past maxseq
+  // 6), and the period is their dates' difference over the columns between.
+  const struct {
+    std::vector<int32_t> dates;   // columns 0 to 7
+    int32_t i, j;
+    int32_t period, i2, j2;
+  } kCases[] = {
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 3, 3, 400, 2, 5},   // (1800 - 600) / 3
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 2, 4, 400, 2, 5},
+      {{0, 300, 0, 0, 1200, 0, 0, 0}, 2, 3, 300, 1, 4},   // i down to column 1
+      {{0, 0, 1, 0, 0, 1201, 0, 0}, 2, 3, 400, 2, 5},     // a date of 1 ms is a date
+      {{0, 0, 600, 1000, 0, 0, 0, 0}, 2, 3, 400, 2, 3},   // two dated columns side by side
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 0, 2, 300, 0, 2},   // column 0 is taken as it is
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 0, 0, 300, 0, 2},
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 5, 6, -1, 5, 6},    // no dated column after j before the end
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 2, 2, -1, 2, 2},    // j finds no later date: nothing between
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, -1, 3, -1, -1, 3},  // columns outside the dates
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 3, 8, -1, 3, 8},
+      {{0, 0, 600, 0, 0, 1800, 0, 0}, 8, 3, -1, 8, 3},
+  };
   int32_t i = 3, j = 3;
-  EXPECT_EQ(LocalPeriod(&i, &j, 6), 400);   // (1800 - 600) / 3
-  EXPECT_EQ(i, 2);
-  EXPECT_EQ(j, 5);
-  // No dated column after j before the end.
-  i = 5;
-  j = 6;
-  EXPECT_EQ(LocalPeriod(&i, &j, 6), -1);
-  i = 2;
-  j = 2;
-  EXPECT_EQ(LocalPeriod(&i, &j, 6), -1);   // j finds no later date: nothing between
+  EXPECT_EQ(LocalPeriod(&i, &j, 6), -1);   // no dates at all
+  for (const auto& c : kCases) {
+    MyDisposeHandle(&p_T);
+    p_T = GiveSpaceFor<int32_t>(8);
+    for (int32_t col = 0; col < 8; ++col) (*p_T)[col] = c.dates[static_cast<std::size_t>(col)];
+    int32_t i = c.i, j = c.j;
+    EXPECT_EQ(LocalPeriod(&i, &j, 6), c.period) << c.i << " " << c.j;
+    EXPECT_EQ(i, c.i2) << c.i << " " << c.j;
+    EXPECT_EQ(j, c.j2) << c.i << " " << c.j;
+  }
 }
 
 // Step by step, the solver asks which remedy to apply: the keys come from the
@@ -449,6 +647,55 @@ TEST_F(TimeSettingTest, DatesBeyond32Bits) {
   responder.ExpectAlert("Can't set this item in time: a date of 2800000000 ms lies beyond the 24 days that dates "
                         "can hold");
   EXPECT_EQ(Set(), ABORT);
+  // A date beyond what 64 bits hold is told as the first date out of range.
+  Make(12);
+  Objects({a, b});
+  Line(0, {1, 2, 3, -1});
+  Pclock = 1.e17;
+  responder.ExpectAlert("Can't set this item in time: a date of 2147483648 ms lies beyond the 24 days that dates "
+                        "can hold");
+  EXPECT_EQ(Set(), ABORT);
+}
+
+// A diagram that the filling would not make is refused before anything is dated.
+TEST_F(TimeSettingTest, ADiagramThatIsNotFilledIsRefused) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  ASSERT_EQ(Set(), OK);
+  Hdl<int16_t> shortLegato = GiveSpaceFor<int16_t>(kmax);
+  ASSERT_NE(shortLegato, nullptr);
+  const struct {
+    const char* what;
+    int32_t maxseq, nmax, kmax;
+    Hdl<int16_t> legato;
+  } kCases[] = {
+      {"no column", 0, nmax, kmax, legato},
+      {"columns beyond the dates", Infpos - 7, nmax, kmax, legato},
+      {"no line", maxseq, -1, kmax, legato},
+      {"a line beyond the table", maxseq, Maxconc, kmax, legato},
+      {"an instance beyond the table", maxseq, nmax, Maxevent, legato},
+      {"a legato table too short", maxseq, nmax, kmax, shortLegato},
+  };
+  for (const auto& c : kCases) {
+    int32_t n = c.nmax, k = c.kmax;
+    EXPECT_EQ(SetTimeObjects(0, lastcolumn, c.maxseq, &n, &k, &tmin, &tmax, c.legato), ABORT) << c.what;
+  }
+  // Nor without its column dates or its instances.
+  MyDisposeHandle(&p_T);
+  EXPECT_EQ(SetTimeObjects(0, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato), ABORT);
+  EXPECT_EQ(SetTimeObjects(0, nullptr, maxseq, &nmax, &kmax, &tmin, &tmax, legato), ABORT);
+  MyDisposeHandle(&shortLegato);
+  // Column dates too few for the columns are made up to the end column and the one after it.
+  p_T = GiveSpaceFor<int32_t>(2);
+  ASSERT_EQ(SetTimeObjects(0, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato), OK);
+  EXPECT_EQ(HandleCount(p_T), maxseq + 2);
+  EXPECT_EQ(ColumnDates(1, 5), (std::vector<int32_t>{0, 1000, 2000, 3000, 4000}));
+  EXPECT_EQ((*p_T)[maxseq + 1], 0);
+  // An item that can't be filled leaves the extent empty.
+  int32_t first = 0, last = 0;
+  EXPECT_EQ(TimeSet(nullptr, &kmax, &first, &last, &maxseq, &nmax, lastcolumn, 10.), ABORT);
+  EXPECT_EQ(first, Infpos);
+  EXPECT_EQ(last, Infneg);
 }
 
 // A click pauses the time-setting between two lines; what was changed meanwhile
@@ -476,10 +723,78 @@ TEST_F(TimeSettingTest, PausesBetweenLines) {
   responder.ExpectAlert("Alphabet changed. Must recompile…");
   EXPECT_EQ(Set(), ABORT);
   EXPECT_EQ(Dirty[wAlphabet], 1);
+  // At the polling point of the filling and the solver, the same edit stops nothing
+  // while the grammar is not compiled: the pause between lines tells it.
+  Dirty[wAlphabet] = 0;
+  CompiledGr = 0;
+  plat::SetButtonDown(true);
+  ClickInFrontWindow();
+  plat::PostEvent(key);
+  uint32_t t0 = 0;
+  EXPECT_EQ(InterruptTimeSet(0, &t0), 1);
+  EXPECT_EQ(Dirty[wAlphabet], 1);
+  plat::SetButtonDown(false);
   // A pending remote request ends it with its code.
   EventState = QUIT;
   EXPECT_EQ(Set(), QUIT);
   EventState = NO;
+}
+
+// What the pause ends with, as a request from outside ends it; the alphabet's dirty
+// flag of before the pause survives it.
+TEST_F(TimeSettingTest, WhatEndsAPause) {
+  Objects({a, b, c});
+  Line(0, {1, 2, 3, 4, -1});
+  const auto headless = Hooks.MainEvent;
+  const struct {
+    int request;      // what the pause's event loop returns, with EventState set to it
+    int dirty;        // the alphabet was changed and not saved before the pause
+    int compiled;     // the grammar was compiled
+    int result;
+  } kCases[] = {
+      {RESUME, 0, 0, OK},
+      {RESUME, 1, 0, OK},
+      {RESUME, 0, 1, OK},
+      {QUIT, 1, 0, QUIT},
+      {STOP, 0, 0, ABORT},
+  };
+  static int request;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.request);
+    request = c.request;
+    Hooks.MainEvent = [] {
+      EventState = request;
+      return request;
+    };
+    Dirty[wAlphabet] = c.dirty;
+    CompiledGr = CompiledAl = c.compiled;
+    // The pause's own event loop takes no event here: the release of the last click goes.
+    plat::FlushEvents(plat::everyEvent);
+    ClickInFrontWindow();
+    Interrupted = 0;
+    EXPECT_EQ(Set(), c.result);
+    EXPECT_EQ(Interrupted, 1);
+    EXPECT_EQ(PauseOn, 0);
+    EXPECT_EQ(Dirty[wAlphabet], c.dirty);
+    if (c.result == OK) {
+      EXPECT_EQ(EventState, NO);
+      EXPECT_EQ(Dates(4), Span(2000, 3000));
+    }
+    EventState = NO;
+  }
+  // The polling point of the filling and of the solver pauses as the lines do, while
+  // the button is held.
+  plat::SetButtonDown(true);
+  for (const auto& [ending, result] : {std::pair{STOP, ABORT}, {QUIT, QUIT}, {RESUME, 1}}) {
+    request = ending;
+    plat::FlushEvents(plat::everyEvent);
+    ClickInFrontWindow();
+    uint32_t t0 = 0;
+    EXPECT_EQ(InterruptTimeSet(0, &t0), result) << ending;
+    EventState = NO;
+  }
+  plat::SetButtonDown(false);
+  Hooks.MainEvent = headless;
 }
 
 // The time limit of an improvisation, counted on the driver clock.
@@ -516,6 +831,20 @@ TEST_F(TimeLimitTest, TheLimitIsPassedAfterTimeMax) {
   EXPECT_EQ(InterruptTimeSet(0, &t0), 1);   // not checked
   EXPECT_EQ(InterruptTimeSet(1, &t0), QUICK);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Max time elapsed!"});
+  // Improvising, a skip asked for from the MIDI input abandons the item; not while a
+  // file is written, when the input is not listened to.
+  LimTimeSet = 0;
+  Improvize = 1;
+  SkipFlag = 1;
+  EXPECT_EQ(InterruptTimeSet(1, &t0), ABORT);
+  SkipFlag = 0;
+  EXPECT_EQ(InterruptTimeSet(1, &t0), 1);   // nothing asked: the time-setting goes on
+  SkipFlag = 1;
+  WriteMIDIfile = 1;
+  EXPECT_EQ(InterruptTimeSet(1, &t0), 1);
+  WriteMIDIfile = 0;
+  SkipFlag = 0;
+  Improvize = 0;
 }
 
 // Past the time limit, a line releases every constraint and is laid at once; the
