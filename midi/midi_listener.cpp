@@ -32,6 +32,7 @@
 #include "platform/macroman.h"
 #include "platform/windows.h"
 #include "scripts/execution.h"
+#include "scripts/recording.h"
 #include "scripts/script_line.h"
 #include "scripts/timed_wait.h"
 #include "timing/continuous_control.h"
@@ -110,13 +111,6 @@ void SendRaw(int byte) {
   DriverWrite(0, 0, &e);
 }
 
-// Records instruction n with these argument texts while a script is recorded.
-void AppendScriptArgs(int n, const std::vector<std::string>& args) {
-  for (std::size_t i = 0; i < args.size() && ScriptLine.argtext != nullptr; ++i)
-    MystrcpyStringToTable(ScriptLine.argtext, static_cast<int>(i), args[i].c_str());
-  AppendScript(n);
-}
-
 bool TypingFromKeyboard() { return ReadKeyBoardOn && LastEditWindow != wScript; }
 
 // The End-repeat key's note for the messages of the repeat keys.
@@ -192,16 +186,15 @@ ReturnCode SystemMessage(int s) {
       SendRaw(s);
       if (got) SendRaw(p);
     }
-    if (got && !ScriptExecOn) {
-      const std::string program = std::to_string(p + ProgNrFrom), channel = std::to_string((s & 0x0F) + 1);
-      AppendScriptArgs(71, {program, channel});
-    }
+    if (got) RecordMIDIMessage(s, p, 0);
     return OK;
   }
   if (kind == kPressure) {
     int v = 0;
     if (!NextByte(&v) || !IsData(v)) return OK;
     if (ChannelPressurePass) SendNow(s, 0, v, false);
+    // The capture reads a two-byte message's value as its second data byte.
+    if (Jcontrol >= 0) ReadMIDIparameter(s, 0, v);
     if (Interactive && Jcontrol == -1) {
       const int channel = (s & 0x0F) + 1;
       TellIf(Formatted("Pressure = %ld channel %ld", v, channel).c_str());
@@ -352,7 +345,7 @@ ReturnCode Tracking(int s, int d1, int d2) {
     }
   } else if (kind == kControl && d1 >= 64 && d1 <= 95) {
     if (Jcontrol == -1) TellIf(Formatted(d2 != 0 ? "Switch %ld ON channel %ld" : "Switch %ld OFF channel %ld", d1, channel).c_str());
-    if (!ScriptExecOn) AppendScriptArgs(d2 != 0 ? 86 : 87, {std::to_string(d1), std::to_string(channel)});
+    RecordMIDIMessage(s, d1, d2);
   } else if (kind == kPitchBend && Jcontrol == -1) {
     const int value = d2 * 128 + d1;
     TellIf(Formatted("Pitchbend = %ld channel %ld", value, channel).c_str());
@@ -367,6 +360,8 @@ ReturnCode Tracking(int s, int d1, int d2) {
 ReturnCode ChannelMessage(int s, int d1, int d2, int* p_next) {
   const int kind = s & 0xF0, channel = (s & 0x0F) + 1;
   if (PassEvent(s)) SendNow(s, d1, d2, true);
+  // A control's argument being captured takes its value from what is played.
+  if (Jcontrol >= 0) ReadMIDIparameter(s, d1, d2);
   if (TypingFromKeyboard() && Jcontrol == -1) {
     const int w = LastEditWindow;
     bool wrote = false;
@@ -389,7 +384,7 @@ ReturnCode ChannelMessage(int s, int d1, int d2, int* p_next) {
   }
   const bool listening = Interactive || ScriptRecOn || ReadKeyBoardOn;
   if (listening && kind == kControl && d1 >= 96 && d1 <= 121) {
-    if (!ScriptExecOn) AppendScriptArgs(75, {std::to_string(d1), std::to_string(d2), std::to_string(channel)});
+    RecordMIDIMessage(s, d1, d2);
     if (Interactive && ShowMessages) {
       char t[kMessageSize];
       std::snprintf(t, sizeof t, "Controller #%ld = %ld channel %ld", static_cast<long>(d1), static_cast<long>(d2),
@@ -400,8 +395,6 @@ ReturnCode ChannelMessage(int s, int d1, int d2, int* p_next) {
   }
   if ((Interactive || ScriptRecOn) && kind == kControl && d1 >= 122) {
     int n = 0;
-    std::vector<std::string> args;
-    const std::string ch = std::to_string(channel);
     if (d1 == 122 && d2 == 0) n = 76;
     else if (d1 == 122 && d2 == 127) n = 77;
     else if (d1 == 124 && d2 == 0) n = 79;
@@ -412,9 +405,7 @@ ReturnCode ChannelMessage(int s, int d1, int d2, int* p_next) {
                                          "Omni mode off channel %ld", "Omni mode on channel %ld",
                                          "Poly mode on channel %ld"};
     if (n != 0) {
-      if (n == 81) args = {std::to_string(d2), ch};
-      else args = {ch};
-      if (!ScriptExecOn) AppendScriptArgs(n, args);
+      RecordMIDIMessage(s, d1, d2);
       std::string text;
       if (n == 81) {
         char t[kMessageSize];

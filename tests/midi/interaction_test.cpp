@@ -11,11 +11,13 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "grammar/k_parameters.h"
+#include "midi/control_capture.h"
 #include "midi/input_queue.h"
 #include "midi/interaction.h"
 #include "midi/midi_listener.h"
 #include "midi/midi_output.h"
 #include "midi/note_names.h"
+#include "scripts/recording.h"
 #include "timing/play_road.h"
 #include "tests/timing/performance_fixture.h"
 
@@ -198,6 +200,38 @@ TEST_F(Interaction, TempoKeysOfOneKeyDoNotDivideByZero) {
   Play({0x90, 60, 64});
   EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
   EXPECT_DOUBLE_EQ(Qclock / Pclock, 60.);
+}
+
+TEST_F(Interaction, TheListenerRecordsTheMessagesAScriptCanSendAgain) {
+  TEH[wScript]->SetText("");
+  InitWriteScript();
+  // A program change, a switch, a controller, a mode message; a NoteOn and a
+  // modulation wheel move have no instruction.
+  Play({0xC1, 4, 0xB2, 64, 127, 0xB0, 100, 7, 0xB3, 122, 0, 0x90, 60, 64, 0xB0, 1, 5});
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
+  EndWriteScript();
+  EXPECT_EQ(WindowLines(wScript),
+            "MIDI program 5 \nMIDI switch on 64 channel 3 \nMIDI controller 100 value 7 channel 1 \n"
+            "MIDI local control off channel 4 \n");
+}
+
+TEST_F(Interaction, ACapturedControlArgumentTakesItsValueFromWhatIsPlayed) {
+  TEH[wData]->SetText(MR("_vel(64)"));
+  SetSelect(5, 5, TEH[wData]);
+  LastEditWindow = wData;
+  ASSERT_EQ(SelectControlArgument(wData, "_vel("), OK);
+  // A NoteOn of velocity 0 gives nothing; the next one its velocity, and again.
+  Play({0x90, 60, 0, 0x90, 62, 99, 0x90, 64, 17});
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
+  EXPECT_EQ(U8(WindowText(wData)), "_vel(17)");
+  // The channel pressure's value, from its two-byte message.
+  TEH[wData]->SetText(MR("_press(0)"));
+  SetSelect(7, 7, TEH[wData]);
+  ASSERT_EQ(SelectControlArgument(wData, "_press("), OK);
+  Play({0xD2, 77});
+  EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
+  EXPECT_EQ(U8(WindowText(wData)), "_press(77)");
+  Jcontrol = -1;
 }
 
 }  // namespace
