@@ -9,6 +9,7 @@
 #include "scripts/execution.h"
 #include "scripts/remote_control.h"
 #include "scripts/script_line.h"
+#include "tests/scripts/script_line_runner.h"
 #include "tests/timing/play_road_fixture.h"
 
 namespace {
@@ -16,11 +17,7 @@ namespace {
 class ScriptImprovisation : public PlayRoadTest {
  protected:
   static ReturnCode Line(const std::string& utf8, int window = wScript, int mode = kRunLine) {
-    CStringHandle h = nullptr;
-    MystrcpyStringToHandle(&h, MR(utf8).c_str());
-    const ReturnCode r = ExecScriptLine(nullptr, window, mode, 0, h, 0, nullptr, nullptr, nullptr);
-    MyDisposeHandle(&h);
-    return r;
+    return RunScriptLineText(utf8, window, mode);
   }
 };
 

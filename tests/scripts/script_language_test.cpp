@@ -31,6 +31,7 @@
 #include "scripts/script_instructions.h"
 #include "scripts/script_line.h"
 #include "scripts/timed_wait.h"
+#include "tests/scripts/script_line_runner.h"
 #include "tests/support/golden.h"
 #include "tests/support/qm_test.h"
 
@@ -46,11 +47,7 @@ class ScriptLanguage : public QmTest {
   std::string Read(const std::string& name) const { return Slurp(sandbox + "/work/" + name); }
   static std::string Trace() { return U8(WindowText(wTrace)); }
   static ReturnCode Line(const std::string& utf8, int window = wScript, int mode = kRunLine) {
-    CStringHandle h = nullptr;
-    MystrcpyStringToHandle(&h, MR(utf8).c_str());
-    const ReturnCode r = ExecScriptLine(nullptr, window, mode, 0, h, 0, nullptr, nullptr, nullptr);
-    MyDisposeHandle(&h);
-    return r;
+    return RunScriptLineText(utf8, window, mode);
   }
   static ReturnCode RunFile(const char* name, int check = 0) {
     FileNameBuffer file;
