@@ -37,4 +37,20 @@ ReturnCode LoadTimePattern(int w);
 ReturnCode FormatMIDIstream(const MIDIcode* raw, int32_t count, MIDIcode* out, int relative, int32_t capacity, int32_t* p_n,
                      int expand);
 
+// Formats count raw records (expanded as FormatMIDIstream does, with relative dates
+// counted from the first) into prototype j's new MIDI code, which replaces the old:
+// its size, its MIDI-sequence kind and its duration (last date - pre-roll + post-roll)
+// follow. 1; 0 when the records don't fit their room; ABORT when memory fails or a
+// date would leave the 32-bit range (the prototype then as it was).
+// Sets j's pp_MIDIcode, p_MIDIsize, p_Type, p_Dur.
+ReturnCode MIDItoPrototype(int relative, int expand, int32_t j, const MIDIcode* raw, int32_t count);
+
+// Records MIDI input until the user clicks (with nobody to click, what has arrived)
+// into p_Code (room for capacity records, which the caller makes) and makes it
+// prototype j's MIDI code. While the tick box of the editor's page 5 is on, the
+// prototype's tick (PrototypeTickKey, -Channel, -Velocity) sounds every reference
+// period. The result of MIDItoPrototype; 0 while a performance runs, without a source
+// (told) or when nothing came ("No data received…"); ABORT when memory fails.
+ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity);
+
 void InitMidiCaptureGlobals();
