@@ -20,6 +20,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/time_patterns.h"
+#include "midi/control_capture.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
 #include "midi/midi_output.h"
@@ -33,7 +34,10 @@
 
 Hdl<MIDIcode> p_Code;
 
-void InitMidiCaptureGlobals() { MyDisposeHandle(&p_Code); }
+void InitMidiCaptureGlobals() {
+  MyDisposeHandle(&p_Code);
+  OldModulation = 0;
+}
 
 namespace {
 
@@ -72,7 +76,15 @@ ReturnCode ReceiveUntilClick(const char* waiting, bool dated, int32_t* p_n) {
   for (;;) {
     MIDIEvent e{};
     while (GetNextMIDIevent(&e, /*wait=*/NO, 0) == OK) {
-      if (*p_n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) return ABORT;
+      if (*p_n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) {
+        // What came so far is the user's playing: the capture ends with it.
+        char line[kMessageSize];
+        std::snprintf(line, sizeof line, "The MIDI capture buffer is full: the capture stops with the %ld bytes received",
+                      static_cast<long>(*p_n));
+        Alert1(line);
+        TellFailure(line);
+        return OK;
+      }
       MIDIcode& c = (*p_Code)[*p_n];
       c.time = dated ? static_cast<int32_t>(GetDriverTime()) * Time_res : 0;
       c.byte = e.data2;
@@ -412,7 +424,15 @@ ReturnCode LoadTimePattern(int w) {
 }
 
 ReturnCode MIDItoPrototype(int relative, int expand, int32_t j, const MIDIcode* raw, int32_t count) {
-  if (!IsPrototypeSlot(j)) return 0;
+  if (!IsPrototypeSlot(j)) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "There is no sound-object prototype %ld to receive the MIDI code",
+                  static_cast<long>(j));
+    Alert1(line);
+    TellFailure(line);
+    return 0;
+  }
+  if (count < 0 || (count > 0 && raw == nullptr)) count = 0;
   std::vector<MIDIcode> formatted(static_cast<std::size_t>(count > 0 ? 2 * static_cast<int64_t>(count) : 1));
   int32_t n = 0;
   if (count > 0 && FormatMIDIstream(raw, count, formatted.data(), relative, static_cast<int32_t>(formatted.size()), &n,
@@ -480,9 +500,22 @@ void SendTick(int32_t half) {
 }  // namespace
 
 ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity) {
-  if (SoundOn || CheckMemory() != OK) return 0;
+  const char* refused = nullptr;
+  if (PlaySelectionOn || SoundOn) refused = "A recording can't start while a performance runs";
+  else if (!IsMidiDriverOn()) refused = "No MIDI driver is running: nothing can be recorded";
+  if (refused != nullptr) {
+    Alert1(refused);
+    TellFailure(refused);
+    return 0;
+  }
+  if (CheckMemory() != OK) return 0;   // told by the memory layer
   if (NoSource()) return 0;
-  if (p_Code == nullptr || HandleCount(p_Code) < capacity) return ABORT;
+  if (capacity < 1) capacity = 1;
+  if (p_Code == nullptr || HandleCount(p_Code) < capacity) {
+    MyDisposeHandle(&p_Code);
+    p_Code = GiveSpaceFor<MIDIcode>(capacity);
+    if (p_Code == nullptr) return ABORT;
+  }
   int32_t half = 0;
   if (TickHalfPeriod(j, &half) != OK) return 0;
   const char* waiting = "Receiving MIDI data. Click mouse when completed.";
@@ -490,30 +523,76 @@ ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity) {
   ResetMIDI(NO);
   FlushDriver();
   int32_t n = 0;
+  bool full = false;
   for (;;) {
     if (half > 0) SendTick(half);
     const int32_t until = Tcurr + (half > 0 ? half : kNoTickHalf);
     for (;;) {
       MIDIEvent e{};
-      while (GetNextMIDIevent(&e, /*wait=*/NO, 0) == OK) {
-        if (n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) return ABORT;
+      while (!full && GetNextMIDIevent(&e, /*wait=*/NO, 0) == OK) {
+        if (n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) {
+          // What came so far is the user's playing: the recording ends with it.
+          char line[kMessageSize];
+          std::snprintf(line, sizeof line,
+                        "The MIDI capture buffer is full: the capture stops with the %ld bytes received",
+                        static_cast<long>(n));
+          Alert1(line);
+          TellFailure(line);
+          full = true;
+          break;
+        }
         (*p_Code)[n++] = MIDIcode{static_cast<int32_t>(GetDriverTime()) * Time_res, e.data2, 0};
       }
-      if (plat::Button() || plat::NoUserToWaitFor(waiting)) break;
+      if (full || plat::Button() || plat::NoUserToWaitFor(waiting)) break;
       if (static_cast<int32_t>(GetDriverTime()) >= until) break;
       WaitABit(kPollMs);
     }
-    if (plat::Button() || plat::NoUserToWaitFor(waiting)) break;
+    if (full || plat::Button() || plat::NoUserToWaitFor(waiting)) break;
     if (half > 0) Tcurr += half;
     else Tcurr = until;
   }
   plat::WaitMouseUp();
   ResetMIDI(YES);
   if (Window[wInfo] != nullptr) plat::HideWindow(Window[wInfo]);
-  if (n <= 1) {
+  ReturnCode result = 0;
+  if (n > 1) {
+    result = MIDItoPrototype(/*relative=*/YES, /*expand=*/YES, j, *p_Code, n);
+  } else {
     Alert1("No data received…"_mr);
     TellFailure("No data received…"_mr);
-    return 0;
   }
-  return MIDItoPrototype(/*relative=*/YES, /*expand=*/YES, j, *p_Code, n);
+  MyDisposeHandle(&p_Code);
+  return result;
+}
+
+ReturnCode SendMIDIstream(int /*unused*/, const char* text, int hex) {
+  if (text == nullptr) return 0;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  if (*p == '\0') return 0;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    const bool digit = hex ? std::isxdigit(static_cast<unsigned char>(*p)) != 0
+                           : std::isdigit(static_cast<unsigned char>(*p)) != 0;
+    if (!digit) break;
+    long value = 0;
+    for (; hex ? std::isxdigit(static_cast<unsigned char>(*p)) : std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+      const int d = std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0'
+                                                               : std::tolower(static_cast<unsigned char>(*p)) - 'a' + 10;
+      if (value <= 100000000) value = value * (hex ? 16 : 10) + d;   // capped: any such value is refused below
+    }
+    if (value > 255) {
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line, "\rCan't send %ld as MIDI data.\r", value);
+      Print(wTrace, line);
+      std::snprintf(line, sizeof line, "Can't send %ld as MIDI data.", value);
+      TellFailure(line);
+      return 0;
+    }
+    MIDIEvent e{};
+    e.type = kRawEvent;
+    e.data2 = static_cast<uint8_t>(value);
+    DriverWrite(0, 0, &e);
+  }
+  return OK;
 }
