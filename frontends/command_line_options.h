@@ -36,6 +36,7 @@ struct CommandLineOptions {
   };
   std::vector<Render> renders;
   std::vector<std::string> documents;          // the documents to open, in the order given
+  bool ui = false;                             // --ui: an interactive session shown in the browser
 };
 
 // Reads the arguments into *options, stopping at --version or --help. No argument at

@@ -37,6 +37,7 @@
 #include "frontends/midi_log.h"
 #include "frontends/option_names.h"
 #include "frontends/progress_line.h"
+#include "frontends/ui_session.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
 #include "scripts/execution.h"
@@ -452,6 +453,25 @@ class BatchRun {
 
   int Status() const { return status_; }
 
+  // The session goes on in the browser until the user quits there: false (told)
+  // when the display could not start.
+  void RunInBrowser() {
+    if (Misused() || started_ == ABORT || quit_) return;
+    ClearProgressLine();
+    std::string folder;
+    if (!options_.documents.empty()) {
+      const std::size_t slash = options_.documents[0].rfind('/');
+      folder = slash == std::string::npos ? "." : options_.documents[0].substr(0, slash);
+    }
+    // The user is there: time is the real one.
+    plat::UseRealClock();
+    if (!RunUiSession(folder, std::cout, std::cerr)) {
+      status_ = 1;
+      return;
+    }
+    quit_ = true;
+  }
+
  private:
   // A --field "WINDOW/FIELD=TEXT": its dialog, and the field's name and the text; false
   // (told) when it names no dialog.
@@ -631,6 +651,7 @@ int main(int argc, char** argv) {
   run.OpenDocuments();
   if (!run.OpenMidiLog()) return run.Finish(run.Status());
   run.RunCommands();
+  if (options.ui) run.RunInBrowser();
   run.PrintDumps();
   run.WriteRenders();
   run.EndSession();
