@@ -463,12 +463,16 @@ class BatchRun {
       const std::size_t slash = options_.documents[0].rfind('/');
       folder = slash == std::string::npos ? "." : options_.documents[0].substr(0, slash);
     }
-    // The user is there: time is the real one.
-    plat::UseRealClock();
+    // The user is there: time is the real one, unless the run logs its MIDI, which
+    // plays on the virtual clock as in batch.
+    if (options_.midiLog.empty()) plat::UseRealClock();
     if (!RunUiSession(folder, std::cout, std::cerr)) {
       status_ = 1;
       return;
     }
+    // What failed in the session was shown to the user on the page, who went on:
+    // it is not the run's failure.
+    TakeFailures();
     quit_ = true;
   }
 

@@ -12,6 +12,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "frontends/ui_state.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
@@ -87,17 +88,21 @@ class UiSession : public plat::Responder {
       if (now - lastPoll_ < std::chrono::milliseconds(5)) return;
       lastPoll_ = now;
     }
-    Show(waitTicks == 0);
+    Show();
     server_.Poll(ms);
+    // On the virtual clock (a run logging its MIDI) the wait moves time as it does in batch.
+    plat::AdvanceClock(uint64_t{waitTicks} * 1000000 / 60);
+    // One action at a time: what the page did next waits until the events of the last
+    // one have been taken (a field typed into is left only after its keys).
     std::string message;
-    while (server_.TakeMessage(&message)) Take(message);
-    if (waitTicks != 0) Show(false);
+    while (plat::PendingEventCount() == 0 && server_.TakeMessage(&message)) Take(message);
+    if (waitTicks != 0) Show();
   }
 
   plat::Reply Respond(const plat::Prompt& p) override {
     const int sequence = ++promptCount_;
     const std::string asked = PromptMessage(p, sequence);
-    Show(false);
+    Show();
     server_.Send(asked);
     uint32_t seen = server_.Connections();
     while (true) {
@@ -106,7 +111,7 @@ class UiSession : public plat::Responder {
         // A page that came since: it gets the whole state and the question.
         seen = server_.Connections();
         state_.Forget();
-        Show(false);
+        Show();
         server_.Send(asked);
       }
       std::string message;
@@ -121,11 +126,12 @@ class UiSession : public plat::Responder {
   }
 
  private:
-  // The state, when the page is there; pictures at most five times a second while a
-  // task runs.
-  void Show(bool polling) {
+  // The state, when the page is there; pictures (whose drawing takes longer than a
+  // key's echo may) at most five times a second.
+  void Show() {
     if (!server_.Connected()) return;
-    if (server_.Connections() != connections_) {
+    const bool fresh = server_.Connections() != connections_;
+    if (fresh) {
       connections_ = server_.Connections();
       state_.Forget();
     }
@@ -135,7 +141,7 @@ class UiSession : public plat::Responder {
       lastState_ = state;
     }
     const Clock::time_point now = Clock::now();
-    if (polling && now - lastPictures_ < std::chrono::milliseconds(200)) return;
+    if (!fresh && now - lastPictures_ < std::chrono::milliseconds(200)) return;
     lastPictures_ = now;
     for (const std::string& m : state_.PictureMessages()) server_.Send(m);
   }

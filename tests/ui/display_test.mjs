@@ -45,7 +45,7 @@ function startSession(documents) {
   });
   child.log = "";
   child.stderr.on("data", (d) => (child.log += d));
-  child.done = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
+  child.done = new Promise((resolve) => child.on("exit", (code, signal) => resolve(code ?? signal)));
   return new Promise((resolve, reject) => {
     let out = "";
     child.stdout.on("data", (d) => {
@@ -58,9 +58,15 @@ function startSession(documents) {
 }
 
 const steps = [];
+let current = null;   // the page of the step that runs, shot when the step fails
 async function step(name, body) {
   const started = Date.now();
-  await body();
+  try {
+    await body();
+  } catch (e) {
+    if (current && !current.isClosed()) await current.screenshot({ path: join(artifacts, "failed.png") });
+    throw e;
+  }
   steps.push(`${name}: ${Date.now() - started} ms`);
   console.log(`ok - ${name}`);
 }
@@ -106,6 +112,7 @@ try {
 
   let page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
   page.setDefaultTimeout(10000);
+  current = page;
   await step("the page shows the menus and the windows", async () => {
     await page.goto(address);
     await page.locator('#menubar .menu[data-menu="Action"]').waitFor();
@@ -126,7 +133,9 @@ try {
     // are accepted, "Play again ?" is declined, which ends the play.
     const seen = [];
     let pictured = false;
+    let declined = 0;   // when "Play again ?" was last declined: the play ends once none follows
     for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+      if (declined && Date.now() - declined > 500) break;
       const picture = await page.evaluate(() => {
         const img = document.querySelector('.win[data-name="Graphic"] img');
         return img !== null && img.src.startsWith("data:image/png") && img.naturalWidth > 0;
@@ -142,7 +151,8 @@ try {
         seen.push(text);
         if (/Play again/.test(text)) {
           await prompt.locator("button", { hasText: /^No$/ }).click();
-          break;
+          declined = Date.now();
+          continue;
         }
         await prompt.locator("button.default").click();
       }
@@ -159,6 +169,8 @@ try {
     await tempo.locator('[data-key="item-1"] input').waitFor();
     await tempo.locator('[data-key="item-1"] input').fill("abc");
     await tempo.locator('[data-key="item-1"] input').press("Enter");
+    // The dialog reads its fields when it is left: here for the Grammar window.
+    await windowOf(page, "Grammar").locator(".title").dispatchEvent("mousedown");
     await page.locator("#veil:not([hidden]) #prompt", { hasText: "Incorrect numerical value" }).waitFor();
     await shot(page, "5-refused-metronome");
     await page.locator("#prompt button", { hasText: "OK" }).click();
@@ -168,8 +180,12 @@ try {
   const latencies = [];
   await step("keys typed in the Grammar window come back from the program", async () => {
     const area = windowOf(page, "Grammar").locator("textarea");
-    await area.click();
-    await page.keyboard.press("Control+End");
+    // The caret placed at the end, as a click there places it.
+    await area.focus();
+    await area.evaluate((a) => {
+      a.setSelectionRange(a.value.length, a.value.length);
+      a.dispatchEvent(new MouseEvent("mouseup"));
+    });
     for (const c of "// typed") {
       const before = await area.inputValue();
       const t0 = performance.now();
@@ -197,10 +213,21 @@ try {
     const question = page.locator("#veil:not([hidden]) #prompt");
     await question.waitFor();
     await shot(page, "7-save-question");
-    const buttons = await question.locator("button").allTextContents();
-    const dontSave = buttons.findIndex((b) => /^(Don.t save|No|Discard)/i.test(b));
-    assert.ok(dontSave >= 0, `no button leaves the changes unsaved: ${buttons}`);
-    await question.locator("button").nth(dontSave).click();
+    // Every document changed is asked about; each is left unsaved.
+    let exited = false;
+    session.child.done.then(() => (exited = true));
+    const asked = [];
+    while (!exited) {
+      if (await question.count() > 0) {
+        asked.push(await question.locator("p").textContent());
+        const buttons = await question.locator("button").allTextContents();
+        const dontSave = buttons.findIndex((b) => /^(Don.t save|No|Discard)/i.test(b));
+        assert.ok(dontSave >= 0, `no button leaves the changes unsaved: ${buttons}`);
+        await question.locator("button").nth(dontSave).click();
+      }
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    assert.ok(asked.some((q) => /Save changes for .-gr\.blues./.test(q)), asked.join(" | "));
     assert.equal(await session.child.done, 0, session.child.log);
     // The notes played went to the virtual MIDI destination, whose log is written at the end.
     assert.match(readFileSync(join(work, "midi.log"), "utf8"), /^\d+: 9/m);
@@ -225,5 +252,6 @@ try {
   if (session && session.child.exitCode === null) session.child.kill("SIGKILL");
   writeFileSync(join(artifacts, "timings.txt"), steps.join("\n") + "\n");
   console.log(steps.join("\n"));
+  if (session) console.log(session.child.log);
   rmSync(work, { recursive: true, force: true });
 }
