@@ -186,13 +186,18 @@ try {
       a.setSelectionRange(a.value.length, a.value.length);
       a.dispatchEvent(new MouseEvent("mouseup"));
     });
-    for (const c of "// typed") {
-      const before = await area.inputValue();
-      const t0 = performance.now();
-      await page.keyboard.type(c);
-      await page.waitForFunction(([n]) => document.querySelector('.win[data-name="Grammar"] textarea').value.length === n,
-        [before.length + 1], { polling: "raf" });
-      latencies.push(performance.now() - t0);
+    await page.keyboard.type("// typed");
+    await page.waitForFunction(() => /\/\/ typed$/.test(document.querySelector('.win[data-name="Grammar"] textarea').value));
+    // The round trip of one key, timed on the page: from the key-down to the text
+    // that the program sends back holding its character.
+    for (let k = 0; k < 10; ++k) {
+      latencies.push(await area.evaluate((a, k) => new Promise((done) => {
+        const length = a.value.length;
+        const t0 = performance.now();
+        a.dispatchEvent(new KeyboardEvent("keydown", { key: k % 2 ? "Backspace" : "!", bubbles: true, cancelable: true }));
+        const look = () => (a.value.length !== length ? done(performance.now() - t0) : setTimeout(look, 0));
+        look();
+      }), k));
     }
     assert.match(await area.inputValue(), /\/\/ typed$/);
     await shot(page, "6-typed");
