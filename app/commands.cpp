@@ -31,6 +31,7 @@
 #include "platform/cursors.h"
 #include "platform/menus.h"
 #include "platform/windows.h"
+#include "scripts/recording.h"
 #include "scripts/script_instructions.h"
 #include "scripts/script_line.h"
 
@@ -248,7 +249,9 @@ int app::DoCommand(int w, int32_t choice) {
     if (r != OK) return r;
   }
   const CommandHandler handler = HandlerOf(choice);
+  const int64_t recorded = RecordedLineCount();
   const int r = handler != nullptr ? handler(w) : OK;
+  if (r == OK) RecordMenuChoice(choice, recorded);
   Panic = 0;
   Option = 0;
   return PassedUp(r) ? r : OK;

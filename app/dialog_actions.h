@@ -36,6 +36,13 @@ int FileSavePreferencesAction(int item);
 int TuningAction(int item);
 int DefaultPerformanceValuesAction();
 
+// The Csound instruments dialog (window 35): its buttons, the pitch format radios
+// 17-19 and the log boxes of the mappings; the further-parameters dialog: OK and the
+// MULT and ADD radios; the Csound tables window (37): its OK.
+int CsoundInstrumentsAction(int item);
+int CsoundMoreParametersAction(int item);
+int CsoundTablesAction(int item);
+
 // The front page of the prototype editor (window 26) and its page 5 (window 30): the
 // import of a MIDI file into the prototype shown (item 47 of the front page, 37 of page
 // 5); kDialogNotUsed for the other items, which this version has no action for yet.

@@ -124,6 +124,8 @@ int Dispatch(plat::DialogPtr dialog, int w, int item) {
     case wRandomSequence: return RandomAction(item);
     case wKeyboard: return KeyboardAction(item);
     case wScriptDialog: return ScriptDialogAction(item);
+    case wCsoundInstruments: return CsoundInstrumentsAction(item);
+    case wCsoundTables: return CsoundTablesAction(item);
     default: break;
   }
   if (dialog == ResumeStopPtr || dialog == ResumeUndoStopPtr) return PauseAction(dialog, item);
@@ -132,6 +134,7 @@ int Dispatch(plat::DialogPtr dialog, int w, int item) {
   if (dialog == FileSavePreferencesPtr) return FileSavePreferencesAction(item);
   if (dialog == TuningPtr) return TuningAction(item);
   if (dialog == DefaultPerformanceValuesPtr) return DefaultPerformanceValuesAction();
+  if (dialog == CsoundInstrMorePtr) return CsoundMoreParametersAction(item);
   if (w == wPrototypes || w == wPrototypes5) return PrototypeImportAction(w, item);
   if (w == wPrototypes4) return PrototypeRollAction(item);
   if (dialog == CMSettings) {

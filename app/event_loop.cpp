@@ -1,4 +1,5 @@
 #include "app/event_loop.h"
+#include "platform/remote_events.h"
 
 #include "app/commands.h"
 #include "app/dialog_controller.h"
@@ -31,6 +32,7 @@
 #include "platform/sound.h"
 #include "platform/windows.h"
 #include "scripts/execution.h"
+#include "scripts/recording.h"
 #include "scripts/remote_control.h"
 #include "soundobjects/file_save_dialog.h"
 #include "soundobjects/prototype_store.h"
@@ -166,6 +168,8 @@ bool ReadBeforeClosing(const plat::WindowRecord* win) {
   if (win == DefaultPerformanceValuesPtr) return GetDefaultPerformanceValues() == OK;
   if (win == FileSavePreferencesPtr) return GetFileSavePreferences() == OK;
   if (win == TuningPtr) return GetTuning() == OK;
+  // The further parameters are read with the instrument they belong to.
+  if (win == CsoundInstrMorePtr) return GetDialogValues(wCsoundInstruments) == OK;
   return true;
 }
 
@@ -244,8 +248,8 @@ int KeyDown(const plat::Event& e) {
   }
   Help = 0;
   const bool front = IsWindowIndex(Nw);
+  if (front && !(e.modifiers & (plat::controlKey | plat::optionKey))) ScriptKeyStroke(Nw, e);
   if (front && c == kBackspace) {
-    // The script recording of the keystroke joins with the recorder of typed text.
     UndoWindow = Nw;
     if (IsTextWindow(Nw)) LastAction = kDeleteInText;
     else if (HasFields[Nw]) LastAction = kDeleteInField;
@@ -333,6 +337,9 @@ int MyButton(int mode) {
   if (LoadOn) return 0;
   // The terminal's interrupt key reaches the task as the Stop command does.
   if (plat::TakeInterrupt()) return STOP;
+  // Another program's stop or quit reaches the task as the user's would.
+  plat::PumpRemoteEvents();
+  if (EventState == QUIT || EventState == ABORT) return EventState;
   if (mode >= 2 && !plat::Button()) return 0;
   MaintainMenus();
   // The poll takes what is queued; it does not give the processor away.
@@ -386,6 +393,7 @@ int DoSystem() {
 }
 
 int GetHighLevelEvent() {
+  plat::PumpRemoteEvents();
   plat::Event e;
   if (!plat::GetNextEvent(plat::MaskOf(plat::highLevelEvent), &e)) return OK;
   DoHighLevelEvent(e);

@@ -25,6 +25,7 @@
 #include "scripts/execution.h"
 #include "scripts/grammar_from_table.h"
 #include "scripts/script_line.h"
+#include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_store.h"
 
@@ -42,6 +43,7 @@ int OwnSaver(int d, int asking) {
     return SaveKeyboard(&spec) == 1 ? OK : NO;
   }
   if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
+  if (d == wCsoundInstruments) return SaveCsoundInstruments(asking) == 1 ? OK : NO;
   char line[kMessageSize];
   std::snprintf(line, sizeof line, "This version can't save the %s document yet", DocumentTypeName[d]);
   Alert1(line);

@@ -5,12 +5,14 @@
 #include "app/diagrams.h"
 #include "app/event_loop.h"
 #include "app/file_commands.h"
+#include "app/action_commands.h"
 #include "app/help.h"
 #include "app/item_graphic.h"
 #include "app/menu_bar.h"
 #include "app/menu_maintenance.h"
 #include "app/pauses.h"
 #include "app/piano_roll_drawing.h"
+#include "app/task_commands.h"
 #include "app/window_activation.h"
 #include "core/app_hooks.h"
 #include "grammar/alphabet.h"
@@ -31,6 +33,7 @@
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/file_save_dialog.h"
 #include "soundobjects/midi_file_writer.h"
@@ -69,6 +72,9 @@ void InstallHooks() {
   Hooks.CompileInteraction = CompileInteraction;
   Hooks.RecordVrefInScript = RecordVrefInScript;
   Hooks.AppendScriptWith = AppendScriptWith;
+  Hooks.mPause = mPause;
+  Hooks.mStop = mStop;
+  Hooks.mResume = mResume;
   Hooks.IsMidiDriverOn = IsMidiDriverOn;
   Hooks.CloseMIDIFile = CloseMIDIFile;
   Hooks.CloseCsScore = CloseCsScore;

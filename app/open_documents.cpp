@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/macroman.h"
 #include "scripts/remote_control.h"
+#include "soundobjects/csound_instruments_document.h"
 
 int DocumentsNotOpened;
 
@@ -41,7 +42,9 @@ constexpr int kGrammarGroup[] = {wMIDIorchestra, wTimeBase, wAlphabet, wSettings
 constexpr int kAlphabetGroup[] = {wMIDIorchestra, wCsoundInstruments, wKeyboard, wPrototypes};
 
 // The kinds whose documents are read by loaders of their own.
-bool ReadByLoader(int w) { return w == wSettings || w == wBuffer || w == wKeyboard || w == wMIDIorchestra; }
+bool ReadByLoader(int w) {
+  return w == wSettings || w == wBuffer || w == wKeyboard || w == wMIDIorchestra || w == wCsoundInstruments;
+}
 
 // The kinds whose documents are read as text into their window.
 bool ReadAsText(int w) {
@@ -86,6 +89,9 @@ int ReadWithLoader(int w, plat::FSSpec* file) {
     MaintainMenus();
     QMActivateWindow(-10, wKeyboard);
     if (r != OK) return 0;
+  } else if (w == wCsoundInstruments) {
+    if (LoadCsoundInstruments(refnum, 0) != OK) return 0;
+    QMActivateWindow(-10, wCsoundInstruments);
   } else {
     if (LoadMIDIorchestra(refnum, 0) != OK) return 0;
     ShowFloatingDialog(FloatingDialog::Sixteen, true);

@@ -41,6 +41,7 @@
 #include "platform/windows.h"
 #include "scripts/recording.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_editor.h"
 #include "soundobjects/prototype_store.h"
@@ -207,7 +208,7 @@ ReturnCode ReadByKind(int d, const plat::FSSpec& file, int16_t refnum, bool appe
   if (d == wTimeBase || d == wCsoundInstruments || d == wMIDIorchestra) {
     int r = NO;
     if (d == wTimeBase) r = LoadTimeBase(refnum);
-    else if (d == wCsoundInstruments) r = LoadCsoundInstruments(refnum, NO);
+    else if (d == wCsoundInstruments) r = LoadCsoundInstruments(refnum, /*open=*/NO);
     else r = LoadMIDIorchestra(refnum, /*open=*/NO);
     if (r == OK && d != wTimeBase) SetName(d, YES, YES);
     if (r == OK && ScriptRecOn) RecordOpened(FileName[d]);
@@ -378,7 +379,7 @@ ReturnCode RevertByKind(int d, const plat::FSSpec& file) {
     if (d == wMIDIorchestra) r = LoadMIDIorchestra(refnum, /*open=*/NO);
     else if (d == wKeyboard) r = LoadKeyboard(refnum);
     else if (d == wTimeBase) r = LoadTimeBase(refnum);
-    else if (d == wCsoundInstruments) return LoadCsoundInstruments(refnum, YES) == OK ? OK : NO;
+    else if (d == wCsoundInstruments) return LoadCsoundInstruments(refnum, /*open=*/NO) == OK ? OK : NO;
     else CloseMe(&refnum);
     return r == OK ? OK : NO;
   }

@@ -175,11 +175,10 @@ int ScriptDialogAction(int item) {
       ForgetFileName(wScript);
       break;
     case 5:
-      // Recording the user's actions as a script joins with the script recorder.
       if (ScriptRecOn) EndWriteScript();
-      else return NotInThisVersion("Recording a script");
+      else InitWriteScript();
       break;
-    case 6: return NotInThisVersion("Recording a script");
+    case 6: WaitForSyncScript(); break;
     case 7: return quitOr(mCheckScript(wScript));
     default: break;
   }

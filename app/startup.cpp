@@ -146,11 +146,6 @@ constexpr int kFirstEvents = 50;   // events polled before the loop for the docu
 const char kStartupScript[] = "+sc.startup";
 const char kShutdownScript[] = "+sc.shutdown";
 
-constexpr uint32_t kCoreEvents = plat::FourCharCode("aevt");
-constexpr uint32_t kOpenApplication = plat::FourCharCode("oapp");
-constexpr uint32_t kOpenDocuments = plat::FourCharCode("odoc");
-constexpr uint32_t kPrintDocuments = plat::FourCharCode("pdoc");
-constexpr uint32_t kQuitApplication = plat::FourCharCode("quit");
 
 // The cursors that start-up copies from the resource file.
 constexpr int kCursors[] = {128, 129, 1003, 1004, 1005, 1006, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1200,
@@ -192,11 +187,7 @@ int CheckDate() {
 
 void InstallAppleEventHandlers() {
   plat::AERemoveAllEventHandlers();
-  plat::AEInstallEventHandler(kCoreEvents, kOpenApplication, MyHandleOAPP);
-  plat::AEInstallEventHandler(kCoreEvents, kOpenDocuments, MyHandleODOC);
-  plat::AEInstallEventHandler(kCoreEvents, kPrintDocuments, MyHandleODOC);
-  plat::AEInstallEventHandler(kCoreEvents, kQuitApplication, MyHandleQUIT);
-  // The remote-control events of the application's own class join with remote control.
+  InstallRemoteHandlers(MyHandleODOC);
 }
 
 // The history entries of the driver's start-up: those after the mark, that many.

@@ -32,6 +32,7 @@
 #include "scripts/recording.h"
 #include "scripts/script_line.h"
 #include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_instruments_dialog.h"
 #include "soundobjects/prototype_store.h"
 #include "timing/time_accuracy_settings.h"
 
@@ -64,10 +65,7 @@ void RefreshDialogs(int w, int old) {
 }
 
 // A typed line being recorded into the script ends when another window is entered.
-void EndTypedLine() {
-  TypeScript = 0;
-  PrintBehind(wScript, "\r");
-}
+void EndTypedLine() { EndTypedScriptLine(); }
 
 }  // namespace
 
@@ -149,6 +147,8 @@ int GetDialogValues(int w) {
       return GetTempo();   // an edited tempo also takes the grammar's tempo line away
     case wFindReplace:
       return GetFindReplace() == 1 ? OK : 0;
+    case wCsoundInstruments:
+      return GetCsoundInstrument(iCsoundInstrument);
     default:
       return OK;
   }
@@ -207,7 +207,7 @@ int DoContent(plat::WindowRecord* win, const plat::Event& e, int* inside) {
       if (Hbutt[j] != control) continue;
       plat::SetControlValue(control, static_cast<int16_t>(1 - plat::GetControlValue(control)));
       if (MustBeSaved(j)) UpdateDirty(1, wSettings);
-      // The click is recorded into the script once the recorder writes button clicks.
+      RecordButtonClick(j, plat::GetControlValue(control));
       break;
     }
     return OK;

@@ -46,6 +46,8 @@ void HeadlessClear() {}
 int HeadlessCompileInteraction() { return OK; }
 int HeadlessRecordVref(const plat::FSSpec&) { return OK; }
 int HeadlessAppendScript(int, const char*) { return 1; }
+int HeadlessTaskCommand(int) { return OK; }
+int HeadlessResume(int) { return RESUME; }
 char HeadlessIsMidiDriverOn() { return 0; }
 int HeadlessClose() { return 1; }
 
@@ -112,6 +114,9 @@ constexpr AppHooks kHeadlessHooks = {
     .CompileInteraction = HeadlessCompileInteraction,
     .RecordVrefInScript = HeadlessRecordVref,
     .AppendScriptWith = HeadlessAppendScript,
+    .mPause = HeadlessTaskCommand,
+    .mStop = HeadlessTaskCommand,
+    .mResume = HeadlessResume,
     .IsMidiDriverOn = HeadlessIsMidiDriverOn,
     .CloseMIDIFile = HeadlessClose,
     .CloseCsScore = HeadlessClose,

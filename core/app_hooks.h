@@ -56,12 +56,16 @@ struct AppHooks {
   // The engine's, for core's document windows: the Csound scores and instruments
   // of the sound-objects, the MIDI orchestra, the interaction, script recording.
   int (*ForgetCompiledCsoundScore)(int j);  // headless: 1
-  int (*LoadCsoundInstruments)(int16_t refnum, int flag);   // headless: the file closed unread; 0
+  int (*LoadCsoundInstruments)(int16_t refnum, int open);   // headless: the file closed unread; 0
   void (*ClearCsoundInstruments)();         // headless: nothing
   void (*ClearOrchestra)();                 // headless: nothing
   int (*CompileInteraction)();              // headless: OK, nothing to bind
   int (*RecordVrefInScript)(const plat::FSSpec& spec);   // headless: OK
   int (*AppendScriptWith)(int n, const char* argument);  // headless: 1, no script is recorded
+  // The task commands that remote events run on the running task (app/task_commands.h).
+  int (*mPause)(int w);                     // headless: OK, no task runs
+  int (*mStop)(int w);                      // headless: OK
+  int (*mResume)(int w);                    // headless: RESUME
   // For the run switches (core/run_switches.h): whether the MIDI driver runs, the
   // output files a switch turned off closes, and the refusal of the external driver.
   char (*IsMidiDriverOn)();                 // headless: 0, no driver runs

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/date.h"
 #include "core/html.h"
@@ -42,7 +43,9 @@ std::string InForm(const char* s, int32_t n, Writing* writing) {
   for (int32_t i = 0; i < n; ++i) {
     char c = s[i];
     if (c == '\r') {
+      // A CR LF written as such (the breaks of an HTML text) is one line end too.
       text += eol;
+      if (i + 1 < n && s[i + 1] == '\n') ++i;
       continue;
     }
     if (dos) MacToDOS(&c);
@@ -139,29 +142,50 @@ bool IsAscii(const std::string& s) {
   return true;
 }
 
+}  // namespace
+
+DocumentForm FormOfBytes(const std::string& bytes) {
+  const bool marked = HasUtf8Mark(bytes);
+  const std::string_view raw = marked ? std::string_view(bytes).substr(3) : std::string_view(bytes);
+  const bool utf8 = marked || macroman::LooksLikeUtf8(raw);
+  // Plain ASCII tells no character set: with LF line ends, as on this host, it is UTF-8.
+  const std::string text(raw);
+  const int eol = LineEndOf(text, utf8 ? 2 : 0);
+  DocumentForm form;
+  form.eol = eol;
+  form.charset = marked ? DocumentCharset::Utf8WithMark
+                 : utf8 ? DocumentCharset::Utf8
+                 : HasDOSLineEnds(text) ? DocumentCharset::Dos
+                 : eol == 2 && IsAscii(text) ? DocumentCharset::Utf8
+                                              : DocumentCharset::MacRoman;
+  return form;
+}
+
+DocumentForm FormOfFile(int16_t refnum) {
+  int32_t position = 0, length = 0;
+  if (refnum == -1 || plat::GetFPos(refnum, &position) != 0 || plat::GetEOF(refnum, &length) != 0 || length <= 0)
+    return DocumentForm{};
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  int32_t count = length;
+  const bool read = plat::SetFPos(refnum, plat::fsFromStart, 0) == 0 &&
+                    (plat::FSRead(refnum, &count, bytes.data()) == 0 || count > 0);
+  plat::SetFPos(refnum, plat::fsFromStart, position);
+  if (!read) return DocumentForm{};
+  bytes.resize(static_cast<std::size_t>(count));
+  return FormOfBytes(bytes);
+}
+
+namespace {
+
 // The bytes of a document file as Mac Roman text with CR line ends. *p_html: the
 // file was read as HTML (for the Scrap window only when the user agreed). *p_lost:
 // the characters that the text can't hold (UTF-8 characters and HTML references),
 // marked in it. *p_form: the form of the file, which saving it keeps (the system's
 // own for HTML).
 std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_lost, DocumentForm* p_form) {
-  bool utf8 = false;
-  const bool marked = HasUtf8Mark(raw);
-  if (marked) {
-    raw.erase(0, 3);
-    utf8 = true;
-  } else {
-    utf8 = macroman::LooksLikeUtf8(raw);
-  }
-  // Plain ASCII tells no character set: with LF line ends, as on this host, it is UTF-8.
-  const int eol = LineEndOf(raw, utf8 ? 2 : 0);
-  DocumentForm form;
-  form.eol = eol;
-  form.charset = marked ? DocumentCharset::Utf8WithMark
-                 : utf8 ? DocumentCharset::Utf8
-                 : HasDOSLineEnds(raw) ? DocumentCharset::Dos
-                 : eol == 2 && IsAscii(raw) ? DocumentCharset::Utf8
-                                             : DocumentCharset::MacRoman;
+  DocumentForm form = FormOfBytes(raw);
+  const bool utf8 = form.charset == DocumentCharset::Utf8WithMark || macroman::LooksLikeUtf8(raw);
+  if (form.charset == DocumentCharset::Utf8WithMark) raw.erase(0, 3);
   if (utf8) {
     raw = macroman::FromUtf8(raw, p_lost);
   }

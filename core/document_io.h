@@ -34,6 +34,14 @@ class FormWriting {
   bool active_ = false;
 };
 
+// The form of a document's bytes, as reading it tells it: the first line end, and the
+// character set (UTF-8 with or without its mark, the DOS set of a text with CR LF line
+// ends, Mac Roman; plain ASCII with LF line ends counts as UTF-8).
+DocumentForm FormOfBytes(const std::string& bytes);
+// The form of the open file refnum, its position left as it was; the system's own form
+// for an empty file or one that can't be read.
+DocumentForm FormOfFile(int16_t refnum);
+
 int NoReturnWriteToFile(const char* s, int16_t refnum);            // 1; 0 for -1; ABORT on a write error
 // s (as a one-line HTML fragment when html is set), then the line end: eol 0 CR,
 // 1 CR LF, 2 LF, any other none. 1; 0 for -1; ABORT on a write error.

@@ -71,6 +71,17 @@ bool TakeRender(const std::string& a, CommandLineOptions* o) {
   return true;
 }
 
+bool TakeRemote(const std::string&, CommandLineOptions* o) {
+  o->remote = true;
+  return true;
+}
+
+// Its arguments are the rest of the command line (Parse takes them).
+bool TakeSend(const std::string&, CommandLineOptions* o) {
+  o->send = true;
+  return true;
+}
+
 bool TakeVersion(const std::string&, CommandLineOptions* o) {
   o->printVersion = true;
   return true;
@@ -111,6 +122,8 @@ const OptionSpec kOptions[] = {
     {"--midi-list", nullptr, TakeMidiList, "list the MIDI destinations and sources, and exit"},
     {"--render", "W=FILE", TakeRender, "write the picture of the graphic window W (e.g. Graphic) to FILE as PNG"},
     {"--ui", nullptr, TakeUi, "after the commands, go on as a session shown in the browser (its address is printed)"},
+    {"--remote", nullptr, TakeRemote, "then wait for remote events on the user's socket, until a quit or Ctrl-C"},
+    {"--send", "CLASS ID [TEXT]", TakeSend, "send one remote event to the session, print its result, and exit"},
     {"--version", nullptr, TakeVersion, "print the version and exit"},
     {"--help", "[TOPIC]", TakeHelp, "this text; TOPIC menus, windows or dialogs: their names"},
     {"--help-topic", "TEXT", TakeHelpEntry, "print the help entry of a menu item, button or word"},
@@ -130,7 +143,8 @@ void Usage(std::ostream& out) {
   for (const OptionSpec& spec : kOptions) {
     if (spec.meaning == nullptr) continue;
     const std::string head = std::string(spec.name) + (spec.argument ? std::string(" ") + spec.argument : "");
-    out << "  " << std::left << std::setw(22) << head << spec.meaning << "\n";
+    // A long head keeps one blank before its meaning.
+    out << "  " << std::left << std::setw(22) << (head.size() < 22 ? head : head + " ") << spec.meaning << "\n";
   }
 }
 
@@ -147,6 +161,17 @@ bool Parse(int argc, char** argv, CommandLineOptions* options) {
       if (spec->take == TakeHelp) {
         options->printHelp = true;
         if (i + 1 < argc) options->helpTopic = HelpTopicNamed(argv[i + 1]);
+        return true;
+      }
+      if (spec->take == TakeSend) {
+        // The event is the whole of the rest: its class, its ID, its text or files.
+        if (i + 2 >= argc) {
+          std::cerr << "quelmor: --send needs a class and an ID ('--send Wox0 beep')\n";
+          Usage(std::cerr);
+          return false;
+        }
+        options->send = true;
+        for (++i; i < argc; ++i) options->sendArguments.emplace_back(argv[i]);
         return true;
       }
       if (spec->argument != nullptr && i + 1 >= argc) {

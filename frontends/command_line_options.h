@@ -37,6 +37,10 @@ struct CommandLineOptions {
   std::vector<Render> renders;
   std::vector<std::string> documents;          // the documents to open, in the order given
   bool ui = false;                             // --ui: an interactive session shown in the browser
+  bool remote = false;                         // --remote: wait for remote events after the commands
+  // --send CLASS ID [TEXT]: send one event to the remote session, print its reply, and stop.
+  bool send = false;
+  std::vector<std::string> sendArguments;      // the class, the ID, then the text or the files
 };
 
 // Reads the arguments into *options, stopping at --version or --help. No argument at

@@ -72,7 +72,7 @@ void PrintDialog(std::ostream& out, const std::string& name, plat::DialogPtr d, 
   const int count = plat::CountDITL(d);
   for (int item = 1; item <= count; ++item) {
     const char* kind = ItemKind(d, item);
-    const std::string title = plat::GetDialogItemText(d, item);
+    const std::string title = DialogItemName(d, item);
     if (kind != nullptr && !title.empty()) out << "  " << kind << ": " << macroman::ToUtf8(title) << "\n";
   }
   for (const auto& c : d->controls)

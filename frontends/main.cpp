@@ -38,6 +38,7 @@
 #include "frontends/option_names.h"
 #include "frontends/progress_line.h"
 #include "frontends/ui_session.h"
+#include "app/remote_session.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
 #include "scripts/execution.h"
@@ -120,7 +121,8 @@ ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control
 }
 
 // Typing into a field as the user does: the field is clicked and its text selected
-// whole, the text typed key by key, and the field left with Tab. The dialog is not
+// whole, the text typed key by key (an empty text deletes it), and the field left
+// with Tab. The dialog is not
 // committed here: it is when it is left.
 ReturnCode TypeIntoField(int w, plat::DialogPtr d, int item, const std::string& typedUtf8) {
   ReturnCode r = BringForward(w, d);
@@ -129,7 +131,9 @@ ReturnCode TypeIntoField(int w, plat::DialogPtr d, int item, const std::string& 
   r = TakeQueuedInput();
   if (r != OK) return r;
   plat::SelectDialogItemText(d, item, 0, 32767);
-  plat::TypeKeys(macroman::FromUtf8(typedUtf8));
+  // Nothing to type clears the field, as the user deletes its selected text.
+  if (typedUtf8.empty()) plat::PostKey('\b');
+  else plat::TypeKeys(macroman::FromUtf8(typedUtf8));
   plat::PostKey('\t');
   return TakeQueuedInput();
 }
@@ -476,6 +480,18 @@ class BatchRun {
     quit_ = true;
   }
 
+  // The session waits for remote events once its commands ran (not after a failed
+  // one); a remote quit ends it as the quit event does.
+  void ServeRemote() {
+    if (quit_ || Misused() || status_ != 0) return;
+    if (ServeRemoteSession(std::cerr) != 0) {
+      status_ = 1;
+      return;
+    }
+    if (TellFailures("")) status_ = 1;
+    quit_ = EventState == QUIT;
+  }
+
  private:
   // A --field "WINDOW/FIELD=TEXT": its dialog, and the field's name and the text; false
   // (told) when it names no dialog.
@@ -632,6 +648,10 @@ int main(int argc, char** argv) {
     Usage(std::cout);
     return 0;
   }
+  if (options.send) {
+    const std::vector<std::string>& a = options.sendArguments;
+    return SendRemoteCommand(a[0], a[1], std::vector<std::string>(a.begin() + 2, a.end()), std::cout, std::cerr);
+  }
   if (!BatchRun::CheckEnvironment()) return 2;
   if (options.listMidi) {
     ChooseBatchMidi();
@@ -656,6 +676,7 @@ int main(int argc, char** argv) {
   if (!run.OpenMidiLog()) return run.Finish(run.Status());
   run.RunCommands();
   if (options.ui) run.RunInBrowser();
+  if (options.remote) run.ServeRemote();
   run.PrintDumps();
   run.WriteRenders();
   run.EndSession();

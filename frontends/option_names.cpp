@@ -99,7 +99,7 @@ int WindowNamed(const std::string& utf8) {
 std::vector<plat::DialogPtr> FloatingDialogs() {
   std::vector<plat::DialogPtr> dialogs;
   for (plat::DialogPtr d : {TuningPtr, DefaultPerformanceValuesPtr, StrikeModePtr, FileSavePreferencesPtr,
-                            MIDIkeyboardPtr, CMSettings})
+                            MIDIkeyboardPtr, CMSettings, CsoundInstrMorePtr})
     if (d != nullptr) dialogs.push_back(d);
   return dialogs;
 }
@@ -114,9 +114,26 @@ plat::DialogPtr DialogNamed(const std::string& utf8, int* window) {
   return m != nullptr && m->floating != nullptr ? *m->floating : nullptr;
 }
 
+std::string DialogItemName(plat::DialogPtr d, int item) {
+  const std::string title = plat::GetDialogItemText(d, item);
+  const plat::DialogItem* it = plat::DialogItemAt(d, item);
+  if (title.empty() || it == nullptr || it->control == nullptr) return title;
+  const int count = plat::CountDITL(d);
+  for (int other = 1; other <= count; ++other) {
+    const plat::DialogItem* o = plat::DialogItemAt(d, other);
+    if (other == item || o == nullptr || o->control == nullptr || plat::GetDialogItemText(d, other) != title) continue;
+    const std::string label = plat::ItemRowLabel(d, item);
+    return label.empty() ? title : label + ": " + title;
+  }
+  return title;
+}
+
 int DialogItemTitled(plat::DialogPtr d, const std::string& title) {
   const std::string name = macroman::FromUtf8(title);
   const int count = plat::CountDITL(d);
+  for (int item = 1; item <= count; ++item)
+    if (SameName(DialogItemName(d, item), name)) return item;
+  // A title that several items share names the first of them.
   for (int item = 1; item <= count; ++item)
     if (SameName(plat::GetDialogItemText(d, item), name)) return item;
   return 0;
@@ -161,7 +178,7 @@ std::vector<std::string> DialogItemNames(plat::DialogPtr d) {
   std::vector<std::string> names;
   const int count = plat::CountDITL(d);
   for (int item = 1; item <= count; ++item) {
-    const std::string title = plat::GetDialogItemText(d, item);
+    const std::string title = DialogItemName(d, item);
     if (!title.empty()) names.push_back(macroman::ToUtf8(title));
   }
   if (plat::IsLiveWindow(d))

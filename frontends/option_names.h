@@ -22,6 +22,10 @@ plat::DialogPtr DialogNamed(const std::string& utf8, int* window);
 
 // The item of dialog d titled title (UTF-8), or 0.
 int DialogItemTitled(plat::DialogPtr d, const std::string& title);
+// The name (Mac Roman) by which --click takes item of dialog d: its title, or, for a
+// control whose title another control shares, "LABEL: TITLE" with the caption at its
+// left ("Volume: x log").
+std::string DialogItemName(plat::DialogPtr d, int item);
 // The control of dialog d titled title (UTF-8) that is no item of it (the check boxes
 // of a run-switch window), or null.
 plat::ControlHandle DialogControlTitled(plat::DialogPtr d, const std::string& title);

@@ -1,5 +1,6 @@
 // Loading a document that holds values from any bytes, with the loader of its kind:
-// settings, MIDI driver settings, keyboard, MIDI orchestra, weights or decisions. The
+// settings, MIDI driver settings, keyboard, MIDI orchestra, weights, decisions or
+// Csound instruments (whose instruments are then fitted, shown, printed and saved). The
 // kind is QM_FUZZ_VALUES; the open dialog of a loader that asks for its file is
 // answered with the input's file, any other prompt takes its default. The weights and
 // the decisions are read into a small grammar compiled first. The session's heap and
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/window_activation.h"
 #include "core/file_access.h"
 #include "core/keyboard_document.h"
 #include "core/midi_driver_settings.h"
@@ -28,10 +30,14 @@
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
 #include "platform/responder.h"
+#include "soundobjects/csound_instruments.h"
+#include "soundobjects/csound_instruments_dialog.h"
+#include "soundobjects/csound_instruments_document.h"
+#include "soundobjects/csound_mappings.h"
 
 namespace {
 
-enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions };
+enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions, kCsound };
 constexpr Kind kKind = QM_FUZZ_VALUES;
 
 // The open dialog chooses the input's file.
@@ -45,6 +51,7 @@ const char* FileNameOf(Kind kind) {
     case kOrchestra: return "-or.f";
     case kWeights: return "-wg.f";
     case kDecisions: return "dec.f";
+    case kCsound: return "-cs.f";
   }
   return "f";
 }
@@ -103,6 +110,20 @@ void Load(const std::string& name, const plat::FSSpec& spec) {
     case kDecisions:
       LoadDecisions(0);
       break;
+    case kCsound: {
+      std::snprintf(FileName[wCsoundInstruments], sizeof FileName[wCsoundInstruments], "%s", name.c_str());
+      const int16_t ref = OpenForReading(spec);
+      if (ref == -1 || LoadCsoundInstruments(ref, 0) != 1) break;
+      // What was read is used as the dialog, the profile, the mappings and the saver use it.
+      for (int j = 0; j < Jinstr; ++j) {
+        SetCsoundInstrument(j, wTrace);
+        GetRegressions(j);
+      }
+      QMActivateWindow(-10, wCsoundInstruments);
+      GetCsoundInstrument(iCsoundInstrument);
+      SaveCsoundInstruments(0);
+      break;
+    }
   }
 }
 

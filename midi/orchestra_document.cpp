@@ -12,6 +12,7 @@
 #include "core/file_dialogs.h"
 #include "core/floating_dialogs.h"
 #include "core/messages.h"
+#include "core/own_document_saves.h"
 #include "core/run_state.h"
 #include "core/string_lists.h"
 #include "core/versions.h"
@@ -191,59 +192,19 @@ int WritePrograms(int16_t refnum) {
 }  // namespace
 
 int SaveMIDIorchestra(int ask) {
-  FileNameBuffer name;
-  std::snprintf(name, sizeof name, "%s", FileName[wMIDIorchestra]);
-  plat::FSSpec spec;
-  int16_t refnum = -1;
-  FileDialogReply reply;
-  NSWInitReply(&reply);
-  bool inPlace = false;
-  if (!ask && Created[wMIDIorchestra] && name[0] != '\0' &&
-      MakeNamedFileSpec(TheVRefNum[wMIDIorchestra], WindowParID[wMIDIorchestra], name, &spec) == 0)
-    inPlace = OpenForSafeSave(wMIDIorchestra, &spec, &refnum) == 0;
-  if (!inPlace) {
-    ShowMessage(1, wMessage, "Saving MIDI orchestra file…"_mr);
-    if (name[0] == '\0') GetDefaultFileName(wMIDIorchestra, name);
-    if (NewFile(wMIDIorchestra, kOrchestraFileType, name, &reply) != 1) {
-      ClearMessageWindow();
-      return 0;
-    }
-    LastOSError = 0;
-    if (CreateFile(wMIDIorchestra, wMIDIorchestra, kOrchestraFileType, name, &reply, &refnum) != OK) {
-      char line[kMessageSize];
-      std::snprintf(line, sizeof line, "Error creating ‘%s’"_mr, NameInMessage(name).c_str());
-      Alert1(line);
-      TellFileFailure("Can't save", plat::SpecPath(reply.spec), LastOSError);
-      NSWCleanupReply(&reply);
-      ClearMessageWindow();
-      return 0;
-    }
-    spec = reply.spec;
-  }
-  ++SaveOn;
-  LastOSError = 0;
-  int r = WriteHeader(wMIDIorchestra, refnum, spec);
-  if (r == OK) r = WritePrograms(refnum);
-  if (r == OK) r = WriteEnd(wMIDIorchestra, refnum) == 1 ? OK : ABORT;
-  if (r == OK) r = EndWrittenFile(refnum);
-  r = FinishSave(wMIDIorchestra, r, &refnum, &spec);
-  --SaveOn;
-  if (r != OK) {
-    char line[kMessageSize];
-    std::snprintf(line, sizeof line, "Error saving ‘%s’"_mr, NameInMessage(name).c_str());
-    Alert1(line);
-    NSWCleanupReply(&reply);
+  ShowMessage(1, wMessage, "Saving MIDI orchestra file…"_mr);
+  OwnDocumentSave save;
+  if (OpenOwnDocumentSave(wMIDIorchestra, kOrchestraFileType, ask != 0, &save) != OK) {
     ClearMessageWindow();
     return 0;
   }
-  reply.saveCompleted = 1;
-  NSWCleanupReply(&reply);
-  std::snprintf(FileName[wMIDIorchestra], sizeof FileName[wMIDIorchestra], "%s", name);
-  TheVRefNum[wMIDIorchestra] = spec.vRefNum;
-  WindowParID[wMIDIorchestra] = spec.parID;
-  SetName(wMIDIorchestra, 1, 1);
-  Dirty[wMIDIorchestra] = 0;
-  Created[wMIDIorchestra] = 1;
+  ++SaveOn;
+  LastOSError = 0;
+  int r = WriteHeader(wMIDIorchestra, save.refnum, save.spec);
+  if (r == OK) r = WritePrograms(save.refnum);
+  if (r == OK) r = WriteEnd(wMIDIorchestra, save.refnum) == 1 ? OK : ABORT;
+  r = CompleteOwnDocumentSave(wMIDIorchestra, r, &save);
+  --SaveOn;
   ClearMessageWindow();
-  return 1;
+  return r == OK ? 1 : 0;
 }

@@ -341,21 +341,60 @@ ControlHandle NextControlClick(DialogPtr d, bool* missed) {
   return ChosenControl(p, Ask(p), choices);
 }
 
-std::string FieldLabel(DialogPtr d, int n) {
+namespace {
+
+std::string WithoutColon(std::string label) {
+  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+  return label;
+}
+
+bool IsCaption(const DialogItem& other, const DialogItem* it) {
+  return &other != it && other.visible && (other.type & ~itemDisable) == statText && !other.text.empty();
+}
+
+// The caption at the left of item n on its row, or "".
+std::string RowLabelOf(DialogPtr d, int n) {
   const DialogItem* it = DialogItemAt(d, n);
   if (it == nullptr) return "";
   const DialogItem* best = nullptr;
   for (const DialogItem& other : d->items) {
-    if (&other == it || !other.visible || (other.type & ~itemDisable) != statText || other.text.empty()) continue;
+    if (!IsCaption(other, it)) continue;
     const bool sameRow = other.rect.top < it->rect.bottom && it->rect.top < other.rect.bottom;
     if (!sameRow || other.rect.right > it->rect.left) continue;
     if (best == nullptr || other.rect.right > best->rect.right) best = &other;
   }
-  if (best == nullptr) return "";
-  std::string label = best->text;
-  while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+  return best != nullptr ? WithoutColon(best->text) : std::string();
+}
+
+// The caption above item n that heads its column (it spans the item's middle), or "".
+std::string ColumnHeadOf(DialogPtr d, int n) {
+  const DialogItem* it = DialogItemAt(d, n);
+  if (it == nullptr) return "";
+  const int middle = (it->rect.left + it->rect.right) / 2;
+  const DialogItem* best = nullptr;
+  for (const DialogItem& other : d->items) {
+    if (!IsCaption(other, it) || other.rect.bottom > it->rect.top) continue;
+    if (other.rect.left > middle || other.rect.right < middle) continue;
+    if (best == nullptr || other.rect.bottom > best->rect.bottom) best = &other;
+  }
+  return best != nullptr ? WithoutColon(best->text) : std::string();
+}
+
+}  // namespace
+
+std::string FieldLabel(DialogPtr d, int n) {
+  const std::string label = RowLabelOf(d, n);
+  if (label.empty()) return label;
+  // Fields of one row (a grid) are told apart by the heads of their columns.
+  for (const int f : EditFields(d)) {
+    if (f == n || RowLabelOf(d, f) != label) continue;
+    const std::string head = ColumnHeadOf(d, n);
+    return head.empty() ? label : label + " " + head;
+  }
   return label;
 }
+
+std::string ItemRowLabel(DialogPtr d, int n) { return RowLabelOf(d, n); }
 
 std::vector<int> EditFields(DialogPtr d) {
   std::vector<int> fields;
@@ -400,7 +439,7 @@ int ModalDialogItem(DialogPtr d) {
   const std::vector<std::string> titles = p.buttons;
   for (std::size_t i = 0; i < titles.size(); ++i) {
     if (std::count(titles.begin(), titles.end(), titles[i]) < 2) continue;
-    const std::string label = FieldLabel(d, ItemOfControl(d, choices[i]));
+    const std::string label = ItemRowLabel(d, ItemOfControl(d, choices[i]));
     if (!label.empty()) p.buttons[i] = label + ": " + titles[i];
   }
   for (const int n : EditFields(d)) {

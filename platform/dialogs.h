@@ -39,10 +39,13 @@ int FindDialogItem(DialogPtr d, Point local);           // the visible item unde
 
 // The edit fields of a dialog as a user names them: the label of field item is the
 // text of the static item at its left on its row, without its colon and blanks (""
-// when there is none); a field is named by that label or by its item number
-// (FieldOfName, platform/responder.h). The visible edit fields, in item order; the one
-// named name (UTF-8), or 0.
+// when there is none); fields of a grid, whose row shares that text, add the text of
+// the static that heads their column ("Volume Start"). A field is named by that label
+// or by its item number (FieldOfName, platform/responder.h). The visible edit fields,
+// in item order; the one named name (UTF-8), or 0.
 std::string FieldLabel(DialogPtr d, int item);
+// The text of the static item at the left of any item on its row ("" when none).
+std::string ItemRowLabel(DialogPtr d, int item);
 std::vector<int> EditFields(DialogPtr d);
 int FieldNamed(DialogPtr d, const std::string& nameUtf8);
 

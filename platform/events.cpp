@@ -79,12 +79,7 @@ bool GetNextEvent(uint32_t mask, Event* out) {
     }
   }
   // A long task's poll also takes the front end's input, so that it can be stopped.
-  if (inputSource != nullptr && !inSource && AskSource(0)) {
-    for (auto it = q.begin(); it != q.end(); ++it) {
-      if (!Matches(*it, mask)) continue;
-      return GetNextEvent(mask, out);
-    }
-  }
+  if (inputSource != nullptr && !inSource && AskSource(0) && EventAvail(mask, nullptr)) return GetNextEvent(mask, out);
   if (out) {
     *out = Event{};
     out->when = TickCount();

@@ -46,6 +46,7 @@ struct HighLevel {
   uint32_t eventId = 0;
   std::string text;
   std::vector<std::string> files;
+  bool remote = false;   // it came from another program over the remote-control socket
 };
 
 struct Event {

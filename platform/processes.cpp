@@ -74,6 +74,8 @@ int ReadTable(const std::string& path, std::string* text, std::string* why) {
 
 }  // namespace
 
+int ReadPrivateFile(const std::string& path, std::string* text, std::string* why) { return ReadTable(path, text, why); }
+
 std::string LaunchTablePath() {
   int16_t v = 0;
   int32_t d = 0;

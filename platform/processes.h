@@ -31,6 +31,11 @@ struct LaunchEntry {
   int line = 0;                    // where the table writes it
 };
 
+// Reads a file that chooses what the program may do (the launch table, the remote
+// control setting): 0 with its bytes; fnfErr when it is not there; permErr (left
+// unread) when someone else owns it or others may write it; another error with *why.
+int ReadPrivateFile(const std::string& path, std::string* text, std::string* why);
+
 // The table's path (UTF-8); empty when there is no preferences folder.
 std::string LaunchTablePath();
 

@@ -11,6 +11,9 @@ std::map<std::pair<uint32_t, uint32_t>, AEEventHandler>& handlers() {
   return table;
 }
 
+int LastResult = 0;
+void (*Pump)() = nullptr;
+
 }  // namespace
 
 void AEInstallEventHandler(uint32_t eventClass, uint32_t eventId, AEEventHandler handler) {
@@ -21,10 +24,21 @@ void AEInstallEventHandler(uint32_t eventClass, uint32_t eventId, AEEventHandler
 void AERemoveAllEventHandlers() { handlers().clear(); }
 
 int AEProcessAppleEvent(const Event& e) {
-  if (e.what != highLevelEvent) return errAEEventNotHandled;
+  LastResult = errAEEventNotHandled;
+  if (e.what != highLevelEvent) return LastResult;
   const auto it = handlers().find({e.high.eventClass, e.high.eventId});
-  if (it == handlers().end()) return errAEEventNotHandled;
-  return it->second(e.high);
+  if (it == handlers().end()) return LastResult;
+  const int r = it->second(e.high);
+  LastResult = r;
+  return r;
+}
+
+int LastAppleEventResult() { return LastResult; }
+
+void SetRemotePump(void (*pump)()) { Pump = pump; }
+
+void PumpRemoteEvents() {
+  if (Pump != nullptr) Pump();
 }
 
 void PostAppleEvent(uint32_t eventClass, uint32_t eventId, const std::vector<std::string>& files,

@@ -27,6 +27,12 @@ void AERemoveAllEventHandlers();   // start-up again begins from none
 // Runs the handler of a high-level event: its result, or errAEEventNotHandled when
 // none is installed for the event's class and id (and for an event of another kind).
 int AEProcessAppleEvent(const Event& e);
+int LastAppleEventResult();   // what the handler of the last event processed returned
+
+// The remote events that another program sends while a task runs reach it through
+// the pump, which the program's poll of high-level events turns (a null pump: none).
+void SetRemotePump(void (*pump)());
+void PumpRemoteEvents();
 
 // Injection: posts a high-level event of that class and id, with files or a text.
 void PostAppleEvent(uint32_t eventClass, uint32_t eventId, const std::vector<std::string>& files = {},

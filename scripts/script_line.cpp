@@ -139,16 +139,6 @@ int ParseScriptLine(const char* line, int window, std::string* p_text) {
 
 bool NamesScriptLine(const char* text) { return ParseScriptLine(text, wScript, nullptr) != kNoInstruction; }
 
-int AppendScript(int n) {
-  (void)n;   // the line is written from the instruction's phrases while a script is recorded
-  return 1;
-}
-
-int AppendScriptWith(int n, const char* argument) {
-  if (argument != nullptr && ScriptLine.argtext != nullptr) MystrcpyStringToTable(ScriptLine.argtext, 0, argument);
-  return AppendScript(n);
-}
-
 ReturnCode ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStringHandle line, int32_t linePos,
                           int32_t* p_folderLinesPos, int* p_scriptChanged, int* p_keepLine) {
   (void)linePos;

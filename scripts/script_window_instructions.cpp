@@ -29,6 +29,7 @@
 #include "scripts/execution.h"
 #include "scripts/script_arguments.h"
 #include "scripts/script_line.h"
+#include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/midi_file_writer.h"
 #include "timing/performance.h"
@@ -157,6 +158,13 @@ ReturnCode OpenAndRead(int w, const plat::FSSpec& spec) {
     return LoadAlphabet(wGrammar, &file) == 1 ? OK : ABORT;
   }
   if (w == wKeyboard) return LoadKeyboard(refnum) == 1 ? OK : ABORT;
+  if (w == wCsoundInstruments) {
+    // The loader names the document in its messages; a document it refuses changes nothing.
+    CopyText(FileName[w], sizeof FileName[w], spec.name);
+    if (LoadCsoundInstruments(refnum, /*open=*/NO) != 1) return ABORT;
+    SetName(w, 1, 0);
+    return OK;
+  }
   const int r = ReadFile(w, refnum);
   CloseMe(&refnum);
   if (r != 1) {
@@ -195,7 +203,7 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
   }
   int w = FindMatchingFileNamePrefix(c.arg0);
   if (w < 0) w = wTrace;
-  if (w == wPrototypes || w == wCsoundInstruments) return c.Run() ? CantRunInstruction(c.n) : OK;
+  if (w == wPrototypes) return c.Run() ? CantRunInstruction(c.n) : OK;
   if (c.Run() && (w == wGrammar || w == wAlphabet || w == wData) && SoundOn) {
     TraceName("\rYou can't load ‘%s’ while playing.\r"_mr, c.arg0);
     return 0;
@@ -221,11 +229,11 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
     CopyText(FileName[wInteraction], sizeof FileName[wInteraction], spec.name);
     return LoadInteraction(1) == 1 ? OK : ABORT;
   }
-  if (w != wKeyboard && !IsTextWindow(w)) {
+  if (w != wKeyboard && w != wCsoundInstruments && !IsTextWindow(w)) {
     TraceName("Can't load non-editable file ‘%s’\r"_mr, c.arg0);
     return ABORT;
   }
-  if (w != wGrammar && w != wKeyboard) {
+  if (w != wGrammar && w != wKeyboard && w != wCsoundInstruments) {
     CopyText(FileName[w], sizeof FileName[w], spec.name);
     const int cleared = ClearWindow(0, w);
     if (cleared != 1) return cleared;

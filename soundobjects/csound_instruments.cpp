@@ -8,9 +8,7 @@
 
 #include <vector>
 #include "core/characters.h"
-#include "core/document_loaders.h"
 #include "core/document_windows.h"
-#include "core/file_access.h"
 #include "core/memory.h"
 
 #include "core/dialog_items.h"
@@ -20,6 +18,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/macroman.h"
+#include "soundobjects/csound_instruments_dialog.h"
 #include "soundobjects/prototype_store.h"
 
 Hdl<CsoundInstrument> p_CsInstrument;
@@ -43,6 +42,18 @@ int iCsoundInstrument;
 int LoadedCsoundInstruments;
 int WhichCsoundInstrument[17];
 char CsoundOrchestraName[kOrchestraNameSize];
+
+const CsoundControl kCsoundControls[kControls] = {
+    {IPITCHBEND, "Pitchbend", &p_CsPitchBendStartIndex, &p_CsPitchBendEndIndex, &CsoundInstrument::pitchbendtable,
+     &CsoundInstrument::pitchbendGEN},
+    {IVOLUME, "Volume", &p_CsVolumeStartIndex, &p_CsVolumeEndIndex, &CsoundInstrument::volumetable,
+     &CsoundInstrument::volumeGEN},
+    {IPRESSURE, "Pressure", &p_CsPressureStartIndex, &p_CsPressureEndIndex, &CsoundInstrument::pressuretable,
+     &CsoundInstrument::pressureGEN},
+    {IMODULATION, "Modulation", &p_CsModulationStartIndex, &p_CsModulationEndIndex,
+     &CsoundInstrument::modulationtable, &CsoundInstrument::modulationGEN},
+    {IPANORAMIC, "Panoramic", &p_CsPanoramicStartIndex, &p_CsPanoramicEndIndex, &CsoundInstrument::panoramictable,
+     &CsoundInstrument::panoramicGEN}};
 
 namespace {
 
@@ -160,6 +171,11 @@ void InitCsoundInstrumentGlobals() {
 int MakeCsoundInstrumentsSpace() {
   if (ResizeCsoundInstrumentsSpace(1) != OK) return ABORT;
   return ResetCsoundInstrument(0, 1, 0) == OK ? OK : ABORT;
+}
+
+const char* InstrumentName(int j) {
+  if (!IsInstrumentSlot(j) || pp_CsInstrumentName == nullptr || (*pp_CsInstrumentName)[j] == nullptr) return "";
+  return *(*pp_CsInstrumentName)[j];
 }
 
 int ChannelInstrumentFromStored(long stored) {
@@ -365,44 +381,17 @@ int CopyCsoundInstrument(int from, int to) {
 int CheckMinimumSpecsForInstrument(int j) {
   if (!IsInstrumentSlot(j)) return 0;
   if ((*p_CsInstrumentIndex)[j] < 1) {
-    Alert1("Instrument index should be a positive integer");
+    RefuseValue("Instrument index should be a positive integer");
     SetField(nullptr, wCsoundInstruments, kNumberItem, "[?]");
     SelectField(nullptr, wCsoundInstruments, kNumberItem, 1);
     return 0;
   }
   if (!HasName(j)) {
-    Alert1("Instrument name shouldn't be blank as it is used by QM2");
+    RefuseValue("Instrument name shouldn't be blank as it is used by QM2");
     SetField(nullptr, wCsoundInstruments, kNameItem, "[New instrument]");
     return 0;
   }
   return 1;
-}
-
-// The instruments window is drawn by its dialog controller; the table is read
-// there, so nothing is kept here but the slot it shows.
-int SetCsoundInstrument(int j, int) { return IsInstrumentSlot(j) ? OK : NO; }
-
-int SetCsoundLogButtons(int j) {
-  if (!IsInstrumentSlot(j)) return 1;
-  // The x-log and y-log boxes of each control, in dialog order.
-  struct Boxes {
-    int control, xitem, yitem;
-  };
-  static constexpr Boxes kBoxes[] = {
-      {IPITCHBEND, 28, 29}, {IVOLUME, 38, 39}, {IPRESSURE, 48, 49}, {IMODULATION, 58, 59}, {IPANORAMIC, 72, 73}};
-  for (const Boxes& b : kBoxes) {
-    const Regression* r = RegressionOf(j, b.control);
-    SwitchOnOff(nullptr, wCsoundInstruments, b.xitem, r->xlog ? 1 : 0);
-    SwitchOnOff(nullptr, wCsoundInstruments, b.yitem, r->ylog ? 1 : 0);
-  }
-  return 1;
-}
-
-int LoadCsoundInstruments(int16_t refnum, int) {
-  // The instruments document's reader joins with the instruments dialog; until then
-  // the instruments in force stay, and the name is kept so that the project still names it.
-  CloseMe(&refnum);
-  return TellNotLoaded(wCsoundInstruments, FileName[wCsoundInstruments]);
 }
 
 void ClearCsoundInstruments() {
@@ -412,9 +401,14 @@ void ClearCsoundInstruments() {
   if (had) ResetCsoundInstrument(iCsoundInstrument, 1, 0);
   for (int ch = 1; ch <= 16; ++ch) WhichCsoundInstrument[ch] = kNoInstrument;
   if (had) SetCsoundInstrument(iCsoundInstrument, -1);
+  ForgetInstrumentsInScores();
+  LoadedCsoundInstruments = 0;
+}
+
+void ForgetInstrumentsInScores() {
   if (p_CompiledCsoundScore != nullptr)
     for (int j = 2; j < HandleCount(p_CompiledCsoundScore); ++j) (*p_CompiledCsoundScore)[j] = 0;
-  LoadedCsoundInstruments = CompiledCsObjects = 0;
+  CompiledCsObjects = 0;
 }
 
 int FindCsoundInstrument(const char* text) {

@@ -34,6 +34,7 @@ inline constexpr int kMappingPoints = 6;      // x1 x2 x3 on the MIDI scale, the
 
 inline constexpr int kNoInstrument = -1;      // a channel without default instrument
 inline constexpr int kOrchestraNameSize = 32; // 31 characters and the terminator
+inline constexpr int32_t kMaxArgument = 10000;   // an instrument claiming more arguments is taken as damaged
 
 // The fitted mapping of one control (see soundobjects/csound_mappings.h).
 struct Regression {
@@ -129,21 +130,20 @@ int CopyCsoundInstrument(int from, int to);
 // 1 when slot j has a number above 0 and a name; else 0 after an alert and a mark in
 // the Csound instruments window.
 int CheckMinimumSpecsForInstrument(int j);
-// Shows slot j in the Csound instruments window (and prints it into window w above 0); 1, 0 outside.
-int SetCsoundInstrument(int j, int w);
-// Sets the ten log check boxes of the Csound instruments window from slot j's flags. 1.
-int SetCsoundLogButtons(int j);
-// Reads an open Csound instruments document and closes it; 1 read, 0 otherwise.
-int LoadCsoundInstruments(int16_t refnum, int flag);
 // The Csound instruments window cleared: the table back to one default slot, no
 // default instrument on any channel, every prototype's Csound score uncompiled.
 void ClearCsoundInstruments();
+// The prototypes' Csound scores, compiled with the instruments in force, are to be compiled again.
+void ForgetInstrumentsInScores();
 
 // The instrument number that the argument of `_ins()` names: a number that some
 // instrument carries, or the name of an instrument (blanks around it ignored, case
 // counts). An instrument that is not in the table is reported in the Trace window and
 // gives ABORT.
 int FindCsoundInstrument(const char* text);
+
+// Slot j's name, or "" (also outside the table).
+const char* InstrumentName(int j);
 
 // Start-up: no table yet (MakeCsoundInstrumentsSpace makes its first slot).
 void InitCsoundInstrumentGlobals();
@@ -159,3 +159,16 @@ inline bool IsInstrumentSlot(int j) { return j >= 0 && j < Jinstr && p_CsInstrum
 Regression* RegressionOf(int j, int control);
 // The six mapping-point handles of control (0..4, control-index order), or null.
 Hdl<double>* MappingPointsOf(int control);
+
+// One of the five controls as the dialog and the document list them (dialog order):
+// its arguments and the fields of its function table in a slot's record.
+struct CsoundControl {
+  int control;                          // control-index number
+  const char* name;                     // "Pitchbend" ...
+  Hdl<int32_t>* start;                  // the arrays of its start and end arguments
+  Hdl<int32_t>* end;
+  int32_t CsoundInstrument::*table;     // the argument of its table's number
+  int32_t CsoundInstrument::*gen;       // that table's GEN routine
+};
+// Pitchbend, volume, pressure, modulation, panoramic.
+extern const CsoundControl kCsoundControls[kControls];

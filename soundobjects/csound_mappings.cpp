@@ -11,6 +11,7 @@
 #include "core/return_code.h"
 #include "core/windows.h"
 #include "platform/macroman.h"
+#include "soundobjects/csound_instruments_dialog.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ int GetRegressions(int j) {
     const int result = Findabc(MappingPointsOf(f.control), j, &r);
     if (result == -4) {
       Alert1(f.failure);
+      TellFailure(f.failure);
       iCsoundInstrument = j;
       SetCsoundInstrument(j, -1);
       ShowWindowInFront(wCsoundInstruments);

@@ -337,8 +337,10 @@ TEST_F(DialogFrame, TheScriptAndFindReplaceDialogs) {
   TEH[wScript]->SetText("Produce items\r");
   EXPECT_EQ(Click(wScriptDialog, 4), OK);   // Clear
   EXPECT_EQ(U8(WindowText(wScript)), "");
-  EXPECT_EQ(Click(wScriptDialog, 5), ABORT);   // REC: the recorder is not there yet
-  EXPECT_EQ(U8(TakeFailures().at(0)), "Recording a script is not available in this version");
+  EXPECT_EQ(Click(wScriptDialog, 5), OK);   // REC on, then off
+  EXPECT_EQ(ScriptRecOn, 1);
+  EXPECT_EQ(Click(wScriptDialog, 5), OK);
+  EXPECT_EQ(ScriptRecOn, 0);
   // Load... asks for the script to open; a cancel loads nothing and leaves the text alone.
   plat::Reply cancelOpen;
   cancelOpen.cancelled = true;

@@ -40,6 +40,7 @@ struct RunOptions {
   long fileSizeLimit = -1;   // bytes a file may grow to (-1: no limit): a larger write fails as on a full disk
   bool noOverride = false;   // the run may not write where permissions forbid it, even as root
   std::string stdoutPath;    // standard output goes there instead of the test's file
+  std::string stderrPath;    // standard error goes there instead of the test's file
   bool stdoutPipe = false;   // standard output goes into a pipe the test reads (or doesn't)
   std::vector<std::string> env = {};   // more of the environment, "NAME=VALUE"
   bool stderrTerminal = false;         // standard error is a terminal (a pseudo-terminal the test reads)
@@ -124,7 +125,7 @@ class CommandLine : public ::testing::Test {
     for (std::string& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
     const std::string outPath = o.stdoutPath.empty() ? dir + "/tmp/out" : o.stdoutPath;
-    const std::string errPath = dir + "/tmp/err";
+    const std::string errPath = o.stderrPath.empty() ? dir + "/tmp/err" : o.stderrPath;
     int pipeEnds[2] = {-1, -1};
     if (o.stdoutPipe && ::pipe(pipeEnds) != 0) return {};
     int master = -1;
@@ -185,7 +186,7 @@ class CommandLine : public ::testing::Test {
       while ((n = ::read(c.errTerminal, block, sizeof block)) > 0) r.err.append(block, static_cast<std::size_t>(n));
       ::close(c.errTerminal);
     } else {
-      r.err = Slurp(dir + "/tmp/err");
+      r.err = Slurp(o.stderrPath.empty() ? dir + "/tmp/err" : o.stderrPath);
     }
     if (const std::size_t at = r.err.find(kVirtualMidiStartup); !o.keepMidiStartup && at != std::string::npos)
       r.err.erase(at, sizeof kVirtualMidiStartup - 1);
