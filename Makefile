@@ -60,8 +60,9 @@ test-sanitize: deps
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
-# The Fibonacci L-system against the npm package lindenmayer, installed into the build
-# tree; then the MIDI file reader against midicsv and mido on a file of 100,000 notes.
+# Grammars derived by Quelmor and by the npm package lindenmayer (installed into the
+# build tree) in one run, BENCH_CPU=n running both on processor n; then the MIDI file
+# reader against midicsv and mido on a file of 100,000 notes.
 bench-peers: build
 	@./bench/peers/bench-peers.sh $(BUILD)
 	@/usr/bin/python3 bench/peers/midi_file_readers.py $(BUILD)

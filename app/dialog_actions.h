@@ -51,3 +51,6 @@ int PrototypeImportAction(int w, int item);
 // Page 4 of the prototype editor (window 29): the pre-roll and the post-roll, in ms
 // (radios 21, 27) or in percent of the duration (23, 29).
 int PrototypeRollAction(int item);
+// The pages of the prototype editor (windows 26 to 32 and 36): their buttons, radio
+// groups and check boxes on the prototype iProto. kDialogNotUsed for another window.
+int PrototypePageAction(int w, int item);

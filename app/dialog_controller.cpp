@@ -135,8 +135,12 @@ int Dispatch(plat::DialogPtr dialog, int w, int item) {
   if (dialog == TuningPtr) return TuningAction(item);
   if (dialog == DefaultPerformanceValuesPtr) return DefaultPerformanceValuesAction();
   if (dialog == CsoundInstrMorePtr) return CsoundMoreParametersAction(item);
-  if (w == wPrototypes || w == wPrototypes5) return PrototypeImportAction(w, item);
-  if (w == wPrototypes4) return PrototypeRollAction(item);
+  // The import of a MIDI file first, then the editor's other items.
+  if (w == wPrototypes || w == wPrototypes5) {
+    const int imported = PrototypeImportAction(w, item);
+    if (imported != kDialogNotUsed) return imported;
+  }
+  if (IsPrototypePage(w)) return PrototypePageAction(w, item);
   if (dialog == CMSettings) {
     if (item != kMIDIfilterItem) return DoCMSettingsEvent(dialog, item);
     mMIDIfilter(Nw);

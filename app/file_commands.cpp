@@ -27,6 +27,8 @@
 #include "scripts/script_line.h"
 #include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/prototype_csound_scores.h"
+#include "soundobjects/prototype_editor.h"
+#include "soundobjects/prototypes_document.h"
 #include "soundobjects/prototype_store.h"
 
 namespace {
@@ -44,6 +46,11 @@ int OwnSaver(int d, int asking) {
   }
   if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
   if (d == wCsoundInstruments) return SaveCsoundInstruments(asking) == 1 ? OK : NO;
+  if (d == wPrototypes) {
+    // Fields typed into the editor's pages join the prototype shown before it is written.
+    if (GetPrototype(NO) != OK) return NO;
+    return SaveObjectPrototypes() == 1 ? OK : NO;
+  }
   char line[kMessageSize];
   std::snprintf(line, sizeof line, "This version can't save the %s document yet", DocumentTypeName[d]);
   Alert1(line);

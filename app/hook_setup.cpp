@@ -8,6 +8,7 @@
 #include "app/action_commands.h"
 #include "app/help.h"
 #include "app/item_graphic.h"
+#include "app/prototype_drawing.h"
 #include "app/menu_bar.h"
 #include "app/menu_maintenance.h"
 #include "app/pauses.h"
@@ -65,6 +66,7 @@ void InstallHooks() {
   Hooks.DrawNoteScale = app::DrawNoteScale;
   Hooks.CloseGraphic = app::CloseGraphicHook;
   Hooks.DrawItem = app::DrawItemHook;
+  Hooks.DrawPrototype = app::DrawPrototypeHook;
   Hooks.ForgetCompiledCsoundScore = ForgetCompiledCsoundScore;
   Hooks.LoadCsoundInstruments = LoadCsoundInstruments;
   Hooks.ClearCsoundInstruments = ClearCsoundInstruments;

@@ -28,6 +28,9 @@
 #include "platform/macroman.h"
 #include "scripts/remote_control.h"
 #include "soundobjects/csound_instruments_document.h"
+#include "soundobjects/prototype_csound_scores.h"
+#include "soundobjects/prototype_editor.h"
+#include "soundobjects/prototypes_document.h"
 
 int DocumentsNotOpened;
 
@@ -43,7 +46,8 @@ constexpr int kAlphabetGroup[] = {wMIDIorchestra, wCsoundInstruments, wKeyboard,
 
 // The kinds whose documents are read by loaders of their own.
 bool ReadByLoader(int w) {
-  return w == wSettings || w == wBuffer || w == wKeyboard || w == wMIDIorchestra || w == wCsoundInstruments;
+  return w == wSettings || w == wBuffer || w == wKeyboard || w == wMIDIorchestra || w == wCsoundInstruments ||
+         w == wPrototypes;
 }
 
 // The kinds whose documents are read as text into their window.
@@ -80,6 +84,13 @@ int ReadWithLoader(int w, plat::FSSpec* file) {
     return 1;
   }
   if (w == wBuffer) return LoadMidiDriverSettings(file) == 1 ? 1 : 0;
+  if (w == wPrototypes) {
+    // Its loader opens the file named in FileName[26] itself.
+    if (LoadObjectPrototypes(/*needalphabet=*/YES, /*keepname=*/YES) != OK) return 0;
+    SetPrototype(iProto);
+    SetCsoundScore(iProto);
+    return 1;
+  }
   int16_t refnum = -1;
   const int err = MyOpen(file, plat::fsRdPerm, &refnum);
   if (err != 0) return err;

@@ -443,3 +443,7 @@ int app::DrawPrototype(int32_t j, int w, const plat::LongRect& frame) {
   plat::ClipRect(plat::kWideOpen);
   return r;
 }
+
+int app::DrawPrototypeHook(int32_t j, int w, const plat::LongRect* frame) {
+  return frame != nullptr ? DrawPrototype(j, w, *frame) : OK;
+}

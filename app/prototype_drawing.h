@@ -21,4 +21,8 @@ namespace app {
 // is not a graphic window; ABORT when the prototype's extent comes out negative.
 int DrawPrototype(int32_t j, int w, const plat::LongRect& frame);
 
+// The same, as the lower layers reach it through core's hook table (a null frame
+// draws nothing: OK).
+int DrawPrototypeHook(int32_t j, int w, const plat::LongRect* frame);
+
 }  // namespace app

@@ -1,6 +1,7 @@
 // The front page of the prototype editor and its page 5: the import of a standard MIDI
-// file into the prototype shown, iProto, after its guard and reading back; a prototype
-// that has MIDI code asks first. The action ends, as the editor's actions do, by
+// file into the prototype shown, iProto, after its guard and reading back, and the
+// recording of what the user plays into it (page 5's "Record"); a prototype that has
+// MIDI code asks first. The action ends, as the editor's actions do, by
 // showing the prototype again.
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/terminals.h"
+#include "midi/midi_capture.h"
 #include "platform/macroman.h"
 #include "soundobjects/midi_file_import.h"
 #include "soundobjects/prototype_editor.h"
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int kFrontImportItem = 47;   // "Import MIDI file..." of the front page
 constexpr int kPage5ImportItem = 37;   // the same button on page 5
+constexpr int kPage5RecordItem = 3;    // "Record" on page 5
+constexpr int32_t kRecordingRoom = 10000;   // records a recording starts with; it grows
 
 // The end of the action: the prototype shown again, its drawing too (which the pages'
 // filling, below the application, does not reach yet), the Message window hidden.
@@ -34,7 +38,8 @@ int Shown(int result) {
 
 int PrototypeImportAction(int w, int item) {
   if (w == wPrototypes) Nw = wPrototypes;
-  if (!(w == wPrototypes && item == kFrontImportItem) && !(w == wPrototypes5 && item == kPage5ImportItem))
+  const bool record = w == wPrototypes5 && item == kPage5RecordItem;
+  if (!record && !(w == wPrototypes && item == kFrontImportItem) && !(w == wPrototypes5 && item == kPage5ImportItem))
     return kDialogNotUsed;
   if (CheckiProto() != OK || GetPrototype(1) != OK) return kDialogUsed;
   const int32_t j = iProto;
@@ -46,5 +51,6 @@ int PrototypeImportAction(int w, int item) {
   }
   // A paste that ran out of memory fails the click; a file refused or a dialog
   // cancelled was told where it happened.
+  if (record) return Shown(LoadMIDIprototype(j, kRecordingRoom) == ABORT ? ABORT : kDialogUsed);
   return Shown(ImportMIDIfile(j) == ABORT ? ABORT : kDialogUsed);
 }

@@ -1,5 +1,7 @@
-// Speed of the produce road: compiling a grammar of several hundred rules, and
-// deriving (and printing) an item of more than 100,000 symbols.
+// Speed of the produce road: compiling a grammar of several hundred rules, deriving
+// (and printing) items of more than 100,000 symbols with SUB passes, the Fibonacci
+// L-system with and without a context rule (which make bench-peers compares with
+// lindenmayer), and a blues-shaped grammar of RND subgrammars.
 
 #include <benchmark/benchmark.h>
 
@@ -161,18 +163,18 @@ int64_t Fibonacci(int generations) {
   return a;
 }
 
-// Per iteration: one Produce of the item, printed into the Data window or not. The
-// counter is the time per symbol of the item.
-void ProduceFibonacci(benchmark::State& state, int print) {
-  if (!bench::Started(state)) return;
-  const int generations = static_cast<int>(state.range(0));
-  TEH[wAlphabet]->SetText("A B\r");
-  TEH[wGrammar]->SetText(FibonacciGrammar(generations));
-  TEH[wStartString]->SetText("A\r");
-  // A and B are the alphabet's, whatever alphabet an earlier benchmark compiled.
+// Per iteration: one Produce of the item from the start string with the grammar and
+// its alphabet, printed into the Data window or not; the windows are emptied outside
+// the timing. The counters: the item's symbols and the time per symbol. Fails when
+// the item printed does not have those symbols.
+void ProduceTimed(benchmark::State& state, const char* alphabet, const std::string& grammar, const char* start,
+                  int print, int64_t symbols) {
+  TEH[wAlphabet]->SetText(alphabet);
+  TEH[wGrammar]->SetText(grammar);
+  TEH[wStartString]->SetText(start);
+  // The terminals are the alphabet's, whatever alphabet an earlier benchmark compiled.
   CompiledGr = CompiledAl = 0;
   DisplayItems = print;
-  const int64_t expected = Fibonacci(generations);
   for (auto _ : state) {
     state.PauseTiming();
     TEH[wData]->SetText("");
@@ -183,12 +185,18 @@ void ProduceFibonacci(benchmark::State& state, int print) {
       return;
     }
   }
-  if (print && Symbols() != expected) state.SkipWithError("the item printed is not the Fibonacci word");
+  if (print && Symbols() != symbols) state.SkipWithError("the item printed does not have the symbols expected");
   DisplayItems = 1;
-  state.counters["symbols"] = static_cast<double>(expected);
-  state.counters["time/symbol"] = benchmark::Counter(static_cast<double>(expected),
+  state.counters["symbols"] = static_cast<double>(symbols);
+  state.counters["time/symbol"] = benchmark::Counter(static_cast<double>(symbols),
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
+}
+
+void ProduceFibonacci(benchmark::State& state, int print) {
+  if (!bench::Started(state)) return;
+  const int generations = static_cast<int>(state.range(0));
+  ProduceTimed(state, "A B\r", FibonacciGrammar(generations), "A\r", print, Fibonacci(generations));
 }
 
 void BM_FibonacciDerive(benchmark::State& state) { ProduceFibonacci(state, 0); }
@@ -196,6 +204,42 @@ BENCHMARK(BM_FibonacciDerive)->Arg(25)->Arg(28)->Unit(benchmark::kMillisecond);
 
 void BM_FibonacciDeriveAndPrint(benchmark::State& state) { ProduceFibonacci(state, 1); }
 BENCHMARK(BM_FibonacciDeriveAndPrint)->Arg(25)->Arg(28)->Unit(benchmark::kMillisecond);
+
+// The Fibonacci L-system with a context rule: A -> A B, a B that follows no B
+// becomes C, C -> A B; one SUB subgrammar per generation. Every B follows an A, so
+// the item has as many symbols as the Fibonacci word of the same generation.
+std::string ContextGrammar(int generations) {
+  std::string g;
+  for (int k = 0; k < generations; ++k) g += "-----\rSUB\rA --> A B\r#B B --> #B C\rC --> A B\r";
+  return g;
+}
+
+void BM_ContextDerive(benchmark::State& state) {
+  if (!bench::Started(state)) return;
+  const int generations = static_cast<int>(state.range(0));
+  ProduceTimed(state, "A B C\r", ContextGrammar(generations), "A\r", 0, Fibonacci(generations));
+}
+BENCHMARK(BM_ContextDerive)->Arg(25)->Arg(28)->Unit(benchmark::kMillisecond);
+
+// A grammar shaped like the bundled blues: a form rule of n choruses, then RND
+// subgrammars that rewrite one variable at a time, two weighted choices each, down
+// to chord terminals: twelve chords a chorus.
+std::string BluesGrammar(int choruses) {
+  std::string g = "ORD\rS -->";
+  for (int k = 0; k < choruses; ++k) g += " Chorus";
+  g += "\r-----\rRND\r<2> Chorus --> Quick Middle Last\r<3> Chorus --> Plain Middle Last\r"
+       "-----\rRND\rPlain --> C7 C7 C7 C7\rQuick --> C7 F7 C7 C7\r<3> Middle --> F7 F7 C7 C7\r"
+       "<1> Middle --> F7 Fdim7 C7 A7\r<3> Last --> G7 F7 C7 Turn\r<1> Last --> Dm7 G7 C7 Turn\r"
+       "-----\rRND\r<2> Turn --> G7\r<1> Turn --> C7\r";
+  return g;
+}
+
+void BM_BluesDerive(benchmark::State& state) {
+  if (!bench::Started(state)) return;
+  const int choruses = static_cast<int>(state.range(0));
+  ProduceTimed(state, "C7 F7 Fdim7 A7 Dm7 G7\r", BluesGrammar(choruses), "S\r", 0, 12 * int64_t{choruses});
+}
+BENCHMARK(BM_BluesDerive)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

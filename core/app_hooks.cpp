@@ -85,6 +85,7 @@ int HeadlessCloseGraphic(int, int32_t, int32_t, int, const plat::LongRect*) { re
 int HeadlessDrawItem(int, Hdl<SoundObjectInstance>, int32_t, int32_t, int32_t, int32_t, int32_t, Hdl<int32_t>) {
   return EventState != NO ? EventState : OK;
 }
+int HeadlessDrawPrototype(int32_t, int, const plat::LongRect*) { return OK; }
 
 }  // namespace
 
@@ -150,6 +151,7 @@ constexpr AppHooks kHeadlessHooks = {
     .DrawNoteScale = HeadlessDrawNoteScale,
     .CloseGraphic = HeadlessCloseGraphic,
     .DrawItem = HeadlessDrawItem,
+    .DrawPrototype = HeadlessDrawPrototype,
 };
 
 AppHooks Hooks = kHeadlessHooks;
@@ -195,6 +197,7 @@ int DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tm
              int32_t nmax, Hdl<int32_t> lastcolumn) {
   return Hooks.DrawItem(w, instances, kmax, tmin, tmax, maxseq, nmax, lastcolumn);
 }
+int DrawPrototype(int32_t j, int w, const plat::LongRect* frame) { return Hooks.DrawPrototype(j, w, frame); }
 int Pause() { return Hooks.Pause(); }
 int GetCap() { return Hooks.GetCap(); }
 int DrawSequence(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates, Hdl<int32_t> enddates,

@@ -122,6 +122,10 @@ struct AppHooks {
   // nothing is drawn; the pending EventState, or OK.
   int (*DrawItem)(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax,
                   int32_t maxseq, int32_t nmax, Hdl<int32_t> lastcolumn);
+  // The picture of sound-object prototype j in window w within frame, which the
+  // prototype editor's front page shows (app/prototype_drawing.h). Headless: OK,
+  // nothing is drawn.
+  int (*DrawPrototype)(int32_t j, int w, const plat::LongRect* frame);
 };
 
 extern AppHooks Hooks;                   // the table in use
@@ -156,6 +160,7 @@ int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, i
 int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect);
 int DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
              int32_t nmax, Hdl<int32_t> lastcolumn);
+int DrawPrototype(int32_t j, int w, const plat::LongRect* frame);
 int Pause();
 int GetCap();
 int DrawSequence(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates, Hdl<int32_t> enddates,

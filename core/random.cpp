@@ -21,12 +21,17 @@ uint64_t gState;
 void SeedRandom(uint32_t seed) { gState = seed; }
 
 int32_t DrawRandom() {
-  gState += 0x9E3779B97F4A7C15ull;
-  uint64_t z = gState;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return static_cast<int32_t>(z >> 33);   // the top 31 bits
+  DrawsAhead draws;
+  const int32_t r = draws.Peek(0);
+  draws.Take(1);
+  return r;
+}
+
+DrawsAhead::DrawsAhead() : state_(gState) {}
+
+void DrawsAhead::Take(uint64_t n) {
+  state_ += n * kStep;
+  gState = state_;
 }
 
 void InitRandom() {

@@ -13,6 +13,28 @@ extern int UsedRandom;   // the generator was drawn from since it was last reset
 void SeedRandom(uint32_t seed);   // restarts the generator's sequence
 int32_t DrawRandom();             // the next value, 0..kRandMax
 
+// The generator moves by a fixed step at each draw, and a value depends on where it
+// stands alone, so a search that tries many draws in a row may work them out ahead,
+// several at once, and then take those it used.
+class DrawsAhead {
+ public:
+  DrawsAhead();
+  // The value that the (k + 1)th next DrawRandom returns.
+  int32_t Peek(uint64_t k) const {
+    uint64_t z = state_ + (k + 1) * kStep;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<int32_t>(z >> 33);   // the top 31 bits
+  }
+  // The next n values taken, as n calls of DrawRandom would take them.
+  void Take(uint64_t n);
+
+ private:
+  static constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
+  uint64_t state_;
+};
+
 int SetSeed();                    // shows Seed in the random-sequence dialog; 1
 int GetSeed();                    // takes Seed from the dialog; 1, or 0 (alerted) when out of range
 int ResetRandom();                // the generator restarts from Seed; records the script instruction; 1

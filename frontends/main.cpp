@@ -112,10 +112,11 @@ ReturnCode BringForward(int w, plat::DialogPtr d) {
 
 // The click, as the user makes it, on an item or on a control that is no item (a
 // run-switch box): the code of the action.
-ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control) {
+ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control, int32_t row) {
   const ReturnCode r = BringForward(w, d);
   if (r != OK) return r;
-  if (item != 0) plat::ClickDialogItem(d, item);
+  if (row >= 0) plat::ClickListRow(control, row);
+  else if (item != 0) plat::ClickDialogItem(d, item);
   else plat::ClickControl(control);
   return TakeQueuedInput();
 }
@@ -560,8 +561,10 @@ class BatchRun {
     const int32_t before = GetTextLength(wTrace);
     int item = 0;
     plat::ControlHandle control = nullptr;
+    int32_t row = -1;   // a row of a list box, clicked by its text
     if (c.kind == CommandKind::Click && (item = DialogItemTitled(c.dialog, c.itemTitle)) == 0 &&
-        (control = DialogControlTitled(c.dialog, c.itemTitle)) == nullptr) {
+        (control = DialogControlTitled(c.dialog, c.itemTitle)) == nullptr &&
+        (control = DialogListRowTitled(c.dialog, c.itemTitle, &row)) == nullptr) {
       std::cerr << "quelmor: no dialog item '" << text << "'"
                 << NearestNames(c.itemTitle, DialogItemNames(c.dialog), "dialogs") << "\n";
       misused_ = true;
@@ -586,7 +589,7 @@ class BatchRun {
     ReturnCode r = OK;
     switch (c.kind) {
       case CommandKind::Menu: r = ChooseFromMenu(c.choice, c.option); break;
-      case CommandKind::Click: r = Click(c.window, c.dialog, item, control); break;
+      case CommandKind::Click: r = Click(c.window, c.dialog, item, control, row); break;
       case CommandKind::Field:
         r = TypeIntoField(c.window, c.dialog, item, c.typed);
         typed_ = &c;

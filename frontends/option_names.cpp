@@ -147,6 +147,20 @@ plat::ControlHandle DialogControlTitled(plat::DialogPtr d, const std::string& ti
   return nullptr;
 }
 
+plat::ControlHandle DialogListRowTitled(plat::DialogPtr d, const std::string& title, int32_t* row) {
+  const std::string name = macroman::FromUtf8(title);
+  if (!plat::IsLiveWindow(d)) return nullptr;
+  for (const auto& c : d->controls) {
+    if (c->kind != plat::listBoxProc || !c->visible) continue;
+    for (std::size_t i = 0; i < c->rows.size(); ++i) {
+      if (!SameName(c->rows[i], name)) continue;
+      *row = static_cast<int32_t>(i);
+      return c.get();
+    }
+  }
+  return nullptr;
+}
+
 std::vector<std::string> MenuCommandNames(bool withMenus) {
   std::vector<std::string> names;
   for (const plat::Menu* m : plat::MenuBar())
@@ -184,6 +198,10 @@ std::vector<std::string> DialogItemNames(plat::DialogPtr d) {
   if (plat::IsLiveWindow(d))
     for (const auto& c : d->controls)
       if (c->item == 0 && !c->title.empty()) names.push_back(macroman::ToUtf8(c->title));
+  if (plat::IsLiveWindow(d))
+    for (const auto& c : d->controls)
+      if (c->kind == plat::listBoxProc && c->visible)
+        for (const std::string& r : c->rows) names.push_back(macroman::ToUtf8(r));
   return names;
 }
 

@@ -29,6 +29,8 @@ std::string DialogItemName(plat::DialogPtr d, int item);
 // The control of dialog d titled title (UTF-8) that is no item of it (the check boxes
 // of a run-switch window), or null.
 plat::ControlHandle DialogControlTitled(plat::DialogPtr d, const std::string& title);
+// The list box of dialog d holding a row of that text (*row its index), null none.
+plat::ControlHandle DialogListRowTitled(plat::DialogPtr d, const std::string& title, int32_t* row);
 
 // The names (UTF-8) that each option could have taken, for the nearest-name answer.
 std::vector<std::string> MenuCommandNames(bool withMenus);   // item texts, or "Menu/Item"

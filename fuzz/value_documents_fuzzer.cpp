@@ -1,6 +1,7 @@
 // Loading a document that holds values from any bytes, with the loader of its kind:
-// settings, MIDI driver settings, keyboard, MIDI orchestra, weights, decisions or
-// Csound instruments (whose instruments are then fitted, shown, printed and saved). The
+// settings, MIDI driver settings, keyboard, MIDI orchestra, weights, decisions,
+// Csound instruments (whose instruments are then fitted, shown, printed and saved) or
+// sound-object prototypes (read for a small compiled alphabet). The
 // kind is QM_FUZZ_VALUES; the open dialog of a loader that asks for its file is
 // answered with the input's file, any other prompt takes its default. The weights and
 // the decisions are read into a small grammar compiled first. The session's heap and
@@ -21,8 +22,11 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "fuzz/fuzz_session.h"
+#include "grammar/alphabet.h"
 #include "grammar/decisions_document.h"
 #include "grammar/grammar_compiler.h"
+#include "grammar/terminals.h"
+#include "grammar/time_patterns.h"
 #include "grammar/weights_document.h"
 #include "midi/midi_driver.h"
 #include "midi/orchestra_document.h"
@@ -34,10 +38,12 @@
 #include "soundobjects/csound_instruments_dialog.h"
 #include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/csound_mappings.h"
+#include "soundobjects/prototype_store.h"
+#include "soundobjects/prototypes_document.h"
 
 namespace {
 
-enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions, kCsound };
+enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions, kCsound, kPrototypes };
 constexpr Kind kKind = QM_FUZZ_VALUES;
 
 // The open dialog chooses the input's file.
@@ -52,8 +58,15 @@ const char* FileNameOf(Kind kind) {
     case kWeights: return "-wg.f";
     case kDecisions: return "dec.f";
     case kCsound: return "-cs.f";
+    case kPrototypes: return "-mi.f";
   }
   return "f";
+}
+
+// The terminals a b c, each with its prototype slot, for the prototypes.
+bool CompileSmallAlphabet() {
+  TEH[wAlphabet]->SetText("a b c\r");
+  return CompileAlphabet() == OK && ResizeObjectSpace(1, Jvok + Jpatt, 0) == OK;
 }
 
 // A grammar of two subgrammars with weights, for the weights and the decisions.
@@ -124,6 +137,12 @@ void Load(const std::string& name, const plat::FSSpec& spec) {
       SaveCsoundInstruments(0);
       break;
     }
+    case kPrototypes:
+      std::snprintf(FileName[wPrototypes], sizeof FileName[wPrototypes], "%s", name.c_str());
+      TheVRefNum[wPrototypes] = spec.vRefNum;
+      WindowParID[wPrototypes] = spec.parID;
+      LoadObjectPrototypes(1, 1);
+      break;
   }
 }
 
@@ -143,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (plat::MakeSpecFromPath(gResponder.path, &spec) != 0) return 0;
   if (kKind == kDriver || kKind == kOrchestra) StartDriver();
   if ((kKind == kWeights || kKind == kDecisions) && !CompileSmallGrammar()) return 0;
+  if (kKind == kPrototypes && !CompileSmallAlphabet()) return 0;
   fuzz::WithinBudget([&] { Load(name, spec); });
   return 0;
 }

@@ -217,7 +217,7 @@ int CandidateSearch::IdlePoll(int replay, int direction, bool* p_paused) {
 
 int CandidateSearch::Find(TokenArray p_string, int firstrule, int32_t scanpos, int32_t* p_cachecount, int* p_several,
                           int replay, int direction, int* p_equalweights, int learn, int subsearch,
-                          const TokenView* p_item) {
+                          const TokenView* p_item, ArgumentFinder* finder) {
   if (const int err = plat::MemError(); err != plat::noErr) {
     TellError(99, err);
     return ABORT;
@@ -256,7 +256,7 @@ int CandidateSearch::Find(TokenArray p_string, int firstrule, int32_t scanpos, i
     }
     return n;
   }
-  return OtherCandidates(&scan, p_string, firstrule, p_several, p_equalweights, learn);
+  return OtherCandidates(&scan, p_string, firstrule, p_several, p_equalweights, learn, finder);
 }
 
 // Under SUB: the rules that match exactly at the scan position, the rules applied in
@@ -364,7 +364,7 @@ int CandidateSearch::SubCandidates(Scan* p_scan, TokenArray p_string, const Toke
 
 // The other types: each rule's argument looked for in the whole string.
 int CandidateSearch::OtherCandidates(Scan* p_scan, TokenArray p_string, int firstrule, int* p_several,
-                                     int* p_equalweights, int learn) {
+                                     int* p_equalweights, int learn, ArgumentFinder* finder) {
   Scan& scan = *p_scan;
   const int type = type_, direction = scan.direction;
   const Hdl<int32_t> p_candidate = candidate_, p_pos = pos_;
@@ -403,9 +403,12 @@ int CandidateSearch::OtherCandidates(Scan* p_scan, TokenArray p_string, int firs
     }
     const TokenArray arg = direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg;
     if (arg == nullptr) continue;
-    scan.table.Clear();
+    // The search binds into the table afresh at every position it tries.
     int32_t length = 0;
-    const int32_t pos = FindArg(p_string, type, arg, 1, &length, &scan.table, &scan.captured, rule, direction);
+    const int32_t pos =
+        finder != nullptr
+            ? finder->Find(rule, &PlanFor(irul, rule, direction), arg, &length, &scan.table, &scan.captured)
+            : FindArg(p_string, type, arg, 1, &length, &scan.table, &scan.captured, rule, direction);
     if (pos < 0) continue;
     if (type != LINtype &&
         (direction == kAnalysis ||

@@ -84,9 +84,12 @@ class CandidateSearch {
   }
   // The grammar was compiled anew since the rules were measured.
   bool Stale() const { return date_ != CompileDate || compiledgr_ != CompiledGr || compiledgl_ != CompiledGl; }
-  // p_item: the string as the caller measured it, null to measure it here.
+  // p_item: the string as the caller measured it, null to measure it here. finder:
+  // where the arguments are found outside SUB when the string is not held in p_string
+  // (null: FindArg on p_string).
   int Find(TokenArray p_string, int firstrule, int32_t scanpos, int32_t* p_cachecount, int* p_several, int replay,
-           int direction, int* p_equalweights, int learn, int subsearch, const TokenView* p_item = nullptr);
+           int direction, int* p_equalweights, int learn, int subsearch, const TokenView* p_item = nullptr,
+           ArgumentFinder* finder = nullptr);
   // Searches of a substitution pass that the caller makes itself, each looking at one
   // rule at most, are counted as Find counts its own: Find polls at every
   // kIdleSearches-th. QuietSearches: how many can be made before the one that polls;
@@ -102,7 +105,7 @@ class CandidateSearch {
   int SubCandidates(Scan* p_scan, TokenArray p_string, const TokenView& item, int firstrule, int32_t scanpos,
                     int32_t* p_cachecount, int* p_several, int learn, int subsearch);
   int OtherCandidates(Scan* p_scan, TokenArray p_string, int firstrule, int* p_several, int* p_equalweights,
-                      int learn);
+                      int learn, ArgumentFinder* finder);
   // The plan of rule irul: the one given, or one made now when none was.
   const RulePlan& PlanFor(int32_t irul, const RuleRec& rule, int direction) {
     const TokenArray arg = direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg;

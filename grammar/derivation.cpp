@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/app_hooks.h"
@@ -14,6 +15,8 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/block_matching.h"
+#include "grammar/block_string.h"
 #include "grammar/candidate_rules.h"
 #include "grammar/compile_check.h"
 #include "grammar/derivation_display.h"
@@ -42,6 +45,8 @@
 uint32_t Tstart;
 int LimCompute;
 int DeriveFurther;
+int32_t BlockDerivationWords = kDeftBlockDerivationWords;
+FastRoadCounts FastRoads;
 
 void InitDerivationGlobals() {
   Tstart = 0;
@@ -271,7 +276,12 @@ class GramRun {
         learn_(learn), jumpgram_(p_jumpgram), jumprule_(p_jumprule) {}
   ~GramRun() { MyDisposeHandle(&dest_); }
 
-  int Run(int startrule);
+  // The derivation, the work string flat again at the end.
+  int Run(int startrule) {
+    int r = Derivation(startrule);
+    if (Flat() != OK && r != QUIT) r = ABORT;
+    return r;
+  }
 
  private:
   // What the try of a start rule leads to.
@@ -281,16 +291,20 @@ class GramRun {
   RuleRec* Rule(int irul) const { return RuleOf(g_, igram_, irul); }
   bool Production() const { return direction_ == kProduction; }
   TokenArray Argument(const RuleRec& rule) const { return direction_ == kAnalysis ? rule.p_rightarg : rule.p_leftarg; }
-  int32_t Find(const RuleRec& rule) {
+  // Where the argument of rule irul occurs first in the direction's search order.
+  int32_t Find(int irul, const RuleRec& rule) {
     const TokenArray arg = Argument(rule);
     if (arg == nullptr) return -1;
+    // The search binds into the table afresh at every position it tries.
     BindingTable table;
-    table.Clear();
     CapturedList captured;
     captured.Clear();
     int32_t length = 0;
+    if (indexed_) return matcher_->Find(rule, PlanOf(irul, rule), arg, &length, &table, &captured);
     return FindArg(*pp_, type_, arg, 1, &length, &table, &captured, rule, direction_ == kAnalysis ? kAnalysis : kProduction);
   }
+  // The work string's length as the derivation holds it.
+  int32_t CurrentLength() { return indexed_ ? blocks_.Length() : LengthOf(pp_); }
   // The plan of rule irul when it is that of the rule held, else null.
   const RulePlan* PlanOf(int irul, const RuleRec& rule) const {
     const RulePlan* plan = plans_.Of(irul);
@@ -303,7 +317,8 @@ class GramRun {
     search_.Refresh();
     MeasureStacks();
   }
-  // What is worked out once of the rules, again when the grammar was compiled anew.
+  // What is worked out once of the rules, again when the grammar was compiled anew
+  // (the work string is flat then).
   void MakePlans() {
     plans_.Make(g_, igram_, type_, direction_);
     search_ = CandidateSearch(g_, igram_, type_, lists_.candidate, lists_.weight, lists_.position, lists_.cache, &plans_);
@@ -311,7 +326,12 @@ class GramRun {
       sweep_.Make(g_, igram_, nrules_, plans_);
     else
       sweep_.Clear();
+    matcher_.emplace(&blocks_, type_, direction_);
+    indexable_ = Indexable();
   }
+  bool Indexable() const;
+  int Index();
+  int Flat();
   int Jump(int gram, int rule) {
     if (jumpgram_ != nullptr) *jumpgram_ = gram;
     if (jumprule_ != nullptr) *jumprule_ = rule;
@@ -344,6 +364,7 @@ class GramRun {
   enum Swept { kSweepSlow, kSwept, kSweepSearched };
   bool SweepAllowed() const;
   [[gnu::noinline]] int Sweep(int* p_n, int* p_search, int* p_lastrule);
+  int Derivation(int startrule);
 
   TokenArray* pp_;
   GramRec* g_;
@@ -374,7 +395,65 @@ class GramRun {
   int changed_ = 0, applied_ = 0;
   bool replaydone_ = false;   // SUB replay: no further decision in this subgrammar
   SweepRules sweep_;          // the rules by their pairs, when the pass may sweep
+  // A long work string outside SUB, held in blocks: indexed_ while the blocks hold it
+  // (*pp_ is then stale), edited_ once a rule was applied to them.
+  BlockString blocks_;
+  std::optional<BlockMatcher> matcher_;
+  bool indexable_ = false;    // every rule of the subgrammar can be applied to the blocks
+  bool indexed_ = false;
+  bool edited_ = false;
 };
+
+// The rules can be applied to blocks: nothing runs before or after them (a procedure
+// reads the work string) and no rewrite renumbers slave markers across the item.
+bool GramRun::Indexable() const {
+  if (type_ == SUBtype || BlockDerivationWords == std::numeric_limits<int32_t>::max()) return false;
+  for (int irul = 1; irul <= nrules_; ++irul) {
+    const RuleRec* p_rule = Rule(irul);
+    const RulePlan* plan = plans_.Of(irul);
+    if (p_rule == nullptr || plan == nullptr || plan->source != Argument(*p_rule)) return false;
+    if (plan->before || plan->after || plan->masterdiff != 0) return false;
+  }
+  return true;
+}
+
+// The work string into blocks, with the pairs the rules and their contexts need.
+int GramRun::Index() {
+  std::vector<TokenPair> keys;
+  for (int irul = 1; irul <= nrules_; ++irul) {
+    const RuleRec* p_rule = Rule(irul);
+    const RulePlan* plan = plans_.Of(irul);
+    if (p_rule == nullptr || plan == nullptr) continue;
+    if (plan->probed) keys.push_back(plan->probe);
+    for (const Hdl<RemoteContext> c : {p_rule->p_leftcontext, p_rule->p_rightcontext}) {
+      if (c == nullptr || (*c)->p_context == nullptr) continue;
+      int32_t at = 0;
+      TokenPair pair{};
+      if (ArgumentProbe(TokenView((*c)->p_context), type_, 0, 0, &at, &pair)) keys.push_back(pair);
+    }
+  }
+  if (blocks_.Load(*pp_, LengthOf(pp_), keys) != OK) return ABORT;
+  for (int irul = 1; irul <= nrules_; ++irul) {
+    const RulePlan* plan = plans_.Of(irul);
+    if (plan != nullptr) plans_.SetKey(irul, plan->probed ? blocks_.KeyOf(plan->probe.code, plan->probe.value) : -1);
+  }
+  indexed_ = true;
+  edited_ = false;
+  return OK;
+}
+
+// The blocks back into the work string. OK or ABORT (memory).
+int GramRun::Flat() {
+  if (!indexed_) return OK;
+  indexed_ = false;
+  int r = OK;
+  if (edited_) {
+    r = blocks_.WriteTo(pp_);
+    if (r == OK) *length_ = blocks_.Length();
+  }
+  blocks_.Release();
+  return r;
+}
 
 void GramRun::Heading() {
   char line[kMessageSize];
@@ -421,7 +500,7 @@ int GramRun::TryStart(int32_t* p_start, bool fromrepeat, int* p_irul, int32_t* p
     const RuleRec* p_rule = Rule(s);
     if (p_rule == nullptr) break;
     const RuleRec& rule = *p_rule;
-    const int32_t pos = Find(rule);
+    const int32_t pos = Find(s, rule);
     if (pos >= 0) {
       *p_start = 0;
       *p_irul = s;
@@ -470,7 +549,7 @@ int GramRun::TryShortcut(int* p_irul, int32_t* p_pos) {
     const int pass = FlagTestsPass(rule);
     if (pass == ABORT) return ABORT;
     if (pass != 1) continue;
-    const int32_t pos = Find(rule);
+    const int32_t pos = Find(r, rule);
     if (pos < 0) continue;
     *p_irul = r;
     *p_pos = pos;
@@ -537,7 +616,7 @@ int GramRun::Replayed(int* p_irul, int32_t* p_pos) {
   const int32_t pos = (*p_MemPos)[ProduceStackIndex];
   ++ProduceStackIndex;
   // A substitution pass may also insert at the string's end.
-  const int32_t last = LengthOf(pp_) - (type_ == SUBtype ? 0 : 1);
+  const int32_t last = CurrentLength() - (type_ == SUBtype ? 0 : 1);
   if (irul < 1 || irul > nrules_ || pos < 0 || pos > last || (pos & 1)) {
     Alert1("New grammar does not match old one. Aborting…"_mr);
     return ABORT;
@@ -587,8 +666,11 @@ int GramRun::Record(int irul, int32_t pos) {
 int GramRun::Display(bool* p_again) {
   *p_again = false;
   const bool shown = DisplayProduce != 0;
+  // The display reads the work string; an undo replaces it.
+  if (shown && Flat() != OK) return ABORT;
   int r = ShowItem(igram_, g_, 0, pp_, *replay_, direction_, 0);
   if (r == UNDO) {
+    if (Flat() != OK) return ABORT;
     if (AskToForgetChoices(replay_) == ABORT) return ABORT;
     r = Undo(pp_, replay_);
     if (r != OK) return r;
@@ -607,6 +689,7 @@ int GramRun::Display(bool* p_again) {
       DisplayProduce = TraceProduce = 1;
       SetButtons(1);
       if (!shown) {
+        if (Flat() != OK) return ABORT;
         r = ShowItem(igram_, g_, 0, pp_, 0, direction_, 0);
         if (r != OK) return r;
       }
@@ -873,6 +956,7 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
   int moved = 0;   // stops handled
   auto leave = [&](int code) {
     save();
+    FastRoads.swept += static_cast<uint64_t>(moved);
     search_.CountQuiet(counted);
     return code == kSweepSlow && moved > 0 ? kSwept : code;
   };
@@ -905,7 +989,13 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
         key = sweep_.Find(kind, code, value);
     }
     if (key != nullptr && key->slow) return leave(kSweepSlow);
-    const SweepRules::Rule* const rule = key == nullptr ? nullptr : key->rule;
+    const SweepRules::Rule* rule = key == nullptr ? nullptr : key->rule;
+    // A rule whose negative elements fail here is no candidate; when the pass cache
+    // gave it, or other rules have its pair, the search goes on to them.
+    if (rule != nullptr && rule->negatives > 0 && !rule->NegativesHold(w, q)) {
+      if (key->fromcache || key->count > 1) return leave(kSweepSlow);
+      rule = nullptr;
+    }
     if (const int m = ListenMIDI(0, 0, 0); m < 0) {
       *p_n = m;
       *p_search = kind;
@@ -1023,7 +1113,7 @@ int GramRun::Sweep(int* p_n, int* p_search, int* p_lastrule) {
   }
 }
 
-int GramRun::Run(int startrule) {
+int GramRun::Derivation(int startrule) {
   SubgramRec* p_sub = SubgramOf(g_, igram_);
   if (p_sub == nullptr || pp_ == nullptr || *pp_ == nullptr || length_ == nullptr || replay_ == nullptr) {
     Internal("Err. ComputeInGram(). Subgrammar");
@@ -1053,6 +1143,8 @@ int GramRun::Run(int startrule) {
   int lastrule = 0;
   int32_t inarow = 0;
   for (;;) {
+    // A long work string is derived in blocks while nothing else reads it.
+    if (indexable_ && !indexed_ && !DisplayProduce && *length_ >= BlockDerivationWords && Index() != OK) return ABORT;
     // a. The replay follows the recorded subgrammars.
     if (*replay_) {
       if (ProduceStackIndex >= ProduceStackDepth) {
@@ -1121,7 +1213,7 @@ int GramRun::Run(int startrule) {
         if (swept == kSweepSlow) {
           const int from = type_ == SUB1type ? firstrule_ : 1;
           n = search_.Find(*pp_, from, scanpos_, &cachecount_, &several, *replay_, direction_, &equal_, learn_, search,
-                           type_ == SUBtype ? &work_ : nullptr);
+                           type_ == SUBtype ? &work_ : nullptr, indexed_ ? &*matcher_ : nullptr);
         }
         if (n == AGAIN) continue;
         if (n < 0) return n;
@@ -1141,6 +1233,7 @@ int GramRun::Run(int startrule) {
       int k = 0;
       r = Choose(n, &k);
       if (r == AGAIN) {
+        if (Flat() != OK) return ABORT;
         MakePlans();
         continue;
       }
@@ -1180,6 +1273,7 @@ int GramRun::Run(int startrule) {
     // h. The rule's procedures before it.
     if (Production() && (plan != nullptr ? plan->before : HasTools(*p_rule, 1))) {
       found = false;
+      if (Flat() != OK) return ABORT;
       r = RunRuleTools(*p_rule, 1, igram_, g_, *replay_, type_, direction_, pp_);
       if (r != OK) return r;
       p_rule = Rule(irul);
@@ -1187,8 +1281,13 @@ int GramRun::Run(int startrule) {
       Measure();
     }
     // i. The rewrite.
-    const int32_t at = DeriveRule(pp_, *p_rule, &dest_, length_, pos, &scanpos_, type_, *replay_, &changed_, &wpos_,
-                                  &mastercount_, direction_, plan, found);
+    const int32_t at = indexed_ ? matcher_->Derive(pp_, *p_rule, length_, pos, *replay_, plan, found)
+                                : DeriveRule(pp_, *p_rule, &dest_, length_, pos, &scanpos_, type_, *replay_, &changed_,
+                                             &wpos_, &mastercount_, direction_, plan, found);
+    if (at >= 0 && indexed_) {
+      edited_ = true;
+      ++FastRoads.inblocks;
+    }
     if (at == ABORT || at == QUIT) return at;
     if (at == STOP) {
       if (igram_ >= g_->number_gram) return 0;
@@ -1244,6 +1343,7 @@ int GramRun::Run(int startrule) {
     if (Production() && (plan != nullptr && plan == PlanOf(irul, *p_rule) ? plan->after
                                                                           : HasTools(*p_rule, 2) || p_rule->destru)) {
       const bool destru = p_rule->destru != 0;
+      if (Flat() != OK) return ABORT;
       r = RunRuleTools(*p_rule, 2, igram_, g_, *replay_, type_, direction_, pp_);
       if (r != OK) return r;
       if (destru) {

@@ -38,3 +38,16 @@ void InitDerivationGlobals();
 inline constexpr int32_t kDeftMaxDeriv = 200;    // entries of the stacks when a derivation starts
 inline constexpr int32_t kDeftTimeMax = 59944;   // ms
 inline constexpr int kRestartCode = -1;          // ComputeInGram: restart at the recorded subgrammar
+// Outside SUB, a work string of at least this many words is derived in blocks that
+// keep the places of the pairs the rules look for (block_string.h); the largest
+// int32_t never does, which a test uses to derive both ways.
+inline constexpr int32_t kDeftBlockDerivationWords = 512;
+extern int32_t BlockDerivationWords;
+// What the fast roads of the derivation did since start-up, for the tests that see
+// them taken: stops a substitution pass swept, rules applied to a work string held in
+// blocks.
+struct FastRoadCounts {
+  uint64_t swept = 0;
+  uint64_t inblocks = 0;
+};
+extern FastRoadCounts FastRoads;

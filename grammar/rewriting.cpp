@@ -61,18 +61,15 @@ void Internal(const char* text) {
   if (Beta) Alert1(text);
 }
 
+bool IsMaster(int32_t code, int32_t value) { return code == T2 && value == 0; }
+bool IsSlave(int32_t code, int32_t value) { return code == T2 && value > 0; }
+
+}  // namespace
+
 bool IsSerialTool(int32_t code, int32_t value) {
   return code == T39 || (code == T12 && (value == 21 || value == 22 || value == 24));
 }
 
-bool IsMaster(int32_t code, int32_t value) { return code == T2 && value == 0; }
-bool IsSlave(int32_t code, int32_t value) { return code == T2 && value > 0; }
-
-// The pairs that the target writes over an occurrence: target words from tstart to
-// tend, after the elements of words 0..tstart-1 were passed over (consuming their
-// captured pairs as the source did), written from out (null: only counted; room for
-// tend - tstart + 2 words is enough). The words written, or -1 after the message
-// (ABORT). p_table: the bindings, null when nothing was bound.
 int64_t WriteTarget(const TokenView& target, int32_t tstart, int32_t tend, const CapturedList& captured,
                     const BindingTable* p_table, int32_t* out) {
   const int32_t* t = target.w;
@@ -134,8 +131,6 @@ int64_t WriteTarget(const TokenView& target, int32_t tstart, int32_t tend, const
   return written;
 }
 
-// The buffer limit: the rewritten item, end pair included, must fit in BufferSize
-// words. OK, STOP when the user refused to enlarge it, ABORT.
 int CheckBufferLimit(int64_t need, int replay) {
   if (need <= BufferSize) return OK;
   if (!replay && UseBufferLimit) {
@@ -158,7 +153,38 @@ int CheckBufferLimit(int64_t need, int replay) {
   return OK;
 }
 
-}  // namespace
+int CheckDerive(TokenArray* pp_string, int32_t* p_length) {
+  if (const int err = plat::MemError(); err != plat::noErr) {
+    TellError(98, err);
+    return ABORT;
+  }
+  if (pp_string == nullptr || *pp_string == nullptr || p_length == nullptr) {
+    Internal("Err. Derive(). No work string");
+    return ABORT;
+  }
+  return OK;
+}
+
+const RulePlan* RewritePlan(const RuleRec& rule, int type, int direction, int replay, const RulePlan* plan,
+                            std::optional<RulePlan>* p_made, int* p_found, int* p_placement) {
+  const TokenArray source = direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg;
+  const TokenArray target = direction == kAnalysis ? rule.p_leftarg : rule.p_rightarg;
+  if (source == nullptr || target == nullptr) {
+    Internal("Err. Derive(). Missing argument");
+    return nullptr;
+  }
+  if (plan == nullptr || plan->source != source || plan->target != target) {
+    *p_made = PlanOf(rule, type, direction);
+    plan = &**p_made;
+    *p_found = 0;
+  }
+  *p_placement = kPlaceLeft;
+  if (type == SUBtype)
+    *p_placement = kPlaceSub;
+  else if ((type == RNDtype || type == ORDtype) && !replay && direction != kAnalysis)
+    *p_placement = rule.mode;
+  return plan;
+}
 
 namespace {
 
@@ -225,43 +251,24 @@ int InsertSub(TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& rule, i
 int Rewrite(TokenArray* pp_string, const RuleRec& rule, TokenArray* pp_dest, int32_t* p_length, int32_t posfound,
             int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos, int32_t* p_mastercount,
             int direction, const RulePlan* plan, int found) {
-  const TokenArray source = direction == kAnalysis ? rule.p_rightarg : rule.p_leftarg;
-  const TokenArray target = direction == kAnalysis ? rule.p_leftarg : rule.p_rightarg;
-  if (source == nullptr || target == nullptr) {
-    Internal("Err. Derive(). Missing argument");
-    return ABORT;
-  }
   std::optional<RulePlan> made;
-  if (plan == nullptr || plan->source != source || plan->target != target) {
-    made = PlanOf(rule, type, direction);
-    plan = &*made;
-    found = 0;
-  }
   int placement = kPlaceLeft;
-  if (type == SUBtype)
-    placement = kPlaceSub;
-  else if ((type == RNDtype || type == ORDtype) && !replay && direction != kAnalysis)
-    placement = rule.mode;
+  plan = RewritePlan(rule, type, direction, replay, plan, &made, &found, &placement);
+  if (plan == nullptr) return ABORT;
   if (type == SUBtype && p_changed != nullptr && *p_changed == 0 && !plan->same) *p_changed = 1;
   const int32_t offset = type == SUBtype ? plan->offset : 0;
-  return Insert(type, pp_string, pp_dest, rule, posfound, offset, plan->lengthdiff, source, target, p_length,
-                p_scanpos, placement, plan->masterdiff, p_wpos, p_mastercount, replay, direction, plan, found);
-}
-
-// What Derive checks before it looks for the rule.
-int CheckDerive(TokenArray* pp_string, int32_t* p_length) {
-  if (const int err = plat::MemError(); err != plat::noErr) {
-    TellError(98, err);
-    return ABORT;
-  }
-  if (pp_string == nullptr || *pp_string == nullptr || p_length == nullptr) {
-    Internal("Err. Derive(). No work string");
-    return ABORT;
-  }
-  return OK;
+  return Insert(type, pp_string, pp_dest, rule, posfound, offset, plan->lengthdiff, plan->source, plan->target,
+                p_length, p_scanpos, placement, plan->masterdiff, p_wpos, p_mastercount, replay, direction, plan, found);
 }
 
 }  // namespace
+
+PlacementSteps::PlacementSteps(int32_t span) : half_(static_cast<double>(span) * 0.5), fixed_(span >= 0) {
+  if (!fixed_) return;
+  // span below 2^31: below 2^63.
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(static_cast<uint32_t>(span)) << 63;
+  scale_ = static_cast<uint64_t>(scaled / static_cast<unsigned __int128>(kRandMax));
+}
 
 int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t* p_length, int igram, int irul,
            int32_t posfound, int32_t* p_scanpos, int type, int replay, int* p_changed, int32_t* p_wpos,
@@ -345,12 +352,9 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
     case kPlaceRandom: {
       UsedRandom = 1;
       bool matched = false;
-      // The position given qualifies, so the draws end; a bound keeps a caller's
-      // mistake from looping for ever.
-      for (int tries = 0; tries < 100000 && !matched; ++tries) {
-        const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
-        const int64_t step = static_cast<int64_t>(static_cast<double>(length - pos - 1) * r * 0.5);
-        p = static_cast<int32_t>(pos + 2 * step);
+      const PlacementSteps steps(length - pos - 1);
+      for (int tries = 0; tries < kPlacementDraws && !matched; ++tries) {
+        p = pos + 2 * steps.Of(DrawRandom());
         matched = MatchAt(*pp_string, item, type, src, rule, p, 0, &table, &captured, &m, nullptr) != 0;
       }
       if (matched) break;
@@ -358,16 +362,10 @@ int Insert(int type, TokenArray* pp_string, TokenArray* pp_dest, const RuleRec& 
       [[fallthrough]];
     }
     default: {
-      if (known && placement == kPlaceLeft) {
-        m.itemstart = p;
-        m.length = src.n > 0 ? LengthOf(&source) : 0;
-        break;
-      }
-      int contextfailed = 0;
-      if (!MatchAt(*pp_string, item, type, src, rule, p, 0, &table, &captured, &m, &contextfailed)) {
-        Internal(contextfailed ? "Err Insert().  Not OkContext" : "Err Insert().  Not found");
-        return ABORT;
-      }
+      auto match = [&](int32_t q, int* p_contextfailed) {
+        return MatchAt(*pp_string, item, type, src, rule, q, 0, &table, &captured, &m, p_contextfailed) != 0;
+      };
+      if (OccurrenceAt(p, known && placement == kPlaceLeft, source, src, &m, match) != OK) return ABORT;
       break;
     }
   }

@@ -5,7 +5,9 @@
 // destination string while it scans the work string.
 
 #include <cstdint>
+#include <optional>
 
+#include "core/messages.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/rule_matching.h"
 #include "grammar/tokens.h"
@@ -18,6 +20,34 @@ extern int ShownBufferSize;    // the Buffer dialog was already shown during thi
 
 // The placement modes of a rewrite: the rule's derive modes and the SUB scan.
 enum PlacementMode : int { kPlaceRandom = 0, kPlaceLeft = 1, kPlaceRight = 2, kPlaceSub = 3 };
+// The draws of a random placement end, since the position found first qualifies; a
+// bound keeps a caller's mistake from looping for ever (the position found is taken).
+inline constexpr int kPlacementDraws = 100000;
+
+// The step of a random placement over span + 1 words from a draw of the generator:
+// trunc(span x draw / (2^31 - 1) x 0.5), the position being 2 x step words further.
+// The floating-point result, worked out in fixed point where that gives the same step,
+// since a long item's placement may try many thousand draws.
+class PlacementSteps {
+ public:
+  explicit PlacementSteps(int32_t span);
+  int32_t Of(int32_t draw) const {
+    // draw x scale_ / 2^64 lies below the exact quotient by less than 2^-33, and the
+    // floating-point result differs from that by less than 2^-21 (two roundings of a
+    // value below 2^30): the same truncation unless the fraction is that near an integer.
+    const unsigned __int128 v = static_cast<unsigned __int128>(static_cast<uint64_t>(draw)) * scale_;
+    const uint64_t fraction = static_cast<uint64_t>(v);
+    if (fixed_ && fraction - kNear < ~uint64_t{0} - 2 * kNear) [[likely]]
+      return static_cast<int32_t>(static_cast<uint64_t>(v >> 64));
+    return static_cast<int32_t>(half_ * (static_cast<double>(draw) / 2147483647.0));
+  }
+
+ private:
+  static constexpr uint64_t kNear = uint64_t{1} << 45;   // 2^-19 of a step
+  double half_;
+  uint64_t scale_ = 0;   // 2^63 x span / (2^31 - 1), rounded down
+  bool fixed_;           // the span is not negative
+};
 
 // Applies rule irul of subgrammar igram of *p_gram found at posfound (a position as
 // FindArg gives it). *p_length is the work string's length in words. Under SUB the
@@ -82,3 +112,41 @@ void InitRewritingGlobals();
 RuleRec* RuleOf(GramRec* p_gram, int igram, int irul);
 // Makes *pp hold at least words words (growing by half); OK or ABORT.
 int EnsureWords(TokenArray* pp, int64_t words);
+// (T12, 21), (T12, 22), (T12, 24) and T39: the serial tools a rewrite counts.
+bool IsSerialTool(int32_t code, int32_t value);
+// The pairs that the target writes over an occurrence: target words from tstart to
+// tend, after the elements of words 0..tstart-1 were passed over (consuming their
+// captured pairs as the source did), written from out (null: only counted; room for
+// tend - tstart + 2 words is enough). The words written, or -1 after the message
+// (ABORT). p_table: the bindings, null when nothing was bound.
+int64_t WriteTarget(const TokenView& target, int32_t tstart, int32_t tend, const CapturedList& captured,
+                    const BindingTable* p_table, int32_t* out);
+// The buffer limit: the rewritten item, end pair included, must fit in BufferSize
+// words. OK, STOP when the user refused to enlarge it, ABORT.
+int CheckBufferLimit(int64_t need, int replay);
+// What Derive checks before it looks for the rule: no memory error pending (else it is
+// told), a work string. OK or ABORT.
+int CheckDerive(TokenArray* pp_string, int32_t* p_length);
+// What a rewrite of the rule starts from: its plan in the direction (the one given
+// when it is the rule's, else one made into *p_made, and *p_found cleared) and the
+// placement: the rule's derive mode under RND and ORD in a production that replays
+// nothing, SUB's scan under SUB, LEFT otherwise. Null, after the internal message, for
+// a missing argument.
+const RulePlan* RewritePlan(const RuleRec& rule, int type, int direction, int replay, const RulePlan* plan,
+                            std::optional<RulePlan>* p_made, int* p_found, int* p_placement);
+// The occurrence a rewrite takes at p when it is placed there (LEFT, or RND after its
+// draws): a source of literals alone that the search found there (known) is its words
+// there; otherwise match(p, &contextfailed) finds it into *p_match. OK, or ABORT after
+// the internal message.
+template <class Match>
+int OccurrenceAt(int32_t p, bool known, TokenArray source, const TokenView& src, ArgMatch* p_match, Match match) {
+  if (known) {
+    p_match->itemstart = p;
+    p_match->length = src.n > 0 ? LengthOf(&source) : 0;
+    return OK;
+  }
+  int contextfailed = 0;
+  if (match(p, &contextfailed)) return OK;
+  if (Beta) Alert1(contextfailed ? "Err Insert().  Not OkContext" : "Err Insert().  Not found");
+  return ABORT;
+}

@@ -57,6 +57,7 @@ struct TokenView {
   TokenView() = default;
   explicit TokenView(TokenArray h);
   int32_t At(int32_t i) const { return i >= 0 && i < n ? w[i] : kEndMark; }
+  int32_t W(int32_t i) const { return w[i]; }   // a word of a pair that is not at the end
   bool EndAt(int32_t i) const { return i + 1 >= n || i < 0 || (w[i] == kEndMark && w[i + 1] == kEndMark); }
 };
 
@@ -115,6 +116,21 @@ int MatchAt(TokenArray p_string, const TokenView& item, int type, const TokenVie
 // elements negcontext counts.
 bool ArgumentProbe(const TokenView& arg, int type, int32_t negcontext, int32_t offset, int32_t* p_at,
                    TokenPair* p_pair);
+
+struct RulePlan;
+
+// Where a search finds a rule's argument when the work string is not the flat token
+// array FindArg reads (a long derivation holds it in blocks): what FindArg with
+// checkcontexts finds, in the direction the finder was made for. plan: the rule's,
+// or null.
+class ArgumentFinder {
+ public:
+  virtual int32_t Find(const RuleRec& rule, const RulePlan* plan, TokenArray arg, int32_t* p_length,
+                       BindingTable* p_table, CapturedList* p_captured) = 0;
+
+ protected:
+  ~ArgumentFinder() = default;
+};
 
 // The symbol tokens: T3, T4, T7, T8, T9 and T25.
 inline bool IsSymbolToken(int32_t code) {

@@ -57,6 +57,13 @@ RulePlan PlanOf(const RuleRec& rule, int type, int direction) {
   if (plan.target != nullptr) {
     plan.same = SameTokens(plan.source, plan.target);
     plan.masterdiff = CountMarkers(&plan.lengthdiff, plan.source, plan.target);
+    plan.targetwords = LengthOf(&plan.target);
+    plan.verbatim = true;
+    for (int32_t k = 0; k + 1 < plan.targetwords; k += 2) {
+      const int32_t code = plan.tgt.w[k], value = plan.tgt.w[k + 1];
+      if (code == T6 || (code == T0 && (value == kSignNegation || value == kSignWildcard))) plan.verbatim = false;
+      if (IsSerialTool(code, value)) ++plan.tools;
+    }
   }
   plan.probed = ArgumentProbe(plan.src, type, rule.leftnegcontext, plan.offset, &plan.probeat, &plan.probe);
   plan.plain = rule.leftnegcontext <= 0 && rule.p_leftcontext == nullptr && rule.p_rightcontext == nullptr;
@@ -67,9 +74,14 @@ RulePlan PlanOf(const RuleRec& rule, int type, int direction) {
   }
   plan.plainwords = plan.plain ? i : 0;
   if (type == SUBtype && plan.target != nullptr) {
-    plan.copies = true;
+    // The elements before the part written are passed over as WriteTarget passes them:
+    // the part must begin on an element, and hold only pairs written as they stand.
     const int32_t tend = plan.parts.tend < plan.tgt.n ? plan.parts.tend : plan.tgt.n;
-    for (int32_t k = 0; plan.copies && k + 1 < tend && !plan.tgt.EndAt(k); k += 2) {
+    int32_t k = 0;
+    while (k < plan.parts.tstart && !plan.tgt.EndAt(k))
+      k += plan.tgt.w[k] == T0 && plan.tgt.w[k + 1] == kSignNegation ? 4 : 2;
+    plan.copies = k == plan.parts.tstart;
+    for (; plan.copies && k + 1 < tend && !plan.tgt.EndAt(k); k += 2) {
       const int32_t code = plan.tgt.w[k], value = plan.tgt.w[k + 1];
       plan.copies = code != T6 && code != T2 && code != T39 && !(code == T12 && (value == 21 || value == 22 || value == 24)) &&
                     !(code == T0 && (value == kSignNegation || value == kSignWildcard));

@@ -38,6 +38,10 @@ struct RulePlan {
                                  // no "#", "?", "?n", marker or serial tool among them
   bool before = false;           // the rule has procedures before it is applied
   bool after = false;            // procedures after it, or _destru
+  int32_t targetwords = 0;       // the target's words before its end pair
+  bool verbatim = false;         // outside SUB a rewrite writes the target as it stands (no "#", "?", "?n")
+  int32_t tools = 0;             // the serial tools among the target's pairs
+  int key = -1;                  // the probe's key in the blocks a work string is held in (block_string.h), -1 none
   // A plain source at p under SUB, matched as Found would: its pairs from p - offset.
   bool PlainMatchAt(const TokenView& item, int32_t p) const {
     const int32_t start = p - offset;
@@ -66,6 +70,10 @@ class RulePlans {
   // The plan of rule irul, null when the plans are not of that rule.
   const RulePlan* Of(int irul) const {
     return irul >= 1 && irul < static_cast<int>(plans_.size()) ? &plans_[static_cast<std::size_t>(irul)] : nullptr;
+  }
+  // The key of rule irul's probe in the blocks the work string is now held in.
+  void SetKey(int irul, int key) {
+    if (irul >= 1 && irul < static_cast<int>(plans_.size())) plans_[static_cast<std::size_t>(irul)].key = key;
   }
 
   // The rules of a kind (kSubInsertions, kSubRewrites) that may match at the scan

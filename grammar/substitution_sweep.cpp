@@ -8,28 +8,34 @@
 
 namespace {
 
-// The rule can be applied by the sweep: kind and matching as above, the target's core
-// written as it stands, nothing to run before or after it, no repetition or jump.
-bool Plain(const RuleRec& rule, const RulePlan& plan) {
-  if (plan.source == nullptr || plan.target == nullptr || plan.source != rule.p_leftarg ||
-      plan.target != rule.p_rightarg)
-    return false;
-  if (!plan.plain || !plan.flagsafe || rule.p_leftflag != nullptr || plan.plainwords != 2 || !plan.copies ||
-      plan.before || plan.after || plan.masterdiff != 0)
-    return false;
-  // The probe is the source's pair where the match needs it, so that a rule is looked
-  // at exactly where it matches.
-  if (!plan.probed || plan.probeat != -plan.offset || plan.src.n < 2 || plan.probe.code != plan.src.w[0] ||
-      plan.probe.value != plan.src.w[1])
-    return false;
+// How the sweep may apply the rule: -1 when it may not, otherwise the number of the
+// leading negative elements of its source, which one literal pair follows and ends
+// (none in "a --> b", one in "#B B --> #B C"). The plan must be the production's; the
+// target's core is written as it stands; nothing is tested, run before or after the
+// rule, repeated or jumped to; an insertion has no negative element.
+int32_t SweptNegatives(const RuleRec& rule, const RulePlan& plan) {
+  if (plan.source != rule.p_leftarg) return -1;
+  int32_t negatives = 0;
+  if (plan.plain) {
+    if (plan.plainwords != 2) return -1;
+  } else {
+    // leftnegcontext counts the "#" elements the source begins with; one of "?" never
+    // matches inside the item, which a pass over its pairs would not know.
+    negatives = rule.leftnegcontext;
+    if (rule.p_leftcontext != nullptr || rule.p_rightcontext != nullptr || !plan.src.EndAt(4 * negatives + 2))
+      return -1;
+    for (int32_t i = 0; i < negatives; ++i)
+      if (plan.src.At(4 * i + 2) == T0 && plan.src.At(4 * i + 3) == kSignWildcard) return -1;
+  }
+  // The pair left after them is a literal when the match needs it.
+  if (!plan.probed || rule.p_leftflag != nullptr || !plan.copies || plan.before || plan.after) return -1;
   if (rule.kweight > 0 || rule.gotogram > 0 || rule.failedgram > 0 || rule.repeat > 0 ||
       (rule.repeatcontrol >= 1 && rule.repeatcontrol <= MAXPARAMCTRL))
-    return false;
+    return -1;
+  // The words the table points to lie in the target.
   const SubstitutionParts& parts = plan.parts;
-  if (parts.tstart < 0 || parts.tend > plan.tgt.n || parts.tend < parts.tstart || (parts.tend - parts.tstart) % 2 != 0)
-    return false;
-  return plan.insertion ? parts.core == 0 && (plan.offset == 0 || plan.offset == 2)
-                        : parts.core == 2 && plan.offset == 0;
+  if (parts.tstart < 0 || parts.tend < parts.tstart || parts.tend > plan.tgt.n) return -1;
+  return plan.insertion && negatives > 0 ? -1 : negatives;
 }
 
 }  // namespace
@@ -42,12 +48,13 @@ void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlan
   rules_.clear();
   keys_.clear();
   keyof_.clear();
-  byrule_.assign(static_cast<std::size_t>(nrules < 0 ? 1 : nrules + 1), -1);
+  if (nrules < 0) nrules = 0;
+  byrule_.assign(static_cast<std::size_t>(nrules) + 1, -1);
   slots_.clear();
   for (auto& kind : dense_)
     for (auto& dense : kind) dense.clear();
   for (auto& t : terminals_) t.clear();
-  insertoffset_ = -1;
+  insertoffset_ = 0;
   struct Entry {
     int32_t kind, code, value;
     Rule rule;
@@ -56,20 +63,21 @@ void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlan
   for (int32_t irul = 1; irul <= nrules; ++irul) {
     const RuleRec* p_rule = RuleOf(p_gram, igram, irul);
     const RulePlan* plan = plans.Of(irul);
-    if (p_rule == nullptr || plan == nullptr || !Plain(*p_rule, *plan)) return;
-    const int kind = plan->insertion ? kSubInsertions : kSubRewrites;
-    if (kind == kSubInsertions) {
-      if (insertoffset_ >= 0 && insertoffset_ != plan->offset) return;
-      insertoffset_ = plan->offset;
-    }
+    if (p_rule == nullptr || plan == nullptr) return;
     Rule r;
+    r.negatives = SweptNegatives(*p_rule, *plan);
+    if (r.negatives < 0) return;
+    // An insertion's source of one pair is all shared start: the pair just behind the
+    // scan position.
+    const int kind = plan->insertion ? kSubInsertions : kSubRewrites;
+    if (kind == kSubInsertions) insertoffset_ = plan->offset;
     r.irul = irul;
     r.words = plan->tgt.w + plan->parts.tstart;
     r.count = plan->parts.tend - plan->parts.tstart;
     r.same = plan->same;
-    entries.push_back(Entry{kind, plan->src.w[0], plan->src.w[1], r});
+    r.negative = plan->src.w;
+    entries.push_back(Entry{kind, plan->src.w[4 * r.negatives], plan->src.w[4 * r.negatives + 1], r});
   }
-  if (insertoffset_ < 0) insertoffset_ = 0;
   int32_t rewrite = 2, insertion = 0;
   for (const Entry& e : entries) {
     int32_t& most = e.kind == kSubInsertions ? insertion : rewrite;
@@ -98,7 +106,8 @@ void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlan
   // Terminals and variables with small indexes are found at once.
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     const Key& key = keys_[k];
-    if ((key.code != T3 && key.code != T4) || key.value < 0 || key.value >= kDenseLimit) continue;
+    if ((key.code != T3 && key.code != T4) || static_cast<uint32_t>(key.value) >= static_cast<uint32_t>(kDenseLimit))
+      continue;
     std::vector<int32_t>& dense = dense_[key.kind & 1][key.code == T4 ? 1 : 0];
     if (dense.size() <= static_cast<std::size_t>(key.value)) dense.resize(static_cast<std::size_t>(key.value) + 1, -1);
     dense[static_cast<std::size_t>(key.value)] = static_cast<int32_t>(k);
@@ -121,40 +130,26 @@ void SweepRules::Make(GramRec* p_gram, int igram, int32_t nrules, const RulePlan
 
 void SweepRules::Sync(Hdl<int32_t> cache, int32_t count, const RuleRec* rules) {
   for (Key& k : keys_) k.cached = 0;
-  if (cache != nullptr) {
-    if (count > HandleCount(cache)) count = HandleCount(cache);
-    for (int32_t c = 0; c < count; ++c) {
-      const int32_t irul = (*cache)[c];
-      if (irul < 1 || irul >= static_cast<int32_t>(byrule_.size())) continue;
-      const int32_t at = byrule_[static_cast<std::size_t>(irul)];
-      if (at < 0) continue;
-      Key& key = keys_[static_cast<std::size_t>(keyof_[static_cast<std::size_t>(at)])];
-      if (key.cached == 0) key.cached = irul;
-    }
+  // Each key's first rule in the pass cache.
+  for (int32_t c = 0; cache != nullptr && c < count && c < HandleCount(cache); ++c) {
+    const Rule* rule = Numbered((*cache)[c]);
+    if (rule == nullptr) continue;
+    Key& key = keys_[static_cast<std::size_t>(keyof_[static_cast<std::size_t>(rule - rules_.data())])];
+    if (key.cached == 0) key.cached = rule->irul;
   }
   Resolve(rules);
 }
 
 void SweepRules::Resolve(const RuleRec* rules) {
-  // The search's two steps: the cached rule of the pair, else the rules of the pair,
-  // a user poll between any two of them.
+  // The search's two steps: the cached rule of the pair, else the rules of the pair, a
+  // user poll between any two of them. The search looks at more than one rule when the
+  // pair has several and none is cached, or when the cached one is no candidate any more.
   for (Key& key : keys_) {
-    key.rule = nullptr;
-    key.weight = -1;
-    key.fromcache = false;
-    key.slow = false;
-    if (key.cached != 0) {
-      key.rule = Numbered(key.cached);
-      key.fromcache = true;
-    } else if (key.count == 1) {
-      key.rule = &RuleAt(key, 0);
-    } else {
-      key.slow = true;
-      continue;
-    }
-    if (key.rule != nullptr) key.weight = Weight(rules[key.rule->irul - 1]);
-    // A cached rule that is no candidate any more leaves the search to the others.
-    if (key.rule == nullptr || (key.fromcache && key.weight < 1)) key.slow = true;
-    if (key.weight < 0) key.rule = nullptr;
+    key.fromcache = key.cached != 0;
+    const Rule* rule = key.fromcache ? Numbered(key.cached) : key.count == 1 ? &RuleAt(key, 0) : nullptr;
+    const bool candidate = rule != nullptr && Candidate(rules[rule->irul - 1]);
+    key.rule = candidate ? rule : nullptr;
+    key.weight = candidate ? rules[rule->irul - 1].currweight : -1;
+    key.slow = rule == nullptr || (key.fromcache && !candidate);
   }
 }

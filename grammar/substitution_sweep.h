@@ -1,10 +1,11 @@
 #pragma once
 // The rules of a substitution subgrammar by the pair each matches, for a pass that
 // rewrites stop after stop without a candidate search. It serves only a subgrammar
-// whose every rule is plain: one literal pair for a source, no contexts, wildcards,
-// flag tests, procedures, markers or K weights; then a stop's candidates are the rules
-// of the kind looked for whose pair stands there, and the pass cache gives at most
-// one rule per pair.
+// whose every rule is plain: one literal pair for a source, after leading negative
+// elements that a rewrite keeps (a rule such as "#B B --> #B C"), no remote contexts,
+// wildcards, flag tests, procedures, markers or K weights; then a stop's candidates
+// are the rules of the kind looked for whose pair stands there and whose negative
+// elements hold, and the pass cache gives at most one rule per pair.
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,18 @@ class SweepRules {
     const int32_t* words = nullptr;
     int32_t count = 0;   // words written
     bool same = false;   // source and target alike: the pass changes nothing by it
+    // The leading negative elements: "#" and its pair, four words each, of the source.
+    const int32_t* negative = nullptr;
+    int32_t negatives = 0;
+    // The negative elements hold at the scan position q of the work string w (words
+    // long): one lies before the string's start, or one finds another pair at its place.
+    bool NegativesHold(const int32_t* w, int32_t q) const {
+      if (q / 2 < negatives) return true;
+      const int32_t* item = w + q - 2 * negatives;
+      for (int32_t i = 0; i < negatives; ++i)
+        if (item[2 * i] != negative[4 * i + 2] || item[2 * i + 1] != negative[4 * i + 3]) return true;
+      return false;
+    }
   };
   // The rules of one kind that match one pair, in rule order, and the one the pass
   // cache gives there (0 none).
@@ -106,10 +119,9 @@ class SweepRules {
     p_key->cached = p_key->rule->irul;
     p_key->fromcache = true;
   }
-  // The weight a production considers: -1 when the rule is not considered.
-  static int64_t Weight(const RuleRec& rule) {
-    return rule.currweight <= 0 || rule.operator_ == 2 ? -1 : rule.currweight;
-  }
+  // The rule is a candidate of a production: its weight is above 0 and it serves
+  // production.
+  static bool Candidate(const RuleRec& rule) { return rule.currweight > 0 && rule.operator_ != 2; }
 
  private:
   static uint32_t Hash(int kind, int32_t code, int32_t value) {

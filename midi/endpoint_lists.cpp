@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "midi/midi_driver.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/macroman.h"
 
@@ -21,7 +22,16 @@ namespace {
 constexpr int kMemFullErr = -108;
 constexpr int16_t kCMSettingsDialog = 1000;
 
+constexpr int kInputListItem = 4, kOutputListItem = 5;
+
 EndpointEntry& At(Hdl<EndpointList> list, int32_t i) { return (*(*list)->entries)[i]; }
+
+// The list box control of a dialog item, null when the item is none.
+plat::ControlHandle ListBoxOf(plat::DialogPtr d, int item) {
+  if (d == nullptr || item < 1 || item > static_cast<int>(d->items.size())) return nullptr;
+  plat::ControlHandle c = d->items[static_cast<std::size_t>(item - 1)].control;
+  return c != nullptr && c->kind == plat::listBoxProc ? c : nullptr;
+}
 
 bool Valid(Hdl<EndpointList> list) { return list != nullptr && *list != nullptr && (*list)->entries != nullptr; }
 
@@ -96,6 +106,9 @@ int CreateCMSettings() {
   CMInputListData = NewListDataHandle(1);
   CMOutputListData = NewListDataHandle(1);
   if (CMInputListData == nullptr || CMOutputListData == nullptr) return kMemFullErr;
+  (*CMInputListData)->box = ListBoxOf(CMSettings, kInputListItem);
+  (*CMOutputListData)->box = ListBoxOf(CMSettings, kOutputListItem);
+  CMSettings->themeBackground = true;
   return 0;
 }
 
@@ -109,7 +122,7 @@ Hdl<EndpointList> NewListDataHandle(int32_t capacity) {
     return nullptr;
   }
   for (int32_t i = 0; i < capacity; ++i) (*entries)[i] = EndpointEntry{};
-  **list = EndpointList{0, entries, capacity, 0};
+  **list = EndpointList{nullptr, 0, entries, capacity, 0};
   return list;
 }
 
@@ -194,12 +207,21 @@ int GetListBoxSelection(Hdl<EndpointList> list) {
     if (Beta) Alert1("Err. GetListBoxSelection(): ldh is NULL");
     return 0;
   }
+  plat::ControlHandle box = (*list)->box;
+  // Only what the user clicked is taken: a selection that a document or a front end
+  // made in the entries is shown by the rows once they are set again.
+  if (box == nullptr || !box->rowsClicked || static_cast<int32_t>(box->rows.size()) != (*list)->count) return OK;
+  for (int32_t i = 0; i < (*list)->count; ++i) At(list, i).selected = plat::IsListRowSelected(box, i) ? 1 : 0;
+  box->rowsClicked = false;
   return OK;
 }
 
 int SelectListBoxItem(Hdl<EndpointList> list, int32_t row) {
   if (!Valid(list)) return 0;
-  if (row >= 0 && row < (*list)->count) At(list, row).selected = 1;
+  if (row >= 0 && row < (*list)->count) {
+    At(list, row).selected = 1;
+    plat::SetListRowSelected((*list)->box, row, true);
+  }
   return OK;
 }
 
@@ -212,6 +234,18 @@ int SetListBoxContentsAndSelection(Hdl<EndpointList> list) {
   std::stable_sort(first, first + (*list)->count,
                    [](const EndpointEntry& a, const EndpointEntry& b) { return CompareEntryNames(a, b) < 0; });
   (*list)->rows = (*list)->count;
+  plat::ControlHandle box = (*list)->box;
+  if (box == nullptr) return OK;
+  std::vector<std::string> rows;
+  char row[kEndpointNameMax + 16];
+  for (int32_t i = 0; i < (*list)->count; ++i) {
+    GetListRowText(list, i, row, sizeof row);
+    rows.emplace_back(row);
+  }
+  const int16_t shown = box->value;   // the rows in view stay in view
+  plat::SetListRows(box, rows);
+  for (int32_t i = 0; i < (*list)->count; ++i) plat::SetListRowSelected(box, i, At(list, i).selected != 0);
+  if (shown < static_cast<int32_t>(rows.size())) box->value = shown;
   return OK;
 }
 

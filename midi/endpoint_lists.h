@@ -14,6 +14,8 @@
 
 namespace plat {
 struct WindowRecord;
+struct Control;
+using ControlHandle = Control*;
 }
 
 // One endpoint of a list.
@@ -27,6 +29,7 @@ struct EndpointEntry {
 
 // One list box's list. Its rows are the entries in name order (SetListBoxContentsAndSelection).
 struct EndpointList {
+  plat::ControlHandle box;          // the dialog's list box, null without the dialog
   int32_t rows;                     // rows the list box shows
   Hdl<EndpointEntry> entries;
   int32_t capacity;                 // entries allocated
@@ -68,7 +71,7 @@ void MarkAllNotSelected(Hdl<EndpointList> list);
 int32_t CountSelectedEntries(Hdl<EndpointList> list);
 int32_t CountMatchingEntries(Hdl<EndpointList> list, int selected, int offline);
 int CompareEntryNames(const EndpointEntry& a, const EndpointEntry& b);   // <0, 0, >0 in byte order
-int GetListBoxSelection(Hdl<EndpointList> list);   // the rows' selection into the entries; 1
+int GetListBoxSelection(Hdl<EndpointList> list);   // the list box rows' selection into the entries; 1
 int SelectListBoxItem(Hdl<EndpointList> list, int32_t row);   // selects the row; 1, 0 without a list
 int SetListBoxContentsAndSelection(Hdl<EndpointList> list);   // sorts by name, one row per entry; 1
 // The text of a row: the name, and " (offline)" for an offline entry.

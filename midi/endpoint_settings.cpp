@@ -147,6 +147,7 @@ int ChooseOnlyDestination(int32_t index) {
   if (!Valid(CMOutputListData) || index < 0 || index >= (*CMOutputListData)->count) return 0;
   MarkAllNotSelected(CMOutputListData);
   (*(*CMOutputListData)->entries)[index].selected = 1;
+  SetListBoxContentsAndSelection(CMOutputListData);   // the list box shows the choice
   return RebuildDestinations();
 }
 

@@ -1,5 +1,6 @@
 #include "midi/midi_capture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -19,17 +20,24 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/time_patterns.h"
+#include "midi/control_capture.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
+#include "midi/midi_output.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
 #include "platform/windows.h"
+#include "soundobjects/prototype_code.h"
+#include "soundobjects/prototype_durations.h"
 
 Hdl<MIDIcode> p_Code;
 
-void InitMidiCaptureGlobals() { MyDisposeHandle(&p_Code); }
+void InitMidiCaptureGlobals() {
+  MyDisposeHandle(&p_Code);
+  OldModulation = 0;
+}
 
 namespace {
 
@@ -68,7 +76,15 @@ ReturnCode ReceiveUntilClick(const char* waiting, bool dated, int32_t* p_n) {
   for (;;) {
     MIDIEvent e{};
     while (GetNextMIDIevent(&e, /*wait=*/NO, 0) == OK) {
-      if (*p_n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) return ABORT;
+      if (*p_n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) {
+        // What came so far is the user's playing: the capture ends with it.
+        char line[kMessageSize];
+        std::snprintf(line, sizeof line, "The MIDI capture buffer is full: the capture stops with the %ld bytes received",
+                      static_cast<long>(*p_n));
+        Alert1(line);
+        TellFailure(line);
+        return OK;
+      }
       MIDIcode& c = (*p_Code)[*p_n];
       c.time = dated ? static_cast<int32_t>(GetDriverTime()) * Time_res : 0;
       c.byte = e.data2;
@@ -404,5 +420,179 @@ ReturnCode LoadTimePattern(int w) {
   }
   UpdateDirty(YES, w);
   ShowSelect(1, w);
+  return OK;
+}
+
+ReturnCode MIDItoPrototype(int relative, int expand, int32_t j, const MIDIcode* raw, int32_t count) {
+  if (!IsPrototypeSlot(j)) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "There is no sound-object prototype %ld to receive the MIDI code",
+                  static_cast<long>(j));
+    Alert1(line);
+    TellFailure(line);
+    return 0;
+  }
+  if (count < 0 || (count > 0 && raw == nullptr)) count = 0;
+  std::vector<MIDIcode> formatted(static_cast<std::size_t>(count > 0 ? 2 * static_cast<int64_t>(count) : 1));
+  int32_t n = 0;
+  if (count > 0 && FormatMIDIstream(raw, count, formatted.data(), relative, static_cast<int32_t>(formatted.size()), &n,
+                                    expand) != OK)
+    return 0;
+  PointCode code;
+  code.reserve(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const MIDIcode& r = formatted[static_cast<std::size_t>(i)];
+    code.push_back(CodeRecord{r.time, r.byte, r.sequence});
+  }
+  double preroll = 0., postroll = 0.;
+  GetPrePostRoll(j, &preroll, &postroll);
+  if (StoreCode(j, code) != OK) return ABORT;
+  PointMIDI = 0;
+  if (n == 0) {
+    (*p_Dur)[j] = 0;
+    return OK;
+  }
+  (*p_Type)[j] |= kMIDISequenceKind;
+  const double duration = static_cast<double>(LastDate(code)) - preroll + postroll;
+  (*p_Dur)[j] = static_cast<int32_t>(std::clamp(duration, 0., 2147483647.));
+  return OK;
+}
+
+namespace {
+
+constexpr int kTickBox = 38;        // "Tick while recording" of page 5
+constexpr int kTrefField = 6;       // the reference period of page 5
+constexpr int32_t kNoTickHalf = 1000;   // driver units between two looks without ticks
+
+// The tick's half period in driver units, 0 for no tick; NO when the user declines.
+ReturnCode TickHalfPeriod(int32_t j, int32_t* p_half) {
+  *p_half = 0;
+  if (GetCtrlValue(wPrototypes5, kTickBox) <= 0) return OK;
+  char text[kFieldSize];
+  long p = 0, q = 1;
+  const long tref = GetField(nullptr, /*strict=*/NO, wPrototypes5, kTrefField, text, &p, &q) == 1 && q != 0 ? p / q : 0;
+  if (tref <= 2) {
+    char line[kMessageSize];
+    std::snprintf(line, sizeof line, "You can't play ticks because Tref is only %ldms", tref);
+    Alert1(line);
+    return OK;
+  }
+  if (IsTerminalPrototype(j) && tref != (*p_Tref)[j] &&
+      Answer("You want to play ticks although this object is not striated. Proceed anyway?", 'Y') != YES)
+    return NO;
+  *p_half = static_cast<int32_t>(std::max<long>(tref / std::max<int32_t>(Time_res, 1) / 2, 1));
+  return OK;
+}
+
+// The tick at Tcurr, ended half a period later.
+void SendTick(int32_t half) {
+  const int key = std::clamp(PrototypeTickKey, 0, 127);
+  const int channel = std::clamp(PrototypeTickChannel, 1, 16) - 1;
+  MIDIEvent on{Tcurr, kThreeByteEvent, static_cast<uint8_t>(0x90 + channel), static_cast<uint8_t>(key),
+               static_cast<uint8_t>(std::clamp(PrototypeTickVelocity, 1, 127))};
+  int status = 0;
+  SendToDriver(Tcurr * Time_res, 0, &status, &on);
+  Tcurr += half;
+  MIDIEvent off{Tcurr, kThreeByteEvent, on.status, on.data1, 0};
+  SendToDriver(Tcurr * Time_res, 0, &status, &off);
+}
+
+}  // namespace
+
+ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity) {
+  const char* refused = nullptr;
+  if (PlaySelectionOn || SoundOn) refused = "A recording can't start while a performance runs";
+  else if (!IsMidiDriverOn()) refused = "No MIDI driver is running: nothing can be recorded";
+  if (refused != nullptr) {
+    Alert1(refused);
+    TellFailure(refused);
+    return 0;
+  }
+  if (CheckMemory() != OK) return 0;   // told by the memory layer
+  if (NoSource()) return 0;
+  if (capacity < 1) capacity = 1;
+  if (p_Code == nullptr || HandleCount(p_Code) < capacity) {
+    MyDisposeHandle(&p_Code);
+    p_Code = GiveSpaceFor<MIDIcode>(capacity);
+    if (p_Code == nullptr) return ABORT;
+  }
+  int32_t half = 0;
+  if (TickHalfPeriod(j, &half) != OK) return 0;
+  const char* waiting = "Receiving MIDI data. Click mouse when completed.";
+  ShowMessage(YES, wMessage, waiting);
+  ResetMIDI(NO);
+  FlushDriver();
+  int32_t n = 0;
+  bool full = false;
+  for (;;) {
+    if (half > 0) SendTick(half);
+    const int32_t until = Tcurr + (half > 0 ? half : kNoTickHalf);
+    for (;;) {
+      MIDIEvent e{};
+      while (!full && GetNextMIDIevent(&e, /*wait=*/NO, 0) == OK) {
+        if (n >= HandleCount(p_Code) && IncreaseTable(&p_Code) != OK) {
+          // What came so far is the user's playing: the recording ends with it.
+          char line[kMessageSize];
+          std::snprintf(line, sizeof line,
+                        "The MIDI capture buffer is full: the capture stops with the %ld bytes received",
+                        static_cast<long>(n));
+          Alert1(line);
+          TellFailure(line);
+          full = true;
+          break;
+        }
+        (*p_Code)[n++] = MIDIcode{static_cast<int32_t>(GetDriverTime()) * Time_res, e.data2, 0};
+      }
+      if (full || plat::Button() || plat::NoUserToWaitFor(waiting)) break;
+      if (static_cast<int32_t>(GetDriverTime()) >= until) break;
+      WaitABit(kPollMs);
+    }
+    if (full || plat::Button() || plat::NoUserToWaitFor(waiting)) break;
+    if (half > 0) Tcurr += half;
+    else Tcurr = until;
+  }
+  plat::WaitMouseUp();
+  ResetMIDI(YES);
+  if (Window[wInfo] != nullptr) plat::HideWindow(Window[wInfo]);
+  ReturnCode result = 0;
+  if (n > 1) {
+    result = MIDItoPrototype(/*relative=*/YES, /*expand=*/YES, j, *p_Code, n);
+  } else {
+    Alert1("No data received…"_mr);
+    TellFailure("No data received…"_mr);
+  }
+  MyDisposeHandle(&p_Code);
+  return result;
+}
+
+ReturnCode SendMIDIstream(int /*unused*/, const char* text, int hex) {
+  if (text == nullptr) return 0;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  if (*p == '\0') return 0;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    const bool digit = hex ? std::isxdigit(static_cast<unsigned char>(*p)) != 0
+                           : std::isdigit(static_cast<unsigned char>(*p)) != 0;
+    if (!digit) break;
+    long value = 0;
+    for (; hex ? std::isxdigit(static_cast<unsigned char>(*p)) : std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+      const int d = std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0'
+                                                               : std::tolower(static_cast<unsigned char>(*p)) - 'a' + 10;
+      if (value <= 100000000) value = value * (hex ? 16 : 10) + d;   // capped: any such value is refused below
+    }
+    if (value > 255) {
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line, "\rCan't send %ld as MIDI data.\r", value);
+      Print(wTrace, line);
+      std::snprintf(line, sizeof line, "Can't send %ld as MIDI data.", value);
+      TellFailure(line);
+      return 0;
+    }
+    MIDIEvent e{};
+    e.type = kRawEvent;
+    e.data2 = static_cast<uint8_t>(value);
+    DriverWrite(0, 0, &e);
+  }
   return OK;
 }

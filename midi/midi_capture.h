@@ -37,4 +37,27 @@ ReturnCode LoadTimePattern(int w);
 ReturnCode FormatMIDIstream(const MIDIcode* raw, int32_t count, MIDIcode* out, int relative, int32_t capacity, int32_t* p_n,
                      int expand);
 
+// Formats count raw records (expanded as FormatMIDIstream does, with relative dates
+// counted from the first) into prototype j's new MIDI code, which replaces the old:
+// its size, its MIDI-sequence kind and its duration (last date - pre-roll + post-roll)
+// follow. 1; 0 for no such prototype (told) or when the records don't fit their room; ABORT when memory fails or a
+// date would leave the 32-bit range (the prototype then as it was).
+// Sets j's pp_MIDIcode, p_MIDIsize, p_Type, p_Dur.
+ReturnCode MIDItoPrototype(int relative, int expand, int32_t j, const MIDIcode* raw, int32_t count);
+
+// Records MIDI input until the user clicks (with nobody to click, what has arrived)
+// into p_Code (room for capacity records at least; freed at the end) and makes it
+// prototype j's MIDI code. While the tick box of the editor's page 5 is on, the
+// prototype's tick (PrototypeTickKey, -Channel, -Velocity) sounds every reference
+// period; a buffer that can't grow ends the recording with what came (told). The
+// result of MIDItoPrototype; 0 while a performance runs, without a driver or a source
+// (told) or when nothing came ("No data received…"); ABORT when memory fails.
+ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity);
+
+// Sends the numbers of text (decimal, or hexadecimal with hex), separated by blanks,
+// each at once as one raw byte, up to the end or the first thing that is no number.
+// OK; 0 for an empty text, or a value above 255 ("Can't send %ld as MIDI data." in
+// the Trace window, and told; the bytes before it were sent).
+ReturnCode SendMIDIstream(int unused, const char* text, int hex);
+
 void InitMidiCaptureGlobals();

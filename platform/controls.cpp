@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace plat {
 namespace {
@@ -141,7 +142,51 @@ int16_t TrackControl(ControlHandle c, Point startLocal) {
   if (!IsLiveControl(c)) return kControlNoPart;
   const int16_t pressed = PartAt(*c, startLocal);
   const Point end = GlobalToLocal(c->owner, TrackMouseUp(LocalToGlobal(c->owner, startLocal)));
-  return PartAt(*c, end) == pressed ? pressed : kControlNoPart;
+  if (PartAt(*c, end) != pressed) return kControlNoPart;
+  if (c->kind == listBoxProc && pressed != kControlNoPart) {
+    const int32_t row = c->value + (startLocal.v - c->rect.top) / kListRowHeight;
+    if (row >= 0 && row < static_cast<int32_t>(c->rows.size())) {
+      SetListRowSelected(c, row, !IsListRowSelected(c, row));
+      c->rowsClicked = true;
+    }
+  }
+  return pressed;
+}
+
+void SetListRows(ControlHandle c, const std::vector<std::string>& rows) {
+  if (!IsLiveControl(c)) return;
+  c->rows = rows;
+  c->rowSelected.assign(rows.size(), 0);
+  c->value = 0;
+  c->rowsClicked = false;
+}
+
+void SetListRowSelected(ControlHandle c, int32_t row, bool selected) {
+  if (!IsLiveControl(c) || row < 0 || row >= static_cast<int32_t>(c->rowSelected.size())) return;
+  c->rowSelected[static_cast<std::size_t>(row)] = selected ? 1 : 0;
+}
+
+bool IsListRowSelected(ControlHandle c, int32_t row) {
+  if (!IsLiveControl(c) || row < 0 || row >= static_cast<int32_t>(c->rowSelected.size())) return false;
+  return c->rowSelected[static_cast<std::size_t>(row)] != 0;
+}
+
+int32_t ListRowNamed(ControlHandle c, const std::string& text) {
+  if (!IsLiveControl(c)) return -1;
+  for (std::size_t i = 0; i < c->rows.size(); ++i)
+    if (c->rows[i] == text) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void ClickListRow(ControlHandle c, int32_t row) {
+  if (!IsLiveControl(c) || row < 0 || row >= static_cast<int32_t>(c->rows.size())) return;
+  const int32_t shown = std::max<int32_t>(1, (c->rect.bottom - c->rect.top) / kListRowHeight);
+  if (row < c->value || row >= c->value + shown) c->value = static_cast<int16_t>(std::min<int32_t>(row, INT16_MAX));
+  const Point at{static_cast<int16_t>(c->rect.top + (row - c->value) * kListRowHeight + kListRowHeight / 2),
+                 static_cast<int16_t>((c->rect.left + c->rect.right) / 2)};
+  const Point where = LocalToGlobal(c->owner, at);
+  PostMouseDown(where, 0);
+  PostMouseUp(where);
 }
 
 void ClickControl(ControlHandle c, uint16_t modifiers) {

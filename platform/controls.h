@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/windows.h"
 
@@ -50,5 +51,17 @@ int16_t TrackControl(ControlHandle c, Point startLocal);
 
 // Injection: a click in the middle of the control (a mouse-down and its mouse-up).
 void ClickControl(ControlHandle c, uint16_t modifiers = 0);
+
+// List boxes (listBoxProc) of multiple selection: rows of kListRowHeight from the
+// top of the control, the first one shown being the control's value. A click on a
+// row turns its selection over, as a click with the command key does; the dialog
+// then reports the list's item, and rowsClicked tells its reader that the user
+// changed the selection since the rows were set.
+inline constexpr int16_t kListRowHeight = 16;
+void SetListRows(ControlHandle c, const std::vector<std::string>& rows);   // none selected, the first shown
+void SetListRowSelected(ControlHandle c, int32_t row, bool selected);      // a row out of range is ignored
+bool IsListRowSelected(ControlHandle c, int32_t row);                      // false out of range
+int32_t ListRowNamed(ControlHandle c, const std::string& text);            // the first row of that text, -1 none
+void ClickListRow(ControlHandle c, int32_t row);                           // scrolled into view, then clicked
 
 }  // namespace plat

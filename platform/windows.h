@@ -45,6 +45,10 @@ struct Control {
   int item = 0;              // the dialog item it belongs to, 0 none
   int32_t refCon = 0;
   int16_t fontSize = 0;      // the size of its control font; 0: the owner's text size
+  // A list box's rows and their selection; its value is the first row shown.
+  std::vector<std::string> rows;
+  std::vector<uint8_t> rowSelected;
+  bool rowsClicked = false;  // a click changed the selection since the rows were set
 };
 using ControlHandle = Control*;
 

@@ -242,7 +242,7 @@ int CheckChannelRange(long* p, long* q) {
   }
   char line[kMessageSize];
   std::snprintf(line, sizeof line, "MIDI channel should be in range 1..%ld. Can't accept %ld", 16L, channel);
-  Alert1(line);
+  RefuseValue(line);
   *p = *q = 1;
   return 0;
 }

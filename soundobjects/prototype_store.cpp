@@ -50,6 +50,7 @@ Hdl<int32_t> p_MIDIsize;
 Hdl<Hdl<MIDIcode>> pp_MIDIcode;
 Hdl<int32_t> p_Ifrom;
 Hdl<int8_t> p_PasteDone;
+Hdl<int32_t> p_PastedRecords, p_PasteShift;
 Hdl<int32_t> p_CsoundSize;
 Hdl<Hdl<CsoundScoreLine>> pp_CsoundScore;
 Hdl<Hdl<int32_t>> pp_CsoundTime;
@@ -61,6 +62,7 @@ Hdl<CStringHandle> pp_Comment;
 
 int PointMIDI;
 int PointCsound;
+int PrototypeTickKey, PrototypeTickChannel, PrototypeTickVelocity;
 
 namespace {
 
@@ -77,7 +79,7 @@ constexpr StoreArray Entry(Hdl<T>& h) {
   return {reinterpret_cast<Handle*>(&h), static_cast<Size>(sizeof(T))};
 }
 
-constexpr int kArrays = 73;
+constexpr int kArrays = 75;
 constexpr Size kLargestElement = 8;
 
 const std::array<StoreArray, kArrays>& Arrays() {
@@ -95,6 +97,7 @@ const std::array<StoreArray, kArrays>& Arrays() {
       Entry(p_DiscardNoteOffs), Entry(p_AlphaCtrl), Entry(p_AlphaCtrlNr), Entry(p_AlphaCtrlChan),
       Entry(p_DefaultChannel), Entry(p_Dur), Entry(p_Tref), Entry(p_Resolution), Entry(p_Quan), Entry(p_Tpict),
       Entry(p_ObjectColor), Entry(p_MIDIsize), Entry(pp_MIDIcode), Entry(p_Ifrom), Entry(p_PasteDone),
+      Entry(p_PastedRecords), Entry(p_PasteShift),
       Entry(p_CsoundSize), Entry(pp_CsoundScore), Entry(pp_CsoundTime), Entry(pp_CsoundScoreText),
       Entry(p_CsoundTempo), Entry(p_CompiledCsoundScore), Entry(p_CsoundInstr), Entry(p_CsoundAssignedInstr),
       Entry(pp_Comment)};
@@ -172,6 +175,7 @@ void GiveValues(int32_t j, const SlotValues& v) {
   (*p_MIDIsize)[j] = 0;
   (*p_Ifrom)[j] = 0;
   (*p_PasteDone)[j] = 0;
+  (*p_PastedRecords)[j] = (*p_PasteShift)[j] = 0;
   (*p_CsoundSize)[j] = 0;
   (*p_CompiledCsoundScore)[j] = v.compiledScore;
   (*p_CsoundInstr)[j] = 0;
@@ -254,6 +258,9 @@ void InitPrototypeStoreGlobals() {
   ObjectMode = ObjectTry = NeedAlphabet = 0;
   CompiledCsObjects = 0;
   PointMIDI = PointCsound = 0;
+  PrototypeTickKey = 84;
+  PrototypeTickChannel = 1;
+  PrototypeTickVelocity = 64;
 }
 
 int32_t PrototypeSlots() { return Slots; }
@@ -275,6 +282,11 @@ int32_t UsableCsoundSize(int32_t j) {
   const int32_t size = (*p_CsoundSize)[j];
   if (score == nullptr || dates == nullptr || size <= 0) return 0;
   return std::min({size, HandleCount(score), HandleCount(dates)});
+}
+
+const char* PrototypeName(int32_t j) {
+  if (p_Vok == nullptr || j < 0 || j >= Jvok || j >= HandleCount(p_Vok) || (*p_Vok)[j] == nullptr) return "";
+  return *(*p_Vok)[j];
 }
 
 int MakeSoundObjectSpace() {

@@ -113,6 +113,8 @@ extern Hdl<int32_t> p_MIDIsize;            // records in the MIDI code
 extern Hdl<Hdl<MIDIcode>> pp_MIDIcode;     // the MIDI code, or null
 extern Hdl<int32_t> p_Ifrom;               // first record of the last paste
 extern Hdl<int8_t> p_PasteDone;            // the last paste can be undone
+extern Hdl<int32_t> p_PastedRecords;       // records the last paste added (what its undo removes)
+extern Hdl<int32_t> p_PasteShift;          // ms by which it delayed the records after it
 extern Hdl<int32_t> p_CsoundSize;          // compiled score lines
 extern Hdl<Hdl<CsoundScoreLine>> pp_CsoundScore;   // the compiled score, or null
 extern Hdl<Hdl<int32_t>> pp_CsoundTime;    // the score lines' start dates in ms, or null
@@ -130,6 +132,11 @@ extern int NeedAlphabet;        // the terminals are used as sound-objects
 extern int CompiledCsObjects;   // every prototype's score is compiled
 extern int PointMIDI;           // the MIDI code being edited is in point form
 extern int PointCsound;         // the score dates being edited are in point form
+// The metronome click of the editor while a prototype is recorded (page 5), kept with
+// the prototypes document: 84, 1 and 64 at start.
+extern int PrototypeTickKey;        // 0..127
+extern int PrototypeTickChannel;    // 1..16
+extern int PrototypeTickVelocity;   // 1..127
 
 // Start-up: every array for the two built-in slots. The result of DoSystem, or
 // ABORT when an allocation fails.
@@ -186,3 +193,5 @@ bool IsTerminalPrototype(int32_t j);
 int32_t UsableMIDIsize(int32_t j);
 // Score lines of slot j that can be read (p_CsoundSize bounded by both handles).
 int32_t UsableCsoundSize(int32_t j);
+// The name of terminal j (its prototype's), "" when it has none.
+const char* PrototypeName(int32_t j);

@@ -326,7 +326,17 @@ int TextToMIDIstream(int w) {
       ShowMessage(1, wMessage, "Converting selected text to sound-object prototype…"_mr);
       Nplay = 1;
       TokenArray item = nullptr;
-      const int encoded = SelectionToBuffer(1, 0, w, &item, nullptr);
+      // The first line that holds an item is captured: a header line naming the
+      // project's documents, which the selection may begin with, holds none.
+      int encoded = OK;
+      for (int32_t pos = selection.start;;) {
+        int32_t next = selection.end;
+        SetSelect(pos, selection.end, TEH[w]);
+        encoded = SelectionToBuffer(1, 0, w, &item, &next);
+        if (encoded != OK || LengthOf(&item) > 0 || next <= pos || next >= selection.end) break;
+        pos = next;
+      }
+      SetSelect(selection.start, selection.end, TEH[w]);
       if (encoded != OK) {
         MyDisposeHandle(&item);
         return ScriptExecOn ? OK : encoded;

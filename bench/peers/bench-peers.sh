@@ -1,7 +1,7 @@
 #!/bin/sh
 # make bench-peers: installs the peer (the npm package lindenmayer 1.5.4) into a
 # scratch folder of the build tree and compares it with Quelmor on the Fibonacci
-# L-system. Usage: bench-peers.sh BUILD_FOLDER
+# L-system, a context rule and a blues-shaped grammar. Usage: bench-peers.sh BUILD_FOLDER
 set -eu
 build=$1
 here=$(dirname "$0")
@@ -13,4 +13,9 @@ if [ "$installed" != "$version" ]; then
   echo "== installing lindenmayer $version into $prefix"
   npm install --prefix "$prefix" --no-audit --no-fund --no-save --silent "lindenmayer@$version"
 fi
-exec node "$here/fibonacci.js" "$build" "$prefix"
+# BENCH_CPU=n runs both sides on processor n, so that neither gains from a core of
+# its own or loses to a move between cores.
+if [ -n "${BENCH_CPU:-}" ] && command -v taskset >/dev/null 2>&1; then
+  exec taskset -c "$BENCH_CPU" node "$here/peers.js" "$build" "$prefix"
+fi
+exec node "$here/peers.js" "$build" "$prefix"

@@ -1,4 +1,5 @@
-// The commands of the Devices menu: the output switches.
+// The commands of the Devices menu: the output switches, and the MIDI devices dialog
+// driven by clicks in its lists.
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "app/commands.h"
 #include "app/device_commands.h"
+#include "app/event_loop.h"
 #include "core/floating_dialogs.h"
 #include "core/messages.h"
 #include "core/return_code.h"
@@ -18,6 +20,8 @@
 #include "core/windows.h"
 #include "midi/endpoint_lists.h"
 #include "midi/midi_driver.h"
+#include "platform/controls.h"
+#include "platform/events.h"
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
 #include "platform/responder.h"
@@ -31,7 +35,65 @@ namespace {
 class DeviceCommands : public VirtualDriverTest {
  protected:
   static int Choose(const char* item) { return DoCommand(wData, MenuChoiceOf(MR(item).c_str())); }
+  // A click on a row of a list box, taken by the event loop as the user's.
+  static void ClickRow(plat::ControlHandle box, int32_t row) {
+    plat::ClickListRow(box, row);
+    app::MainEvent();
+  }
+  static std::vector<plat::MIDIEndpointRef> Active(Hdl<plat::MIDIEndpointRef> a) {
+    std::vector<plat::MIDIEndpointRef> out;
+    for (int i = 0; a != nullptr && (*a)[i] != 0; ++i) out.push_back((*a)[i]);
+    return out;
+  }
+  static std::vector<std::string> Selected(plat::ControlHandle box) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < box->rows.size(); ++i)
+      out.push_back((plat::IsListRowSelected(box, static_cast<int32_t>(i)) ? "*" : "") + box->rows[i]);
+    return out;
+  }
 };
+
+TEST_F(DeviceCommands, TheMIDIDevicesDialogFollowsClicksAndTheBackEnd) {
+  plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
+  plat::vmidi::Reset();
+  const auto keys = plat::vmidi::AddSource("Keys", 5);
+  const auto piano = plat::vmidi::AddDestination("Piano", 12);
+  const auto synth = plat::vmidi::AddDestination("b synth", 77);
+  ASSERT_EQ(InitCoreMidiDriver(), 0);
+  ASSERT_EQ(mShowCMSettings(wData), OK);
+  plat::ControlHandle inputs = (*CMInputListData)->box, outputs = (*CMOutputListData)->box;
+  ASSERT_NE(inputs, nullptr);
+  ASSERT_NE(outputs, nullptr);
+  // At start-up the first row of each list is chosen.
+  EXPECT_EQ(Selected(outputs), (std::vector<std::string>{"*Piano", "b synth"}));
+  EXPECT_EQ(Selected(inputs), (std::vector<std::string>{"*Keys"}));
+  ASSERT_TRUE(plat::vmidi::IsConnected(keys));
+
+  // A click adds "b synth", another takes "Piano" away.
+  ClickRow(outputs, 1);
+  ClickRow(outputs, 0);
+  EXPECT_EQ(Selected(outputs), (std::vector<std::string>{"Piano", "*b synth"}));
+  EXPECT_EQ(Active(CMActiveDestinations), (std::vector<plat::MIDIEndpointRef>{synth}));
+  (void)piano;
+
+  // Unplugged: listed offline, still chosen, played to no more.
+  ASSERT_TRUE(plat::vmidi::RemoveEndpoint(synth));
+  plat::DeliverMIDINotifications();
+  EXPECT_EQ(Selected(outputs), (std::vector<std::string>{"Piano", "*b synth (offline)"}));
+  EXPECT_TRUE(Active(CMActiveDestinations).empty());
+  // Back under another name the back end gives it, with the same unique ID: found by
+  // its ID, listed under the name it was chosen by, played to without a click.
+  const auto renamed = plat::vmidi::AddDestination("Synth (USB)", 77);
+  plat::DeliverMIDINotifications();
+  EXPECT_EQ(Selected(outputs), (std::vector<std::string>{"Piano", "*b synth"}));
+  EXPECT_EQ(Active(CMActiveDestinations), (std::vector<plat::MIDIEndpointRef>{renamed}));
+
+  // The input list: a click on the source's row disconnects it.
+  ClickRow(inputs, 0);
+  EXPECT_EQ(Selected(inputs), (std::vector<std::string>{"Keys"}));
+  EXPECT_FALSE(plat::vmidi::IsConnected(keys));
+  EXPECT_TRUE(Active(CMActiveSources).empty());
+}
 
 TEST_F(DeviceCommands, TheMIDIFileSwitchClosesTheOpenFileWhenItGoesOff) {
   ASSERT_EQ(WriteMIDIfile, 0);

@@ -1,7 +1,9 @@
 // The MIDI data commands of the File menu on the virtual MIDI back end: a dump
 // received from a device into a file, a dump file sent to a destination, a time
-// pattern played on a keyboard.
+// pattern played on a keyboard; and the other capture tools fed the same way: a
+// recording made a prototype's MIDI code, a control's argument, numbers sent as bytes.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,9 +16,14 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/alphabet.h"
+#include "grammar/time_patterns.h"
+#include "midi/control_capture.h"
 #include "midi/midi_capture.h"
 #include "midi/midi_driver.h"
+#include "platform/memory.h"
 #include "platform/midi_virtual.h"
+#include "soundobjects/prototype_store.h"
 #include "tests/core/document_fixture.h"
 
 namespace {
@@ -38,12 +45,14 @@ class Device : public plat::Responder {
     if (bytes != played_.end()) {
       plat::vmidi::InjectInput(source, bytes->second, 0);
       plat::vmidi::WaitForInput();
+      if (onPlay) onPlay();
     }
     // Someone is there until everything was played.
     r.cancelled = waits_ <= played_.rbegin()->first + 1;
     return r;
   }
   plat::MIDIEndpointRef source = 0;
+  std::function<void()> onPlay;   // after each time the device played
 
  private:
   plat::Responder* user_;
@@ -195,6 +204,131 @@ TEST_F(MidiDumpCommands, ATimePatternPlayedOnTheKeyboard) {
   EXPECT_EQ(U8(WindowText(wGrammar)), "S --> a\r\rWalk --> t1 t2 t3\rTIMEPATTERNS:\rt1 = 2/1  t2 = 1/1  t3 = 1/1  \r------------");
   EXPECT_EQ(ReadKeyBoardOn, 0);
   EXPECT_TRUE(responder.Problems().empty());
+}
+
+std::string Codes(int32_t j) {
+  std::string out;
+  for (int32_t i = 0; i < (*p_MIDIsize)[j]; ++i) {
+    const MIDIcode& c = (*(*pp_MIDIcode)[j])[i];
+    out += std::to_string(c.time) + ":" + std::to_string(c.byte) + " ";
+  }
+  return out;
+}
+
+TEST_F(MidiDumpCommands, ARecordingBecomesAPrototype) {
+  // A NoteOn, a second one 200 ms later, both released 300 ms after under running status.
+  Device device(&responder, kReceiving,
+                {{0, {0x90, 60, 64}}, {20, {0x90, 62, 64}}, {50, {0x80, 60, 0, 62, 0, 0xFE}}});
+  device.source = StartDriver();
+  TEH[wAlphabet]->SetText("a b\r");
+  ASSERT_EQ(CompileAlphabet(), OK);
+  ASSERT_EQ(ResizeObjectSpace(1, Jvok + Jpatt, 0), OK);
+  const int32_t a = 2;
+  plat::SetResponder(&device);
+  EXPECT_EQ(LoadMIDIprototype(a, 10), OK);
+  // Delays from the record before; active sensing dropped; the first byte's date is the origin.
+  EXPECT_EQ(Codes(a), "0:144 0:60 0:64 200:144 0:62 0:64 300:128 0:60 0:0 0:128 0:62 0:0 ");
+  EXPECT_EQ((*p_Dur)[a], 500);
+  EXPECT_EQ((*p_Type)[a] & kMIDISequenceKind, kMIDISequenceKind);
+  EXPECT_EQ(PointMIDI, 0);
+  EXPECT_EQ(p_Code, nullptr);
+  EXPECT_TRUE(TakeFailures().empty());
+
+  // A buffer that can't grow: the capture stops, told, and what came is kept.
+  Device full(&responder, kReceiving, {{0, {0x90, 64, 80, 66, 80}}});
+  full.source = device.source;
+  full.onPlay = [] { plat::FailNextAllocations(1); };
+  plat::SetResponder(&full);
+  const char* stopped = "The MIDI capture buffer is full: the capture stops with the 3 bytes received";
+  responder.ExpectAlert("QM2 ran out of memory before completing the current task.You may want to save your work before continuing.");
+  responder.ExpectAlert(stopped);
+  EXPECT_EQ(LoadMIDIprototype(a, 3), OK);
+  EXPECT_EQ(Codes(a), "0:144 0:64 0:80 ");
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{stopped});
+
+  // Refusals: nothing received, and no such prototype.
+  Device silent(&responder, kReceiving, {{0, {0xFE}}});
+  silent.source = device.source;
+  plat::SetResponder(&silent);
+  responder.ExpectAlert("No data received…");
+  EXPECT_EQ(LoadMIDIprototype(a, 10), 0);
+  EXPECT_EQ(Codes(a), "0:144 0:64 0:80 ");
+  SoundOn = 1;
+  responder.ExpectAlert("A recording can't start while a performance runs");
+  EXPECT_EQ(LoadMIDIprototype(a, 10), 0);
+  SoundOn = 0;
+  responder.ExpectAlert("There is no sound-object prototype 99 to receive the MIDI code");
+  const MIDIcode one[] = {{0, 0x90, 0}, {0, 60, 0}, {0, 64, 0}};
+  EXPECT_EQ(MIDItoPrototype(1, 1, 99, one, 3), 0);
+  EXPECT_EQ(TakeFailures(), (std::vector<std::string>{MR("No data received…"),
+                                                      "A recording can't start while a performance runs",
+                                                      "There is no sound-object prototype 99 to receive the MIDI code"}));
+  EXPECT_TRUE(responder.Problems().empty());
+}
+
+TEST_F(MidiDumpCommands, AControlArgumentTakenFromMessages) {
+  StartDriver();
+  const struct {
+    const char* text;     // the line, the argument's place after "("
+    const char* typed;
+    const char* waiting;
+    std::vector<std::vector<int>> messages;   // status, data 1, data 2
+    const char* result;
+  } cases[] = {
+      {"_pitchrange(200) _pitchbend(0)", "_pitchbend(", "Move the pitch bender…",
+       {{0xE0, 0, 0}, {0xE0, 127, 127}}, "_pitchrange(200) _pitchbend(200)"},
+      {"_vel(64)", "_vel(", "Waiting for NoteOn message indicating velocity…",
+       {{0x90, 60, 0}, {0x90, 60, 99}}, "_vel(99)"},
+      {"_chan(1)", "_chan(", "Waiting for MIDI message indicating channel…", {{0xB4, 7, 1}}, "_chan(5)"},
+      {"_mod(0)", "_mod(", "Move the modulation bender…", {{0xB0, 1, 2}, {0xB0, 33, 5}}, "_mod(261)"},
+      {"_volumecontrol(11) _volume(0)", "_volume(", "Move the volume pedal…",
+       {{0xB0, 7, 50}, {0xB0, 11, 90}}, "_volumecontrol(11) _volume(90)"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text;
+    // Each message's value replaces the last one: the pitch bend case shows two.
+    const std::size_t open = text.rfind('(') + 1;
+    TEH[wData]->SetText(text);
+    SetSelect(static_cast<int32_t>(open), static_cast<int32_t>(open), TEH[wData]);
+    LastEditWindow = wData;
+    ASSERT_EQ(SelectControlArgument(wData, c.typed), OK) << c.text;
+    EXPECT_EQ(U8(WindowText(wMessage)), c.waiting);
+    std::vector<std::string> shown;
+    for (const auto& m : c.messages) {
+      ReadMIDIparameter(m[0], m[1], m[2]);
+      shown.push_back(U8(WindowText(wData)));
+    }
+    EXPECT_EQ(shown.back(), c.result) << c.text;
+    if (std::string(c.typed) == "_pitchbend(") {
+      EXPECT_EQ(shown[0], "_pitchrange(200) _pitchbend(-200)");
+    }
+  }
+  // Refusals: a range out of bounds, a control that takes no MIDI value, no ")" after it.
+  TEH[wData]->SetText("_pitchrange(20000) _pitchbend(0)");
+  SetSelect(30, 30, TEH[wData]);
+  responder.ExpectAlert("Range for _pitchrange(x) is 0..16383. Can't accept 20000");
+  EXPECT_EQ(SelectControlArgument(wData, "_pitchbend("), 0);
+  EXPECT_EQ(Jcontrol, -1);
+  EXPECT_EQ(SelectControlArgument(wData, "_transpose("), 0);
+  TEH[wData]->SetText("_vel(");
+  SetSelect(5, 5, TEH[wData]);
+  EXPECT_EQ(SelectControlArgument(wData, "_vel("), 0);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Range for _pitchrange(x) is 0..16383. Can't accept 20000"});
+  EXPECT_TRUE(responder.Problems().empty());
+}
+
+TEST_F(MidiDumpCommands, NumbersSentAsBytes) {
+  StartDriver();
+  EXPECT_EQ(SendMIDIstream(0, "144 60 64 300", NO), 0);
+  ASSERT_EQ(plat::vmidi::Sent().size(), 3u);
+  EXPECT_EQ(plat::vmidi::Sent()[2].bytes, std::vector<uint8_t>{64});
+  EXPECT_NE(U8(WindowText(wTrace)).find("\rCan't send 300 as MIDI data.\r"), std::string::npos);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Can't send 300 as MIDI data."});
+  plat::vmidi::ClearSent();
+  EXPECT_EQ(SendMIDIstream(0, "90 3c 40 zz 7F", YES), OK);
+  ASSERT_EQ(plat::vmidi::Sent().size(), 3u);
+  EXPECT_EQ(plat::vmidi::Sent()[1].bytes, std::vector<uint8_t>{0x3C});
+  EXPECT_EQ(SendMIDIstream(0, "  ", NO), 0);
 }
 
 }  // namespace

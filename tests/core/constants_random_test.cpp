@@ -120,6 +120,21 @@ TEST_F(RandomSeed, OneSequencePerSeedEverywhere) {
   }
 }
 
+TEST_F(RandomSeed, DrawsWorkedOutAheadAreTheSequencesOwn) {
+  const std::vector<int32_t> want = (SeedRandom(9), Draws(40));
+  SeedRandom(9);
+  DrawsAhead ahead;
+  for (uint64_t k = 0; k < 30; ++k) EXPECT_EQ(ahead.Peek(k), want[k]) << k;
+  // Peeking takes nothing; taking moves the sequence on, and the peeks with it.
+  ahead.Take(3);
+  EXPECT_EQ(ahead.Peek(0), want[3]);
+  EXPECT_EQ(DrawRandom(), want[3]);
+  DrawsAhead later;
+  later.Take(0);
+  EXPECT_EQ(later.Peek(1), want[5]);
+  EXPECT_EQ(Draws(36), std::vector<int32_t>(want.begin() + 4, want.end()));
+}
+
 TEST_F(RandomSeed, ReseedOrShuffle) {
   EXPECT_EQ(Seed, 1);
   EXPECT_EQ(UsedRandom, 0);

@@ -188,6 +188,17 @@ TEST_F(DocumentReading, EveryCharacterComesBackThroughEachFormat) {
 TEST_F(DocumentReading, AFailedReadKeepsWhatWasRead) {
   SetText(wData, "before\r");
   EXPECT_EQ(ReadFile(wGraphic, 1), NO);   // not a text window
+  // Nor is one that is not editable, even given a text of its own.
+  {
+    Put("r.qmda", "words\r");
+    int16_t ref = Open("r.qmda");
+    plat::TextEngine text(plat::LongRect{0, 0, 100, 100}, plat::LongRect{0, 0, 100, 100});
+    TEH[wGraphic] = &text;
+    EXPECT_EQ(ReadFile(wGraphic, ref), NO);
+    TEH[wGraphic] = nullptr;
+    EXPECT_EQ(text.Length(), 0);
+    CloseMe(&ref);
+  }
   EXPECT_EQ(ReadFile(wData, -1), NO);
   // A reference that no longer reads: the read error is reported, the text stays.
   int16_t ref = Open("none", true);

@@ -1119,17 +1119,17 @@ class Settings : public CommandLine {
 };
 
 TEST_F(Settings, AnItemOfSoundObjectsWaitsForTheirPrototypes) {
-  // Its terminals have no prototypes, and the prototypes document can't be read yet:
-  // the item is ignored, nothing is sent, and the play fails.
+  // Its terminals have no prototypes, and no prototypes document is chosen: nothing
+  // is sent, and the play fails.
   const Outcome r = Quelmor({"--midi-log", "t.log", "--menu", "Produce items", "--menu", "Play selection", "--menu",
                              "Compile", "--dump", "Data", "--dump", "Message", "-gr.t"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "quelmor: question \"Since MIDI, MIDI file, or Csound output is active, you may need to load an object "
             "prototypes file. Would you like to do so ?\" -> Yes (default)\n"
-            "quelmor: alert \"This version can't read the sound-object prototypes document yet\" -> OK (default)\n"
-            "quelmor: 'Play selection': This version can't read the sound-object prototypes document yet\n");
-  EXPECT_EQ(r.out, "a b\nItem ignored\n");
+            "quelmor: open dialog \"Select a file:\" -> cancel (default)\n"
+            "quelmor: 'Play selection': No sound-object prototype file was opened\n");
+  EXPECT_EQ(r.out, "a b\n");
   EXPECT_EQ(Slurp(dir + "/t.log"), Slurp(std::string(QM_FIXTURES_DIR) + "/midi/produce-reset.log"));
 }
 

@@ -110,7 +110,7 @@ TEST_F(CommandLine, SavingAWindowThatHoldsNoDocumentIsRefused) {
     const std::string text = std::string("The ‘") + window + "’ window holds no document: there is nothing to save";
     return "quelmor: alert \"" + text + "\" -> OK (default)\nquelmor: '" + command + "': " + text + "\n";
   };
-  Put("-mi.rt", "x\r");
+  Put("-mi.rt", "// Quelmor version QM2.9.8\r// Prototypes\rnot a number\r");
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -123,7 +123,10 @@ TEST_F(CommandLine, SavingAWindowThatHoldsNoDocumentIsRefused) {
        "quelmor: ‘Save as...’ is not available now: the front window, ‘Message’, holds no document text\n"
        "quelmor: answer ‘-or.t2’ was not used\n", 2},
       {"a document that could not be opened", {"--menu", "Save as...", "--answer", "-mi.a", "-mi.rt"},
-       "quelmor: some documents could not be opened\nQM2 can't open file ‘-mi.rt’ from the Finder…\n" +
+       "quelmor: alert \"File ‘-mi.rt’ may be corrupted or in some unknown format\" -> OK (default)\n"
+       "quelmor: some documents could not be opened\nAn error occured while reading ‘-mi.rt’\n"
+       "You may read the file to the ‘Scrap’ window and try to fix inconsistencies.\n"
+       "quelmor: File ‘-mi.rt’ may be corrupted or in some unknown format\n" +
            refusal("Save as...", "Trace") + "quelmor: answer ‘-mi.a’ was not used\n",
        1},
   };

@@ -1,5 +1,5 @@
 // The batch command line playing to real MIDI: where MIDI goes, told at start; the
-// destination chosen by name; a short item of the example project played through JACK
+// destination chosen by name, or by a click on its row of the MIDI devices dialog; a short item of the example project played through JACK
 // or the ALSA sequencer to a capture client of the test's own.
 
 #include <unistd.h>
@@ -125,6 +125,30 @@ class RealMidi : public CommandLine {
     }
   }
 };
+
+// The rows of the MIDI devices dialog are clicked by their text: a destination of the
+// test's own is chosen besides the first choice, and the settings are saved with it.
+// A row that is not there is a wrong name, told with the rows there are.
+TEST_F(RealMidi, TheDevicesDialogIsClickedByRows) {
+  const std::string name = "qm-cli-row-" + std::to_string(::getpid());
+  std::unique_ptr<MidiCapture> capture = OpenMidiCapture(plat::MidiBackendKind::Jack, name, 16);
+  if (capture == nullptr) GTEST_SKIP() << "no JACK MIDI system here";
+  RunOptions real;
+  real.env = {"QUELMOR_MIDI_BACKEND=jack"};
+  const std::string port = capture->PortName();
+  const Outcome r = Quelmor({"--click", "MIDI devices/" + port, "--click", "MIDI devices/Save", "--answer",
+                             dir + "/-md.mine"},
+                            real);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string doc = Slurp(dir + "/-md.mine");
+  // Two destinations: the first choice and the row clicked, by unique ID and name.
+  const std::string chosen = "\r" + std::to_string(plat::UniqueIDFromName(port)) + "\r" + port + "\r65535\r";
+  EXPECT_NE(doc.find("\r65535\r2\r"), std::string::npos) << doc;
+  EXPECT_NE(doc.find(chosen), std::string::npos) << doc;
+  const Outcome wrong = Quelmor({"--click", "MIDI devices/" + port + "x"}, real);
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("quelmor: no dialog item 'MIDI devices/" + port + "x'"), std::string::npos) << wrong.err;
+}
 
 // Ctrl-C in the middle of a performance stops it as the Stop command does: every note
 // that sounded is released.

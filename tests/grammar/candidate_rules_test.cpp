@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/random.h"
 #include "core/run_switches.h"
 #include "grammar/candidate_rules.h"
@@ -220,6 +221,16 @@ TEST_F(CandidateRules, SUBMatchesAtTheScanPositionAndCachesTheRule) {
   AllItems = 1;
   responder.ExpectAlert("You cannot produce all items in a ‘SUB’ subgrammar");
   EXPECT_EQ(Find("a b", 1, 1, 0).count, ABORT);
+  AllItems = 0;
+  // A memory error still pending when a search starts is told, and the search refused.
+  TokenArray item = Item("a b");
+  EXPECT_EQ(plat::NewBlock(-1), nullptr);
+  int several = 0, equal = 0;
+  EXPECT_EQ(FindCandidateRules(item, &Gram, 1, 1, SUBtype, lists_.candidate, lists_.weight, lists_.position,
+                               lists_.cache, 0, &cacheCount, &several, 0, 1, &equal, 0),
+            ABORT);
+  EXPECT_EQ(LastOSError, plat::memSCErr);
+  EXPECT_EQ(WindowText(wMessage), TellErrorText(plat::memSCErr));
 }
 
 TEST_F(CandidateRules, TEMWeighsAndTemplatesIgnoreWeights) {

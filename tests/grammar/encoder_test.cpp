@@ -227,6 +227,14 @@ TEST_F(Encoder, RemoteContextsOfALeftArgument) {
   ClearTrace();
   EXPECT_EQ(e.Run("(a (b) c"), "null");
   EXPECT_EQ(Trace(), "Incorrect bracketting.\rError in left context!\r");
+  // A context inside a context is refused: its inside is read as item text, which
+  // takes no context. Nothing of either stays.
+  ClearTrace();
+  EXPECT_EQ(e.Run("((a) b) c"), "null");
+  EXPECT_EQ(Trace(), "Remote context should only be in left argument of grammar rule. May be misspelled "
+                     "‘_goto’,‘_failed’,‘_chan’…\rCan't encode remote context!\rError in left context!\r");
+  EXPECT_EQ(e.left, nullptr);
+  EXPECT_EQ(MemoryUsed, before);
   ClearTrace();
   EXPECT_EQ(e.Run("(a >) b"), "null");
   // Each message on a line of its own, also after one written without its line end.

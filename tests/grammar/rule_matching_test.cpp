@@ -34,6 +34,11 @@ TEST_F(RuleMatching, ArgumentsContextsAndWildcards) {
       // Their pair at its place, and no other negative element differing: no match.
       {"#x a", "#x b", "x a", -1, 0},
       {"#x a", "#x b", "x a y a", 6, 4},
+      // Of several, one before the item's start satisfies them, whatever the others find;
+      // inside the item, one pair that differs does.
+      {"#x #y a", "#x #y b", "y a", 2, 4},
+      {"#x #y a", "#x #y b", "x y a", -1, 0},
+      {"#x #y a", "#x #y b", "b y a", 4, 6},
       // A negative element inside the argument, and one hanging over the item's end.
       {"a #b c", "d", "a b c a d c", 6, 6},
       {"a #b", "d", "c a", 2, 2},

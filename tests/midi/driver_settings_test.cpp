@@ -115,6 +115,36 @@ TEST_F(DriverSettings, TwoEndpointsComeBackByIDOrName) {
   EXPECT_TRUE(TakeFailures().empty());
 }
 
+TEST_F(DriverSettings, AnOfflineEndpointIsSavedAndReadBack) {
+  plat::vmidi::AddDestination("Piano", 12);
+  const auto synth = plat::vmidi::AddDestination("b synth", 77);
+  StartDriver();
+  (*(*CMOutputListData)->entries)[1].selected = 1;
+  ASSERT_EQ(UpdateCMSettingsListBoxes(0), 1);
+  ASSERT_TRUE(plat::vmidi::RemoveEndpoint(synth));
+  DeliverChange();
+  ASSERT_EQ(Rows(CMOutputListData), (std::vector<std::string>{"*Piano", "*b synth (offline)"}));
+  // Both chosen endpoints are written, the absent one too.
+  plat::Reply chosen;
+  chosen.path = At("-md.off");
+  responder.Expect(plat::PromptKind::SaveFile, "", chosen);
+  EXPECT_EQ(DoCMSettingsEvent(CMSettings, 10), 5);
+  EXPECT_EQ(Body(Slurp(At("-md.off"))),
+            "CoreMIDI\r2\r2\r0\r0\r0\r0\r0\r0\r0\r2\r12\rPiano\r65535\r77\rb synth\r65535\r");
+  Deselect();
+  ASSERT_EQ(Rows(CMOutputListData), (std::vector<std::string>{"Piano", "b synth (offline)"}));
+  const plat::FSSpec spec = Spec("-md.off");
+  EXPECT_EQ(LoadMidiDriverSettings(&spec), 1);
+  EXPECT_EQ(Rows(CMOutputListData), (std::vector<std::string>{"*Piano", "*b synth (offline)"}));
+  ASSERT_EQ(Active(CMActiveDestinations).size(), 1u);
+  // Renamed by the back end, with its ID: online again, under the name it is known by.
+  const auto renamed = plat::vmidi::AddDestination("Synth (USB)", 77);
+  DeliverChange();
+  EXPECT_EQ(Rows(CMOutputListData), (std::vector<std::string>{"*Piano", "*b synth"}));
+  EXPECT_EQ(Active(CMActiveDestinations).back(), renamed);
+  EXPECT_TRUE(TakeFailures().empty());
+}
+
 TEST_F(DriverSettings, ADocumentThatDoesNotReadChangesNothing) {
   plat::vmidi::AddDestination("Piano", 12);
   plat::vmidi::AddDestination("b synth", 77);
@@ -128,6 +158,9 @@ TEST_F(DriverSettings, ADocumentThatDoesNotReadChangesNothing) {
       "CoreMIDI\r2\r3\r" + block.substr(4),   // a second number above 2
       "CoreMIDI\r0\r2\r" + block.substr(4),   // no block version
       "CoreMIDI\r2\r2\r0\r0\r0\r0\r0\r0\r0\r5\r77\rb synth\r65535\r",   // more endpoints than the file holds
+      "CoreMIDI\r2\r2\r0\r0\r0\r0\r0\r0\r0\r99999999999\r77\rb synth\r65535\r",   // a count beyond 32 bits
+      "CoreMIDI\r2\r2\r0\r0\r0\r0\r0\r0\r0\r-1\r77\rb synth\r65535\r",   // a negative count
+      "CoreMIDI\r2\r2\r0\r0\r0\r0\r0\r0\r0\r1\rx\rb synth\r65535\r",   // an ID that is no number
       "CoreMIDI\r2\r2\r0\r0\r0\r0\r0\r0\r0\r1\r77\r" + std::string(128, 'n') + "\r65535\r",   // a name too long
   };
   // Cut at every line end of a whole document.

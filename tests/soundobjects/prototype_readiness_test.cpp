@@ -3,6 +3,7 @@
 #include "app/window_activation.h"
 #include "core/run_switches.h"
 #include "core/window_table.h"
+#include "platform/responder.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_readiness.h"
 #include "soundobjects/prototype_store.h"
@@ -10,12 +11,18 @@
 
 namespace {
 
-using PrototypeReadiness = PrototypeTest;
+class PrototypeReadiness : public PrototypeTest {
+ protected:
+  void ExpectCancelledOpen() {
+    plat::Reply cancel;
+    cancel.cancelled = true;
+    responder.Expect(plat::PromptKind::OpenFile, "", cancel);
+  }
+};
 
 constexpr const char* kLoadQuestion =
     "Since MIDI, MIDI file, or Csound output is active, you may need to load an object prototypes file. Would you "
     "like to do so";
-constexpr const char* kCantRead = "This version can't read the sound-object prototypes document yet";
 
 TEST_F(PrototypeReadiness, BeforeAPerformanceThePrototypesAreTriedOnce) {
   CompileTerminals();
@@ -43,24 +50,25 @@ TEST_F(PrototypeReadiness, AnItemThatNeedsPrototypesAsksForTheDocument) {
   const struct {
     int item;   // Yes, No, Cancel
     int result;
-  } answers[] = {{2, OK}, {1, 0}, {3, ABORT}};
+  } answers[] = {{2, OK}, {1, ABORT}, {3, ABORT}};   // Yes: the open dialog is cancelled
   for (const auto& k : answers) {
     ObjectTry = ObjectMode = 0;
     NeedAlphabet = 1;
     iProto = 3;
     responder.ExpectQuestion(kLoadQuestion, k.item);
-    if (k.item == 1) responder.ExpectAlert(kCantRead);
+    if (k.item == 1) ExpectCancelledOpen();
     EXPECT_EQ(CheckLoadedPrototypes(), k.result) << k.item;
     EXPECT_EQ(ObjectTry, 1);
     EXPECT_EQ(ObjectMode, 0);
     EXPECT_EQ(iProto, 0);
     EXPECT_EQ(PrototypeSlots(), Jvok);
   }
-  // A prototypes document the alphabet names is loaded without a question.
+  // A prototypes document the alphabet names is loaded without a question; one not
+  // found is looked for with the user, who cancels here.
   ObjectTry = 0;
   std::snprintf(FileName[wPrototypes], sizeof FileName[wPrototypes], "-mi.demo");
-  responder.ExpectAlert(kCantRead);
-  EXPECT_EQ(CheckLoadedPrototypes(), 0);
+  ExpectCancelledOpen();
+  EXPECT_EQ(CheckLoadedPrototypes(), ABORT);
   EXPECT_EQ(FileName[wPrototypes], std::string());
 }
 
@@ -114,7 +122,7 @@ TEST_F(PrototypeReadiness, TheEditorRefusesWhenTheProjectDoesNotCompile) {
 TEST_F(PrototypeReadiness, ThePrototypesCommandLoadsThePrototypesOfTheAlphabet) {
   SetText(wAlphabet, "a b c\r");
   SetText(wGrammar, "S --> a b c\r");
-  responder.ExpectAlert(kCantRead);
+  ExpectCancelledOpen();
   EXPECT_EQ(CheckPrototypes(), 0) << Trace();
   EXPECT_EQ(NeedAlphabet, 1);
   EXPECT_EQ(iProto, 0);

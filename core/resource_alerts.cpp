@@ -1,4 +1,4 @@
-#include "app/resource_alerts.h"
+#include "core/resource_alerts.h"
 
 #include "core/run_state.h"
 #include "platform/resources.h"
@@ -51,6 +51,6 @@ int Ask(int16_t id, const std::vector<std::string>* params) {
 
 }  // namespace
 
-int app::AskResourceAlert(int16_t id) { return Ask(id, nullptr); }
+int AskResourceAlert(int16_t id) { return Ask(id, nullptr); }
 
-int app::AskResourceAlert(int16_t id, const std::vector<std::string>& params) { return Ask(id, &params); }
+int AskResourceAlert(int16_t id, const std::vector<std::string>& params) { return Ask(id, &params); }
