@@ -6,7 +6,8 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps build demo test test-sanitize golden bench bench-peers fuzz clean
+# The example project in the browser: the address printed opens it; the session ends by Quit there.
+.PHONY: all deps build demo ui test test-sanitize golden bench bench-peers fuzz clean
 
 all: build
 
@@ -37,6 +38,11 @@ demo: deps
 	@head -n 6 $(BUILD)/demo-midi.log
 	@echo "..."
 	@grep -m 8 ': 9' $(BUILD)/demo-midi.log
+
+ui: deps
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS) --target quelmor >$(BUILD)/ui-build.log 2>&1 || { cat $(BUILD)/ui-build.log; exit 1; }
+	@$(BUILD)/quelmor --ui examples/blues/-se.graphics examples/blues/-gr.blues
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -98,6 +98,11 @@ bool TakeHelpEntry(const std::string& a, CommandLineOptions* o) {
   return true;
 }
 
+bool TakeUi(const std::string&, CommandLineOptions* o) {
+  o->ui = true;
+  return true;
+}
+
 bool TakeHelp(const std::string&, CommandLineOptions* o) {
   o->printHelp = true;
   return true;
@@ -122,6 +127,7 @@ const OptionSpec kOptions[] = {
     {"--midi-to", "NAME", TakeMidiTo, "play to the MIDI destination of that name (or a unique prefix)"},
     {"--midi-list", nullptr, TakeMidiList, "list the MIDI destinations and sources, and exit"},
     {"--render", "W=FILE", TakeRender, "write the picture of the graphic window W (e.g. Graphic) to FILE as PNG"},
+    {"--ui", nullptr, TakeUi, "after the commands, go on as a session shown in the browser (its address is printed)"},
     {"--remote", nullptr, TakeRemote, "then wait for remote events on the user's socket, until a quit or Ctrl-C"},
     {"--send", "CLASS ID [TEXT]", TakeSend, "send one remote event to the session, print its result, and exit"},
     {"--version", nullptr, TakeVersion, "print the version and exit"},

@@ -37,6 +37,7 @@ struct CommandLineOptions {
   };
   std::vector<Render> renders;
   std::vector<std::string> documents;          // the documents to open, in the order given
+  bool ui = false;                             // --ui: an interactive session shown in the browser
   bool remote = false;                         // --remote: wait for remote events after the commands
   // --send CLASS ID [TEXT]: send one event to the remote session, print its reply, and stop.
   bool send = false;

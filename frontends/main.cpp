@@ -38,6 +38,7 @@
 #include "frontends/midi_log.h"
 #include "frontends/option_names.h"
 #include "frontends/progress_line.h"
+#include "frontends/ui_session.h"
 #include "app/remote_session.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
@@ -491,6 +492,29 @@ class BatchRun {
 
   int Status() const { return status_; }
 
+  // The session goes on in the browser until the user quits there: false (told)
+  // when the display could not start.
+  void RunInBrowser() {
+    if (Misused() || started_ == ABORT || quit_) return;
+    ClearProgressLine();
+    std::string folder;
+    if (!options_.documents.empty()) {
+      const std::size_t slash = options_.documents[0].rfind('/');
+      folder = slash == std::string::npos ? "." : options_.documents[0].substr(0, slash);
+    }
+    // The user is there: time is the real one, unless the run logs its MIDI, which
+    // plays on the virtual clock as in batch.
+    if (options_.midiLog.empty()) plat::UseRealClock();
+    if (!RunUiSession(folder, std::cout, std::cerr)) {
+      status_ = 1;
+      return;
+    }
+    // What failed in the session was shown to the user on the page, who went on:
+    // it is not the run's failure.
+    TakeFailures();
+    quit_ = true;
+  }
+
   // The session waits for remote events once its commands ran (not after a failed
   // one); a remote quit ends it as the quit event does.
   void ServeRemote() {
@@ -689,6 +713,7 @@ int main(int argc, char** argv) {
   if (!run.OpenMidiLog()) return run.Finish(run.Status());
   run.RunCommands();
   run.ListenToInputLog();
+  if (options.ui) run.RunInBrowser();
   if (options.remote) run.ServeRemote();
   run.PrintDumps();
   run.WriteRenders();

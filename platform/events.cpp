@@ -35,6 +35,19 @@ std::atomic<int> interruptsPosted{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 int interruptsTaken = 0;   // main thread only
 
+InputSource inputSource = nullptr;
+bool inSource = false;   // the source posts events: it is never re-entered
+
+// Hands the wait (or a poll) to the outside source: false when there is none.
+bool AskSource(uint32_t waitTicks) {
+  if (inputSource == nullptr) return false;
+  if (inSource) return true;
+  inSource = true;
+  inputSource(waitTicks);
+  inSource = false;
+  return true;
+}
+
 }  // namespace
 
 void PostEvent(const Event& e) {
@@ -66,6 +79,8 @@ bool GetNextEvent(uint32_t mask, Event* out) {
       return true;
     }
   }
+  // A long task's poll also takes the front end's input, so that it can be stopped.
+  if (inputSource != nullptr && !inSource && AskSource(0) && EventAvail(mask, nullptr)) return GetNextEvent(mask, out);
   if (out) {
     *out = Event{};
     out->when = TickCount();
@@ -80,8 +95,8 @@ bool WaitNextEvent(uint32_t mask, Event* out, uint32_t sleepTicks) {
   // the main thread, as the host's run loop would deliver them.
   DeliverMIDINotifications();
   if (GetNextEvent(mask, out)) return true;
-  // Nothing queued: in virtual time the wait simply passes.
-  WaitTicks(sleepTicks);
+  // Nothing queued: the front end waits for its input; in virtual time the wait simply passes.
+  if (!AskSource(sleepTicks)) WaitTicks(sleepTicks);
   return GetNextEvent(mask, out);
 }
 
@@ -94,6 +109,8 @@ void FlushEvents(uint32_t mask) {
 }
 
 std::size_t PendingEventCount() { return ev().queue.size(); }
+
+void SetInputSource(InputSource source) { inputSource = source; }
 
 void PostKey(char c, uint16_t modifiers) {
   Event e;

@@ -65,6 +65,13 @@ bool WaitNextEvent(uint32_t mask, Event* out, uint32_t sleepTicks);  // waits up
 void FlushEvents(uint32_t mask);
 std::size_t PendingEventCount();
 
+// An outside source of input (an interactive front end). WaitNextEvent hands it the
+// ticks it would wait, and it waits up to that long for its input, posting what
+// arrives as events; a poll that finds the queue empty hands it 0 (take only what is
+// ready). Null: none, the wait simply passes.
+using InputSource = void (*)(uint32_t waitTicks);
+void SetInputSource(InputSource source);
+
 // Injection helpers.
 void PostKey(char c, uint16_t modifiers = 0);
 void PostMouseDown(Point where, uint16_t modifiers = 0);   // presses the button too

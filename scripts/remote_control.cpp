@@ -33,6 +33,7 @@
 #include "platform/responder.h"
 #include "platform/sound.h"
 #include "scripts/execution.h"
+#include "scripts/improvisation.h"
 #include "scripts/script_line.h"
 #include "timing/play_commands.h"
 
@@ -425,28 +426,9 @@ int RemoteControl(const plat::HighLevel& event) {
     }
   } else if (id == "impr") {
     Tell("Received Apple Event class 'Wox0' ID 'impr'. Improvizing…"_mr);
-    ItemNumber = 0;
-    Maxitems = 0;
-    ReadKeyBoardOn = 0;
-    Jcontrol = -1;
-    if (OutMIDI && Interactive && !LoadedIn) {
-      if (!GetInName(wData)) GetInName(wGrammar);
-      if (LoadInteraction(1) != OK) return Fail(1, "The interaction could not be loaded");
-    }
+    if (PrepareImprovisation(0) != OK) return Fail(1, "The interaction could not be loaded");
     if (CompileCheck() != OK) return Fail(kRemoteFailed, "The project does not compile: nothing was improvised");
-    const int cyclic = CyclicPlay, improvize = Improvize, display = DisplayItems;
-    CyclicPlay = 0;
-    Improvize = 1;
-    DisplayItems = 0;
-    SetButtons(1);
-    GetValues(1);
-    Ctrlinit();
-    HideMessageWindow();
-    const int r = ProduceItems(wStartString, 0, 0, nullptr);
-    CyclicPlay = cyclic;
-    Improvize = improvize;
-    DisplayItems = display;
-    SetButtons(1);
+    const int r = Improvise(/*midiOutput=*/false);
     EventState = r == OK ? NO : r;
   } else if (id == "more") {
     if (running) {

@@ -7,6 +7,7 @@
 
 #include "core/app_hooks.h"
 #include "core/file_save_preferences.h"
+#include "core/file_types.h"
 #include "core/interaction_tables.h"
 #include "core/launching.h"
 #include "core/messages.h"
@@ -15,15 +16,19 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "grammar/compile_check.h"
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_output.h"
 #include "midi/note_names.h"
 #include "midi/synchronisation.h"
 #include "platform/macroman.h"
+#include "platform/remote_framing.h"
+#include "platform/remote_socket.h"
 #include "platform/sound.h"
 #include "scripts/do_script.h"
 #include "scripts/execution.h"
+#include "scripts/improvisation.h"
 #include "scripts/script_arguments.h"
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
@@ -264,6 +269,59 @@ ReturnCode PlayWindowSelection(const ScriptCall& c) {
   return RunMenuCommand(c.n, w, "Play selection");
 }
 
+uint32_t ArgCode(int i) { return i >= 0 && i < HandleCount(ScriptLine.argcode) ? (*ScriptLine.argcode)[i] : 0; }
+
+// Instruction 147: improvising, at most n items (0: no limit).
+ReturnCode ImproviseItems(const ScriptCall& c) {
+  if (c.InGlossaryOrInteraction()) return 0;
+  if (!c.Run()) return OK;
+  if (const int r = Drained(); r != OK) return r;
+  // The interaction loader has told why it failed: nothing is produced.
+  if (PrepareImprovisation(ArgInt(0)) != OK) return OK;
+  if (CompileCheck() != OK) return 0;
+  const int r = Improvise(/*midiOutput=*/true);
+  if (ScriptExecOn > 0 || c.window != wScript) return r == QUIT ? QUIT : OK;
+  return ABORT;
+}
+
+// An event to the application of that signature, not waiting for its reply: true
+// when the application took it. Remote events reach only a session of this system
+// listening on the user's own socket; no other program has a way in.
+bool DeliverRemoteEvent(uint32_t signature, const plat::HighLevel& event) {
+  if (signature != kQMCreator) return false;
+  plat::RemoteClient client;
+  std::string why;
+  return client.Connect(&why) && client.SendRaw(plat::EncodeRemoteEvent(event));
+}
+
+// Instructions 167 and 168: an event of a class and ID, with no parameters, to the
+// application of a signature, which is launched when the event does not reach it.
+// The transport has no priorities: both instructions send the same way.
+ReturnCode SendRemoteEvent(const ScriptCall& c) {
+  if (c.InGlossaryOrInteraction()) return 0;
+  if (!c.Run()) return OK;
+  if (const int r = Drained(); r != OK) return r;
+  const char* cls = ArgText(0);
+  const char* id = ArgText(1);
+  const char* signature = ArgText(2);
+  char line[kMessageSize];
+  if (ShowMessages) {
+    std::snprintf(line, sizeof line, "Sending Apple Event class '%s' ID '%s' to '%s'", cls, id, signature);
+    ShowMessage(YES, wMessage, line);
+  }
+  plat::HighLevel event;
+  event.eventClass = ArgCode(0);
+  event.eventId = ArgCode(1);
+  const uint32_t creator = ArgCode(2);
+  bool sent = DeliverRemoteEvent(creator, event);
+  if (!sent && OpenApplication(creator) == OK) sent = DeliverRemoteEvent(creator, event);
+  if (sent) return OK;
+  std::snprintf(line, sizeof line, "\rApple Event class '%s' ID '%s' couldn't reach application '%s'…\r"_mr, cls, id,
+                signature);
+  Trace(line);
+  return OkWait ? 0 : OK;
+}
+
 }  // namespace
 
 bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
@@ -276,6 +334,8 @@ bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
     case 13: case 151: *p_r = PlayWindowSelection(c); return true;
     case 85: *p_r = c.InitCheck() ? OK : PlayItem(c); return true;
     case 14: *p_r = WaitFor(c); return true;
+    case 147: *p_r = ImproviseItems(c); return true;
+    case 167: case 168: *p_r = SendRemoteEvent(c); return true;
     case 146:
       if (c.Run()) CurrentChannel = ArgInt(0);
       *p_r = OK;
@@ -302,8 +362,8 @@ bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
   // The rest is refused in the Glossary and Interaction windows, the interaction
   // bindings only in the Glossary; in the check modes they do nothing.
   const bool binding = n == 15 || (n >= 89 && n <= 106) || n == 161 || n == 188 || n == 189;
-  const bool known = binding || n == 17 || n == 18 || n == 147 || n == 148 || n == 149 || n == 150 || n == 83 ||
-                     n == 84 || n == 167 || n == 168 || n == 169;
+  const bool known = binding || n == 17 || n == 18 || n == 148 || n == 149 || n == 150 || n == 83 ||
+                     n == 84 || n == 169;
   if (!known) return false;
   if (binding ? c.window == wGlossary : c.InGlossaryOrInteraction()) {
     *p_r = 0;

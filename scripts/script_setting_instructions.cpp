@@ -111,6 +111,8 @@ ReturnCode Value(int n) {
       ForceGraphicColor = n == 162 ? 1 : -1;
       UseGraphicsColor = n == 162 ? 1 : 0;
       return OK;
+    // The performance keeps no tick state of its own items yet: nothing to restart.
+    case 176: return CantRunInstruction(n);
     case 177: PlayTicks = 0; Hooks.SetTickParameters(0, 40); return OK;
     case 178: PlayTicks = 1; ResetTickFlag = 1; Hooks.SetTickParameters(0, 40); return OK;
     default: return 0;
@@ -120,7 +122,7 @@ ReturnCode Value(int n) {
 bool IsValueInstruction(int n) {
   switch (n) {
     case 45: case 46: case 47: case 48: case 51: case 53: case 54: case 55: case 56: case 57: case 65: case 73:
-    case 159: case 160: case 162: case 163: case 177: case 178: return true;
+    case 159: case 160: case 162: case 163: case 176: case 177: case 178: return true;
     default: return false;
   }
 }

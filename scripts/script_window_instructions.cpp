@@ -374,12 +374,14 @@ ReturnCode WindowInstruction(ScriptCall& c) {
       if (BringToFront(w) != OK) return ABORT;
       if (TEH[w] != nullptr) SetSelect(0, GetTextLength(w), TEH[w]);
       return OK;
-    case 7: return CantRunInstruction(c.n);
+    case 7:
+      if (BringToFront(w) != OK) return ABORT;
+      return RunMenuCommand(c.n, w, "Print...");
     case 12: {
       if (BringToFront(w) != OK) return ABORT;
       return RunMenuCommand(c.n, w, "Analyze selection") == ABORT ? ABORT : OK;
     }
-    case 25: return CantRunInstruction(c.n);
+    case 25: return RunMenuCommand(c.n, w, "Clear window");
     case 42: return BringToFront(w) == OK ? OK : ABORT;
     case 158: RunMenuCommand(c.n, w, "Close window"); return OK;
     case 164: OutputWindow = w; return OK;

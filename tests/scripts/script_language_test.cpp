@@ -1,6 +1,8 @@
 // The script language: the instruction table read from the resource file, the line
 // parser and its typed arguments, and the runs and checks of scripts.
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "core/display_settings.h"
+#include "core/engine_state.h"
 #include "core/metronome_settings.h"
 #include "core/messages.h"
 #include "core/run_state.h"
@@ -18,6 +21,9 @@
 #include "midi/note_names.h"
 #include "midi/synchronisation.h"
 #include "platform/clock.h"
+#include "platform/remote_events.h"
+#include "platform/remote_framing.h"
+#include "platform/remote_socket.h"
 #include "platform/resources.h"
 #include "scripts/do_script.h"
 #include "scripts/execution.h"
@@ -25,6 +31,7 @@
 #include "scripts/script_instructions.h"
 #include "scripts/script_line.h"
 #include "scripts/timed_wait.h"
+#include "tests/scripts/script_line_runner.h"
 #include "tests/support/golden.h"
 #include "tests/support/qm_test.h"
 
@@ -40,11 +47,7 @@ class ScriptLanguage : public QmTest {
   std::string Read(const std::string& name) const { return Slurp(sandbox + "/work/" + name); }
   static std::string Trace() { return U8(WindowText(wTrace)); }
   static ReturnCode Line(const std::string& utf8, int window = wScript, int mode = kRunLine) {
-    CStringHandle h = nullptr;
-    MystrcpyStringToHandle(&h, MR(utf8).c_str());
-    const ReturnCode r = ExecScriptLine(nullptr, window, mode, 0, h, 0, nullptr, nullptr, nullptr);
-    MyDisposeHandle(&h);
-    return r;
+    return RunScriptLineText(utf8, window, mode);
   }
   static ReturnCode RunFile(const char* name, int check = 0) {
     FileNameBuffer file;
@@ -256,6 +259,10 @@ TEST_F(ScriptLanguage, LinesRunOrAreRefusedWithTheAbortLine) {
   EXPECT_EQ(Trace(), "");
   // Checked, it is fine.
   EXPECT_EQ(Line("IN Derive further C4 channel 1", wInteraction, kCheckLine), OK);
+  TEH[wTrace]->SetText("");
+  EXPECT_EQ(Line("Reset ticks in item"), ABORT);
+  EXPECT_EQ(Trace(), "This version can't run the script instruction: Reset ticks in item\r"
+                     ">>> Script aborted on: Reset ticks in item\r");
   // The end of a script passes through; a menu command's line, checked, is OK.
   EXPECT_EQ(Line("End of script"), FINISH);
   EXPECT_EQ(Line("Quit", wScript, kCheckLine), OK);
@@ -381,6 +388,64 @@ TEST_F(ScriptLanguage, ACheckTellsEveryWrongLineAndRewritesNothingFromTheTrace) 
   EXPECT_EQ(RunFile("c2", 1), OK);
   EXPECT_EQ(U8(WindowText(wMessage)), "Errors: 0");
   EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(ScriptLanguage, AWindowIsPrintedIntoTheFileChosenAndCleared) {
+  TEH[wData]->SetText(MR("C4 D4\rE4\r"));
+  plat::Reply file;
+  file.path = sandbox + "/work/notes.txt";
+  responder.Expect(plat::PromptKind::SaveFile, "", file);
+  EXPECT_EQ(Line("Print window Data"), OK);
+  EXPECT_EQ(Nw, wData);
+  EXPECT_EQ(ScriptW, wData);
+  EXPECT_EQ(Read("notes.txt"), "C4 D4\nE4\n");
+  EXPECT_EQ(Line("Clear window Data"), OK);
+  EXPECT_EQ(U8(WindowText(wData)), "");
+  // Checked, neither touches anything; a name that is no window's is refused.
+  TEH[wData]->SetText(MR("F4\r"));
+  EXPECT_EQ(Line("Clear window Data", wScript, kCheckLine), OK);
+  EXPECT_EQ(Line("Print window Data", wScript, kCheckLine), OK);
+  EXPECT_EQ(U8(WindowText(wData)), "F4\r");
+  EXPECT_EQ(Line("Clear window Nowhere"), ABORT);
+  EXPECT_NE(Trace().find("No window is named ‘Nowhere’"), std::string::npos);
+  EXPECT_TRUE(responder.Problems().empty()) << responder.Problems()[0];
+}
+
+TEST_F(ScriptLanguage, ARemoteEventGoesToTheUsersSessionOrIsToldUnreachable) {
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("XDG_RUNTIME_DIR", (sandbox + "/tmp").c_str(), 1);
+  {
+    plat::RemoteServer session([](const std::string&) {});
+    std::string why;
+    ASSERT_TRUE(session.Open(&why)) << why;
+    EXPECT_EQ(Line("Send Apple event class 'Wox0' ID 'beep' to 'Wox0'"), OK);
+    std::vector<plat::HighLevel> got;
+    for (int k = 0; k < 50 && got.empty(); ++k)
+      session.Serve(10, [&got](const plat::HighLevel& e) {
+        got.push_back(e);
+        return plat::RemoteReply{};
+      });
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].eventClass, plat::FourCharCode("Wox0"));
+    EXPECT_EQ(got[0].eventId, plat::FourCharCode("beep"));
+  }
+  // No session listens, and another application's signature has no transport: each
+  // is told, and fails the line while synchronisation waits are honoured.
+  for (const char* line : {"Send Apple event class 'Wox0' ID 'beep' to 'Wox0'",
+                           "Send low-priority Apple event class 'aevt' ID 'quit' to 'ABCD'"}) {
+    TEH[wTrace]->SetText("");
+    OkWait = 1;
+    EXPECT_EQ(Line(line), ABORT) << line;
+    EXPECT_NE(Trace().find("couldn't reach application"), std::string::npos) << Trace();
+    OkWait = 0;
+    EXPECT_EQ(Line(line), OK) << line;
+  }
+  EXPECT_NE(Trace().find("\rApple Event class 'aevt' ID 'quit' couldn't reach application 'ABCD'…\r"),
+            std::string::npos)
+      << Trace();
+  if (old != nullptr) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(ScriptLanguage, WaitsGoOnTheProgramsClock) {

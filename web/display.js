@@ -1,0 +1,315 @@
+// The page of Quelmor's display: it draws the program's menu bar, windows, dialogs,
+// prompts and pictures from the state the program sends, and sends back the user's
+// clicks, keys and menu choices, which the program takes as events. Nothing is
+// decided here: every change is the program's, shown when its next state arrives.
+"use strict";
+
+const token = document.body.dataset.token;
+const menubar = document.getElementById("menubar");
+const desk = document.getElementById("desk");
+const veil = document.getElementById("veil");
+const promptBox = document.getElementById("prompt");
+const statusLine = document.getElementById("status");
+const TITLE_HEIGHT = 18;
+
+let socket = null;
+let state = { menus: [], windows: [] };
+const texts = new Map();     // window id: its last text
+const pictures = new Map();  // window id: its picture as a data URL
+const shown = new Map();     // window id: its element
+let openMenu = null;
+let askedSeq = 0;
+
+function send(...fields) {
+  if (socket && socket.readyState === WebSocket.OPEN)
+    socket.send(token + "\n" + fields.map((f) => String(f).replace(/\t/g, " ")).join("\t"));
+}
+
+function connect() {
+  socket = new WebSocket(`ws://${location.host}/ws?t=${token}`);
+  socket.onopen = () => {
+    statusLine.textContent = "";
+    send("hello");
+  };
+  socket.onmessage = (e) => take(JSON.parse(e.data));
+  socket.onclose = () => {
+    statusLine.textContent = "not connected: is Quelmor still running?";
+    setTimeout(connect, 1000);
+  };
+}
+
+function take(m) {
+  if (m.type === "state") {
+    state = m;
+    drawMenus();
+    drawWindows();
+  } else if (m.type === "picture") {
+    pictures.set(m.id, "data:image/png;base64," + m.png);
+    const img = document.querySelector(`.win[data-id="${m.id}"] img`);
+    if (img) img.src = pictures.get(m.id);
+  } else if (m.type === "prompt") {
+    ask(m);
+  }
+}
+
+// The menu bar: a click on a title opens its menu, a click on an enabled item
+// chooses it; the program says what is enabled and checked.
+function drawMenus() {
+  const openId = openMenu;
+  menubar.replaceChildren();
+  for (const menu of state.menus) {
+    const title = document.createElement("div");
+    title.className = "menu" + (menu.enabled ? "" : " disabled") + (menu.id === openId ? " open" : "");
+    title.dataset.menu = menu.title;
+    title.textContent = menu.title;
+    const list = document.createElement("ul");
+    menu.items.forEach((item, k) => {
+      const li = document.createElement("li");
+      if (item.sep) {
+        li.className = "sep";
+      } else {
+        li.className = (item.enabled && menu.enabled ? "" : "disabled") + (item.checked ? " checked" : "");
+        li.setAttribute("role", "menuitem");
+        const text = document.createElement("span");
+        text.textContent = item.text;
+        li.append(text);
+        if (item.key) {
+          const key = document.createElement("span");
+          key.className = "key";
+          key.textContent = "Ctrl+" + item.key;
+          li.append(key);
+        }
+        li.addEventListener("click", (e) => {
+          e.stopPropagation();
+          if (!item.enabled || !menu.enabled) return;
+          openMenu = null;
+          title.classList.remove("open");
+          send("menu", menu.id, k + 1);
+        });
+      }
+      list.append(li);
+    });
+    title.append(list);
+    title.addEventListener("click", () => {
+      openMenu = openMenu === menu.id ? null : menu.id;
+      for (const t of menubar.children) t.classList.remove("open");
+      if (openMenu !== null) title.classList.add("open");
+    });
+    menubar.append(title);
+  }
+}
+
+document.addEventListener("click", (e) => {
+  if (!menubar.contains(e.target) && openMenu !== null) {
+    openMenu = null;
+    for (const t of menubar.children) t.classList.remove("open");
+  }
+});
+
+// The keys of a text window go to the program as key-downs; the text and the
+// selection come back with its next state.
+const KEYS = { Backspace: 8, Tab: 9, Enter: 13, Escape: 27, ArrowLeft: 28, ArrowRight: 29, ArrowUp: 30,
+  ArrowDown: 31, Delete: 127 };
+
+function modifiers(e) {
+  return (e.ctrlKey || e.metaKey ? 0x100 : 0) | (e.shiftKey ? 0x200 : 0) | (e.altKey ? 0x800 : 0);
+}
+
+function keyCode(e) {
+  if (e.key in KEYS) return KEYS[e.key];
+  if (e.key.length === 1 || [...e.key].length === 1) return e.key.codePointAt(0);
+  return -1;
+}
+
+function makeWindow(win) {
+  const el = document.createElement("section");
+  el.className = "win";
+  el.dataset.id = win.id;
+  const bar = document.createElement("div");
+  bar.className = "title";
+  const name = document.createElement("span");
+  const close = document.createElement("button");
+  close.textContent = "×";
+  close.title = "Close";
+  close.addEventListener("click", (e) => {
+    e.stopPropagation();
+    send("close", win.id);
+  });
+  bar.append(name, close);
+  bar.addEventListener("mousedown", () => send("front", win.id));
+  const body = document.createElement("div");
+  body.className = "body";
+  el.append(bar, body);
+  desk.append(el);
+  return el;
+}
+
+function drawText(el, win) {
+  const body = el.querySelector(".body");
+  let area = body.querySelector("textarea");
+  if (!area) {
+    area = document.createElement("textarea");
+    area.spellcheck = false;
+    area.setAttribute("aria-label", win.title);
+    area.addEventListener("keydown", (e) => {
+      const code = keyCode(e);
+      if (code < 0) return;
+      e.preventDefault();
+      send("key", win.id, code, modifiers(e));
+    });
+    // A click or a drag places the caret: the program is told where.
+    const tellSelection = () => send("select", win.id, area.selectionStart, area.selectionEnd);
+    area.addEventListener("mouseup", tellSelection);
+    area.addEventListener("paste", (e) => e.preventDefault());
+    area.addEventListener("drop", (e) => e.preventDefault());
+    area.addEventListener("focus", () => {
+      if (!el.classList.contains("active")) send("front", win.id);
+    });
+    body.append(area);
+  }
+  area.readOnly = !win.editable;
+  if (win.text !== undefined) texts.set(win.id, win.text);
+  const text = texts.get(win.id) ?? "";
+  if (area.value !== text) area.value = text;
+  if (area.selectionStart !== win.sel[0] || area.selectionEnd !== win.sel[1])
+    area.setSelectionRange(win.sel[0], win.sel[1]);
+}
+
+function drawItems(el, win) {
+  const body = el.querySelector(".body");
+  const keep = new Set();
+  for (const item of win.items) {
+    if (item.kind === "other" || item.kind === "control" || item.kind === "list") continue;
+    const key = `item-${item.n}`;
+    keep.add(key);
+    let node = body.querySelector(`[data-key="${key}"]`);
+    if (!node || node.dataset.kind !== item.kind) {
+      if (node) node.remove();
+      node = document.createElement("div");
+      node.dataset.key = key;
+      node.dataset.kind = item.kind;
+      node.className = "item " + item.kind;
+      if (item.kind === "button") {
+        const b = document.createElement("button");
+        b.style.cssText = "width:100%;height:100%";
+        b.addEventListener("click", () => send("click", win.id, item.n));
+        node.append(b);
+      } else if (item.kind === "check" || item.kind === "radio") {
+        const label = document.createElement("label");
+        const box = document.createElement("input");
+        box.type = item.kind === "check" ? "checkbox" : "radio";
+        box.addEventListener("click", (e) => {
+          e.preventDefault();
+          send("click", win.id, item.n);
+        });
+        label.append(box, document.createElement("span"));
+        node.append(label);
+      } else if (item.kind === "edit") {
+        const input = document.createElement("input");
+        input.addEventListener("change", () => send("field", win.id, item.n, input.value));
+        input.addEventListener("keydown", (e) => {
+          if (e.key === "Enter") input.blur();
+        });
+        node.append(input);
+      }
+      body.append(node);
+    }
+    const [top, left, bottom, right] = item.rect;
+    node.style.cssText = `top:${top}px;left:${left}px;width:${right - left}px;height:${bottom - top}px`;
+    if (item.kind === "button") {
+      const b = node.firstChild;
+      b.textContent = item.text;
+      b.disabled = !item.enabled;
+    } else if (item.kind === "check" || item.kind === "radio") {
+      const box = node.querySelector("input");
+      box.checked = item.value !== 0;
+      box.disabled = !item.enabled;
+      node.querySelector("span").textContent = item.text;
+    } else if (item.kind === "edit") {
+      const input = node.firstChild;
+      input.setAttribute("aria-label", item.text === "" ? `field ${item.n}` : `field ${item.n}`);
+      if (document.activeElement !== input) input.value = item.text;
+      input.disabled = !item.enabled;
+    } else {
+      node.textContent = item.text;
+    }
+  }
+  for (const node of [...body.querySelectorAll(".item")]) if (!keep.has(node.dataset.key)) node.remove();
+}
+
+function drawPicture(el, win) {
+  const body = el.querySelector(".body");
+  let img = body.querySelector("img");
+  if (!img) {
+    img = document.createElement("img");
+    img.alt = win.title;
+    body.append(img);
+  }
+  if (pictures.has(win.id) && img.src !== pictures.get(win.id)) img.src = pictures.get(win.id);
+}
+
+function drawWindows() {
+  const live = new Set();
+  const count = state.windows.length;
+  state.windows.forEach((win, k) => {
+    live.add(win.id);
+    const el = shown.get(win.id) ?? makeWindow(win);
+    shown.set(win.id, el);
+    const [top, left, bottom, right] = win.bounds;
+    el.style.cssText = `top:${top - TITLE_HEIGHT}px;left:${left}px;width:${right - left}px;` +
+      `height:${bottom - top + TITLE_HEIGHT}px;z-index:${count - k}`;
+    el.classList.toggle("active", win.active);
+    el.dataset.title = win.title;
+    el.dataset.name = win.name;
+    el.querySelector(".title span").textContent = win.title;
+    if (win.sel !== undefined) drawText(el, win);
+    if (win.graphic) drawPicture(el, win);
+    drawItems(el, win);
+  });
+  for (const [id, el] of shown) {
+    if (live.has(id)) continue;
+    el.remove();
+    shown.delete(id);
+  }
+}
+
+// A prompt of the program: its text and buttons; the program waits for the answer.
+function ask(m) {
+  askedSeq = m.seq;
+  promptBox.replaceChildren();
+  promptBox.dataset.kind = m.kind;
+  const text = document.createElement("p");
+  text.textContent = m.text + (m.subject ? ` (${m.subject})` : "");
+  promptBox.append(text);
+  let input = null;
+  const answer = (item) => {
+    veil.hidden = true;
+    send("answer", m.seq, item, input ? input.value : "");
+  };
+  const file = m.kind === "open file" || m.kind === "save file" || m.kind.includes("file");
+  if (m.kind === "text entry" || file) {
+    input = document.createElement("input");
+    input.value = m.initial;
+    input.setAttribute("aria-label", "answer");
+    input.addEventListener("keydown", (e) => {
+      if (e.key === "Enter") answer(1);
+    });
+    promptBox.append(input);
+  }
+  const row = document.createElement("div");
+  row.className = "buttons";
+  const buttons = m.buttons.length > 0 ? m.buttons : file || m.kind === "text entry" ? ["OK", "Cancel"] : ["OK"];
+  buttons.forEach((title, k) => {
+    const b = document.createElement("button");
+    b.textContent = title;
+    const item = m.buttons.length === 0 && title === "Cancel" ? 0 : k + 1;
+    if (k + 1 === m.default) b.className = "default";
+    b.addEventListener("click", () => answer(item));
+    row.append(b);
+  });
+  promptBox.append(row);
+  veil.hidden = false;
+  (input ?? row.querySelector(".default") ?? row.firstChild).focus();
+}
+
+connect();
