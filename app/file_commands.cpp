@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/window_activation.h"
+#include "core/time_base_document.h"
 #include "core/document_header.h"
 #include "core/document_saves.h"
 #include "core/document_windows.h"
@@ -45,6 +46,10 @@ int OwnSaver(int d, int asking) {
     return SaveKeyboard(&spec) == 1 ? OK : NO;
   }
   if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
+  if (d == wTimeBase) {
+    plat::FSSpec spec;
+    return SaveTimeBase(&spec) == 1 ? OK : NO;
+  }
   if (d == wCsoundInstruments) return SaveCsoundInstruments(asking) == 1 ? OK : NO;
   if (d == wPrototypes) {
     // Fields typed into the editor's pages join the prototype shown before it is written.

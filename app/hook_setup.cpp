@@ -72,6 +72,7 @@ void InstallHooks() {
   Hooks.ClearCsoundInstruments = ClearCsoundInstruments;
   Hooks.ClearOrchestra = ClearOrchestra;
   Hooks.CompileInteraction = CompileInteraction;
+  Hooks.PrintInteraction = PrintInteraction;
   Hooks.RecordVrefInScript = RecordVrefInScript;
   Hooks.AppendScriptWith = AppendScriptWith;
   Hooks.mPause = mPause;

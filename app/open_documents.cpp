@@ -14,6 +14,7 @@
 #include "core/file_name_length.h"
 #include "core/file_types.h"
 #include "core/floating_dialogs.h"
+#include "core/interaction_document.h"
 #include "core/keyboard_document.h"
 #include "core/keyboard_tokens.h"
 #include "core/messages.h"
@@ -21,8 +22,10 @@
 #include "core/run_switches.h"
 #include "core/settings_document.h"
 #include "core/text_layer.h"
+#include "core/time_base_document.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "midi/midi_driver.h"
 #include "midi/orchestra_document.h"
 #include "platform/files.h"
 #include "platform/macroman.h"
@@ -109,6 +112,30 @@ int ReadWithLoader(int w, plat::FSSpec* file) {
     QMActivateWindow(-10, wMIDIorchestra);
   }
   SetName(w, 1, 1);
+  return 1;
+}
+
+// The time base and the interaction, read as the tasks read them (an interaction
+// script is compiled, its numeric form printed as one): 1, or 0 when it was not read
+// (told).
+int ReadValueDocument(int w, plat::FSSpec* file, const std::string& name) {
+  if (w == wInteraction) {
+    Interactive = 1;
+    if (IsMidiDriverOn()) OutMIDI = 1;
+    SetButtons(YES);
+    LoadedIn = CompiledIn = 0;
+  }
+  int16_t refnum = -1;
+  const int err = MyOpen(file, plat::fsRdPerm, &refnum);
+  if (err != 0) {
+    TellError(39, err);
+    TraceLine("QM2 was unable to open ‘%s’… [Error code %ld]\r"_mr, name.c_str(), err);
+    FileName[w][0] = '\0';
+    return 0;
+  }
+  if ((w == wTimeBase ? LoadTimeBase(refnum) : ReadInteraction(refnum)) != 1) return 0;
+  if (w == wTimeBase) QMActivateWindow(-10, wTimeBase);
+  else SetName(w, 0, 1);
   return 1;
 }
 
@@ -289,7 +316,7 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
       error = true;
       continue;
     }
-    if (!ReadAsText(w) && !ReadByLoader(w)) {
+    if (!ReadAsText(w) && !ReadByLoader(w) && w != wTimeBase) {
       TraceLine("QM2 can't open file ‘%s’ from the Finder…"_mr, name.c_str());
       error = true;
       continue;
@@ -309,6 +336,10 @@ int OpenDocuments(const std::vector<plat::FSSpec>& files) {
     }
     opened[w] = true;
     if (Editable[w] && w != wHelp) LastEditWindow = w;
+    if (w == wTimeBase || w == wInteraction) {
+      if (ReadValueDocument(w, &file, name) != 1) error = true;
+      continue;
+    }
     if (ReadByLoader(w)) {
       const int r = ReadWithLoader(w, &file);
       if (r == 1) {

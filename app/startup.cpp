@@ -12,6 +12,7 @@
 #include "app/prototype_commands.h"
 #include "app/resource_alerts.h"
 #include "app/window_activation.h"
+#include "core/tick_tables.h"
 #include "core/channel_controls.h"
 #include "core/colors.h"
 #include "core/constants.h"
@@ -372,6 +373,7 @@ int Inits() {
   InitMidiOutputGlobals();
   InitMidiDriverGlobals();
   InitItemTiming();
+  InitTickTables();
   InitPolymetricExpansionGlobals();
   InitSelectionExpansionGlobals();
   InitPhaseDiagramGlobals();

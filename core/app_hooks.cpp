@@ -44,6 +44,7 @@ int HeadlessLoadCsoundInstruments(int16_t refnum, int) {
 
 void HeadlessClear() {}
 int HeadlessCompileInteraction() { return OK; }
+int HeadlessPrintInteraction(int) { return 1; }
 int HeadlessRecordVref(const plat::FSSpec&) { return OK; }
 int HeadlessAppendScript(int, const char*) { return 1; }
 int HeadlessTaskCommand(int) { return OK; }
@@ -113,6 +114,7 @@ constexpr AppHooks kHeadlessHooks = {
     .ClearCsoundInstruments = HeadlessClear,
     .ClearOrchestra = HeadlessClear,
     .CompileInteraction = HeadlessCompileInteraction,
+    .PrintInteraction = HeadlessPrintInteraction,
     .RecordVrefInScript = HeadlessRecordVref,
     .AppendScriptWith = HeadlessAppendScript,
     .mPause = HeadlessTaskCommand,

@@ -60,6 +60,7 @@ struct AppHooks {
   void (*ClearCsoundInstruments)();         // headless: nothing
   void (*ClearOrchestra)();                 // headless: nothing
   int (*CompileInteraction)();              // headless: OK, nothing to bind
+  int (*PrintInteraction)(int w);           // headless: 1, nothing printed
   int (*RecordVrefInScript)(const plat::FSSpec& spec);   // headless: OK
   int (*AppendScriptWith)(int n, const char* argument);  // headless: 1, no script is recorded
   // The task commands that remote events run on the running task (app/task_commands.h).

@@ -6,6 +6,8 @@
 
 extern int TransposeValue;   // semitones, any integer (0 at start)
 extern int TransposeInput;   // notes typed from MIDI input are transposed
+extern int FoundNote;        // a note was typed from MIDI input since the last tick
+extern int TickDone;         // the tick of the current beat was typed
 extern int EmptyBeat;        // nothing was typed into the current beat yet: no blank is needed before the next text
 extern int FoundNote;        // a note was typed from the MIDI keyboard since typing began
 extern int TickDone;         // the beat's period sign was typed since the last note

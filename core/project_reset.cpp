@@ -6,6 +6,7 @@
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
 #include "core/engine_state.h"
+#include "core/interaction_tables.h"
 #include "core/keyboard_tokens.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -79,7 +80,7 @@ int ResetProject(int flag) {
   NotSaidKpress = 1;
   ToldAboutPianoRoll = 0;
   IgnoreUndefinedVariables = 0;
-  for (int k = 0; k < kKParameterSlots; ++k) ParamKey[k] = ParamControl[k] = -1;
+  ClearInteractionTables();
   for (const int w : kPrototypePages) HideWindowOf(w);
 
   if (flag && !ScriptExecOn) {

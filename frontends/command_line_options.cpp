@@ -39,6 +39,11 @@ bool TakeMidiLog(const std::string& a, CommandLineOptions* o) {
   return true;
 }
 
+bool TakeMidiInLog(const std::string& a, CommandLineOptions* o) {
+  o->midiInLog = a;
+  return true;
+}
+
 bool TakeMidiTo(const std::string& a, CommandLineOptions* o) {
   o->midiTo = a;
   return true;
@@ -118,6 +123,7 @@ const OptionSpec kOptions[] = {
     {"--do", "LINE", TakeScriptLine, "run LINE as a script line (an instruction or a menu command's text)"},
     {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},
     {"--midi-log", "FILE", TakeMidiLog, "play to virtual MIDI (or to --midi-to's) and write each message sent to FILE"},
+    {"--midi-in-log", "FILE", TakeMidiInLog, "with --midi-log: replay FILE's \"MS: HEX BYTES\" lines as MIDI input"},
     {"--midi-to", "NAME", TakeMidiTo, "play to the MIDI destination of that name (or a unique prefix)"},
     {"--midi-list", nullptr, TakeMidiList, "list the MIDI destinations and sources, and exit"},
     {"--render", "W=FILE", TakeRender, "write the picture of the graphic window W (e.g. Graphic) to FILE as PNG"},
@@ -196,6 +202,12 @@ bool Parse(int argc, char** argv, CommandLineOptions* options) {
       break;
     }
     options->documents.push_back(a);
+  }
+  // The input is dated on the log's virtual clock.
+  if (!options->midiInLog.empty() && (options->midiLog.empty() || !options->midiTo.empty())) {
+    std::cerr << "quelmor: --midi-in-log replays its input on the virtual clock of --midi-log, without --midi-to\n";
+    Usage(std::cerr);
+    return false;
   }
   return true;
 }

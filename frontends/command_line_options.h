@@ -27,6 +27,7 @@ struct CommandLineOptions {
   std::vector<CommandLineCommand> commands;    // --menu, --click, --field and --do, in the order given
   std::vector<int> dumps;                      // --dump: the text windows to print at the end
   std::string midiLog;                         // --midi-log FILE; empty: no log
+  std::string midiInLog;                       // --midi-in-log FILE: input replayed on the virtual source
   std::string midiTo;                          // --midi-to NAME: the MIDI destination of the run
   bool listMidi = false;                       // --midi-list: list the MIDI destinations and sources, and stop
   // --render WINDOW=FILE: the graphic windows whose pictures are written as PNG at the end.

@@ -34,6 +34,7 @@
 #include "frontends/command_line_options.h"
 #include "frontends/help_entry.h"
 #include "frontends/help_topics.h"
+#include "frontends/midi_in_log.h"
 #include "frontends/midi_log.h"
 #include "frontends/option_names.h"
 #include "frontends/progress_line.h"
@@ -41,6 +42,8 @@
 #include "app/remote_session.h"
 #include "frontends/window_render.h"
 #include "grammar/compiled_grammar.h"
+#include "midi/input_queue.h"
+#include "midi/midi_listener.h"
 #include "scripts/execution.h"
 #include "scripts/script_line.h"
 #include "platform/clock.h"
@@ -51,6 +54,7 @@
 #include "platform/macroman.h"
 #include "platform/menus.h"
 #include "platform/midi_endpoints.h"
+#include "platform/midi_virtual.h"
 #include "platform/remote_events.h"
 #include "platform/responder.h"
 #include "platform/windows.h"
@@ -263,8 +267,38 @@ class BatchRun {
   }
 
   // The MIDI log, when one is asked for, with its driver unless the run plays to real MIDI.
-  void StartMidiLog() const {
-    if (!options_.midiLog.empty()) ::StartMidiLog(!options_.midiTo.empty());
+  // With it the input log's lines, scheduled on the log's clock: false (told) when the
+  // input log can't be read.
+  bool StartMidiLog() {
+    if (options_.midiLog.empty()) return true;
+    const bool withInput = !options_.midiInLog.empty();
+    ::StartMidiLog(!options_.midiTo.empty(), withInput);
+    if (!withInput) return true;
+    std::string error;
+    if (ScheduleMidiInLog(options_.midiInLog, MidiLogZero(), &error)) return true;
+    std::cerr << "quelmor: " << error << "\n";
+    status_ = 1;
+    return false;
+  }
+
+  // Each message queued, one call of the listener each, as the idle loop takes them.
+  static void HearQueuedInput() {
+    plat::DeliverMIDIInput();
+    for (int turn = 0; turn < 100000 && !QueueEmpty; ++turn) ListenMIDI(0, 0, 0);
+  }
+
+  // The input of the input log still to come is heard as the idle loop hears it, at
+  // its dates: what it steers after the last command happens before the run ends.
+  void ListenToInputLog() {
+    if (options_.midiInLog.empty()) return;
+    uint64_t due = 0;
+    while (plat::vmidi::NextScheduledInput(&due)) {
+      const uint64_t now = plat::HostTimeNanos();
+      if (due > now) plat::AdvanceClock((due - now + 999u) / 1000u);
+      plat::vmidi::DeliverDueInput();
+      HearQueuedInput();
+    }
+    HearQueuedInput();
   }
 
   // The MIDI log's file, opened once the documents are read and never onto one of
@@ -673,11 +707,12 @@ int main(int argc, char** argv) {
     if (!entry.empty()) std::cout << Printable(entry) << std::flush;
     return run.Finish(status);
   }
-  run.StartMidiLog();
+  if (!run.StartMidiLog()) return run.Finish(run.Status());
   if (!run.FindCommands()) return run.Finish(2);
   run.OpenDocuments();
   if (!run.OpenMidiLog()) return run.Finish(run.Status());
   run.RunCommands();
+  run.ListenToInputLog();
   if (options.ui) run.RunInBrowser();
   if (options.remote) run.ServeRemote();
   run.PrintDumps();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "frontends/midi_in_log.h"
 #include "frontends/same_file.h"
 #include "midi/midi_driver.h"
 #include "platform/midi_endpoints.h"
@@ -40,7 +41,7 @@ void WriteLine(plat::MIDIEndpointRef, const plat::MIDIPacket& m) {
 
 }  // namespace
 
-void StartMidiLog(bool toRealMidi) {
+void StartMidiLog(bool toRealMidi, bool withInput) {
   gLogging = true;
   gKept.clear();
   gZero.reset();
@@ -49,9 +50,14 @@ void StartMidiLog(bool toRealMidi) {
   plat::SelectMidiBackend(plat::MidiBackendKind::Virtual);
   plat::vmidi::Reset();
   plat::vmidi::AddDestination("Quelmor MIDI log");
+  if (withInput) AddMidiInLogSource();
   InitCoreMidiDriver();
   SetDriver();
+  // Input and output are dated on one clock: the driver clock as it first started.
+  if (withInput) gZero = ClockZero;
 }
+
+uint64_t MidiLogZero() { return gZero ? *gZero : ClockZero; }
 
 bool OpenMidiLogFile(const std::string& path, const std::vector<std::string>& documents, bool* isDocument,
                      std::string* error) {

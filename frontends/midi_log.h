@@ -6,6 +6,7 @@
 // whole run: the driver clock as it first started, so that a restart of the driver
 // clock between performances never dates a line before the lines above it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,11 @@
 // opened. The driver is signed in on the virtual back end with the log's destination,
 // unless the run plays to real MIDI (--midi-to), whose messages are then written as
 // they go, dated on the real clock.
-void StartMidiLog(bool toRealMidi);
+// With withInput a virtual source is made for the input log (frontends/midi_in_log.h)
+// before the driver signs in, and the log's clock is fixed at the driver's start.
+void StartMidiLog(bool toRealMidi, bool withInput);
+// Host ns at which the log's clock reads 0.
+uint64_t MidiLogZero();
 // Opens the log's file once the run's documents are read, and writes the lines kept.
 // False (with the reason in *error) when the file can't be made; *isDocument is set
 // when the file is one of the documents (host paths), which the log would replace.

@@ -1,6 +1,7 @@
 // Loading a document that holds values from any bytes, with the loader of its kind:
 // settings, MIDI driver settings, keyboard, MIDI orchestra, weights, decisions,
-// Csound instruments (whose instruments are then fitted, shown, printed and saved) or
+// Csound instruments (whose instruments are then fitted, shown, printed and saved),
+// time base or interaction (its numeric form, or its text compiled as a script), or
 // sound-object prototypes (read for a small compiled alphabet). The
 // kind is QM_FUZZ_VALUES; the open dialog of a loader that asks for its file is
 // answered with the input's file, any other prompt takes its default. The weights and
@@ -15,10 +16,13 @@
 
 #include "app/window_activation.h"
 #include "core/file_access.h"
+#include "core/interaction_document.h"
 #include "core/keyboard_document.h"
 #include "core/midi_driver_settings.h"
 #include "core/settings_document.h"
+#include "core/run_switches.h"
 #include "core/text_layer.h"
+#include "core/time_base_document.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "fuzz/fuzz_session.h"
@@ -43,7 +47,7 @@
 
 namespace {
 
-enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions, kCsound, kPrototypes };
+enum Kind { kSettings, kDriver, kKeyboard, kOrchestra, kWeights, kDecisions, kCsound, kTimebase, kInteraction, kPrototypes };
 constexpr Kind kKind = QM_FUZZ_VALUES;
 
 // The open dialog chooses the input's file.
@@ -58,6 +62,8 @@ const char* FileNameOf(Kind kind) {
     case kWeights: return "-wg.f";
     case kDecisions: return "dec.f";
     case kCsound: return "-cs.f";
+    case kTimebase: return "-tb.f";
+    case kInteraction: return "-in.f";
     case kPrototypes: return "-mi.f";
   }
   return "f";
@@ -123,6 +129,20 @@ void Load(const std::string& name, const plat::FSSpec& spec) {
     case kDecisions:
       LoadDecisions(0);
       break;
+    case kTimebase: {
+      std::snprintf(FileName[wTimeBase], sizeof FileName[wTimeBase], "%s", name.c_str());
+      const int16_t ref = OpenForReading(spec);
+      if (ref != -1) LoadTimeBase(ref);
+      break;
+    }
+    case kInteraction: {
+      std::snprintf(FileName[wInteraction], sizeof FileName[wInteraction], "%s", name.c_str());
+      Interactive = 1;
+      LoadedIn = CompiledIn = 0;
+      const int16_t ref = OpenForReading(spec);
+      if (ref != -1) ReadInteraction(ref);
+      break;
+    }
     case kCsound: {
       std::snprintf(FileName[wCsoundInstruments], sizeof FileName[wCsoundInstruments], "%s", name.c_str());
       const int16_t ref = OpenForReading(spec);
@@ -160,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   gResponder.path = fuzz::WriteFile(name, data, size);
   plat::FSSpec spec;
   if (plat::MakeSpecFromPath(gResponder.path, &spec) != 0) return 0;
-  if (kKind == kDriver || kKind == kOrchestra) StartDriver();
+  if (kKind == kDriver || kKind == kOrchestra || kKind == kInteraction) StartDriver();
   if ((kKind == kWeights || kKind == kDecisions) && !CompileSmallGrammar()) return 0;
   if (kKind == kPrototypes && !CompileSmallAlphabet()) return 0;
   fuzz::WithinBudget([&] { Load(name, spec); });

@@ -17,6 +17,7 @@
 #include "midi/midi_filters.h"
 #include "midi/midi_output.h"
 #include "midi/tick_cycles.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
 #include "scripts/remote_control.h"
@@ -267,12 +268,16 @@ int FlushDriver() {
 int GetNextMIDIevent(MIDIEvent* e, int wait, int /*ignored*/) {
   if (e == nullptr || !CoreMidiInputOn) return 0;
   for (;;) {
-    // A back end whose real-time thread hands input over through a ring: its packets
-    // join the queue here, and what its full ring lost counts as the queue's overflow.
+    // What the queue holds came first. Then a back end whose real-time thread hands
+    // input over through a ring: its packets join the queue here, and what its full
+    // ring lost counts as the queue's overflow.
+    if (CMRemoveEventFromQueue(e)) return OK;
     if (plat::DeliverMIDIInput() > 0) CMNoteOverflow();
     if (CMRemoveEventFromQueue(e)) return OK;
     if (!wait) return 0;
     if (plat::Button() || plat::NoUserToWaitFor("Waiting for MIDI input…"_mr)) return ABORT;
+    // On the real clock the next look comes a millisecond later: the wait never spins.
+    if (plat::CurrentClockMode() == plat::ClockMode::Real) plat::WaitMicroseconds(1000);
   }
 }
 

@@ -94,6 +94,9 @@ int SendToDriver(int32_t time_ms, int nseq, int* last_status, MIDIEvent* e) {
     if (Beta) Println(wTrace, "Err. SendToDriver(). p_e->data2 > 127.");
     e->data2 = 127;
   }
+  // Muted by an interaction key, the real-time output sounds no new note; the releases
+  // still go, so that nothing is left sounding.
+  if (Mute && kind == 0x90 && e->data2 > 0 && !MIDIfileOn) return OK;
   // A send that failed is a failure here too, so that nobody counts it as played.
   if (DriverWrite(time_ms, nseq, e) != 0) return ABORT;
   for (int b : {static_cast<int>(e->status), static_cast<int>(e->data1), static_cast<int>(e->data2)})

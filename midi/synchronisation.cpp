@@ -1,5 +1,6 @@
 #include "midi/synchronisation.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/engine_state.h"
@@ -13,15 +14,8 @@
 #include "platform/macroman.h"
 #include "platform/windows.h"
 
-int32_t WaitKey[kWaitTags + 1];
-int32_t WaitChan[kWaitTags + 1];
-int32_t PlayChan;
-double SpeedRange;
-
 void InitSynchronisationGlobals() {
-  for (int i = 0; i <= kWaitTags; ++i) WaitKey[i] = WaitChan[i] = -1;
-  PlayChan = -1;
-  SpeedRange = 6.0;
+  // The bindings the waits read are the interaction tables' (InitInteractionTables).
 }
 
 namespace {
@@ -94,5 +88,71 @@ int WaitForTags(Hdl<SpecNode> list) {
   }
   plat::WaitMouseUp();
   RunningStatus = 0;
+  return OK;
+}
+
+ReturnCode WaitKeyStrokeOrAppleEvent(char ch, int cmd, int kind, uint32_t eventClass, uint32_t eventId,
+                                     const char* classText, const char* idText) {
+  if (kind == kWaitKey && ch == 0) return 0;
+  if (!OkWait) return OK;
+  plat::WaitMouseUp();
+  char waiting[kMessageSize];
+  switch (kind) {
+    case kWaitKey:
+      plat::FlushEvents(plat::everyEvent);
+      std::snprintf(waiting, sizeof waiting, cmd ? "Waiting for ‘cmd-%c’ or click"_mr : "Waiting for ‘%c’ or click"_mr,
+                    ch);
+      break;
+    case kWaitAppleEvent:
+      std::snprintf(waiting, sizeof waiting, "Waiting for Apple Event class '%s' ID '%s'. Click mouse to cancel",
+                    classText != nullptr ? classText : "", idText != nullptr ? idText : "");
+      break;
+    case kWaitMIDIStart:
+      std::snprintf(waiting, sizeof waiting, "%s", "Waiting for ‘Start’ MIDI message. Click mouse to cancel"_mr);
+      break;
+    case kWaitMIDIStop:
+      std::snprintf(waiting, sizeof waiting, "%s", "Waiting for ‘Stop’ MIDI message. Click mouse to cancel"_mr);
+      break;
+    case kWaitMIDIContinue:
+      std::snprintf(waiting, sizeof waiting, "%s", "Waiting for ‘Continue’ MIDI message. Click mouse to cancel"_mr);
+      break;
+    default: std::snprintf(waiting, sizeof waiting, "%s", "Waiting for click…"_mr); break;
+  }
+  FlashInfo(waiting);
+  const bool midi = kind >= kWaitMIDIStart && kind <= kWaitMIDIContinue;
+  const int awaited = kind == kWaitMIDIStart ? 0xFA : kind == kWaitMIDIStop ? 0xFC : 0xFB;
+  bool inSysEx = false;
+  while (!plat::Button()) {
+    bool ended = false;
+    if (midi) {
+      MIDIEvent e{};
+      bool got = false;
+      while (!ended && GetNextMIDIevent(&e, 0, 0) == OK) {
+        got = true;
+        const int byte = e.data2;
+        // Real-time bytes inside a system-exclusive message are no part of the wait.
+        if (byte == 0xF0) inSysEx = true;
+        else if (byte == 0xF7) inSysEx = false;
+        else if (!inSysEx && byte == awaited) ended = true;
+      }
+      if (ended) break;
+      if (!got && plat::NoUserToWaitFor(waiting)) break;
+      if (!got) WaitABit(kPollMs);
+      continue;
+    }
+    plat::Event e;
+    if (plat::WaitNextEvent(plat::everyEvent, &e, 30)) {
+      if (kind == kWaitKey && e.what == plat::keyDown && static_cast<char>(e.message & 0xFF) == ch &&
+          ((e.modifiers & plat::cmdKey) != 0) == (cmd != 0))
+        break;
+      if (kind == kWaitAppleEvent && e.what == plat::highLevelEvent && e.high.eventClass == eventClass &&
+          e.high.eventId == eventId)
+        break;
+      continue;
+    }
+    if (plat::NoUserToWaitFor(waiting)) break;
+  }
+  HideInfo();
+  plat::FlushEvents(plat::everyEvent);
   return OK;
 }

@@ -5,18 +5,16 @@
 
 #include <cstdint>
 
+#include "core/interaction_tables.h"
+#include "core/return_code.h"
 #include "timing/phase_diagram.h"
 
-inline constexpr int kWaitTags = 64;   // synchronisation tags W1..W64
+inline constexpr int kWaitTags = MAXWAIT;   // synchronisation tags W1..W64
 
-// Per tag 1..64: the key and channel (1..16) of its NoteOn, -1 unbound (the tag then
-// waits for a click).
-extern int32_t WaitKey[kWaitTags + 1];
-extern int32_t WaitChan[kWaitTags + 1];
-
-extern int32_t PlayChan;    // channel of the start-play key, -1 unbound: a synchronised start then
-                            // waits for a MIDI Start or Continue message
-extern double SpeedRange;   // range of the tempo controller (6.0)
+// The tags' NoteOns (WaitKey, WaitChan: -1 unbound, the tag then waits for a click),
+// the start-play key's channel (PlayChan, -1 unbound: a synchronised start then waits
+// for a MIDI Start or Continue message) and the tempo controller's range are in
+// core/interaction_tables.h.
 
 // Waits for a NoteOn of key on channel (1..16) with a velocity above 0, or for a
 // click; a channel of 0 or less or a negative key waits for the click alone. 1 at once
@@ -27,5 +25,15 @@ int WaitForNoteOn(int channel, int key);
 // 1..64). 1 at once when OkWait is 0; else 1 after the last one, or the first result
 // of WaitForNoteOn other than 1 and RESUME.
 int WaitForTags(Hdl<SpecNode> list);
+
+// What WaitKeyStrokeOrAppleEvent waits for.
+enum WaitKind : int { kWaitKey = 0, kWaitAppleEvent = 1, kWaitMIDIStart = 2, kWaitMIDIStop = 3, kWaitMIDIContinue = 4 };
+
+// Waits for the key ch (with the command key when cmd, without it otherwise), a remote
+// event of that class and id, or a MIDI Start, Stop or Continue message (outside a
+// system-exclusive message), as kind says; a click ends any of them. 1 when the wait
+// ended; 1 at once when OkWait is 0; 0 for kind 0 with no character.
+ReturnCode WaitKeyStrokeOrAppleEvent(char ch, int cmd, int kind, uint32_t eventClass, uint32_t eventId,
+                                     const char* classText, const char* idText);
 
 void InitSynchronisationGlobals();

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/midi_endpoints.h"
+#include "platform/midi_virtual.h"
 #include "platform/responder.h"
 
 namespace plat {
@@ -167,6 +168,13 @@ bool StillDown() { return ev().buttonDown; }
 
 bool NoUserToWaitFor(const std::string& text) {
   if (CurrentClockMode() != ClockMode::Virtual) return false;
+  // Input to come ends the wait, or goes by it: time moves on to its date.
+  if (uint64_t due = 0; vmidi::NextScheduledInput(&due)) {
+    const uint64_t now = Microseconds() * 1000u;
+    if (due > now) AdvanceClock((due - now + 999u) / 1000u);
+    vmidi::DeliverDueInput();
+    return false;
+  }
   Prompt p;
   p.kind = PromptKind::Alert;
   p.text = text;

@@ -48,6 +48,13 @@ class World {
   std::function<void(const vmidi::SentMessage&)> observer;
   int failures[6] = {};
   unsigned next = 0;
+  // Input due at a host date, main thread only, in the order it was scheduled.
+  struct Scheduled {
+    MIDIEndpointRef source;
+    std::vector<uint8_t> bytes;
+    uint64_t dueNs;
+  };
+  std::deque<Scheduled> scheduled;
   midi_backend::EndpointRefs refs;
 
   VirtualEndpoint* Find(MIDIEndpointRef ref) {
@@ -186,6 +193,10 @@ class VirtualBackend : public midi_backend::MidiBackend {
     w.sent.push_back(std::move(m));
     return 0;
   }
+  std::size_t TakeInput() override {
+    vmidi::DeliverDueInput();
+    return 0;
+  }
   OSStatus Flush(MIDIEndpointRef destination) override {
     World& w = world();
     if (w.Fails(vmidi::Operation::Flush)) return kMIDIForcedFailure;
@@ -259,6 +270,35 @@ bool InjectPackets(MIDIEndpointRef source, const std::vector<MIDIPacket>& packet
 }
 
 void WaitForInput() { world().WaitIdle(); }
+
+bool ScheduleInput(MIDIEndpointRef source, const std::vector<uint8_t>& bytes, uint64_t dueNs) {
+  const VirtualEndpoint* e = world().Find(source);
+  if (e == nullptr || !e->source || bytes.empty()) return false;
+  world().scheduled.push_back({source, bytes, dueNs});
+  return true;
+}
+
+bool NextScheduledInput(uint64_t* p_dueNs) {
+  const World& w = world();
+  if (w.scheduled.empty()) return false;
+  if (p_dueNs != nullptr) *p_dueNs = w.scheduled.front().dueNs;
+  return true;
+}
+
+std::size_t DeliverDueInput() {
+  World& w = world();
+  std::size_t n = 0;
+  const uint64_t now = HostTimeNanos();
+  while (!w.scheduled.empty() && w.scheduled.front().dueNs <= now) {
+    const World::Scheduled due = std::move(w.scheduled.front());
+    w.scheduled.pop_front();
+    InjectInput(due.source, due.bytes, due.dueNs);
+    ++n;
+  }
+  // In the queue before the poll that found them due goes on.
+  if (n > 0) w.WaitIdle();
+  return n;
+}
 bool IsConnected(MIDIEndpointRef source) { return world().Connected(source); }
 
 std::vector<SentMessage> Sent() { return world().sent; }
@@ -274,6 +314,7 @@ void Reset() {
   // endpoints made before are freed too.
   w.endpoints = {};
   w.sent = {};
+  w.scheduled = {};
   w.observer = nullptr;
   for (int& f : w.failures) f = 0;
   w.refs = midi_backend::EndpointRefs{};

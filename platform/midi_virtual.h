@@ -34,7 +34,14 @@ bool RenameEndpoint(MIDIEndpointRef endpoint, const std::string& name);
 bool InjectInput(MIDIEndpointRef source, const std::vector<uint8_t>& bytes, uint64_t stampNs);
 // Several packets in one call of the read procedure.
 bool InjectPackets(MIDIEndpointRef source, const std::vector<MIDIPacket>& packets);
-void WaitForInput();                        // until everything injected was handed over
+void WaitForInput();
+// Input due at host date dueNs: handed over as InjectInput does (stamped dueNs) by the
+// first poll of the input on the main thread (DeliverMIDIInput) at or after that date.
+// On the virtual clock a wait that only the user could end moves the clock on to the
+// next such date instead (NoUserToWaitFor). False for an unknown source or no bytes.
+bool ScheduleInput(MIDIEndpointRef source, const std::vector<uint8_t>& bytes, uint64_t dueNs);
+bool NextScheduledInput(uint64_t* p_dueNs);   // the date of the next one; false when none is left
+std::size_t DeliverDueInput();                // hands over those due now; how many                        // until everything injected was handed over
 bool IsConnected(MIDIEndpointRef source);   // connected to the input port
 
 // What was sent, in the order sent.

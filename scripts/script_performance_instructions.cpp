@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/app_hooks.h"
 #include "core/file_save_preferences.h"
 #include "core/file_types.h"
+#include "core/interaction_tables.h"
 #include "core/launching.h"
 #include "core/messages.h"
 #include "core/run_state.h"
@@ -29,6 +31,7 @@
 #include "scripts/improvisation.h"
 #include "scripts/script_arguments.h"
 #include "scripts/script_line.h"
+#include "scripts/script_lines.h"
 #include "scripts/timed_wait.h"
 #include "scripts/used_keys.h"
 #include "soundobjects/midi_file_writer.h"
@@ -114,8 +117,14 @@ ReturnCode WaitFor(const ScriptCall& c) {
   if (const int r = Drained(); r != OK) return r;
   if (MIDIfileOn) return OK;
   if (note) return WaitForNoteOn(channel, key) == ABORT ? ABORT : OK;
-  // Keys and MIDI real-time messages are awaited once the listener reads them.
-  return CantRunInstruction(c.n);
+  const auto waited = [](int r) { return r == OK ? OK : 0; };
+  if (std::strcmp(text, "Start") == 0) return waited(WaitKeyStrokeOrAppleEvent(0, 0, kWaitMIDIStart, 0, 0, "", ""));
+  if (std::strcmp(text, "Stop") == 0) return waited(WaitKeyStrokeOrAppleEvent(0, 0, kWaitMIDIStop, 0, 0, "", ""));
+  if (std::strcmp(text, "Continue") == 0)
+    return waited(WaitKeyStrokeOrAppleEvent(0, 0, kWaitMIDIContinue, 0, 0, "", ""));
+  if (std::strcmp(text, "space") == 0) return waited(WaitKeyStrokeOrAppleEvent(' ', 0, kWaitKey, 0, 0, "", ""));
+  if (known) return waited(WaitKeyStrokeOrAppleEvent(text[4], 1, kWaitKey, 0, 0, "", ""));
+  return WaitKeyStrokeOrAppleEvent(text[0], 0, kWaitKey, 0, 0, "", "");
 }
 
 // Instruction 104: a synchronisation tag's NoteOn.
@@ -137,6 +146,91 @@ ReturnCode BindSynchroTag(const ScriptCall& c) {
   WaitKey[x] = key;
   WaitChan[x] = channel;
   return OK;
+}
+
+// The note of key on channel, in the current convention.
+std::string NoteText(int key, int channel) {
+  char note[kNoteTextSize];
+  PrintNote(key, channel, -1, note);
+  return note;
+}
+
+std::string Formatted(const char* format, long a, long b, long c) {
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, format, a, b, c);
+  return line;
+}
+
+// The interaction bindings, in run mode: a binding already made in the Interaction
+// window is refused with what holds it, a key claimed twice by a run is refused.
+ReturnCode Bind(const ScriptCall& c) {
+  const int n = c.n;
+  const bool interaction = c.window == wInteraction;
+  if (const InteractionAction* a = ActionOfInstruction(n)) {
+    if (interaction && *a->chan != -1) {
+      Trace((a->boundText + NoteText(*a->key, *a->chan) + "\r").c_str());
+      return 0;
+    }
+    if (CheckUsedKey(c.usedKeys, 0, 1) != 1) return 0;
+    *a->key = ArgInt(0);
+    *a->chan = ArgInt(1);
+    return OK;
+  }
+  switch (n) {
+    case 98:
+      if (interaction && SpeedChan != -1) {
+        Trace(Formatted("Tempo is already controlled by controller #%ld channel %ld\r", SpeedCtrl, SpeedChan, 0).c_str());
+        return 0;
+      }
+      SpeedCtrl = ArgInt(0);
+      SpeedChan = ArgInt(1);
+      SpeedRange = ArgReal(2);
+      return OK;
+    case 15: case 105: {
+      const int x = ArgInt(0);
+      if (x < 1 || x > MAXPARAMCTRL) return 0;
+      const bool bound = n == 15 ? ParamChan[x] != -1 : ParamChan[x] != -1 && ParamControl[x] != -1;
+      if (interaction && bound) {
+        Trace(Formatted("Parameter K%ld is already controlled by controller #%ld channel %ld\r", x, ParamControl[x],
+                        ParamChan[x])
+                  .c_str());
+        return 0;
+      }
+      if (n == 15) {
+        if (CheckUsedKey(c.usedKeys, 1, 2) != 1) return 0;
+        ParamKey[x] = ArgInt(1);
+        ParamChan[x] = ArgInt(2);
+      } else {
+        ParamControl[x] = ArgInt(1);
+        ParamChan[x] = ArgInt(2);
+      }
+      ParamControlChan = ParamChan[x];
+      return OK;
+    }
+    case 106:
+      if (interaction && TclockChan != -1) {
+        Trace(("‘Adjust tempo’ is already controlled by "_mr + NoteText(MinTclockKey, TclockChan) + " and " +
+               NoteText(MaxTclockKey, TclockChan) + "\r")
+                  .c_str());
+        return 0;
+      }
+      if (CheckUsedKey(c.usedKeys, 2, 6) != 1 || CheckUsedKey(c.usedKeys, 5, 6) != 1) return 0;
+      MinQclock = ArgInt(0);
+      MinPclock = ArgInt(1);
+      MinTclockKey = ArgInt(2);
+      MaxQclock = ArgInt(3);
+      MaxPclock = ArgInt(4);
+      MaxTclockKey = ArgInt(5);
+      TclockChan = ArgInt(6);
+      return OK;
+    case 161: {
+      // The line was compiled when it was read; the binding keeps its text.
+      const int32_t index = ArgInt(2);
+      const bool there = p_Script != nullptr && index >= 0 && index < HandleCount(p_Script) && (*p_Script)[index] != nullptr;
+      return AddINscript(ArgInt(0), ArgInt(1), there ? *(*p_Script)[index] : "");
+    }
+    default: return CantRunInstruction(n);
+  }
 }
 
 ReturnCode PlayItem(const ScriptCall& c) {
@@ -301,6 +395,6 @@ bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
       return true;
     }
     case 149: case 150: OkWait = n == 149 ? 1 : 0; *p_r = OK; return true;
-    default: *p_r = CantRunInstruction(n); return true;
+    default: *p_r = binding ? Bind(c) : CantRunInstruction(n); return true;
   }
 }

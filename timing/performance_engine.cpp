@@ -234,12 +234,16 @@ class Engine {
     const char* waiting = "Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr;
     FlashInfo(waiting);
     plat::WaitMouseUp();
+    LastRealTimeByte = 0;
     while (!plat::Button()) {
       // The terminal's interrupt key stops the performance as the Stop command does.
       if (plat::TakeInterrupt()) return ABORT;
       const int r = ListenMIDI(0, 0, 0);
       if (r == QUICK || r == ENDREPEAT) return OK;
       if (r != OK && r != RESUME) return r;
+      // The listener may have taken the message itself.
+      if (LastRealTimeByte == kMIDIStart || LastRealTimeByte == kMIDIContinue) return OK;
+      if (LastRealTimeByte == kMIDIStop) return ABORT;
       if (SkipFlag) return ENDREPEAT;
       MIDIEvent e{};
       while (GetNextMIDIevent(&e, 0, 0) == OK) {

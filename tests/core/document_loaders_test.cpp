@@ -93,6 +93,14 @@ TEST_F(DocumentLoaders, AGrammarBringsTheDocumentsItNames) {
   ASSERT_EQ(plat::FSMakeFSSpec(plat::kVolume, plat::FolderID(At("song")), "-gr.song", &spec), 0);
   int16_t ref = -1;
   ASSERT_EQ(MyOpen(&spec, plat::fsRdPerm, &ref), 0);
+  // The interaction that is not there is looked for by the user, who gives up.
+  plat::Reply cancel;
+  cancel.cancelled = true;
+  responder.Expect(plat::PromptKind::OpenFile, "Select a file:", cancel);
+  // The time base is no time-base document: its first line names no version this one
+  // knows, and the user does not read it.
+  responder.ExpectQuestion("Try to read it anyway (risky)", 1);
+  responder.ExpectAlert("Error reading ‘-tb.song’ time base file…");
   // The grammar's result is the settings'.
   EXPECT_EQ(LoadGrammar(&spec, ref), 1);
   EXPECT_EQ(Text(wGrammar), "-ho.song\r-gl.song\r-in.song\r-se.song\r-tb.song\r-md.song\r-or.song\rS --> X\r");
@@ -112,18 +120,18 @@ TEST_F(DocumentLoaders, AGrammarBringsTheDocumentsItNames) {
   EXPECT_EQ(FileName[wBuffer], std::string("-md.song"));
   EXPECT_EQ(FileName[wMIDIorchestra], std::string("-or.song"));
   EXPECT_EQ(CurrentMIDIprogram[3], 20);
-  // Every document whose reader this version lacks is told, and the load went on.
+  // Every document that could not be read is told, and the load went on.
   const char* const told[] = {
-      "‘-in.song’ was not loaded: this version can't read the interaction document yet",
-      "‘-tb.song’ was not loaded: this version can't read the time-base document yet",
+      "‘-in.song’ was not loaded: the interaction document was not found, and the ‘Interactive’ switch was turned off",
+      "Error reading ‘-tb.song’ time base file… no version line",
   };
-  std::string trace;
-  for (const char* t : told) trace += std::string(t) + "\r";
-  EXPECT_EQ(Text(wTrace), trace);
-  EXPECT_EQ(Failures(), std::vector<std::string>(std::begin(told), std::end(told)));
+  EXPECT_EQ(Text(wTrace), std::string("‘-in.song’ was not loaded: the interaction document was not found, and the "
+                                      "‘Interactive’ switch was turned off\r"));
+  const std::vector<std::string> failures = Failures();
+  EXPECT_EQ(failures, std::vector<std::string>(std::begin(told), std::end(told)));
   // The interaction that could not be had is switched off; its name stays linked.
   EXPECT_EQ(Interactive, 0);
-  EXPECT_EQ(FileName[wTimeBase], std::string("-tb.song"));
+  EXPECT_EQ(FileName[wTimeBase][0], '\0');
 }
 
 TEST_F(DocumentLoaders, AGrammarThatCantBeReadIsForgotten) {

@@ -216,7 +216,7 @@ class CommandLine : public ::testing::Test {
     Put("g.qmgr", "-ho.t\rS --> a b\r");
     Put("-ho.t", "a b\r");
     Put("-gl.t", "X --> a\r");
-    Put("-in.t", "QM2 script\rIN something\r");
+    Put("-in.t", "QM2 script\rIN Start play C4 channel 1\r");
     Put("README.txt", "Read me.\n");
   }
   // Runs each case on a fresh project; none asked to save, so the folder must be as it was.

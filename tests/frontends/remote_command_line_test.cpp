@@ -105,7 +105,8 @@ TEST_F(RemoteCommandLine, EveryEventClassReachesTheSessionFromAnotherProcess) {
       {"Wox0", "gram", "S --> C4 D4\n", 0, "Received Apple Event class 'Wox0' ID 'gram'. Loading grammar…"},
       {"Wox0", "alph", "a b\n", 0, "Loading alphabet…"},
       {"Wox0", "glos", "// no definition\n", 0, "Loading glossary…"},
-      {"Wox0", "inte", "// nothing\n", 0, "Loading interaction…"},
+      // An interaction text is compiled as script lines: "--" begins a comment there.
+      {"Wox0", "inte", "-- nothing\n", 0, "Loading interaction…"},
       {"Wox0", "data", "C4 C4\n", 0, "Loading data…"},
       {"Wox0", "scln", "Produce items", 0, "Received Apple Event class 'Wox0' ID 'scln' along with script line"},
       {"Wox0", "scln", "Produce itemz", -10000, "no script instruction or menu command begins it"},

@@ -127,8 +127,9 @@ TEST_F(RunFailures, AProductionThatNeedsInteractionSaysWhyItStops) {
   const Outcome r = Quelmor({"--menu", "Produce items", "--menu", "Produce items", "--dump", "Data", "-gr.x"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "quelmor: 'Produce items': The ‘Interactive’ switch is on, but this version can't read an interaction "
-            "document yet: the switch was turned off\n");
+            "quelmor: open dialog \"Select a file:\" -> cancel (default)\n"
+            "quelmor: 'Produce items': The ‘Interactive’ switch is on, but no interaction document was given: the "
+            "switch was turned off\n");
   EXPECT_EQ(r.out, "-se.i\n");
   EXPECT_EQ(Files(), before);
 }

@@ -32,10 +32,10 @@ TEST_F(CommandLine, DoRunsScriptLines) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: 'MIDI channel 17': Number out of range [1..16]\n");
+  // An interaction binding is made from the command line too.
   r = Quelmor({"--do", "IN Derive further C4 channel 1", "-gr.x"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quelmor: 'IN Derive further C4 channel 1': This version can't run the script instruction: IN "
-                   "Derive further\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 // A script document opens into the Script window; "Execute script" runs it: its item
@@ -103,6 +103,64 @@ TEST_F(CommandLine, TheStartUpAndShutDownScriptsAreToldWhenTheyFail) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: ‘+sc.shutdown’ is not a script file: its first line is not “// Quelmor version …”\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Timed input replayed on the virtual source: the start-play key of the interaction
+// starts the performance, whose first note follows the key by the set-up time and
+// one poll of the input; a line that does not read fails the run before it starts.
+TEST_F(CommandLine, TimedInputStartsAPerformance) {
+  Put("-in.t", "QM2 script\rIN Start play C4 channel 1\r");
+  Put("keys.log", "5000: 90 3C 40\n");
+  Outcome r = Quelmor({"--midi-log", "out.log", "--midi-in-log", "keys.log", "--click",
+                       "Input and output settings/Synchronize start", "--do", "Play C4", "-in.t"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string log = Slurp(dir + "/out.log");
+  EXPECT_NE(log.find("5710: 90 3C 40\n6710: 90 3C 00\n"), std::string::npos) << log;
+  // A wait for MIDI Start ends with the Start that comes, not with one inside a
+  // system-exclusive message: the note follows the Start by the same time.
+  const auto firstNote = [&](const std::string& input) {
+    Put("start.log", input);
+    const Outcome run = Quelmor({"--midi-log", "start-out.log", "--midi-in-log", "start.log", "--do", "Wait for Start",
+                                 "--do", "Play C4"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string out = Slurp(dir + "/start-out.log");
+    const std::size_t at = out.find(": 90 3C 40");
+    return at == std::string::npos ? -1L : std::stol(out.substr(out.rfind('\n', at) + 1));
+  };
+  const long early = firstNote("2000: FA\n"), late = firstNote("2000: F0 7E FA F7\n4000: FA\n");
+  EXPECT_GT(early, 2000);
+  EXPECT_EQ(late - early, 2000);
+  // A synchronisation tag of the item waits for its NoteOn, which comes at 6000.
+  Put("-in.w", "QM2 script\rIN Synchro tag W1 E4 channel 1\r");
+  Put("tag.log", "6000: 90 40 40\n");
+  r = Quelmor({"--midi-log", "tag-out.log", "--midi-in-log", "tag.log", "--do", "Play C4 <<W1>> D4", "-in.w"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Slurp(dir + "/tag-out.log").find("2500: 90 3C 00\n6010: 90 3E 40\n"), std::string::npos);
+  // A controller bound to K1, heard while the first item ends, gives the next its velocity.
+  Put("-in.k", "QM2 script\rIN Parameter controller K1 20 channel 1\r");
+  Put("k.log", "2000: B0 14 64\n");
+  r = Quelmor({"--midi-log", "k-out.log", "--midi-in-log", "k.log", "--do", "Play _vel(K1) C4 D4 E4", "--do",
+               "Play _vel(K1) C4", "-in.k"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string k = Slurp(dir + "/k-out.log");
+  EXPECT_NE(k.find("1500: 90 3C 7F\n"), std::string::npos) << k;
+  EXPECT_NE(k.find("6050: 90 3C 4E\n"), std::string::npos) << k;
+  // Notes played while notes are typed from the MIDI keyboard are written into the Data window.
+  Put("type.log", "1000: 90 3C 40\n1500: 90 3C 00\n2000: 90 3E 40\n");
+  r = Quelmor({"--midi-log", "type-out.log", "--midi-in-log", "type.log", "--menu", "Type from MIDI keyboard",
+               "--menu", "French note convention", "--dump", "Data"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "do3 re3\n");
+  Put("bad.log", "5000: 90 3C 40\n60 90\n");
+  r = Quelmor({"--midi-log", "out.log", "--midi-in-log", "bad.log", "--do", "Play C4"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: the MIDI input log 'bad.log', line 2 '60 90': the date must be followed by ':'\n");
+  r = Quelmor({"--midi-in-log", "keys.log", "--do", "Play C4"});
+  EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace

@@ -10,7 +10,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/interaction_tables.h"
 #include "core/run_switches.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "grammar/k_parameters.h"
+#include "midi/interaction.h"
+#include "midi/midi_listener.h"
 #include "midi/endpoint_lists.h"
 #include "midi/endpoint_settings.h"
 #include "midi/midi_output.h"
@@ -31,6 +37,18 @@ class RealBackends : public MidiTest {
 };
 
 #if defined(QM_HAVE_JACK)
+
+// The driver signed into JACK on the real clock, with the source as its only input.
+void ListenTo(const JackSource& source) {
+  plat::UseRealClock();
+  plat::SelectMidiBackend(plat::MidiBackendKind::Jack);
+  ASSERT_EQ(InitCoreMidiDriver(), 0);
+  const int32_t k = FindListEntryByName(CMInputListData, source.PortName().c_str());
+  ASSERT_GE(k, 0);
+  MarkAllNotSelected(CMInputListData);
+  (*(*CMInputListData)->entries)[k].selected = 1;
+  ASSERT_EQ(UpdateCMSettingsListBoxes(0), 1);
+}
 
 TEST_F(RealBackends, AThreeNoteItemIsCapturedThroughJack) {
   std::unique_ptr<MidiCapture> capture =
@@ -90,14 +108,7 @@ TEST_F(RealBackends, NotesFromAJackSourceReachTheInputQueue) {
   if (!plat::MidiBackendPresent(plat::MidiBackendKind::Jack) ||
       !source.Open("qm-source-" + std::to_string(::getpid())))
     GTEST_SKIP() << "no JACK server runs (tools/jack-dummy.sh start runs a dummy one)";
-  plat::UseRealClock();
-  plat::SelectMidiBackend(plat::MidiBackendKind::Jack);
-  ASSERT_EQ(InitCoreMidiDriver(), 0);
-  const int32_t k = FindListEntryByName(CMInputListData, source.PortName().c_str());
-  ASSERT_GE(k, 0);
-  MarkAllNotSelected(CMInputListData);
-  (*(*CMInputListData)->entries)[k].selected = 1;
-  ASSERT_EQ(UpdateCMSettingsListBoxes(0), 1);
+  ASSERT_NO_FATAL_FAILURE(ListenTo(source));
   ASSERT_EQ(CoreMidiInputOn, 1);
   ASSERT_EQ(SetDriver(), 1);
   // The connection takes effect from a later cycle: the messages go once it is there.
@@ -122,6 +133,32 @@ TEST_F(RealBackends, NotesFromAJackSourceReachTheInputQueue) {
   const int64_t after = static_cast<int64_t>(plat::RealHostTimeNanos() / 1000000);
   EXPECT_GE(static_cast<int64_t>(times.front()), static_cast<int64_t>(before / 1000000) - 10);
   EXPECT_LE(static_cast<int64_t>(times.back()), after + 1);
+}
+
+// A key played on a JACK source steers the program through the listener: the key bound
+// to K1 sets it by its velocity, the start-play key answers the performance's wait.
+TEST_F(RealBackends, KeysFromAJackSourceSteerThroughTheListener) {
+  JackSource source;
+  if (!plat::MidiBackendPresent(plat::MidiBackendKind::Jack) ||
+      !source.Open("qm-keys-" + std::to_string(::getpid())))
+    GTEST_SKIP() << "no JACK server runs (tools/jack-dummy.sh start runs a dummy one)";
+  ASSERT_NO_FATAL_FAILURE(ListenTo(source));
+  ASSERT_EQ(SetDriver(), 1);
+  TEH[wInteraction]->SetText("IN Start play C4 channel 1\rIN Parameter key K1  D4 channel 1\r");
+  ASSERT_EQ(CompileInteraction(), OK);
+  Interactive = 1;
+  RunningStatus = 0;
+  plat::WaitMicroseconds(50000);
+  ASSERT_TRUE(source.Send({{0x90, 62, 77}, {0x90, 60, 64}}));
+  std::vector<int> heard;
+  for (int polls = 0; heard.size() < 2 && polls < 2000; ++polls) {
+    const int r = ListenMIDI(0, 0, 0);
+    if (r != OK || ParamValue[1] == 77) heard.push_back(r);
+    if (ParamValue[1] == 77) ParamValue[1] = 0;
+    if (heard.empty() || r == OK) plat::WaitMicroseconds(1000);
+  }
+  EXPECT_EQ(heard, (std::vector<int>{OK, QUICK}));
+  EXPECT_EQ(SynchroSignal, 1);
 }
 
 #else

@@ -253,11 +253,10 @@ TEST_F(ScriptLanguage, LinesRunOrAreRefusedWithTheAbortLine) {
   EXPECT_EQ(Line("MIDI channel 0"), ABORT);
   EXPECT_EQ(Trace(), "\rNumber out of range [1..16]\r>>> Script aborted on: MIDI channel 0\r");
   EXPECT_EQ(U8(LastScriptLineFailure()), "Number out of range [1..16]");
-  // An instruction whose action this version lacks parses, then says so.
+  // A binding of the Interaction window is made.
   TEH[wTrace]->SetText("");
-  EXPECT_EQ(Line("IN Derive further C4 channel 1", wInteraction), ABORT);
-  EXPECT_EQ(Trace(), "This version can't run the script instruction: IN Derive further\r"
-                     ">>> Script aborted on: IN Derive further C4 channel 1\r");
+  EXPECT_EQ(Line("IN Derive further C4 channel 1", wInteraction), OK);
+  EXPECT_EQ(Trace(), "");
   // Checked, it is fine.
   EXPECT_EQ(Line("IN Derive further C4 channel 1", wInteraction, kCheckLine), OK);
   TEH[wTrace]->SetText("");

@@ -240,8 +240,12 @@ TEST_F(PlayRoad, NothingToPlay) {
 
 TEST_F(PlayRoad, AnItemThatCannotBeSetUpIsIgnored) {
   Project("S --> C4 D4 E4\r");
-  // The interaction is asked for, but there is none to load: the switch goes off.
+  // The interaction is asked for, but there is none to load: the user is asked to
+  // locate one, gives up, and the switch goes off.
   Interactive = 1;
+  plat::Reply cancel;
+  cancel.cancelled = true;
+  responder.Expect(plat::PromptKind::OpenFile, "Select a file:", cancel);
   EXPECT_EQ(PlayBuffer1(Item("C4 D4 E4"), 0), 0);
   EXPECT_EQ(U8(WindowText(wMessage)), "Item ignored");
   EXPECT_EQ(Interactive, 0);
