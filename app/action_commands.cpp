@@ -11,9 +11,8 @@
 #include "core/dialog_items.h"
 #include "core/document_header.h"
 #include "core/document_io.h"
-#include "core/file_access.h"
-#include "core/string_list.h"
 #include "core/document_windows.h"
+#include "core/file_access.h"
 #include "core/floating_dialogs.h"
 #include "core/interaction_document.h"
 #include "core/memory.h"
@@ -22,6 +21,7 @@
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
+#include "core/string_list.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -76,7 +76,7 @@ bool InteractionReady() {
 }
 
 // The random sequence before a production: OK to go on, NO when the user cancelled.
-int PrepareRandomSequence() {
+ReturnCode PrepareRandomSequence() {
   if (WillRandomize && !AllowRandomize) {
     Alert1("Since ‘_randomize’ was found, button ‘Allow randomize’ has been checked"_mr);
     AllowRandomize = 1;
@@ -101,7 +101,7 @@ int PrepareRandomSequence() {
 
 }  // namespace
 
-int mCompile(int w) {
+ReturnCode mCompile(int w) {
   AppendScript(kRecordCompile);
   Preamble();
   if (CompileCheck() == OK) QMActivateWindow(-10, w);
@@ -109,7 +109,7 @@ int mCompile(int w) {
   return OK;
 }
 
-int mProduce(int w) {
+ReturnCode mProduce(int w) {
   if (!ScriptExecOn && ResetScriptQueue() != OK) return NO;
   if (TaskIsBusy()) return NO;
   Preamble();
@@ -134,7 +134,7 @@ int mProduce(int w) {
   return r;
 }
 
-int mCheckDeterminism(int /*w*/) {
+ReturnCode mCheckDeterminism(int /*w*/) {
   if (TaskIsBusy() || ScriptExecOn) return NO;
   Preamble();
   if (IsEmpty(wGrammar)) {
@@ -147,7 +147,7 @@ int mCheckDeterminism(int /*w*/) {
   return r;
 }
 
-int mTemplates(int /*w*/) {
+ReturnCode mTemplates(int /*w*/) {
   if (TaskIsBusy()) return RESUME;
   if (CompileCheck() != OK || ShowNotQM() != OK) return OK;
   SwitchOn(nullptr, wControlPannel, kTemplatesButton);
@@ -171,7 +171,7 @@ int mAnalyze(int w) {
   return AnalyzeSelection(0);
 }
 
-int mPlaySelectionOrPrototype(int w) {
+ReturnCode mPlaySelectionOrPrototype(int w) {
   if (!IsPrototypeEditor(Nw)) return mPlaySelect(w);
   if (iProto < 2 || iProto >= Jvok) return OK;
   const bool hasMIDI = p_MIDIsize != nullptr && iProto < HandleCount(p_MIDIsize) && (*p_MIDIsize)[iProto] > 0;
@@ -182,7 +182,7 @@ int mPlaySelectionOrPrototype(int w) {
   return OK;
 }
 
-int mPlaySelect(int w) {
+ReturnCode mPlaySelect(int w) {
   if (CheckMemory() != OK || TaskIsBusy()) return NO;
   ReadKeyBoardOn = 0;
   Jcontrol = -1;
@@ -232,7 +232,7 @@ int mCaptureSelection(int w) {
   }
 }
 
-int mShowPeriods(int /*w*/) {
+ReturnCode mShowPeriods(int /*w*/) {
   Preamble();
   if (LastEditWindow == wData) return ShowPeriods(wData);
   Alert1("Selection may be spaced only in data window");
@@ -248,7 +248,7 @@ int mExecuteScript(int /*w*/) {
   return RunScript(wScript, 0);
 }
 
-int mTransliterateFile(int /*w*/) {
+ReturnCode mTransliterateFile(int /*w*/) {
   if (TaskIsBusy() || ScriptExecOn) return NO;
   Preamble();
   GetValues(1);
@@ -260,7 +260,7 @@ int mTransliterateFile(int /*w*/) {
   return TransliterateFile();
 }
 
-int mResume(int /*w*/) {
+ReturnCode mResume(int /*w*/) {
   StartCount();
   ShowFloatingDialog(FloatingDialog::ResumeStop, false);
   ShowFloatingDialog(FloatingDialog::ResumeUndoStop, false);
@@ -273,13 +273,13 @@ int mResume(int /*w*/) {
   return RESUME;
 }
 
-int mResetSessionTime(int /*w*/) {
+ReturnCode mResetSessionTime(int /*w*/) {
   SessionTime = plat::Microseconds();
   AppendScript(kRecordResetSessionTime);
   return OK;
 }
 
-int mTellSessionTime(int /*w*/) {
+ReturnCode mTellSessionTime(int /*w*/) {
   const uint64_t now = plat::Microseconds();
   const double seconds = now > SessionTime ? std::floor(static_cast<double>(now - SessionTime) / 1e6) : 0.;
   char text[kMessageSize];
@@ -324,7 +324,7 @@ void ReloadScript() {
 
 }  // namespace
 
-int mCheckScript(int /*w*/) {
+ReturnCode mCheckScript(int /*w*/) {
   if (ScriptExecOn || ResetScriptQueue() != OK) return OK;
   EndWriteScript();
   QMActivateWindow(-10, wScript);

@@ -9,19 +9,19 @@
 #include "app/display_commands.h"
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
+#include "app/help.h"
+#include "app/listing_commands.h"
+#include "app/menu_bar.h"
 #include "app/midi_dump_commands.h"
 #include "app/open_file_command.h"
 #include "app/print_commands.h"
 #include "app/project_commands.h"
 #include "app/prototype_commands.h"
-#include "app/help.h"
-#include "app/listing_commands.h"
-#include "app/menu_bar.h"
 #include "app/search_commands.h"
 #include "app/settings_commands.h"
 #include "app/task_commands.h"
-#include "app/window_commands.h"
 #include "app/window_activation.h"
+#include "app/window_commands.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
@@ -170,7 +170,7 @@ int16_t MenuOf(int32_t choice) { return static_cast<int16_t>(static_cast<uint32_
 int ItemOf(int32_t choice) { return static_cast<int>(choice & 0xFFFF); }
 
 // The help entry of the item: its text up to a line end.
-int ShowHelpOf(int16_t menu, int item) {
+ReturnCode ShowHelpOf(int16_t menu, int item) {
   Help = 0;
   std::string text = plat::GetMenuItemText(plat::GetMenuHandle(menu), item);
   text = text.substr(0, text.find_first_of("\r\n"));
@@ -186,7 +186,7 @@ bool PassedUp(int r) { return r == QUIT || r == RESUME || r == STOP || r == ABOR
 // An instruction template of the Script menu goes into the window where it is
 // written: an "IN " line into the Interaction window, item 4 into the Glossary,
 // otherwise into the Script window, or into w when w is the last edited window.
-int InsertTemplate(int w, int item) {
+ReturnCode InsertTemplate(int w, int item) {
   if (item >= MaxScriptInstructions + 3) return OK;
   const std::string text = plat::GetMenuItemText(plat::GetMenuHandle(kScriptMenu), item);
   if (text.empty()) return OK;
@@ -265,13 +265,13 @@ bool HasCommand(int32_t choice) {
 
 int32_t app::MenuChoiceOf(const char* text) { return text == nullptr ? 0 : plat::FindMenuItem(text); }
 
-int NotInThisVersion(const char* what) {
+ReturnCode NotInThisVersion(const char* what) {
   char text[kMessageSize];
   std::snprintf(text, sizeof text, "%s is not available in this version", what);
   return RefuseCommand(text);
 }
 
-int RefuseCommand(const char* why) {
+ReturnCode RefuseCommand(const char* why) {
   ShowMessage(1, wMessage, why);
   if (Window[wMessage] != nullptr) plat::ShowWindow(Window[wMessage]);
   TellFailure(why);

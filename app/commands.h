@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/app_hooks.h"
+#include "core/return_code.h"
 
 using CommandHandler = int (*)(int w);
 
@@ -35,11 +36,11 @@ bool HasCommand(int32_t choice);
 
 // A command whose task this version can't do yet: "<what> is not available in this
 // version" in the Message window, and the command fails (ABORT).
-int NotInThisVersion(const char* what);
+ReturnCode NotInThisVersion(const char* what);
 
 // A command that can't do what it was chosen for says why (Mac Roman) in the Message
 // window and fails (ABORT), so that nobody is left thinking it was done.
-int RefuseCommand(const char* why);
+ReturnCode RefuseCommand(const char* why);
 
 // The first step of most handlers: keyboard typing from MIDI and the capture of a
 // control's argument are cancelled, the Message window hidden.

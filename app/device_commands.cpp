@@ -29,7 +29,7 @@ constexpr int kRecordCsoundOn = 22, kRecordCsoundOff = 23;
 constexpr uint32_t kAudioMidiSetup = 0x414D4453;   // 'AMDS'
 
 // What every output switch does after it changed.
-int OutputSwitched() {
+ReturnCode OutputSwitched() {
   Dirty[wSettings] = 1;
   Preamble();
   SetButtons(1);
@@ -44,7 +44,7 @@ void ShowDrawn(FloatingDialog d, plat::WindowRecord* dialog) {
 
 }  // namespace
 
-int mMIDI(int /*w*/) {
+ReturnCode mMIDI(int /*w*/) {
   // Without a driver the switch could not stay on (SetButtons turns it off again).
   if (!OutMIDI && !InitOn && !IsMidiDriverOn())
     return RefuseCommand("Real-time MIDI can't be switched on: no MIDI driver is running");
@@ -60,7 +60,7 @@ int mMIDI(int /*w*/) {
 
 // The file itself is made when the next performance begins: its name is asked then,
 // in the save dialog.
-int mMIDIfile(int /*w*/) {
+ReturnCode mMIDIfile(int /*w*/) {
   WriteMIDIfile = !WriteMIDIfile;
   if (!WriteMIDIfile) {
     CloseMIDIFile();
@@ -73,7 +73,7 @@ int mMIDIfile(int /*w*/) {
 
 // The score file itself is made when the next performance begins: its name is asked
 // then, in the save dialog.
-int mCsound(int /*w*/) {
+ReturnCode mCsound(int /*w*/) {
   OutCsound = !OutCsound;
   if (!OutCsound) {
     AppendScript(kRecordCsoundOff);
@@ -84,7 +84,7 @@ int mCsound(int /*w*/) {
   return OutputSwitched();
 }
 
-int mMIDIinputcheck(int /*w*/) {
+ReturnCode mMIDIinputcheck(int /*w*/) {
   if (!OutMIDI) {
     Alert1("MIDI input is inactive (check the ‘Devices’ menu)"_mr);
     return NO;
@@ -102,7 +102,7 @@ int mMIDIinputcheck(int /*w*/) {
   return OK;
 }
 
-int mMIDIoutputcheck(int /*w*/) {
+ReturnCode mMIDIoutputcheck(int /*w*/) {
   if (!OutMIDI) {
     Alert1("MIDI output is inactive (check the ‘Devices’ menu)"_mr);
     return NO;
@@ -112,12 +112,12 @@ int mMIDIoutputcheck(int /*w*/) {
   return OK;
 }
 
-int mMIDIfilter(int /*w*/) {
+ReturnCode mMIDIfilter(int /*w*/) {
   QMActivateWindow(-10, wMIDIfilter);
   return OK;
 }
 
-int mMIDIorchestra(int w) {
+ReturnCode mMIDIorchestra(int w) {
   ReadKeyBoardOn = 0;
   Jcontrol = -1;
   if (mMIDIoutputcheck(w) != OK) return NO;
@@ -126,12 +126,12 @@ int mMIDIorchestra(int w) {
   return OK;
 }
 
-int mCsoundInstrumentsSpecs(int /*w*/) {
+ReturnCode mCsoundInstrumentsSpecs(int /*w*/) {
   QMActivateWindow(-10, wCsoundInstruments);
   return OK;
 }
 
-int mShowCMSettings(int /*w*/) {
+ReturnCode mShowCMSettings(int /*w*/) {
   if (plat::IsLiveWindow(CMSettings)) {
     QMUpdateDialog(CMSettings);
     plat::ShowWindow(CMSettings);
@@ -140,13 +140,13 @@ int mShowCMSettings(int /*w*/) {
   return OK;
 }
 
-int mOpenAudioMidiSetup(int /*w*/) {
+ReturnCode mOpenAudioMidiSetup(int /*w*/) {
   StopWait();
   // The program that the user's launch table names for the set-up's signature.
   return LaunchOSXApplication(kAudioMidiSetup) == 1 ? OK : ABORT;
 }
 
-int mOMS(int /*w*/) {
+ReturnCode mOMS(int /*w*/) {
   Alert1("The OMS driver is not available in this version of Quelmor.");
   Oms = 0;
   return OK;

@@ -29,7 +29,7 @@ plat::GrafPtr PortOf(int w) { return plat::GetWindowPort(Window[w]); }
 
 }  // namespace
 
-int app::KillDiagrams(int w) {
+ReturnCode app::KillDiagrams(int w) {
   if (!IsWindowIndex(w)) {
     if (Beta) Alert1("Err. KillDiagrams. w < 0 || w >= WMAX");
     return OK;
@@ -62,7 +62,7 @@ int app::KillDiagrams(int w) {
   return OK;
 }
 
-int app::DrawGraph(int w, plat::PolyHandle poly) {
+ReturnCode app::DrawGraph(int w, plat::PolyHandle poly) {
   if (TempMemory) return OK;
   if (poly == nullptr) {
     if (Beta) Alert1("Err. DrawGraph()");
@@ -75,7 +75,7 @@ int app::DrawGraph(int w, plat::PolyHandle poly) {
   return OK;
 }
 
-int app::InterruptDraw(int clickStops) {
+ReturnCode app::InterruptDraw(int clickStops) {
   if (TempMemory || (clickStops && plat::Button())) return 0;
   if (EventState != NO) return EventState;
   return OK;
@@ -99,7 +99,7 @@ int app::GraphOverflow(plat::PicHandle pic) {
   return 1;
 }
 
-int app::OpenGraphic(int w, const plat::LongRect& frame, int showPen) {
+ReturnCode app::OpenGraphic(int w, const plat::LongRect& frame, int showPen) {
   if (!IsWindowIndex(w) || Window[w] == nullptr) return ABORT;
   plat::SetPort(PortOf(w));
   const int cleared = ClearWindow(1, w);
@@ -123,7 +123,7 @@ int app::OpenGraphic(int w, const plat::LongRect& frame, int showPen) {
   return OK;
 }
 
-int app::CloseGraphic(int w, int32_t maxX, int32_t maxY, int overflow, const plat::LongRect& frame) {
+ReturnCode app::CloseGraphic(int w, int32_t maxX, int32_t maxY, int overflow, const plat::LongRect& frame) {
   if (!IsWindowIndex(w) || Window[w] == nullptr) return OK;
   plat::WindowRecord* win = Window[w];
   plat::SetPort(PortOf(w));
@@ -164,11 +164,11 @@ int app::CloseGraphic(int w, int32_t maxX, int32_t maxY, int overflow, const pla
   return OK;
 }
 
-int app::OpenGraphicHook(int w, const plat::LongRect* frame) {
+ReturnCode app::OpenGraphicHook(int w, const plat::LongRect* frame) {
   return frame != nullptr ? OpenGraphic(w, *frame, NO) : ABORT;
 }
 
-int app::CloseGraphicHook(int w, int32_t maxX, int32_t maxY, int overflow, const plat::LongRect* frame) {
+ReturnCode app::CloseGraphicHook(int w, int32_t maxX, int32_t maxY, int overflow, const plat::LongRect* frame) {
   if (frame == nullptr) return OK;
   CloseGraphic(w, maxX, maxY, overflow, *frame);
   return 1;

@@ -38,7 +38,7 @@ constexpr ColorButton kColorButtons[] = {
     {22, 10, "Color for simple notes"},    {23, 10, "Color for simple notes"},
 };
 
-int FontSize(int w, int size) { return SetFontSize(w, size) == 1 ? OK : NO; }
+ReturnCode FontSize(int w, int size) { return SetFontSize(w, size) == 1 ? OK : NO; }
 
 // The token keys follow the layout; the keyboard document keeps it.
 ReturnCode ChooseKeyboard(int type) {
@@ -60,7 +60,7 @@ ReturnCode ToggleSetting(int* setting) {
 
 }  // namespace
 
-int app::ChangeColor() {
+ReturnCode app::ChangeColor() {
   constexpr int kDone = 1;
   for (;;) {
     plat::SetArrowCursor();
@@ -88,22 +88,22 @@ int app::ChangeColor() {
   }
 }
 
-int m9pt(int w) { return FontSize(w, 9); }
-int m10pt(int w) { return FontSize(w, 10); }
-int m11pt(int w) { return FontSize(w, 11); }
-int m12pt(int w) { return FontSize(w, 12); }
-int m13pt(int w) { return FontSize(w, 13); }
-int m14pt(int w) { return FontSize(w, 14); }
-int m16pt(int w) { return FontSize(w, 16); }
-int m18pt(int w) { return FontSize(w, 18); }
-int mChangeColor(int /*w*/) { return app::ChangeColor(); }
+ReturnCode m9pt(int w) { return FontSize(w, 9); }
+ReturnCode m10pt(int w) { return FontSize(w, 10); }
+ReturnCode m11pt(int w) { return FontSize(w, 11); }
+ReturnCode m12pt(int w) { return FontSize(w, 12); }
+ReturnCode m13pt(int w) { return FontSize(w, 13); }
+ReturnCode m14pt(int w) { return FontSize(w, 14); }
+ReturnCode m16pt(int w) { return FontSize(w, 16); }
+ReturnCode m18pt(int w) { return FontSize(w, 18); }
+ReturnCode mChangeColor(int /*w*/) { return app::ChangeColor(); }
 
-int mUseGraphicsColor(int /*w*/) {
+ReturnCode mUseGraphicsColor(int /*w*/) {
   UseGraphicsColor = 1 - UseGraphicsColor;
   return OK;
 }
 
-int mUseTextColor(int /*w*/) {
+ReturnCode mUseTextColor(int /*w*/) {
   UseTextColor = 1 - UseTextColor;
   return OK;
 }

@@ -6,17 +6,17 @@
 
 #include "core/return_code.h"
 
-int m9pt(int w);                 // SetFontSize(w, 9): NO for no window, else OK
-int m10pt(int w);
-int m11pt(int w);
-int m12pt(int w);
-int m13pt(int w);
-int m14pt(int w);
-int m16pt(int w);
-int m18pt(int w);
-int mChangeColor(int w);         // the colour alert; OK
-int mUseGraphicsColor(int w);    // graphics in colour, or in black on white; OK
-int mUseTextColor(int w);        // compiled text in colour, or not; OK
+ReturnCode m9pt(int w);                 // SetFontSize(w, 9): NO for no window, else OK
+ReturnCode m10pt(int w);
+ReturnCode m11pt(int w);
+ReturnCode m12pt(int w);
+ReturnCode m13pt(int w);
+ReturnCode m14pt(int w);
+ReturnCode m16pt(int w);
+ReturnCode m18pt(int w);
+ReturnCode mChangeColor(int w);         // the colour alert; OK
+ReturnCode mUseGraphicsColor(int w);    // graphics in colour, or in black on white; OK
+ReturnCode mUseTextColor(int w);        // compiled text in colour, or not; OK
 ReturnCode mAzerty(int w);              // the token keys laid out as on an AZERTY keyboard; OK
 ReturnCode mQwerty(int w);              // ... as on a QWERTY keyboard; OK
 ReturnCode mUseBullet(int w);           // the period sign printed "•" or "."; OK
@@ -28,6 +28,6 @@ namespace app {
 // The colour alert, until the user closes it with OK: each of its buttons chooses an
 // entry of Color, whose new value the colour picker asks for; a colour chosen marks
 // the settings changed (NewColors). Reads and sets Color, NewColors, Dirty. OK.
-int ChangeColor();
+ReturnCode ChangeColor();
 
 }  // namespace app

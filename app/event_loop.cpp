@@ -105,7 +105,7 @@ int MenuBarClick(const plat::Event& e) {
   return DoCommand(Nw, choice);
 }
 
-int ContentClick(const plat::Event& e, plat::WindowPtr win, int i) {
+ReturnCode ContentClick(const plat::Event& e, plat::WindowPtr win, int i) {
   Jcontrol = -1;
   if (LastAction == kTyping || LastAction == kNothingToUndo) LastAction = 0;
   plat::WindowPtr front = plat::FrontWindow();
@@ -229,7 +229,7 @@ int MouseDown(const plat::Event& e) {
   }
 }
 
-int KeyDown(const plat::Event& e) {
+ReturnCode KeyDown(const plat::Event& e) {
   Panic = 0;
   if (Jcontrol != -1 || EnterOn) {
     CancelCapture();
@@ -333,7 +333,7 @@ int MainLoopTurn() {
   return r;
 }
 
-int MyButton(int mode) {
+ReturnCode MyButton(int mode) {
   if (LoadOn) return 0;
   // The terminal's interrupt key reaches the task as the Stop command does.
   if (plat::TakeInterrupt()) return STOP;
@@ -387,12 +387,12 @@ int MyButton(int mode) {
   return s == OK ? 0 : s;
 }
 
-int DoSystem() {
+ReturnCode DoSystem() {
   // The metronome ticks that are due join here with the time base.
   return OK;
 }
 
-int GetHighLevelEvent() {
+ReturnCode GetHighLevelEvent() {
   plat::PumpRemoteEvents();
   plat::Event e;
   if (!plat::GetNextEvent(plat::MaskOf(plat::highLevelEvent), &e)) return OK;
@@ -484,7 +484,7 @@ int DoKeyCommand(const plat::Event& e) {
   return DoCommand(Nw, choice);
 }
 
-int DoHelpKey() {
+ReturnCode DoHelpKey() {
   if (Help) {
     Help = 0;
     char entry[] = "Help";

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/app_hooks.h"
+#include "core/return_code.h"
 #include "platform/events.h"
 
 namespace plat {
@@ -38,21 +39,21 @@ int MainLoopTurn();
 // button is down; nothing is polled while a document is read. 0 to go on, 1 for a
 // click in the content of the front window (a pause was asked: PauseOn is set), or
 // a stop code (STOP for the interrupt request of a terminal, plat::PostInterrupt).
-int MyButton(int mode);
+ReturnCode MyButton(int mode);
 
 // The cooperative turn after each step of a long task: OK, or the stop code of a
 // metronome tick.
-int DoSystem();
+ReturnCode DoSystem();
 
 // Takes one pending high-level event, and no other kind, without waiting: OK when
 // none is pending; else EventState when the event left one, else OK.
-int GetHighLevelEvent();
+ReturnCode GetHighLevelEvent();
 
 }  // namespace app
 
 int DoEvent(const plat::Event& e);       // one event, as MainEvent dispatches it
 int DoKeyCommand(const plat::Event& e);  // a key-down with the command key
-int DoHelpKey();                         // the help key: shows the entry "Help", or enters help mode
+ReturnCode DoHelpKey();                         // the help key: shows the entry "Help", or enters help mode
 // 1 when mine is a window and win is that window.
 int Ours(const plat::WindowRecord* win, const plat::WindowRecord* mine);
 

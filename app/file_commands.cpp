@@ -5,7 +5,6 @@
 
 #include "app/commands.h"
 #include "app/window_activation.h"
-#include "core/time_base_document.h"
 #include "core/document_header.h"
 #include "core/document_saves.h"
 #include "core/document_windows.h"
@@ -15,6 +14,7 @@
 #include "core/messages.h"
 #include "core/run_state.h"
 #include "core/settings_document.h"
+#include "core/time_base_document.h"
 #include "core/window_table.h"
 #include "grammar/decisions_document.h"
 #include "grammar/derivation_stacks.h"
@@ -29,8 +29,8 @@
 #include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_editor.h"
-#include "soundobjects/prototypes_document.h"
 #include "soundobjects/prototype_store.h"
+#include "soundobjects/prototypes_document.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr int kLoadSettingsInstruction = 26;
 // result, NO when it saved nothing. A kind this version has no saver for yet
 // cancels the command, so that whatever asked for the save stops too and the
 // document stays changed: nothing is lost.
-int OwnSaver(int d, int asking) {
+ReturnCode OwnSaver(int d, int asking) {
   if (d == wKeyboard) {
     plat::FSSpec spec;
     return SaveKeyboard(&spec) == 1 ? OK : NO;
@@ -125,7 +125,7 @@ ReturnCode app::mSaveFile(int w) {
   return OK;
 }
 
-int mSaveAs(int w) {
+ReturnCode mSaveAs(int w) {
   if (!IsWindowIndex(w)) return NO;
   const int d = FindGoodIndex(w);
   if (!HoldsDocument(d)) return RefuseNoDocument(d);
@@ -160,7 +160,7 @@ ReturnCode mLoadSettings(int w) {
   return OK;
 }
 
-int mSaveSettings(int w) {
+ReturnCode mSaveSettings(int w) {
   if (!Created[wSettings] || FileName[wSettings][0] == '\0') return mSaveSettingsAs(w);
   FileNameBuffer name;
   std::snprintf(name, sizeof name, "%s", FileName[wSettings]);
@@ -171,7 +171,7 @@ int mSaveSettings(int w) {
   return r == 1 ? OK : NO;
 }
 
-int app::mSaveSettingsAs(int w) {
+ReturnCode app::mSaveSettingsAs(int w) {
   // A settings name newly typed into the header lines is taken first.
   if (Dirty[wData]) GetSeName(wData);
   if (Dirty[wGrammar]) GetSeName(wGrammar);
@@ -185,7 +185,7 @@ int app::mSaveSettingsAs(int w) {
   return r == 1 ? OK : NO;
 }
 
-int mSaveStartup(int /*w*/) {
+ReturnCode mSaveStartup(int /*w*/) {
   if (AnswerSave("Save current settings as startup", 'Y') != YES) return NO;
   plat::FSSpec spec;
   if (GetStartupSettingsSpec(&spec) != 0) return NO;
@@ -194,7 +194,7 @@ int mSaveStartup(int /*w*/) {
   return SaveSettings(1, 1, name, &spec) == 1 ? OK : NO;
 }
 
-int mSaveDecisions(int w) {
+ReturnCode mSaveDecisions(int w) {
   if (ProduceStackDepth == 0) Alert1("No item has been produced");
   else if (ProduceStackDepth == -1) Alert1("Can't save… Decisions are lost!"_mr);
   else SaveDecisions();
@@ -202,7 +202,7 @@ int mSaveDecisions(int w) {
   return OK;
 }
 
-int mGoAway(int w) { return GoAway(w); }
+ReturnCode mGoAway(int w) { return GoAway(w); }
 
 ReturnCode mClearWindow(int w) {
   constexpr int kClearWindowInstruction = 25;
@@ -234,7 +234,7 @@ ReturnCode mGetInfo(int w) {
   return OK;
 }
 
-int mQuit(int /*w*/) {
+ReturnCode mQuit(int /*w*/) {
   constexpr int kQuitInstruction = 8;
   if (ScriptExecOn && ResumeStopOn) {
     // The question is asked for real, not answered by the script's default.
@@ -257,7 +257,7 @@ int mQuit(int /*w*/) {
   return QUIT;
 }
 
-int mMakeGrammarFromTable(int /*w*/) {
+ReturnCode mMakeGrammarFromTable(int /*w*/) {
   if (CheckMemory() != OK || TaskIsBusy() || LoadOn) return NO;
   Preamble();
   if (Window[wInfo] != nullptr) plat::HideWindow(Window[wInfo]);

@@ -8,8 +8,8 @@
 
 #include "app/window_activation.h"
 #include "core/document_io.h"
-#include "core/document_windows.h"
 #include "core/document_lines.h"
+#include "core/document_windows.h"
 #include "core/file_access.h"
 #include "core/messages.h"
 #include "core/run_state.h"
@@ -114,7 +114,7 @@ void SelectInHelp(int32_t start, int32_t end) {
 
 }  // namespace
 
-int app::FilterHelpSelector(char* selector) {
+ReturnCode app::FilterHelpSelector(char* selector) {
   if (selector == nullptr) return 1;
   std::size_t n = 0;
   while (selector[n] != '\0' && selector[n] != kCommandKeySymbol) {

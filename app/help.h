@@ -24,7 +24,7 @@ namespace app {
 
 // Cleans a selector in place: white space becomes blanks, the command-key symbol
 // (character 17) ends it, and the blanks around it go. 1.
-int FilterHelpSelector(char* selector);
+ReturnCode FilterHelpSelector(char* selector);
 
 // Shows the entry of the selector in the Help window, selecting its header line; an
 // item without one (or an unreadable help file) gets the key and "This item is not

@@ -41,7 +41,7 @@ int32_t ColumnDate(int32_t i, Hdl<int32_t> columnShift) {
 
 }  // namespace
 
-int app::DrawItemBackground(const plat::LongRect& frame, int32_t n, int labelHeight, int boxHeight, int32_t x0,
+ReturnCode app::DrawItemBackground(const plat::LongRect& frame, int32_t n, int labelHeight, int boxHeight, int32_t x0,
                             int clickStops, Hdl<int32_t> columnShift, int32_t* axisY, int32_t topMargin,
                             int* overflow) {
   plat::PenNormal();

@@ -218,7 +218,7 @@ class ItemWalk {
   // the row that would come next.
   int32_t MaxRows() const { return rows_.Count() - 1; }
 
-  int RunOutOfRows(int32_t r) {
+  ReturnCode RunOutOfRows(int32_t r) {
     if (Beta && drawing_) {
       char line[96];
       std::snprintf(line, sizeof line, "Err. linenum = %ld  maxlines = %ld  DrawItem() ", static_cast<long>(r),
@@ -232,7 +232,7 @@ class ItemWalk {
     return dates != nullptr && k >= 0 && k < HandleCount(dates) ? (*dates)[k] : 0;
   }
 
-  int Line(int32_t l, int32_t lineFirst, int32_t* current) {
+  ReturnCode Line(int32_t l, int32_t lineFirst, int32_t* current) {
     if (p_Seq == nullptr || l < 0 || l >= HandleCount(p_Seq)) return OK;
     const PhaseLine cells = (*p_Seq)[l];
     if (cells == nullptr) return OK;
@@ -262,7 +262,7 @@ class ItemWalk {
     return OK;
   }
 
-  int Instance(int32_t c, int32_t k, int32_t lineFirst, int32_t* current) {
+  ReturnCode Instance(int32_t c, int32_t k, int32_t lineFirst, int32_t* current) {
     const SoundObjectInstance& in = (*a_.instances)[c];
     const int32_t start = a_.datesFromInstances ? in.starttime : Date(a_.startDates, k);
     const int32_t end = a_.datesFromInstances ? in.endtime : Date(a_.endDates, k);
@@ -338,7 +338,7 @@ class ItemWalk {
 
 }  // namespace
 
-int app::DrawObject(int32_t object, const char* label, double beta, int32_t top, int boxHeight, int labelHeight,
+ReturnCode app::DrawObject(int32_t object, const char* label, double beta, int32_t top, int boxHeight, int labelHeight,
                     int32_t x0, int32_t pivotX, int32_t startX, int32_t endX, int32_t trBegX, int32_t trEndX,
                     int* labelBelow, int32_t* rightX, int32_t* bottomY, plat::PicHandle pic) {
   if (TempMemory) return OK;
@@ -432,7 +432,7 @@ int app::DrawObject(int32_t object, const char* label, double beta, int32_t top,
   return OK;
 }
 
-int app::DrawItem(int w, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startDates, Hdl<int32_t> endDates,
+ReturnCode app::DrawItem(int w, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startDates, Hdl<int32_t> endDates,
                   int32_t tmin, int32_t tmax, int32_t n, int32_t firstLine, int32_t lastLine,
                   Hdl<int32_t> columnCounts, int datesFromInstances, int clickStops, Hdl<int32_t> columnShift) {
   if (TempMemory) return OK;
@@ -494,7 +494,7 @@ int app::DrawItem(int w, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startD
   return r;
 }
 
-int app::DrawSequence(int32_t line, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startDates,
+ReturnCode app::DrawSequence(int32_t line, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startDates,
                       Hdl<int32_t> endDates, int32_t /*kmax*/, int32_t n, Hdl<int32_t> columnCounts,
                       int datesFromInstances, Hdl<int32_t> shift1, Hdl<int32_t> shift2, Hdl<int32_t> shift3) {
   if (TempMemory || !ShowGraphic) return OK;
@@ -528,7 +528,7 @@ int app::DrawSequence(int32_t line, Hdl<SoundObjectInstance> instances, Hdl<int3
   return r;
 }
 
-int app::DrawItemHook(int w, Hdl<SoundObjectInstance> instances, int32_t /*kmax*/, int32_t tmin, int32_t tmax,
+ReturnCode app::DrawItemHook(int w, Hdl<SoundObjectInstance> instances, int32_t /*kmax*/, int32_t tmin, int32_t tmax,
                       int32_t maxseq, int32_t nmax, Hdl<int32_t> lastcolumn) {
   return DrawItem(w, instances, nullptr, nullptr, tmin, tmax, maxseq, 0, nmax, lastcolumn, YES, YES, nullptr);
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "platform/geometry.h"
 #include "platform/pictures.h"
 
@@ -28,14 +29,14 @@ namespace app {
 // when given) gray lines, solid and numbered at beats, from topMargin - boxHeight
 // down to the frame's bottom. *axisY gets the axis; an overflowing picture sets
 // *overflow and ends the drawing (OK). OK, or the stop code of InterruptDraw.
-int DrawItemBackground(const plat::LongRect& frame, int32_t n, int labelHeight, int boxHeight, int32_t x0,
+ReturnCode DrawItemBackground(const plat::LongRect& frame, int32_t n, int labelHeight, int boxHeight, int32_t x0,
                        int clickStops, Hdl<int32_t> columnShift, int32_t* axisY, int32_t topMargin, int* overflow);
 
 // One instance box of object (a prototype index, or SIMPLENOTE + key) at
 // (x0 + startX .. x0 + endX, top .. top + boxHeight); pivotX from the box's left.
 // *labelBelow is set when the label went below the box; *rightX and *bottomY get
 // what the box and its label take. OK; ABORT when Panic is set or pic overflowed.
-int DrawObject(int32_t object, const char* label, double beta, int32_t top, int boxHeight, int labelHeight,
+ReturnCode DrawObject(int32_t object, const char* label, double beta, int32_t top, int boxHeight, int labelHeight,
                int32_t x0, int32_t pivotX, int32_t startX, int32_t endX, int32_t trBegX, int32_t trEndX,
                int* labelBelow, int32_t* rightX, int32_t* bottomY, plat::PicHandle pic);
 
@@ -43,20 +44,20 @@ int DrawObject(int32_t object, const char* label, double beta, int32_t top, int 
 // columnCounts[line]), dated from tmin to tmax, drawn in window w: dates from the
 // instances when datesFromInstances, else startDates[k] and endDates[k] by column.
 // OK (also when nothing is to be drawn), ABORT, or a stop code.
-int DrawItem(int w, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startDates, Hdl<int32_t> endDates, int32_t tmin,
+ReturnCode DrawItem(int w, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startDates, Hdl<int32_t> endDates, int32_t tmin,
              int32_t tmax, int32_t n, int32_t firstLine, int32_t lastLine, Hdl<int32_t> columnCounts,
              int datesFromInstances, int clickStops, Hdl<int32_t> columnShift);
 
 // One line of the phase diagram with the dates the time-setting tries, in the
 // Graphic window (columns shifted by shift1 + shift2 + shift3); OK at once while
 // graphics are off. DrawItem's result.
-int DrawSequence(int32_t line, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startDates, Hdl<int32_t> endDates,
+ReturnCode DrawSequence(int32_t line, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startDates, Hdl<int32_t> endDates,
                  int32_t kmax, int32_t n, Hdl<int32_t> columnCounts, int datesFromInstances, Hdl<int32_t> shift1,
                  Hdl<int32_t> shift2, Hdl<int32_t> shift3);
 
 // The hook's form of DrawItem, for the play road: every line 0..nmax, dated by the
 // instances, a click stops it.
-int DrawItemHook(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
+ReturnCode DrawItemHook(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
                  int32_t nmax, Hdl<int32_t> lastcolumn);
 
 }  // namespace app

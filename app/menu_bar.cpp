@@ -16,14 +16,14 @@ constexpr int16_t DeviceMenuIcons[] = {11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 144, 142};
 
 }  // namespace
 
-int QMSetMenuItemIcons(plat::MenuHandle menu, const int16_t* table) {
+ReturnCode QMSetMenuItemIcons(plat::MenuHandle menu, const int16_t* table) {
   if (menu == nullptr || table == nullptr) return 0;
   for (int item = 1; item <= table[0]; ++item)
     if (table[item] != 0) plat::SetMenuItemIcon(menu, item, table[item]);
   return OK;
 }
 
-int SetUpMenus() {
+ReturnCode SetUpMenus() {
   // Start-up may run again: the bar is made anew.
   plat::ClearMenuBar();
   for (int i = 0; i < kMenuCount; ++i) {

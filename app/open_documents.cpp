@@ -245,7 +245,7 @@ std::vector<std::string> DocumentsNotFound(int w, const plat::FSSpec& file) {
 }
 
 // The documents that the text just read into w names.
-int TakeUpLinkedDocuments(int w, const plat::FSSpec& file, const bool (&opened)[WMAX], bool alphabetTold) {
+ReturnCode TakeUpLinkedDocuments(int w, const plat::FSSpec& file, const bool (&opened)[WMAX], bool alphabetTold) {
   int result = OK;
   if (w == wAlphabet) {
     TakeFolder(kAlphabetGroup, std::size(kAlphabetGroup), file);
@@ -284,7 +284,7 @@ int TakeUpLinkedDocuments(int w, const plat::FSSpec& file, const bool (&opened)[
 
 }  // namespace
 
-int OpenDocuments(const std::vector<plat::FSSpec>& files) {
+ReturnCode OpenDocuments(const std::vector<plat::FSSpec>& files) {
   bool opened[WMAX] = {};
   bool error = false;
   if (ShowMessages && !files.empty()) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/return_code.h"
 #include "platform/events.h"
 #include "platform/files.h"
 
@@ -14,7 +15,7 @@ void InitOpenDocumentsGlobals();
 
 // Opens the files in order. OK when every one was read; ABORT when one could not be
 // (the reasons are lines of the Trace window, which is then shown at its end).
-int OpenDocuments(const std::vector<plat::FSSpec>& files);
+ReturnCode OpenDocuments(const std::vector<plat::FSSpec>& files);
 
 // The handler of the open-documents and print-documents events: the event's files (host
 // paths) are opened with OpenDocuments; a script among them is run by start-up. 0.

@@ -37,7 +37,7 @@ bool StartOf(Hdl<Hdl<SequencePerformance>> performances, int l, int key, double*
 
 }  // namespace
 
-int app::DrawPianoNote(int key, int l, int channel, int32_t endDate, Hdl<Hdl<SequencePerformance>> performances,
+ReturnCode app::DrawPianoNote(int key, int l, int channel, int32_t endDate, Hdl<Hdl<SequencePerformance>> performances,
                        int32_t x0, int32_t yTop, int keyHeight, int /*lowKey*/, int topKey,
                        const plat::LongRect& frame, int* overflow) {
   if (overflow != nullptr && *overflow) return OK;
@@ -65,7 +65,7 @@ int app::DrawPianoNote(int key, int l, int channel, int32_t endDate, Hdl<Hdl<Seq
   return OK;
 }
 
-int app::DrawNoteScale(int w, int lowKey, int highKey, int keyHeight, int32_t width, int32_t yTop) {
+ReturnCode app::DrawNoteScale(int w, int lowKey, int highKey, int keyHeight, int32_t width, int32_t yTop) {
   if (!IsWindowIndex(w) || Window[w] == nullptr) return OK;
   const plat::SavedPort saved;
   plat::SetPort(plat::GetWindowPort(Window[w]));
@@ -98,7 +98,7 @@ int app::DrawNoteScale(int w, int lowKey, int highKey, int keyHeight, int32_t wi
   return OK;
 }
 
-int app::PianoRollBackgroundHook(const plat::LongRect* frame, int32_t maxseq, int labelHeight, int keyHeight,
+ReturnCode app::PianoRollBackgroundHook(const plat::LongRect* frame, int32_t maxseq, int labelHeight, int keyHeight,
                                  int32_t x0, int clickStops, int* overflow, int32_t topMargin) {
   if (frame == nullptr) return OK;
   int32_t axisY = 0;
@@ -109,7 +109,7 @@ int app::PianoRollBackgroundHook(const plat::LongRect* frame, int32_t maxseq, in
   return r;
 }
 
-int app::DrawPianoNoteHook(int key, int l, int channel, int32_t endDate, Hdl<Hdl<SequencePerformance>> performances,
+ReturnCode app::DrawPianoNoteHook(int key, int l, int channel, int32_t endDate, Hdl<Hdl<SequencePerformance>> performances,
                            int32_t x0, int32_t yTop, int keyHeight, int lowKey, int topKey,
                            const plat::LongRect* frame, int* overflow) {
   if (frame == nullptr) return OK;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "platform/geometry.h"
 
 struct SequencePerformance;
@@ -17,18 +18,18 @@ namespace app {
 // was recorded at in the line's record to endDate, at yTop + (topKey - key) *
 // keyHeight with the current pen. Nothing for a key, channel or line out of range,
 // or once *overflow is set. OK; ABORT when the picture overflowed (*overflow set).
-int DrawPianoNote(int key, int l, int channel, int32_t endDate, Hdl<Hdl<SequencePerformance>> performances,
+ReturnCode DrawPianoNote(int key, int l, int channel, int32_t endDate, Hdl<Hdl<SequencePerformance>> performances,
                   int32_t x0, int32_t yTop, int keyHeight, int lowKey, int topKey, const plat::LongRect& frame,
                   int* overflow);
 
 // The labels of the C and F sharp keys lowKey..highKey in a picture of their own
 // (NoteScalePicture), at the left of window w up to width - 2. OK.
-int DrawNoteScale(int w, int lowKey, int highKey, int keyHeight, int32_t width, int32_t yTop);
+ReturnCode DrawNoteScale(int w, int lowKey, int highKey, int keyHeight, int32_t width, int32_t yTop);
 
 // The hooks' forms (core/app_hooks.h).
-int PianoRollBackgroundHook(const plat::LongRect* frame, int32_t maxseq, int labelHeight, int keyHeight, int32_t x0,
+ReturnCode PianoRollBackgroundHook(const plat::LongRect* frame, int32_t maxseq, int labelHeight, int keyHeight, int32_t x0,
                             int clickStops, int* overflow, int32_t topMargin);
-int DrawPianoNoteHook(int key, int l, int channel, int32_t endDate, Hdl<Hdl<SequencePerformance>> performances,
+ReturnCode DrawPianoNoteHook(int key, int l, int channel, int32_t endDate, Hdl<Hdl<SequencePerformance>> performances,
                       int32_t x0, int32_t yTop, int keyHeight, int lowKey, int topKey, const plat::LongRect* frame,
                       int* overflow);
 

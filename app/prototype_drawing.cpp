@@ -44,7 +44,7 @@ class PrototypePicture {
         dur_((*p_Dur)[j]) {}
 
   // Steps 3 to 19 of the drawing, on the port with the picture open. OK or ABORT.
-  int Draw() {
+  ReturnCode Draw() {
     if ((*p_MIDIsize)[j_] <= 0 && (*p_CsoundSize)[j_] <= 0) {
       app::DrawCentred("This sound-object is empty", (L + Rt) / 2, (T + Bm - lh) / 2);
       if (Beta) OutlineInColours();
@@ -405,7 +405,7 @@ class PrototypePicture {
 
 }  // namespace
 
-int app::DrawPrototype(int32_t j, int w, const plat::LongRect& frame) {
+ReturnCode app::DrawPrototype(int32_t j, int w, const plat::LongRect& frame) {
   if (TempMemory) return OK;
   if (!IsWindowIndex(w)) return NO;
   if (!GrafWindow[w]) {
@@ -444,6 +444,6 @@ int app::DrawPrototype(int32_t j, int w, const plat::LongRect& frame) {
   return r;
 }
 
-int app::DrawPrototypeHook(int32_t j, int w, const plat::LongRect* frame) {
+ReturnCode app::DrawPrototypeHook(int32_t j, int w, const plat::LongRect* frame) {
   return frame != nullptr ? DrawPrototype(j, w, *frame) : OK;
 }

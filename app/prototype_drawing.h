@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "platform/geometry.h"
 
 namespace app {
@@ -19,10 +20,10 @@ namespace app {
 // Draws prototype j (a terminal's, 2..Jvok-1) in window w within frame. OK (also when
 // nothing is drawn: temporary memory in use, or j no terminal's prototype); NO when w
 // is not a graphic window; ABORT when the prototype's extent comes out negative.
-int DrawPrototype(int32_t j, int w, const plat::LongRect& frame);
+ReturnCode DrawPrototype(int32_t j, int w, const plat::LongRect& frame);
 
 // The same, as the lower layers reach it through core's hook table (a null frame
 // draws nothing: OK).
-int DrawPrototypeHook(int32_t j, int w, const plat::LongRect* frame);
+ReturnCode DrawPrototypeHook(int32_t j, int w, const plat::LongRect* frame);
 
 }  // namespace app

@@ -146,7 +146,7 @@ bool TakeMetronome() {
   return true;
 }
 
-int PlayText(const char* text, int displayonly, int* result) {
+ReturnCode PlayText(const char* text, int displayonly, int* result) {
   CStringHandle h = nullptr;
   if (MystrcpyStringToHandle(&h, text) != OK) return ABORT;
   NoRepeat = 1;

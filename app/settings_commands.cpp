@@ -27,20 +27,20 @@ namespace {
 constexpr int kRecordMetronom = 179;
 constexpr int kRecordFrench = 1, kRecordEnglish = 2, kRecordKeys = 3, kRecordIndian = 88;
 
-int Activate(int w) {
+ReturnCode Activate(int w) {
   QMActivateWindow(-10, w);
   return OK;
 }
 
 // A floating dialog filled from its settings, in front and drawn.
-int ShowFilled(FloatingDialog d, plat::WindowRecord* dialog, int (*fill)()) {
+ReturnCode ShowFilled(FloatingDialog d, plat::WindowRecord* dialog, int (*fill)()) {
   ShowFloatingDialog(d, true);
   fill();
   QMUpdateDialog(dialog);
   return OK;
 }
 
-int ChangeConvention(int convention, int instruction) {
+ReturnCode ChangeConvention(int convention, int instruction) {
   if (NoteConvention != convention) {
     NoteConvention = convention;
     CompiledGr = CompiledAl = 0;
@@ -55,45 +55,45 @@ int ChangeConvention(int convention, int instruction) {
 
 }  // namespace
 
-int mMetronom(int /*w*/) {
+ReturnCode mMetronom(int /*w*/) {
   QMActivateWindow(-10, wMetronom);
   AppendScript(kRecordMetronom);
   return OK;
 }
 
-int mComputationSettings(int /*w*/) { return Activate(wComputationSettings); }
-int mInputOutputSettings(int /*w*/) { return Activate(wSettings); }
+ReturnCode mComputationSettings(int /*w*/) { return Activate(wComputationSettings); }
+ReturnCode mInputOutputSettings(int /*w*/) { return Activate(wSettings); }
 
-int mRandomSequence(int /*w*/) {
+ReturnCode mRandomSequence(int /*w*/) {
   SetSeed();
   return Activate(wRandomSequence);
 }
 
-int mTimeAccuracy(int /*w*/) { return Activate(wTimeAccuracy); }
-int mBufferSize(int /*w*/) { return Activate(wBuffer); }
-int mGraphicSettings(int /*w*/) { return Activate(wGraphicSettings); }
+ReturnCode mTimeAccuracy(int /*w*/) { return Activate(wTimeAccuracy); }
+ReturnCode mBufferSize(int /*w*/) { return Activate(wBuffer); }
+ReturnCode mGraphicSettings(int /*w*/) { return Activate(wGraphicSettings); }
 
-int mDefaultPerformanceValues(int /*w*/) {
+ReturnCode mDefaultPerformanceValues(int /*w*/) {
   return ShowFilled(FloatingDialog::DefaultPerformanceValues, DefaultPerformanceValuesPtr,
                     SetDefaultPerformanceValues);
 }
 
-int mDefaultStrikeMode(int /*w*/) {
+ReturnCode mDefaultStrikeMode(int /*w*/) {
   return ShowFilled(FloatingDialog::StrikeMode, StrikeModePtr, SetDefaultStrikeMode);
 }
 
-int mFileSavePreferences(int /*w*/) {
+ReturnCode mFileSavePreferences(int /*w*/) {
   return ShowFilled(FloatingDialog::FileSavePreferences, FileSavePreferencesPtr, SetFileSavePreferences);
 }
 
-int mTuning(int /*w*/) { return ShowFilled(FloatingDialog::Tuning, TuningPtr, SetTuning); }
+ReturnCode mTuning(int /*w*/) { return ShowFilled(FloatingDialog::Tuning, TuningPtr, SetTuning); }
 
-int mFrenchConvention(int /*w*/) { return ChangeConvention(FRENCH, kRecordFrench); }
-int mEnglishConvention(int /*w*/) { return ChangeConvention(ENGLISH, kRecordEnglish); }
-int mIndianConvention(int /*w*/) { return ChangeConvention(INDIAN, kRecordIndian); }
-int mKeyConvention(int /*w*/) { return ChangeConvention(KEYS, kRecordKeys); }
+ReturnCode mFrenchConvention(int /*w*/) { return ChangeConvention(FRENCH, kRecordFrench); }
+ReturnCode mEnglishConvention(int /*w*/) { return ChangeConvention(ENGLISH, kRecordEnglish); }
+ReturnCode mIndianConvention(int /*w*/) { return ChangeConvention(INDIAN, kRecordIndian); }
+ReturnCode mKeyConvention(int /*w*/) { return ChangeConvention(KEYS, kRecordKeys); }
 
-int mPianoRoll(int /*w*/) {
+ReturnCode mPianoRoll(int /*w*/) {
   // A switch for the items played from now on: it is chosen before an item exists as well.
   ShowPianoRoll = 1 - ShowPianoRoll;
   ToldAboutPianoRoll = 1;

@@ -12,7 +12,6 @@
 #include "app/prototype_commands.h"
 #include "app/resource_alerts.h"
 #include "app/window_activation.h"
-#include "core/tick_tables.h"
 #include "core/channel_controls.h"
 #include "core/colors.h"
 #include "core/constants.h"
@@ -46,6 +45,7 @@
 #include "core/special_files.h"
 #include "core/strike_mode.h"
 #include "core/string_lists.h"
+#include "core/tick_tables.h"
 #include "core/tuning.h"
 #include "core/typing.h"
 #include "core/window_table.h"
@@ -71,8 +71,8 @@
 #include "grammar/time_patterns.h"
 #include "grammar/tokens.h"
 #include "grammar/variables.h"
-#include "midi/midi_capture.h"
 #include "midi/interaction.h"
+#include "midi/midi_capture.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
 #include "midi/midi_listener.h"
@@ -94,8 +94,8 @@
 #include "scripts/execution.h"
 #include "scripts/recording.h"
 #include "scripts/remote_control.h"
-#include "scripts/script_line.h"
 #include "scripts/script_instructions.h"
+#include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 #include "scripts/timed_wait.h"
 #include "soundobjects/csound_instruments.h"
@@ -156,7 +156,7 @@ void HideWindowOf(int w) {
   if (Window[w] != nullptr) plat::HideWindow(Window[w]);
 }
 
-int SetUpCursors() {
+ReturnCode SetUpCursors() {
   for (int id : kCursors)
     if (!plat::HasCursor(id)) return ABORT;
   NoCursor = 0;
@@ -165,7 +165,7 @@ int SetUpCursors() {
 
 // The resource file can't be read: the user is told, and start-up stops once the
 // message was seen (headless, the responder sees it).
-int CantOpen() {
+ReturnCode CantOpen() {
   plat::Prompt p;
   p.kind = plat::PromptKind::Alert;
   p.text = "Can't open resource file!";
@@ -195,7 +195,7 @@ void InstallAppleEventHandlers() {
 int gMidiStartupMark = 0;
 int gMidiStartupLines = 0;
 
-int RegisterMidiDrivers() {
+ReturnCode RegisterMidiDrivers() {
   Oms = 0;
   if (Hbutt[kOmsBox] != nullptr) plat::SetControlValue(Hbutt[kOmsBox], 0);
   PleaseWait();
@@ -209,7 +209,7 @@ void Activate(int w) { QMActivateWindow(-10, w); }
 
 // The start-up choice (alert 128): its buttons in item order, answered by the
 // responder. OK, or ABORT for the choice to quit at once.
-int StartUpChoice() {
+ReturnCode StartUpChoice() {
   constexpr int kLoadProject = 1, kNewData = 3, kNewGrammar = 4, kNewScript = 5, kPrototypes = 6, kInteraction = 8,
                 kGlossary = 9, kQuit = 12, kNewAlphabet = 14, kLicence = 24;
   const int chosen = app::AskResourceAlert(kStartUpChoiceAlert);
@@ -263,7 +263,7 @@ int StartUpChoice() {
 }
 
 // The plain launch: the start-up script, else the start-up choice.
-int OpenApplication() {
+ReturnCode OpenApplication() {
   InitOn = 0;
   int ran = 0;
   const int r = RunScriptInPrefsOrAppFolder(kStartupScript, &ran);
@@ -283,7 +283,7 @@ int OpenApplication() {
 }  // namespace
 
 // The order matters: later steps use what earlier ones set.
-int Inits() {
+ReturnCode Inits() {
   // The lower layers reach the application and the engine through the hook table.
   InstallHooks();
   plat::SetArrowCursor();
@@ -408,7 +408,7 @@ int Inits() {
   return DoSystem();
 }
 
-int StartUp() {
+ReturnCode StartUp() {
   TraceMemory = 0;
   OpenHelpIfThere();
   HideWindowOf(wInfo);
@@ -479,14 +479,14 @@ std::vector<std::string> MidiStartupMessages() {
   return lines;
 }
 
-int RunEventLoop() {
+ReturnCode RunEventLoop() {
   InitOn = 0;
   while (app::MainLoopTurn() != QUIT && EventState != QUIT) {
   }
   return QUIT;
 }
 
-int QuitSession() {
+ReturnCode QuitSession() {
   if (!EmergencyExit && !ScriptExecOn) {
     EventState = NO;
     int ran = 0;
@@ -497,7 +497,7 @@ int QuitSession() {
   return OK;
 }
 
-int Shutdown() {
+ReturnCode Shutdown() {
   // Nobody is there to read the advice under a script, a remote event or after a fatal shortage.
   if (!ScriptExecOn && !AEventOn && !EmergencyExit && MaxTempMemoryUsed > 0) {
     char line[kMessageSize];

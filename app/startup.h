@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/return_code.h"
+
 extern uint64_t SessionTime;   // the clock (microseconds) when the event loop started, or when it was reset
 
 // A script document the application is launched with runs once start-up is done;
@@ -24,7 +26,7 @@ extern bool RunScriptOfLaunch;
 // command line, whose options say what to do, does not. True by default.
 extern bool OfferStartUpChoice;
 
-int Inits();          // sets every default and makes the initial data spaces; OK or ABORT
+ReturnCode Inits();          // sets every default and makes the initial data spaces; OK or ABORT
 
 // The start of the session once Inits has run: the help file, "-se.startup" and
 // "-md.startup", then the first 50 events. A plain launch (the open-application
@@ -32,18 +34,18 @@ int Inits();          // sets every default and makes the initial data spaces; O
 // choice. OK to enter the event loop; QUIT when a quit was asked meanwhile (the
 // session ends through QuitSession); ABORT when start-up can't go on or the user
 // chose to quit at once (straight to Shutdown).
-int StartUp();
+ReturnCode StartUp();
 
 // The lines the MIDI driver's start-up showed in the Message window (signing in, the
 // endpoints, the reading of "-md.startup"), oldest first, in Mac Roman: a front end
 // without a Message window repeats them.
 std::vector<std::string> MidiStartupMessages();
 
-int RunEventLoop();   // MainEvent turns until one returns QUIT or EventState holds it; QUIT
-int QuitSession();    // the shut-down script unless a script runs or memory ran out; OK
+ReturnCode RunEventLoop();   // MainEvent turns until one returns QUIT or EventState holds it; QUIT
+ReturnCode QuitSession();    // the shut-down script unless a script runs or memory ran out; OK
 // Advises more memory when some was missing (unless a script or a remote event runs),
 // closes the output, help, trace and temporary files and frees the locked tables; OK.
-int Shutdown();
+ReturnCode Shutdown();
 
 // The documents that are changed and not saved, each the window of a document that has
 // a file: what quitting now would leave unsaved.

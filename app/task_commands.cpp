@@ -42,7 +42,7 @@ void AfterPause() {
 
 }  // namespace
 
-int mPause(int /*w*/) {
+ReturnCode mPause(int /*w*/) {
   if (!(TaskIsBusy() || HangOn || ScriptExecOn) || PauseOn) return OK;
   SetButtons(1);
   PauseOn = 1;
@@ -72,7 +72,7 @@ int mPause(int /*w*/) {
   }
 }
 
-int mStop(int /*w*/) {
+ReturnCode mStop(int /*w*/) {
   StopCount(0);
   HidePauseDialogs();
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);

@@ -76,7 +76,7 @@ namespace app {
 // The activation: the dialog being left is committed (a refusal keeps it in front)
 // and the settings dialogs entered or left show their globals; then the window
 // model's order and the texts' activity.
-int QMActivateWindow(int mode, int w) {
+ReturnCode QMActivateWindow(int mode, int w) {
   if (!IsWindowIndex(w) || Nw >= WMAX) return OK;
   if (w == Nw && mode != -10 && mode != -6) return OK;
   if ((LastAction == kTyping || LastAction == kNothingToUndo) && (Editable[w] || HasFields[w]) && w != Nw)
@@ -127,7 +127,7 @@ int QMActivateWindow(int mode, int w) {
   return OK;
 }
 
-int GetDialogValues(int w) {
+ReturnCode GetDialogValues(int w) {
   // The readers of the dialogs that are not part of this build leave their values in
   // the globals, where the settings and the scripts put them.
   switch (w) {
@@ -164,7 +164,7 @@ void ShowWindowBehind(int w) {
 
 }  // namespace app
 
-int DoContent(plat::WindowRecord* win, const plat::Event& e, int* inside) {
+ReturnCode DoContent(plat::WindowRecord* win, const plat::Event& e, int* inside) {
   int dummy = 0;
   if (inside == nullptr) inside = &dummy;
   *inside = 0;
@@ -222,7 +222,7 @@ int DoContent(plat::WindowRecord* win, const plat::Event& e, int* inside) {
   return OK;
 }
 
-int GoAway(int w) {
+ReturnCode GoAway(int w) {
   if (!IsWindowIndex(w)) {
     if (Beta) Alert1("Err. GoAway()");
     return OK;

@@ -7,6 +7,7 @@
 // forward here.
 
 #include "core/app_hooks.h"
+#include "core/return_code.h"
 #include "core/window_table.h"  // Nw, the front window
 #include "platform/events.h"
 #include "platform/geometry.h"
@@ -22,12 +23,12 @@ namespace app {
 // plain activation after a click (nothing when w is in front already), -6 the
 // prototype window without its compile check. OK, or the refusal of the dialog being
 // left, which stays in front.
-int QMActivateWindow(int mode, int w);
+ReturnCode QMActivateWindow(int mode, int w);
 
 // Reads dialog w back into its globals before another window or a command takes
 // over. OK, or the refusal (0 or ABORT) of a field that holds a wrong value: its
 // reader alerted the user and the dialog keeps the focus.
-int GetDialogValues(int w);
+ReturnCode GetDialogValues(int w);
 
 // Shows window w just behind the front window, without taking the focus.
 void ShowWindowBehind(int w);
@@ -38,12 +39,12 @@ void ShowWindowBehind(int w);
 // toggles its switch, on a scroll bar of a graphic or a dialog it scrolls. *inside is
 // 1 when the click landed in a text, a graphic or a dialog (not on a control). OK, or
 // the refusal of a window activation.
-int DoContent(plat::WindowRecord* win, const plat::Event& e, int* inside);
+ReturnCode DoContent(plat::WindowRecord* win, const plat::Event& e, int* inside);
 
 // Closes window w: the Trace, Help and graphic windows are emptied, the documents
 // offered for saving first (a cancel keeps the window open, OK). OK; NO when the
 // prototype pages refuse; the failure of emptying a window.
-int GoAway(int w);
+ReturnCode GoAway(int w);
 
 plat::Rect Set_Window_Drag_Boundaries();   // the desktop, within which windows are dragged
 

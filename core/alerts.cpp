@@ -98,7 +98,7 @@ int Answer(const char* question, char d) { return Ask(question, d, false); }
 
 int AnswerSave(const char* question, char d) { return Ask(question, d, true); }
 
-int AnswerWith(const char* prompt, const char* initial, char* out) {
+ReturnCode AnswerWith(const char* prompt, const char* initial, char* out) {
   // The entry prompt is modal also under scripts.
   plat::Prompt p;
   p.kind = plat::PromptKind::TextEntry;

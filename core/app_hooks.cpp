@@ -11,27 +11,27 @@
 
 namespace {
 
-int HeadlessDoSystem() { return OK; }
+ReturnCode HeadlessDoSystem() { return OK; }
 int HeadlessMyButton(int) { return 0; }
-int HeadlessMainEvent() { return RESUME; }
-int HeadlessGetHighLevelEvent() { return OK; }
+ReturnCode HeadlessMainEvent() { return RESUME; }
+ReturnCode HeadlessGetHighLevelEvent() { return OK; }
 
-int HeadlessActivateWindow(int, int w) {
+ReturnCode HeadlessActivateWindow(int, int w) {
   if (IsWindowIndex(w)) Nw = w;
   return OK;
 }
 
-int HeadlessGetDialogValues(int) { return OK; }
+ReturnCode HeadlessGetDialogValues(int) { return OK; }
 void HeadlessShowWindowBehind(int) {}
 int HeadlessMaintainMenus() { return 1; }
 int HeadlessKillDiagrams(int) { return 1; }
 int HeadlessHelp(char*) { return 1; }
-int HeadlessSave(int) { return ABORT; }
+ReturnCode HeadlessSave(int) { return ABORT; }
 int HeadlessDoCommand(int, int32_t) { return NO; }
 int32_t HeadlessMenuChoiceOf(const char*) { return 0; }
 int HeadlessPause() { return ' '; }
 int HeadlessGetCap() { return 'Q'; }
-int HeadlessDrawSequence(int32_t, Hdl<SoundObjectInstance>, Hdl<int32_t>, Hdl<int32_t>, int32_t, int32_t,
+ReturnCode HeadlessDrawSequence(int32_t, Hdl<SoundObjectInstance>, Hdl<int32_t>, Hdl<int32_t>, int32_t, int32_t,
                          Hdl<int32_t>, int, Hdl<int32_t>, Hdl<int32_t>, Hdl<int32_t>) {
   return OK;
 }
@@ -43,21 +43,21 @@ int HeadlessLoadCsoundInstruments(int16_t refnum, int) {
 }
 
 void HeadlessClear() {}
-int HeadlessCompileInteraction() { return OK; }
+ReturnCode HeadlessCompileInteraction() { return OK; }
 int HeadlessPrintInteraction(int) { return 1; }
-int HeadlessRecordVref(const plat::FSSpec&) { return OK; }
+ReturnCode HeadlessRecordVref(const plat::FSSpec&) { return OK; }
 int HeadlessAppendScript(int, const char*) { return 1; }
-int HeadlessTaskCommand(int) { return OK; }
-int HeadlessResume(int) { return RESUME; }
+ReturnCode HeadlessTaskCommand(int) { return OK; }
+ReturnCode HeadlessResume(int) { return RESUME; }
 char HeadlessIsMidiDriverOn() { return 0; }
 int HeadlessClose() { return 1; }
 
-int HeadlessOMS(int) {
+ReturnCode HeadlessOMS(int) {
   Oms = 0;
   return OK;
 }
 
-int HeadlessRelease() { return OK; }
+ReturnCode HeadlessRelease() { return OK; }
 int HeadlessSetTickParameters(int, int) { return 1; }
 int HeadlessShow() { return 1; }
 
@@ -75,18 +75,18 @@ int HeadlessLoadMIDIorchestra(int16_t refnum, int open) {
   if (!open) CloseMe(&refnum);
   return TellNotLoaded(wMIDIorchestra, FileName[wMIDIorchestra]);
 }
-int HeadlessOpenGraphic(int, const plat::LongRect*) { return OK; }
-int HeadlessDrawItemBackground(const plat::LongRect*, int32_t, int, int, int32_t, int, int*, int32_t) { return OK; }
-int HeadlessDrawPianoNote(int, int, int, int32_t, Hdl<Hdl<SequencePerformance>>, int32_t, int32_t, int, int, int,
+ReturnCode HeadlessOpenGraphic(int, const plat::LongRect*) { return OK; }
+ReturnCode HeadlessDrawItemBackground(const plat::LongRect*, int32_t, int, int, int32_t, int, int*, int32_t) { return OK; }
+ReturnCode HeadlessDrawPianoNote(int, int, int, int32_t, Hdl<Hdl<SequencePerformance>>, int32_t, int32_t, int, int, int,
                           const plat::LongRect*, int*) {
   return OK;
 }
 int HeadlessDrawNoteScale(int, int, int, int, int32_t, int32_t) { return 1; }
 int HeadlessCloseGraphic(int, int32_t, int32_t, int, const plat::LongRect*) { return 1; }
-int HeadlessDrawItem(int, Hdl<SoundObjectInstance>, int32_t, int32_t, int32_t, int32_t, int32_t, Hdl<int32_t>) {
+ReturnCode HeadlessDrawItem(int, Hdl<SoundObjectInstance>, int32_t, int32_t, int32_t, int32_t, int32_t, Hdl<int32_t>) {
   return EventState != NO ? EventState : OK;
 }
-int HeadlessDrawPrototype(int32_t, int, const plat::LongRect*) { return OK; }
+ReturnCode HeadlessDrawPrototype(int32_t, int, const plat::LongRect*) { return OK; }
 
 }  // namespace
 
@@ -158,8 +158,8 @@ constexpr AppHooks kHeadlessHooks = {
 
 AppHooks Hooks = kHeadlessHooks;
 
-int DoSystem() { return Hooks.DoSystem(); }
-int MyButton(int mode) { return Hooks.MyButton(mode); }
+ReturnCode DoSystem() { return Hooks.DoSystem(); }
+ReturnCode MyButton(int mode) { return Hooks.MyButton(mode); }
 int MainEvent() { return Hooks.MainEvent(); }
 
 int WaitForResume(bool abortEnds) {
@@ -168,41 +168,41 @@ int WaitForResume(bool abortEnds) {
     if (r == RESUME || r == STOP || r == QUIT || (abortEnds && r == ABORT)) return r;
   }
 }
-int GetHighLevelEvent() { return Hooks.GetHighLevelEvent(); }
-int QMActivateWindow(int mode, int w) { return Hooks.QMActivateWindow(mode, w); }
-int GetDialogValues(int w) { return Hooks.GetDialogValues(w); }
+ReturnCode GetHighLevelEvent() { return Hooks.GetHighLevelEvent(); }
+ReturnCode QMActivateWindow(int mode, int w) { return Hooks.QMActivateWindow(mode, w); }
+ReturnCode GetDialogValues(int w) { return Hooks.GetDialogValues(w); }
 void ShowWindowBehind(int w) { Hooks.ShowWindowBehind(w); }
-int MaintainMenus() { return Hooks.MaintainMenus(); }
-int KillDiagrams(int w) { return Hooks.KillDiagrams(w); }
-int FilterHelpSelector(char* selector) { return Hooks.FilterHelpSelector(selector); }
-int DisplayHelp(char* selector) { return Hooks.DisplayHelp(selector); }
-int mSaveFile(int w) { return Hooks.mSaveFile(w); }
-int mSaveSettingsAs(int w) { return Hooks.mSaveSettingsAs(w); }
+ReturnCode MaintainMenus() { return Hooks.MaintainMenus(); }
+ReturnCode KillDiagrams(int w) { return Hooks.KillDiagrams(w); }
+ReturnCode FilterHelpSelector(char* selector) { return Hooks.FilterHelpSelector(selector); }
+ReturnCode DisplayHelp(char* selector) { return Hooks.DisplayHelp(selector); }
+ReturnCode mSaveFile(int w) { return Hooks.mSaveFile(w); }
+ReturnCode mSaveSettingsAs(int w) { return Hooks.mSaveSettingsAs(w); }
 int DoCommand(int w, int32_t choice) { return Hooks.DoCommand(w, choice); }
 int32_t MenuChoiceOf(const char* text) { return Hooks.MenuChoiceOf(text); }
-int OpenGraphic(int w, const plat::LongRect* rect) { return Hooks.OpenGraphic(w, rect); }
-int DrawItemBackground(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left, int grid,
+ReturnCode OpenGraphic(int w, const plat::LongRect* rect) { return Hooks.OpenGraphic(w, rect); }
+ReturnCode DrawItemBackground(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left, int grid,
                        int* interrupted, int32_t top) {
   return Hooks.DrawItemBackground(rect, maxseq, textsize, keyheight, left, grid, interrupted, top);
 }
-int DrawPianoNote(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf, int32_t left,
+ReturnCode DrawPianoNote(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf, int32_t left,
                   int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect, int* interrupted) {
   return Hooks.DrawPianoNote(key, nseq, channel, end, perf, left, top, keyheight, lowest, highest, rect, interrupted);
 }
-int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top) {
+ReturnCode DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top) {
   return Hooks.DrawNoteScale(w, lowest, highest, keyheight, left, top);
 }
-int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect) {
+ReturnCode CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect) {
   return Hooks.CloseGraphic(w, width, height, interrupted, rect);
 }
-int DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
+ReturnCode DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
              int32_t nmax, Hdl<int32_t> lastcolumn) {
   return Hooks.DrawItem(w, instances, kmax, tmin, tmax, maxseq, nmax, lastcolumn);
 }
-int DrawPrototype(int32_t j, int w, const plat::LongRect* frame) { return Hooks.DrawPrototype(j, w, frame); }
+ReturnCode DrawPrototype(int32_t j, int w, const plat::LongRect* frame) { return Hooks.DrawPrototype(j, w, frame); }
 int Pause() { return Hooks.Pause(); }
 int GetCap() { return Hooks.GetCap(); }
-int DrawSequence(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates, Hdl<int32_t> enddates,
+ReturnCode DrawSequence(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates, Hdl<int32_t> enddates,
                  int32_t kmax, int32_t ncolumns, Hdl<int32_t> lastcolumn, int fromInstances, Hdl<int32_t> shift1,
                  Hdl<int32_t> shift2, Hdl<int32_t> shift3) {
   return Hooks.DrawSequence(nseq, instances, startdates, enddates, kmax, ncolumns, lastcolumn, fromInstances, shift1,

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 
 namespace plat {
 struct FSSpec;
@@ -26,21 +27,21 @@ struct SoundObjectInstance;
 struct AppHooks {
   // The event loop (app/event_loop.h): the cooperative turn of long tasks, their
   // interrupt poll, and the turn a paused task runs.
-  int (*DoSystem)();                        // headless: OK, go on
-  int (*MyButton)(int mode);                // headless: 0, nothing interrupts
+  ReturnCode (*DoSystem)();                        // headless: OK, go on
+  ReturnCode (*MyButton)(int mode);                // headless: 0, nothing interrupts
   int (*MainEvent)();                       // headless: RESUME, nobody is there to end a pause
-  int (*GetHighLevelEvent)();               // headless: OK, no remote event is pending
+  ReturnCode (*GetHighLevelEvent)();               // headless: OK, no remote event is pending
   // Window activation (app/window_activation.h).
-  int (*QMActivateWindow)(int mode, int w); // headless: Nw becomes w; OK
-  int (*GetDialogValues)(int w);            // headless: OK, the globals hold the values
+  ReturnCode (*QMActivateWindow)(int mode, int w); // headless: Nw becomes w; OK
+  ReturnCode (*GetDialogValues)(int w);            // headless: OK, the globals hold the values
   void (*ShowWindowBehind)(int w);          // headless: nothing
   // The application's menus, graphics, help and saving commands.
-  int (*MaintainMenus)();                   // headless: 1
-  int (*KillDiagrams)(int w);               // headless: 1
-  int (*FilterHelpSelector)(char* selector);   // headless: 1
-  int (*DisplayHelp)(char* selector);          // headless: 1
-  int (*mSaveFile)(int w);                  // headless: ABORT, nothing saves, so nothing is given up
-  int (*mSaveSettingsAs)(int w);            // headless: ABORT
+  ReturnCode (*MaintainMenus)();                   // headless: 1
+  ReturnCode (*KillDiagrams)(int w);               // headless: 1
+  ReturnCode (*FilterHelpSelector)(char* selector);   // headless: 1
+  ReturnCode (*DisplayHelp)(char* selector);          // headless: 1
+  ReturnCode (*mSaveFile)(int w);                  // headless: ABORT, nothing saves, so nothing is given up
+  ReturnCode (*mSaveSettingsAs)(int w);            // headless: ABORT
   // The command table (app/commands.h), which script lines choose from.
   int (*DoCommand)(int w, int32_t choice);  // headless: NO, no command
   int32_t (*MenuChoiceOf)(const char* text);   // headless: 0, no menu has it
@@ -49,58 +50,58 @@ struct AppHooks {
   // user quits), and one line of the phase diagram with the dates being tried.
   int (*Pause)();                           // headless: ' ', nobody stops the work
   int (*GetCap)();                          // headless: 'Q', nobody is there to answer
-  int (*DrawSequence)(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates,
+  ReturnCode (*DrawSequence)(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates,
                       Hdl<int32_t> enddates, int32_t kmax, int32_t ncolumns, Hdl<int32_t> lastcolumn,
                       int fromInstances, Hdl<int32_t> shift1, Hdl<int32_t> shift2,
                       Hdl<int32_t> shift3);   // headless: OK, nothing is drawn
   // The engine's, for core's document windows: the Csound scores and instruments
   // of the sound-objects, the MIDI orchestra, the interaction, script recording.
   int (*ForgetCompiledCsoundScore)(int j);  // headless: 1
-  int (*LoadCsoundInstruments)(int16_t refnum, int open);   // headless: the file closed unread; 0
+  ReturnCode (*LoadCsoundInstruments)(int16_t refnum, int open);   // headless: the file closed unread; 0
   void (*ClearCsoundInstruments)();         // headless: nothing
   void (*ClearOrchestra)();                 // headless: nothing
-  int (*CompileInteraction)();              // headless: OK, nothing to bind
-  int (*PrintInteraction)(int w);           // headless: 1, nothing printed
-  int (*RecordVrefInScript)(const plat::FSSpec& spec);   // headless: OK
+  ReturnCode (*CompileInteraction)();              // headless: OK, nothing to bind
+  ReturnCode (*PrintInteraction)(int w);           // headless: 1, nothing printed
+  ReturnCode (*RecordVrefInScript)(const plat::FSSpec& spec);   // headless: OK
   int (*AppendScriptWith)(int n, const char* argument);  // headless: 1, no script is recorded
   // The task commands that remote events run on the running task (app/task_commands.h).
-  int (*mPause)(int w);                     // headless: OK, no task runs
-  int (*mStop)(int w);                      // headless: OK
-  int (*mResume)(int w);                    // headless: RESUME
+  ReturnCode (*mPause)(int w);                     // headless: OK, no task runs
+  ReturnCode (*mStop)(int w);                      // headless: OK
+  ReturnCode (*mResume)(int w);                    // headless: RESUME
   // For the run switches (core/run_switches.h): whether the MIDI driver runs, the
   // output files a switch turned off closes, and the refusal of the external driver.
   char (*IsMidiDriverOn)();                 // headless: 0, no driver runs
-  int (*CloseMIDIFile)();                   // headless: 1, no file is open
-  int (*CloseCsScore)();                    // headless: OK, no score is open
-  int (*mOMS)(int w);                       // headless: Oms 0 without a word; OK
+  ReturnCode (*CloseMIDIFile)();                   // headless: 1, no file is open
+  ReturnCode (*CloseCsScore)();                    // headless: OK, no score is open
+  ReturnCode (*mOMS)(int w);                       // headless: Oms 0 without a word; OK
   // The engine's, for the project reset (core/project_reset.h): each owner releases
   // its own tables, leaving them null. Headless: OK, there is nothing to release.
-  int (*ReleaseProduceStackSpace)();        // the derivation stacks
-  int (*ReleaseObjectPrototypes)();         // the sound-object prototypes, after their save question
-  int (*ReleaseGrammarSpace)();             // the compiled grammar
-  int (*ReleaseVariableSpace)();            // the variables
-  int (*ReleaseAlphabetSpace)();            // the alphabet
-  int (*ReleasePatternSpace)();             // the time patterns
-  int (*ReleaseGlossarySpace)();            // the compiled glossary
-  int (*ReleaseScriptSpace)();              // the compiled script lines
-  int (*ResetInteraction)();                // every interaction binding undone
+  ReturnCode (*ReleaseProduceStackSpace)();        // the derivation stacks
+  ReturnCode (*ReleaseObjectPrototypes)();         // the sound-object prototypes, after their save question
+  ReturnCode (*ReleaseGrammarSpace)();             // the compiled grammar
+  ReturnCode (*ReleaseVariableSpace)();            // the variables
+  ReturnCode (*ReleaseAlphabetSpace)();            // the alphabet
+  ReturnCode (*ReleasePatternSpace)();             // the time patterns
+  ReturnCode (*ReleaseGlossarySpace)();            // the compiled glossary
+  ReturnCode (*ReleaseScriptSpace)();              // the compiled script lines
+  ReturnCode (*ResetInteraction)();                // every interaction binding undone
   int (*SetTickParameters)(int i, int ncells);   // the tick cycles shown in the Time base dialog; headless: 1
   // The engine's, for the settings document (core/settings_document.h): the dialogs
   // that show the settings just read, the MIDI filter words unpacked into their
   // flags, and the driver reset. Headless: 1, there is nothing to show or unpack.
   int (*SetTimeAccuracy)();
-  int (*SetTempo)();
+  ReturnCode (*SetTempo)();
   int (*SetTimeBase)();
   int (*SetBufferSize)();
   int (*SetFileSavePreferences)();
-  int (*ResetMIDIFilter)();                 // headless: both words back to their start-up copies
-  int (*GetOutputFilterWord)();
-  int (*GetInputFilterWord)();
-  int (*SetFilterDialog)();
-  int (*ResetMIDI)(int wait);               // headless: 0, no driver runs
+  ReturnCode (*ResetMIDIFilter)();                 // headless: both words back to their start-up copies
+  ReturnCode (*GetOutputFilterWord)();
+  ReturnCode (*GetInputFilterWord)();
+  ReturnCode (*SetFilterDialog)();
+  ReturnCode (*ResetMIDI)(int wait);               // headless: 0, no driver runs
   // The driver's block of the MIDI driver settings document, after its "CoreMIDI"
   // line (core/midi_driver_settings.h): 1, or 0. Headless: 0, there is no driver.
-  int (*WriteCoreMIDISettings)(int16_t refnum);
+  ReturnCode (*WriteCoreMIDISettings)(int16_t refnum);
   int (*ReadCoreMIDISettings)(int16_t refnum, int32_t* p_pos);
   // The MIDI orchestra document (midi/orchestra_document.h), for the documents that
   // name it. Headless: the file closed unread and told not loaded; 0.
@@ -109,24 +110,24 @@ struct AppHooks {
   // of window w on rect, its time ruler, one note bar from the start date recorded in
   // the line's record to end, the key scale's labels, the picture closed. The
   // interruption flags say that the user stopped the drawing.
-  int (*OpenGraphic)(int w, const plat::LongRect* rect);   // headless: OK, nothing is drawn
-  int (*DrawItemBackground)(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left,
+  ReturnCode (*OpenGraphic)(int w, const plat::LongRect* rect);   // headless: OK, nothing is drawn
+  ReturnCode (*DrawItemBackground)(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left,
                             int grid, int* interrupted, int32_t top);   // headless: OK
-  int (*DrawPianoNote)(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf,
+  ReturnCode (*DrawPianoNote)(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf,
                        int32_t left, int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect,
                        int* interrupted);   // headless: OK
-  int (*DrawNoteScale)(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);   // headless: 1
-  int (*CloseGraphic)(int w, int32_t width, int32_t height, int interrupted,
+  ReturnCode (*DrawNoteScale)(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);   // headless: 1
+  ReturnCode (*CloseGraphic)(int w, int32_t width, int32_t height, int interrupted,
                       const plat::LongRect* rect);   // headless: 1
   // The time-set item drawn as boxes in window w: instances 2..kmax, dated from tmin
   // to tmax, on lines 0..nmax of maxseq columns ending at lastcolumn. Headless:
   // nothing is drawn; the pending EventState, or OK.
-  int (*DrawItem)(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax,
+  ReturnCode (*DrawItem)(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax,
                   int32_t maxseq, int32_t nmax, Hdl<int32_t> lastcolumn);
   // The picture of sound-object prototype j in window w within frame, which the
   // prototype editor's front page shows (app/prototype_drawing.h). Headless: OK,
   // nothing is drawn.
-  int (*DrawPrototype)(int32_t j, int w, const plat::LongRect* frame);
+  ReturnCode (*DrawPrototype)(int32_t j, int w, const plat::LongRect* frame);
 };
 
 extern AppHooks Hooks;                   // the table in use
@@ -134,36 +135,36 @@ extern const AppHooks kHeadlessHooks;    // every entry at its headless default
 
 // The application's functions, as the lower layers call them: each forwards to its
 // entry of Hooks. What they do is said where the application defines them.
-int DoSystem();
-int MyButton(int mode);
+ReturnCode DoSystem();
+ReturnCode MyButton(int mode);
 int MainEvent();
 // The nested event loop of a pause: MainEvent until it gives RESUME, STOP or QUIT (or
 // ABORT, when abortEnds); returns that code.
 int WaitForResume(bool abortEnds = false);
-int GetHighLevelEvent();
-int QMActivateWindow(int mode, int w);
-int GetDialogValues(int w);
+ReturnCode GetHighLevelEvent();
+ReturnCode QMActivateWindow(int mode, int w);
+ReturnCode GetDialogValues(int w);
 void ShowWindowBehind(int w);
-int MaintainMenus();
-int KillDiagrams(int w);
-int FilterHelpSelector(char* selector);
-int DisplayHelp(char* selector);
-int mSaveFile(int w);
-int mSaveSettingsAs(int w);
+ReturnCode MaintainMenus();
+ReturnCode KillDiagrams(int w);
+ReturnCode FilterHelpSelector(char* selector);
+ReturnCode DisplayHelp(char* selector);
+ReturnCode mSaveFile(int w);
+ReturnCode mSaveSettingsAs(int w);
 int DoCommand(int w, int32_t choice);
 int32_t MenuChoiceOf(const char* text);
-int OpenGraphic(int w, const plat::LongRect* rect);
-int DrawItemBackground(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left, int grid,
+ReturnCode OpenGraphic(int w, const plat::LongRect* rect);
+ReturnCode DrawItemBackground(const plat::LongRect* rect, int32_t maxseq, int textsize, int keyheight, int32_t left, int grid,
                        int* interrupted, int32_t top);
-int DrawPianoNote(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf, int32_t left,
+ReturnCode DrawPianoNote(int key, int nseq, int channel, int32_t end, Hdl<Hdl<SequencePerformance>> perf, int32_t left,
                   int32_t top, int keyheight, int lowest, int highest, const plat::LongRect* rect, int* interrupted);
-int DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);
-int CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect);
-int DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
+ReturnCode DrawNoteScale(int w, int lowest, int highest, int keyheight, int32_t left, int32_t top);
+ReturnCode CloseGraphic(int w, int32_t width, int32_t height, int interrupted, const plat::LongRect* rect);
+ReturnCode DrawItem(int w, Hdl<SoundObjectInstance> instances, int32_t kmax, int32_t tmin, int32_t tmax, int32_t maxseq,
              int32_t nmax, Hdl<int32_t> lastcolumn);
-int DrawPrototype(int32_t j, int w, const plat::LongRect* frame);
+ReturnCode DrawPrototype(int32_t j, int w, const plat::LongRect* frame);
 int Pause();
 int GetCap();
-int DrawSequence(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates, Hdl<int32_t> enddates,
+ReturnCode DrawSequence(int32_t nseq, Hdl<SoundObjectInstance> instances, Hdl<int32_t> startdates, Hdl<int32_t> enddates,
                  int32_t kmax, int32_t ncolumns, Hdl<int32_t> lastcolumn, int fromInstances, Hdl<int32_t> shift1,
                  Hdl<int32_t> shift2, Hdl<int32_t> shift3);

@@ -15,7 +15,7 @@
 
 namespace {
 
-int PanelError(const char* format, long a, long b = 0) {
+ReturnCode PanelError(const char* format, long a, long b = 0) {
   char line[kMessageSize];
   std::snprintf(line, sizeof line, format, a, b);
   Alert1(line);
@@ -25,7 +25,7 @@ int PanelError(const char* format, long a, long b = 0) {
 
 }  // namespace
 
-int MakeButtonPanel(int w) {
+ReturnCode MakeButtonPanel(int w) {
   if (!IsWindowIndex(w) || gpDialogs[w] == nullptr) return ABORT;
   plat::WindowRecord* d = gpDialogs[w];
   const uint32_t m = static_cast<uint32_t>(d->refCon);

@@ -8,6 +8,8 @@
 // bottom limit (0: its height), 26-28 the left origin (value * 64 + 4), 29-30 the top
 // origin (value * 64 + 4). The titles fill columns from the top.
 
+#include "core/return_code.h"
+
 // Makes the panel of dialog w; OK, or ABORT after the alert that says what is wrong
 // (EmergencyExit is then set).
-int MakeButtonPanel(int w);
+ReturnCode MakeButtonPanel(int w);

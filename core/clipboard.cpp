@@ -48,7 +48,7 @@ int CCUTEToScrap() {
   return CCUPutScrap(static_cast<int32_t>(s.size()), plat::kTextFlavor, s.data());
 }
 
-int CheckScrapContents() {
+ReturnCode CheckScrapContents() {
   Handle h = nullptr;
   CCUGetScrap(&h, plat::kTextFlavor, nullptr);
   MyDisposeHandle(&h);

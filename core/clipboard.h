@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "platform/text_engine.h"
 
 int CCUZeroScrap();                                            // empties the clipboard; the platform's status
@@ -12,7 +13,7 @@ int CCUZeroScrap();                                            // empties the cl
 int32_t CCUGetScrap(Handle* p_h, uint32_t flavor, int32_t* offset);
 int CCUPutScrap(int32_t length, uint32_t flavor, const char* data);
 int CCUTEToScrap();                                            // exports the dialog fields' clipboard
-int CheckScrapContents();
+ReturnCode CheckScrapContents();
 
 // The hooks every text engine instance uses.
 plat::ClipboardHooks* SystemClipboardHooks();

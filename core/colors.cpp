@@ -8,7 +8,7 @@ plat::RGBColor NoteScaleColor1, NoteScaleColor2;
 int NewColors;
 plat::RGBColor PianoColor[kPianoColors];
 
-int ResetPianoRollColors() {
+ReturnCode ResetPianoRollColors() {
   PianoColor[0] = {0x8CCC, 0x6147, 0x35C2};
   PianoColor[1] = Red;
   PianoColor[2] = {0xFFFF, 0xB0A3, 0x170A};
@@ -28,7 +28,7 @@ int ResetPianoRollColors() {
   return OK;
 }
 
-int InitColors() {
+ReturnCode InitColors() {
   White = {0xFFFF, 0xFFFF, 0xFFFF};
   Black = {0, 0, 0};
   Color[10] = Black;
@@ -54,7 +54,7 @@ int InitColors() {
   return ResetPianoRollColors();
 }
 
-int CopyColor(const plat::RGBColor& rgb, int i) {
+ReturnCode CopyColor(const plat::RGBColor& rgb, int i) {
   if (i < 0 || i >= kColors) return NO;
   Color[i] = rgb;
   return OK;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "platform/geometry.h"
 
 inline constexpr int kColors = 11;
@@ -34,10 +35,10 @@ enum ColorEntry : int {
   kNoteColor = 10,
 };
 
-int InitColors();   // the named colours, Color and PianoColor to their defaults, NewColors 0; OK
-int ResetPianoRollColors();   // PianoColor to its defaults; OK
+ReturnCode InitColors();   // the named colours, Color and PianoColor to their defaults, NewColors 0; OK
+ReturnCode ResetPianoRollColors();   // PianoColor to its defaults; OK
 // Color[i] = rgb for an entry 0..10 (OK); NO for any other index, nothing changed.
-int CopyColor(const plat::RGBColor& rgb, int i);
+ReturnCode CopyColor(const plat::RGBColor& rgb, int i);
 
 // The 0xRRGGBB value of a colour, as Reformat takes it.
 int32_t TextColor(const plat::RGBColor& c);

@@ -18,7 +18,7 @@ namespace {
 constexpr int kFreshSlots = 10;
 constexpr const char* kBuiltInNames[] = {"pitchbend", "volume", "modulation", "pressure", "panoramic"};
 
-int MakeStringConstants() {
+ReturnCode MakeStringConstants() {
   p_StringConstant = GiveSpaceFor<CStringHandle>(kFreshSlots);
   if (p_StringConstant == nullptr) return ABORT;
   for (int i = 0; i < kFreshSlots; ++i) (*p_StringConstant)[i] = nullptr;
@@ -46,7 +46,7 @@ void InitConstants() {
   p_NumberConstant = nullptr;
 }
 
-int FixStringConstant(char* name) {
+ReturnCode FixStringConstant(char* name) {
   if (name == nullptr) name = const_cast<char*>("");
   Strip(name);
   if (name[0] == '\0') {
@@ -74,7 +74,7 @@ int FixStringConstant(char* name) {
   return i;
 }
 
-int FixNumberConstant(char* text) {
+ReturnCode FixNumberConstant(char* text) {
   if (text == nullptr) text = const_cast<char*>("");
   Strip(text);
   if (text[0] == '\0') {
@@ -115,7 +115,7 @@ int FixNumberConstant(char* text) {
   return i;
 }
 
-int ReleaseConstants() {
+ReturnCode ReleaseConstants() {
   if (p_StringConstant != nullptr) {
     for (int32_t i = 0; i < HandleCount(p_StringConstant); ++i)
       if ((*p_StringConstant)[i] != nullptr) MyDisposeHandle(&(*p_StringConstant)[i]);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 inline constexpr int kMaxConstants = 256;   // entries of each table
@@ -14,11 +15,11 @@ extern Hdl<double> p_NumberConstant;    // numeric values; slot 0 holds 0; a 0 a
 
 // The index of the name (stripped in place), interning it when new; ABORT when empty, the
 // table is full or memory fails.
-int FixStringConstant(char* name);
+ReturnCode FixStringConstant(char* name);
 // The index of the number written in text (stripped in place), interning it when new; ABORT
 // when empty, not a number, the table is full or memory fails.
-int FixNumberConstant(char* text);
+ReturnCode FixNumberConstant(char* text);
 // Releases both tables; OK.
-int ReleaseConstants();
+ReturnCode ReleaseConstants();
 
 void InitConstants();

@@ -57,7 +57,7 @@ int SetDefaultPerformanceValues() {
   return 1;
 }
 
-int GetDefaultPerformanceValues() {
+ReturnCode GetDefaultPerformanceValues() {
   if (DefaultPerformanceValuesPtr == nullptr) return OK;
   for (const Field& f : kFields) {
     long p = 0, q = 1;

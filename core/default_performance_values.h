@@ -5,6 +5,8 @@
 // controllers that carry volume and panoramic, the sampling rate of continuous
 // controls, and what the per-channel tables of a performance start from.
 
+#include "core/return_code.h"
+
 extern int DeftVolume;            // 1..127, typically 90
 extern int DeftVelocity;          // 1..127, typically 64
 extern int DeftPanoramic;         // 0..127, typically 64
@@ -20,6 +22,6 @@ int SetDefaultPerformanceValues();
 // 1..127 (typ. 90). Can't accept %ld" and the like), the dialog shown in front, the
 // typical value written into the field, 0 returned; the global keeps its value and
 // those read before it are stored. OK.
-int GetDefaultPerformanceValues();
+ReturnCode GetDefaultPerformanceValues();
 
 void InitDefaultPerformanceValues();

@@ -8,7 +8,7 @@ namespace {
 constexpr int16_t kControlTextSize = 11;
 }
 
-int QMSetDialogAppearance(plat::WindowRecord* dialog, int theme) {
+ReturnCode QMSetDialogAppearance(plat::WindowRecord* dialog, int theme) {
   if (!plat::IsLiveWindow(dialog)) return OK;
   if (RunningOnOSX) {
     // The port's text and every control item's font take the growing host's size.
@@ -20,7 +20,7 @@ int QMSetDialogAppearance(plat::WindowRecord* dialog, int theme) {
   return OK;
 }
 
-int QMUpdateDialog(plat::WindowRecord* dialog) {
+ReturnCode QMUpdateDialog(plat::WindowRecord* dialog) {
   // Headless, the items are drawn when a front end shows the model; nothing is kept here.
   return plat::IsLiveWindow(dialog) ? OK : 0;
 }

@@ -44,7 +44,7 @@ void Diagnose(const char* format, long a, long b) {
   Alert1(line);
 }
 
-int Switch(plat::WindowRecord* dialog, int w, int item, bool on) {
+ReturnCode Switch(plat::WindowRecord* dialog, int w, int item, bool on) {
   plat::WindowRecord* d = DialogFor(dialog, w, false);
   if (d == nullptr) return 0;
   plat::Control* c = ControlOf(d, item);
@@ -61,7 +61,7 @@ int Switch(plat::WindowRecord* dialog, int w, int item, bool on) {
   return ABORT;
 }
 
-int Panel(int w, int item, int16_t hilite, const char* diagnosis) {
+ReturnCode Panel(int w, int item, int16_t hilite, const char* diagnosis) {
   plat::WindowRecord* d = DialogFor(nullptr, w, false);
   if (d == nullptr) return 0;
   plat::Control* c = ControlOf(d, item);
@@ -97,23 +97,23 @@ int GetCtrlValue(int w, int item) {
   return plat::GetControlValue(c);
 }
 
-int SwitchOn(plat::WindowRecord* dialog, int w, int item) { return Switch(dialog, w, item, true); }
-int SwitchOff(plat::WindowRecord* dialog, int w, int item) { return Switch(dialog, w, item, false); }
+ReturnCode SwitchOn(plat::WindowRecord* dialog, int w, int item) { return Switch(dialog, w, item, true); }
+ReturnCode SwitchOff(plat::WindowRecord* dialog, int w, int item) { return Switch(dialog, w, item, false); }
 
-int SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state) {
+ReturnCode SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state) {
   return state == 1 ? SwitchOn(dialog, w, item) : SwitchOff(dialog, w, item);
 }
 
-int ShowPannel(int w, int item) { return Panel(w, item, 0, "Err ShowPannel(%ld,%ld)"); }
-int HidePannel(int w, int item) { return Panel(w, item, plat::kControlInactivePart, "Err HidePannel(%ld,%ld)"); }
+ReturnCode ShowPannel(int w, int item) { return Panel(w, item, 0, "Err ShowPannel(%ld,%ld)"); }
+ReturnCode HidePannel(int w, int item) { return Panel(w, item, plat::kControlInactivePart, "Err HidePannel(%ld,%ld)"); }
 
-int ResetPannel() {
+ReturnCode ResetPannel() {
   for (int item : {2, 4, 6, 11}) HidePannel(wControlPannel, item);
   ShowPannel(wControlPannel, 10);
   return DoSystem();
 }
 
-int ToggleButton(int w, int item) {
+ReturnCode ToggleButton(int w, int item) {
   plat::WindowRecord* d = DialogFor(nullptr, w, false);
   if (d == nullptr) return 0;
   plat::Control* c = ControlOf(d, item);
@@ -132,7 +132,7 @@ int SelectField(plat::WindowRecord* dialog, int w, int item, int all) {
   return 1;
 }
 
-int SetField(plat::WindowRecord* dialog, int w, int item, const char* text) {
+ReturnCode SetField(plat::WindowRecord* dialog, int w, int item, const char* text) {
   plat::WindowRecord* d = DialogFor(dialog, w, true);
   if (d == nullptr) return 0;
   if (text == nullptr) text = "";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 
 namespace plat {
 struct WindowRecord;
@@ -18,20 +19,20 @@ inline constexpr int kFieldSize = 256;   // a field's text: at most 255 characte
 int GetCtrlValue(int w, int item);
 // Check box and radio button: value 1 (0); push button: highlighted as pressed (normal).
 // 1; ABORT for another kind of item; 0 for an invalid w.
-int SwitchOn(plat::WindowRecord* dialog, int w, int item);
-int SwitchOff(plat::WindowRecord* dialog, int w, int item);
-int SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state);
+ReturnCode SwitchOn(plat::WindowRecord* dialog, int w, int item);
+ReturnCode SwitchOff(plat::WindowRecord* dialog, int w, int item);
+ReturnCode SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state);
 // Enables (normal highlight) or disables (inactive highlight) a control; 1, ABORT for
 // an item that is not a control, 0 for an invalid w.
-int ShowPannel(int w, int item);
-int HidePannel(int w, int item);
+ReturnCode ShowPannel(int w, int item);
+ReturnCode HidePannel(int w, int item);
 // The control panel as it is before a grammar is compiled: "Derive further", "Save
 // decisions", "Show grammar" and "Analyze" disabled, "Templates" enabled. The result of
 // one turn of DoSystem.
-int ResetPannel();
+ReturnCode ResetPannel();
 // Inverts a check box or radio button (0 or less becomes 1, anything else 0), then
 // one turn of DoSystem: its result; 0 for another item.
-int ToggleButton(int w, int item);
+ReturnCode ToggleButton(int w, int item);
 
 // Selects the whole text of a field (all 1) or puts the caret at its start; 1, 0 for
 // a window without fields.
@@ -39,7 +40,7 @@ int SelectField(plat::WindowRecord* dialog, int w, int item, int all);
 // Sets the item's text (at most 255 characters), then one turn of DoSystem: its
 // result; ABORT for a longer text or an item that can't be had; 0 for a window
 // without fields.
-int SetField(plat::WindowRecord* dialog, int w, int item, const char* text);
+ReturnCode SetField(plat::WindowRecord* dialog, int w, int item, const char* text);
 // Reads the field's text into text (kFieldSize bytes; may be null) and its number as
 // the reduced ratio p/q; 1 when a number was read, else 0. With strict, a field that
 // holds something else than a number (and is not empty and does not begin with '[')

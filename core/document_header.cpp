@@ -11,7 +11,7 @@
 
 CStringTable p_FileInfo;
 
-int InitDocumentHeader() {
+ReturnCode InitDocumentHeader() {
   p_FileInfo = GiveSpaceFor<CStringHandle>(WMAX);
   if (p_FileInfo == nullptr) return ABORT;
   for (int w = 0; w < WMAX; ++w) (*p_FileInfo)[w] = nullptr;
@@ -24,7 +24,7 @@ int InitDocumentHeader() {
   return OK;
 }
 
-int GetDateSaved(const char* line, CStringHandle* p_dest) {
+ReturnCode GetDateSaved(const char* line, CStringHandle* p_dest) {
   if (line == nullptr || p_dest == nullptr) return 0;
   const char* date = std::strstr(line, "Date:");
   if (date == nullptr) return 0;

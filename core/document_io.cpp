@@ -60,7 +60,7 @@ std::string InForm(const char* s, int32_t n, Writing* writing) {
   return text;
 }
 
-int RawWrite(const char* s, int32_t n, int16_t refnum, int caseNumber) {
+ReturnCode RawWrite(const char* s, int32_t n, int16_t refnum, int caseNumber) {
   if (n <= 0) return OK;
   Writing& writing = CurrentWriting();
   std::string converted;
@@ -226,13 +226,13 @@ std::string DocumentText(int w, std::string raw, int* p_html, std::u32string* p_
 
 }  // namespace
 
-int NoReturnWriteToFile(const char* s, int16_t refnum) {
+ReturnCode NoReturnWriteToFile(const char* s, int16_t refnum) {
   if (refnum == -1) return RefusedRefnum("NoReturnWriteToFile()");
   if (s == nullptr) return OK;
   return RawWrite(s, static_cast<int32_t>(std::strlen(s)), refnum, 81);
 }
 
-int WriteToFile(int html, int eol, const char* s, int16_t refnum) {
+ReturnCode WriteToFile(int html, int eol, const char* s, int16_t refnum) {
   if (refnum == -1) return RefusedRefnum("WriteToFile()");
   std::string text = s ? s : "";
   if (html && !ToHTML(0, text, 1, &text)) return ABORT;
@@ -241,7 +241,7 @@ int WriteToFile(int html, int eol, const char* s, int16_t refnum) {
   return RawWrite(end, static_cast<int32_t>(std::strlen(end)), refnum, 80);
 }
 
-int WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec) {
+ReturnCode WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec) {
   if (refnum == -1) return RefusedRefnum("WriteHeader()");
   char date[kDateSize];
   Date(date);
@@ -273,7 +273,7 @@ int WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec) {
   return WriteToFile(0, 0, line, refnum) == OK ? OK : ABORT;
 }
 
-int WriteFile(int htmlmode, int eol, int16_t refnum, int w, int32_t length) {
+ReturnCode WriteFile(int htmlmode, int eol, int16_t refnum, int w, int32_t length) {
   if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return NO;
   if (refnum == -1) return RefusedRefnum("WriteFile()");
   const int32_t total = GetTextLength(w);
@@ -332,13 +332,13 @@ int WriteFile(int htmlmode, int eol, int16_t refnum, int w, int32_t length) {
   return OK;
 }
 
-int WriteEnd(int w, int16_t refnum) {
+ReturnCode WriteEnd(int w, int16_t refnum) {
   if (refnum == -1) return RefusedRefnum("WriteEnd()");
   if (!IsWindowIndex(w) || !IsHTML[w]) return OK;
   return NoReturnWriteToFile("\r\n<HR>\r\n</BODY>\r\n</HTML>\r\n", refnum) == OK ? OK : ABORT;
 }
 
-int ReadDocument(int w, int16_t refnum, DocumentRead* out) {
+ReturnCode ReadDocument(int w, int16_t refnum, DocumentRead* out) {
   if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr || out == nullptr) return NO;
   if (refnum == -1) return RefusedRefnum("ReadFile()");
   Handle block = GiveSpace(kReadBlock);
@@ -365,7 +365,7 @@ int ReadDocument(int w, int16_t refnum, DocumentRead* out) {
   return OK;
 }
 
-int ReadFile(int w, int16_t refnum) {
+ReturnCode ReadFile(int w, int16_t refnum) {
   DocumentRead read;
   const int r = ReadDocument(w, refnum, &read);
   if (r == ABORT || (r == NO && read.text.empty())) return r;
@@ -385,7 +385,7 @@ int ReadFile(int w, int16_t refnum) {
   return OK;
 }
 
-int ReadFileReplacing(int w, int16_t refnum) {
+ReturnCode ReadFileReplacing(int w, int16_t refnum) {
   DocumentRead read;
   const int r = ReadDocument(w, refnum, &read);
   if (r != OK) return r;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/return_code.h"
 #include "core/window_table.h"
 #include "platform/files.h"
 
@@ -42,16 +43,16 @@ DocumentForm FormOfBytes(const std::string& bytes);
 // for an empty file or one that can't be read.
 DocumentForm FormOfFile(int16_t refnum);
 
-int NoReturnWriteToFile(const char* s, int16_t refnum);            // 1; 0 for -1; ABORT on a write error
+ReturnCode NoReturnWriteToFile(const char* s, int16_t refnum);            // 1; 0 for -1; ABORT on a write error
 // s (as a one-line HTML fragment when html is set), then the line end: eol 0 CR,
 // 1 CR LF, 2 LF, any other none. 1; 0 for -1; ABORT on a write error.
-int WriteToFile(int html, int eol, const char* s, int16_t refnum);
-int WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec);   // 1; 0 for -1; ABORT
+ReturnCode WriteToFile(int html, int eol, const char* s, int16_t refnum);
+ReturnCode WriteHeader(int w, int16_t refnum, const plat::FSSpec& spec);   // 1; 0 for -1; ABORT
 // Window w's text up to length, trailing white space cut to one character: in one
 // piece when plain with eol 0, else line by line (HTML lines broken with CR LF when
 // htmlmode is 1). 1; 0 for a window without text or -1; ABORT or the failing write's result.
-int WriteFile(int htmlmode, int eol, int16_t refnum, int w, int32_t length);
-int WriteEnd(int w, int16_t refnum);                                 // 1; 0 for -1
+ReturnCode WriteFile(int htmlmode, int eol, int16_t refnum, int w, int32_t length);
+ReturnCode WriteEnd(int w, int16_t refnum);                                 // 1; 0 for -1
 // The whole open file as window w would hold it (Mac Roman with CR line ends), read
 // without touching w's text: the text, whether it was an HTML page, the form it was
 // in, and the characters it held that the text can't.
@@ -63,13 +64,13 @@ struct DocumentRead {
 };
 // OK; NO after a read error (what was read is in *out) or for a window without text;
 // ABORT when memory fails.
-int ReadDocument(int w, int16_t refnum, DocumentRead* out);
+ReturnCode ReadDocument(int w, int16_t refnum, DocumentRead* out);
 // Appends the open file to w's text (insertion point at the start afterwards) and
 // sets IsHTML[w] and ReadForm[w] from what it read. 1; 0 for a window without text or after a read
 // error (what was read stays); ABORT when memory fails.
-int ReadFile(int w, int16_t refnum);
+ReturnCode ReadFile(int w, int16_t refnum);
 // Reads the open file and, only once it was read whole, replaces w's text with it
 // (IsHTML[w] and ReadForm[w] follow it; the caret at the start). OK; NO after a read
 // error or when the text can't hold it, ABORT when memory fails: w's text is then as it was.
-int ReadFileReplacing(int w, int16_t refnum);
+ReturnCode ReadFileReplacing(int w, int16_t refnum);
 

@@ -27,7 +27,7 @@ bool IsBlank(char c) { return c != '\r' && c != '\n' && c != '\0' && MySpace(c);
 bool IsTrailingWhite(char c) { return IsWhiteSpace(c) || c == kNonBreakingSpace || c == '\x10'; }
 
 // Room for n characters and the NUL, in steps of the line block.
-int MakeLineHandle(CStringHandle* p_h, std::size_t n) {
+ReturnCode MakeLineHandle(CStringHandle* p_h, std::size_t n) {
   const std::size_t blocks = n / kLineBlock + 1;
   const Size size = static_cast<Size>(blocks * kLineBlock);
   if (*p_h == nullptr) *p_h = GiveSpaceFor<char>(size);
@@ -35,7 +35,7 @@ int MakeLineHandle(CStringHandle* p_h, std::size_t n) {
   return *p_h == nullptr ? ABORT : OK;
 }
 
-int StoreLine(CStringHandle* p_h, const std::string& s) {
+ReturnCode StoreLine(CStringHandle* p_h, const std::string& s) {
   if (MakeLineHandle(p_h, s.size()) != OK) return ABORT;
   std::memcpy(**p_h, s.c_str(), s.size() + 1);
   return OK;
@@ -119,7 +119,7 @@ RawLine ReadRawLine(int16_t refnum, int contin, int32_t pos, Handle block) {
 
 }  // namespace
 
-int ReadOne(int contin, int html, int comments, int16_t refnum, int skipspaces, CStringHandle* p_line,
+ReturnCode ReadOne(int contin, int html, int comments, int16_t refnum, int skipspaces, CStringHandle* p_line,
             CStringHandle* p_completeline, int32_t* p_pos) {
   if (p_line == nullptr || p_completeline == nullptr || p_pos == nullptr) return 0;
   MyDisposeHandle(p_line);
@@ -216,7 +216,7 @@ int ReadInteger(int16_t refnum, int* p_value, int32_t* p_pos) {
   return n.result;
 }
 
-int ReadLong(int16_t refnum, int32_t* p_value, int32_t* p_pos) {
+ReturnCode ReadLong(int16_t refnum, int32_t* p_value, int32_t* p_pos) {
   NumberLine n;
   ReadNumberLine(refnum, p_pos, &n);
   if (n.result == ABORT) return ABORT;
@@ -226,7 +226,7 @@ int ReadLong(int16_t refnum, int32_t* p_value, int32_t* p_pos) {
   return 1;
 }
 
-int ReadUnsignedLong(int16_t refnum, uint32_t* p_value, int32_t* p_pos) {
+ReturnCode ReadUnsignedLong(int16_t refnum, uint32_t* p_value, int32_t* p_pos) {
   NumberLine n;
   ReadNumberLine(refnum, p_pos, &n);
   if (n.result == ABORT) return ABORT;
@@ -260,7 +260,7 @@ int ReadFloat(int16_t refnum, double* p_value, int32_t* p_pos) {
   return n.result;
 }
 
-int ReadLineText(int html, int comments, int16_t refnum, int skipspaces, LineForm form, std::string* out,
+ReturnCode ReadLineText(int html, int comments, int16_t refnum, int skipspaces, LineForm form, std::string* out,
                  int32_t* p_pos) {
   if (out == nullptr) return 0;
   CStringHandle line = nullptr, complete = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 // The next line into *p_line and *p_completeline (both released and made anew).
@@ -19,14 +20,14 @@
 // blanks, *p_completeline keeps comments and blanks.
 // 1 line read; STOP (-7) the file ended before a line end (the last line, maybe
 // empty); 0 read error; ABORT memory.
-int ReadOne(int contin, int html, int comments, int16_t refnum, int skipspaces, CStringHandle* p_line,
+ReturnCode ReadOne(int contin, int html, int comments, int16_t refnum, int skipspaces, CStringHandle* p_line,
             CStringHandle* p_completeline, int32_t* p_pos);
 
 // Which of ReadOne's two forms of a line ReadLineText gives.
 enum class LineForm { Complete, Trimmed };
 // The next line as a string, in the given form (arguments as ReadOne's). 1 or STOP:
 // *out holds the line; 0 or ABORT: it did not read and *out is unchanged.
-int ReadLineText(int html, int comments, int16_t refnum, int skipspaces, LineForm form, std::string* out,
+ReturnCode ReadLineText(int html, int comments, int16_t refnum, int skipspaces, LineForm form, std::string* out,
                  int32_t* p_pos);
 
 // One number on the next line (comment lines come back empty, blanks skipped); a line
@@ -36,9 +37,9 @@ int ReadLineText(int html, int comments, int16_t refnum, int skipspaces, LineFor
 int ReadInteger(int16_t refnum, int* p_value, int32_t* p_pos);
 // ReadLong: 1, also for a non-number line or a read error (value unchanged); 0 for an
 // empty or comment line.
-int ReadLong(int16_t refnum, int32_t* p_value, int32_t* p_pos);
+ReturnCode ReadLong(int16_t refnum, int32_t* p_value, int32_t* p_pos);
 // ReadUnsignedLong: as ReadLong; "0x" hexadecimal is read too, a leading zero stays decimal;
 // a non-number is reported in the Trace window.
-int ReadUnsignedLong(int16_t refnum, uint32_t* p_value, int32_t* p_pos);
+ReturnCode ReadUnsignedLong(int16_t refnum, uint32_t* p_value, int32_t* p_pos);
 // ReadFloat: as ReadInteger, and 0 for a text that is no decimal number.
 int ReadFloat(int16_t refnum, double* p_value, int32_t* p_pos);

@@ -61,7 +61,7 @@ void ShowStart(int w) {
 // The user locates the alphabet when its file is not where its name says. 1 with
 // the file open in *refnum and *file; 0 cancelled; ABORT when the question was
 // cancelled or the chosen file can't be opened.
-int LocateAlphabet(const char* linked, plat::FSSpec* file, int16_t* refnum) {
+ReturnCode LocateAlphabet(const char* linked, plat::FSSpec* file, int16_t* refnum) {
   char line[kMessageSize];
   std::snprintf(line, sizeof line, "Find ‘%s’ or other alphabet file"_mr, linked);
   for (;;) {
@@ -108,7 +108,7 @@ int TellNotLoaded(int w, const char* name) {
   return 0;
 }
 
-int LoadGrammar(const plat::FSSpec* spec, int16_t refnum) {
+ReturnCode LoadGrammar(const plat::FSSpec* spec, int16_t refnum) {
   if (spec == nullptr || CheckFileNameLength(spec->name) != OK) {
     CloseMe(&refnum);
     return 0;
@@ -149,7 +149,7 @@ int LoadGrammar(const plat::FSSpec* spec, int16_t refnum) {
   return result;
 }
 
-int LoadAlphabet(int w, const plat::FSSpec* spec) {
+ReturnCode LoadAlphabet(int w, const plat::FSSpec* spec) {
   char name[kFileNameSize];
   bool found = false;
   if (w == -1) found = GetLinkedFileName(wData, wAlphabet, name) || GetLinkedFileName(wGrammar, wAlphabet, name);

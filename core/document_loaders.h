@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "platform/files.h"
 
 extern int LoadedGl;   // the glossary document is loaded (compiled or not)
@@ -18,14 +19,14 @@ void InitDocumentLoaderGlobals();
 // base it names, and takes the names of its glossary and alphabet (the caller loads
 // the alphabet). 1, or the result of loading the settings; 0 when the file can't be
 // read (its name is forgotten); ClearWindow's result when the window was not cleared.
-int LoadGrammar(const plat::FSSpec* spec, int16_t refnum);
+ReturnCode LoadGrammar(const plat::FSSpec* spec, int16_t refnum);
 
 // Loads the alphabet named by window w's header lines (-1: the Data window's, or
 // failing that the Grammar window's) from spec's folder (null: the alphabet's own);
 // when it is not there the user may locate it. 1 loaded or nothing to load; 0
 // cancelled or unreadable; ABORT when the question was cancelled, the file can't be
 // opened or its name is refused.
-int LoadAlphabet(int w, const plat::FSSpec* spec);
+ReturnCode LoadAlphabet(int w, const plat::FSSpec* spec);
 
 // Reads the glossary document FileName[wGlossary] into the Glossary window, unless it
 // is loaded already (anytype: the user may locate a file of any kind; activate: the

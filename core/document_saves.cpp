@@ -23,7 +23,7 @@ void AlertWithName(const char* format, const char* name) {
 
 // Writes w's whole document: header, text and end, in the form it was read in, the
 // file cut after them and flushed. OK, or the failing step's result.
-int WriteDocument(int w, int16_t refnum, const plat::FSSpec& spec) {
+ReturnCode WriteDocument(int w, int16_t refnum, const plat::FSSpec& spec) {
   // A document keeps the form it was read in; a page is written as the system writes pages.
   const FormWriting form(refnum, IsHTML[w] ? DocumentForm{} : ReadForm[w]);
   int r = WriteHeader(w, refnum, spec);
@@ -36,7 +36,7 @@ int WriteDocument(int w, int16_t refnum, const plat::FSSpec& spec) {
 // Saves w's document over the existing file spec names, through a new file beside it.
 // OK; NO when it could not be opened ("Error opening" shown); ABORT when writing
 // failed (the document left as it was).
-int SaveInPlace(const char* name, const plat::FSSpec& spec, int w) {
+ReturnCode SaveInPlace(const char* name, const plat::FSSpec& spec, int w) {
   int16_t refnum = -1;
   ++SaveOn;
   const int err = OpenForSafeSave(w, &spec, &refnum);
@@ -66,7 +66,7 @@ int SaveInPlace(const char* name, const plat::FSSpec& spec, int w) {
 
 }  // namespace
 
-int SaveFile(FileNameBuffer& name, plat::FSSpec* spec, int w) {
+ReturnCode SaveFile(FileNameBuffer& name, plat::FSSpec* spec, int w) {
   if (!IsWindowIndex(w) || !Editable[w] || spec == nullptr) return NO;
   const int r = SaveInPlace(name, *spec, w);
   if (r == ABORT) AlertWithName("Error saving ‘%s’"_mr, name);
@@ -96,7 +96,7 @@ int SaveFile(FileNameBuffer& name, plat::FSSpec* spec, int w) {
   return OK;
 }
 
-int SaveAs(FileNameBuffer& name, plat::FSSpec* spec, int w) {
+ReturnCode SaveAs(FileNameBuffer& name, plat::FSSpec* spec, int w) {
   if (!IsWindowIndex(w) || !Editable[w] || spec == nullptr) return NO;
   if (name[0] == '\0') GetDefaultFileName(w, name);
   FileDialogReply reply;

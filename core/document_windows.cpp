@@ -274,7 +274,7 @@ void ClearText(int flag, int w) {
 
 }  // namespace
 
-int ClearWindow(int flag, int w) {
+ReturnCode ClearWindow(int flag, int w) {
   if (!IsWindowIndex(w)) return 0;
   ReadKeyBoardOn = 0;
   Jcontrol = -1;
@@ -592,7 +592,7 @@ int GetSeName(int w) {
   return 1;
 }
 
-int GetKbName(int w) {
+ReturnCode GetKbName(int w) {
   char name[kFileNameSize];
   const bool found = GetLinkedFileName(w, wKeyboard, name);
   int result = 0;
@@ -615,7 +615,7 @@ int GetKbName(int w) {
   return result;
 }
 
-int GetCsName(int w) {
+ReturnCode GetCsName(int w) {
   char name[kFileNameSize];
   if (!NewLinkedName(wCsoundInstruments, w, name)) return 0;
   int16_t refnum = -1;
@@ -634,7 +634,7 @@ int GetTimeBaseName(int w) {
   return 1;
 }
 
-int GetFileNameAndLoadIt(int kind, int w, DocumentLoader loader) {
+ReturnCode GetFileNameAndLoadIt(int kind, int w, DocumentLoader loader) {
   if (!IsWindowIndex(kind) || loader == nullptr) return 0;
   char name[kFileNameSize];
   if (!NewLinkedName(kind, w, name)) return 0;

@@ -11,12 +11,13 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "core/window_table.h"
 
 int UpdateDirty(int force, int w);   // marks w's document changed and what depends on it uncompiled; 1
 // Clears w after the save question (flag 1: its default content): 1 when cleared,
 // the save question's result otherwise, 0 for w outside the windows.
-int ClearWindow(int flag, int w);
+ReturnCode ClearWindow(int flag, int w);
 int ForgetFileName(int w);           // detaches w's file and its header lines; 1
 int SetName(int w, int force, int tell);   // the title and menu entry of w follow its file name; 1
 
@@ -44,10 +45,10 @@ int GetMiName();           // the prototypes' name from the alphabet; a new one 
 int GetInName(int w);      // a new interaction name makes it uncompiled and unloaded; 1 found
 int GetGlName(int w);      // a new glossary name makes it uncompiled and unloaded; 1 found
 int GetSeName(int w);      // 1 when the settings' name is new (or the settings changed), else 0
-int GetKbName(int w);      // a new keyboard is loaded: the loader's result; 0; ABORT (tokens without keyboard)
-int GetCsName(int w);      // new Csound instruments are loaded: the loader's result; 0
+ReturnCode GetKbName(int w);      // a new keyboard is loaded: the loader's result; 0; ABORT (tokens without keyboard)
+ReturnCode GetCsName(int w);      // new Csound instruments are loaded: the loader's result; 0
 int GetTimeBaseName(int w);   // a new time base is loaded: 1; 0 when not found, unchanged or not opened
 using DocumentLoader = int (*)(int16_t refnum, int open);   // reads an open document of its kind
 // A new name of kind in w's text: the document is opened and read by loader. The
 // loader's result; ABORT when it can't be opened or located; 0 when not found or unchanged.
-int GetFileNameAndLoadIt(int kind, int w, DocumentLoader loader);
+ReturnCode GetFileNameAndLoadIt(int kind, int w, DocumentLoader loader);

@@ -58,7 +58,7 @@ int AskEvenUnderScript(const char* question, char d) {
 
 }  // namespace
 
-int InitFileGlobals() {
+ReturnCode InitFileGlobals() {
   p_TempFSspec = GiveSpaceFor<plat::FSSpec>(WMAX);
   if (p_TempFSspec == nullptr) return ABORT;
   for (int w = 0; w < WMAX; ++w) (*p_TempFSspec)[w] = plat::FSSpec{};
@@ -90,7 +90,7 @@ int MyOpen(plat::FSSpec* spec, int permission, int16_t* refnum) {
   return 0;
 }
 
-int CreateFile(int wtemp, int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* reply,
+ReturnCode CreateFile(int wtemp, int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* reply,
                int16_t* refnum) {
   *refnum = -1;
   if (w < -1 || w >= WMAX || wtemp < -1 || wtemp >= WMAX || reply == nullptr) return NO;
@@ -187,7 +187,7 @@ int FlushFile(int16_t refnum) {
   return 1;
 }
 
-int CheckLeafFileName(std::string_view name) {
+ReturnCode CheckLeafFileName(std::string_view name) {
   if (name.empty()) return NO;
   if (plat::IsLeafName(name)) return OK;
   std::string shown(name.substr(0, 63));
@@ -207,7 +207,7 @@ int MakeNamedFileSpec(int16_t vref, int32_t dir, const char* name, plat::FSSpec*
   return plat::FSMakeFSSpec(vref, dir, name, spec);
 }
 
-int CheckFileName(int w, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refnum, int filetypeindex,
+ReturnCode CheckFileName(int w, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refnum, int filetypeindex,
                   int record) {
   *refnum = -1;
   if (!IsWindowIndex(w)) {
@@ -263,7 +263,7 @@ int CheckFileName(int w, FileNameBuffer& name, plat::FSSpec* spec, int16_t* refn
   return OK;
 }
 
-int EndWrittenFile(int16_t refnum) {
+ReturnCode EndWrittenFile(int16_t refnum) {
   int32_t pos = 0;
   int err = plat::GetFPos(refnum, &pos);
   if (err == 0) err = plat::SetEOF(refnum, pos);

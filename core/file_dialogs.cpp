@@ -45,7 +45,7 @@ std::string Cut(const char* s, std::size_t n) {
 
 }  // namespace
 
-int MakeFormatMenuItems(int t, Hdl<NavMenuItemSpec>* handle) {
+ReturnCode MakeFormatMenuItems(int t, Hdl<NavMenuItemSpec>* handle) {
   if (t < 0 || t >= kFileTypeCount) t = 1;
   struct Entry {
     int type;

@@ -6,6 +6,7 @@
 
 #include "core/file_types.h"
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "platform/file_dialogs.h"
 
 // An item of the save dialog's format menu.
@@ -42,7 +43,7 @@ struct NSWOptions {
   Hdl<NavMenuItemSpec> popupExtension = nullptr;   // the format menu, or null
 };
 
-int MakeFormatMenuItems(int t, Hdl<NavMenuItemSpec>* handle);   // 1; ABORT when memory fails
+ReturnCode MakeFormatMenuItems(int t, Hdl<NavMenuItemSpec>* handle);   // 1; ABORT when memory fails
 int PromptForFileFormat(int w, const char* name, int* filetypeindex);   // asks the format; 1
 // The save dialog proposing name; 1 with the chosen name and the file in reply; 0 cancelled.
 // The dialog says what it saves: subject, or else the kind of filetypeindex ("grammar").

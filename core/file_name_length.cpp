@@ -21,7 +21,7 @@ int TooLongFileName(char* name, plat::WindowRecord* dialog, int w, int item) {
   return 1;
 }
 
-int CheckFileNameLength(const char* name) {
+ReturnCode CheckFileNameLength(const char* name) {
   if (name == nullptr || std::strlen(name) <= static_cast<std::size_t>(kMaxDocumentName)) return OK;
   const std::string shown(name, strnlen(name, 63));
   char text[kMessageSize];

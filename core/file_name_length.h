@@ -3,6 +3,7 @@
 // lines that link the project's documents have room for no more. Names typed into
 // dialog fields are cut to fit; names that come from anywhere else are refused.
 
+#include "core/return_code.h"
 #include "platform/windows.h"
 
 inline constexpr int kMaxDocumentName = 31;   // characters of a document name
@@ -13,4 +14,4 @@ int TooLongFileName(char* name, plat::WindowRecord* dialog, int w, int item);
 
 // A name that comes from a file given to open, a file chosen to locate a document or
 // a header line: OK when it fits; NO after an alert naming it otherwise.
-int CheckFileNameLength(const char* name);
+ReturnCode CheckFileNameLength(const char* name);

@@ -68,7 +68,7 @@ bool TargetHasText() { return IsWindowIndex(TargetWindow) && Editable[TargetWind
 
 }  // namespace
 
-int GetNextOccurrence(int* p_wrapped) {
+ReturnCode GetNextOccurrence(int* p_wrapped) {
   int wrappedDummy = 0;
   if (p_wrapped == nullptr) p_wrapped = &wrappedDummy;
   if (!TargetHasText() || FindString[0] == '\0') return ABORT;
@@ -91,7 +91,7 @@ int GetNextOccurrence(int* p_wrapped) {
   }
 }
 
-int Replace() {
+ReturnCode Replace() {
   if (!TargetHasText()) return 1;
   TextHandle th = TEH[TargetWindow];
   th->Delete();

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
+
 inline constexpr int kFindStringSize = 256;   // at most 255 characters
 
 extern char FindString[kFindStringSize];
@@ -15,9 +17,9 @@ extern int Finding;        // a find string exists
 // Selects the next occurrence of FindString in TargetWindow after its selection; 1, or ABORT
 // when there is none or the user does not go on from the beginning. *p_wrapped: the search
 // has already passed the beginning of the text.
-int GetNextOccurrence(int* p_wrapped);
+ReturnCode GetNextOccurrence(int* p_wrapped);
 // Replaces the target window's selection with ReplaceString; 1.
-int Replace();
+ReturnCode Replace();
 // The user's choice for one occurrence: 1 skip, 2 replace, 3 stop.
 int GetReplaceCommand();
 // The replacement loop: every occurrence asked about (all 0) or replaced (all 1); 1.

@@ -31,7 +31,7 @@ int SetGraphicSettings() {
   return 1;
 }
 
-int GetGraphicSettings() {
+ReturnCode GetGraphicSettings() {
   const std::string text = FieldText(nullptr, wGraphicSettings, kScaleField);
   uint32_t p = 0, q = 1;
   double newP = 0., newQ = 0.;

@@ -4,6 +4,8 @@
 // whether beat numbers start from 0 (radio 4) or 1 (radio 5). The values live in
 // core/display_settings.h.
 
+#include "core/return_code.h"
+
 // Shows the scale and StartFromOne. 1.
 int SetGraphicSettings();
 
@@ -11,4 +13,4 @@ int SetGraphicSettings();
 // 5 / s, reduced. A text that is no number, 0 or a scale that can't be reduced is
 // refused with "Scale out of range": 0, nothing changed. A changed scale marks the
 // settings and the dialog changed. OK.
-int GetGraphicSettings();
+ReturnCode GetGraphicSettings();

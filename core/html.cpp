@@ -58,7 +58,7 @@ Handle LockedBlock(plat::Size n) {
 
 }  // namespace
 
-int MakeHTMLTables() {
+ReturnCode MakeHTMLTables() {
   const plat::StringListResource* list = plat::GetStringList(kEntityList);
   if (list == nullptr || list->strings.size() != 2 * kHTMLentityCount) {
     Alert1("Error in resource string list of HTML entities");
@@ -208,7 +208,7 @@ int NeedsHTMLConversion(CStringHandle text) {
   return 0;
 }
 
-int MacToHTML(int mode, CStringHandle* p_text, int wrap) {
+ReturnCode MacToHTML(int mode, CStringHandle* p_text, int wrap) {
   if (p_text == nullptr || *p_text == nullptr || MyGetHandleSize(*p_text) < 1) return OK;
   const std::string text(**p_text, strnlen(**p_text, static_cast<std::size_t>(MyGetHandleSize(*p_text))));
   if (text.empty()) return OK;
@@ -262,7 +262,7 @@ bool BeginsWithHTMLHead(const char* text, int32_t length) {
   return false;
 }
 
-int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml, std::u32string* p_lost) {
+ReturnCode CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml, std::u32string* p_lost) {
   if (block == nullptr || p_length == nullptr || p_ishtml == nullptr || *p_length <= 0) return OK;
   const int32_t n = *p_length;
   if (!*p_ishtml) {
@@ -409,7 +409,7 @@ static_assert(sizeof kDosCodes == sizeof kMacCodes);
 
 }  // namespace
 
-int DOStoMac(char* p_c) {
+ReturnCode DOStoMac(char* p_c) {
   if (p_c == nullptr) return OK;
   // Every other byte stays.
   const auto u = static_cast<unsigned char>(*p_c);
@@ -421,7 +421,7 @@ int DOStoMac(char* p_c) {
   return OK;
 }
 
-int MacToDOS(char* p_c) {
+ReturnCode MacToDOS(char* p_c) {
   if (p_c == nullptr || *p_c == '\r' || *p_c == '\n') return OK;   // line ends are the writer's
   // The first DOS code of a Mac Roman one that two DOS codes read as; every other byte stays.
   const auto u = static_cast<unsigned char>(*p_c);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 inline constexpr int kHTMLentityCount = 62;   // the named entities
@@ -20,14 +21,14 @@ void InitHTMLGlobals();
 // The entity tables from string list 307 (62 pairs: name, character) and HTMLlatin,
 // made once at start-up outside the memory accounting. OK; ABORT when the list is
 // missing or malformed or memory fails.
-int MakeHTMLTables();
+ReturnCode MakeHTMLTables();
 
 // Rewrites the string in *p_text as HTML: mode 1 breaks long lines with CR LF, 0 with
 // CR; wrap encloses it in "<HTML>" and "</HTML>" without line breaks. A character of
 // neither entity table is written "&#xH;" with its Unicode code point, so that every
 // character but NUL and white space reads back as itself. 1; ABORT when memory fails
 // (the text unchanged).
-int MacToHTML(int mode, CStringHandle* p_text, int wrap);
+ReturnCode MacToHTML(int mode, CStringHandle* p_text, int wrap);
 
 // Reads HTML back in place: block holds *p_length characters and is rewritten as
 // Mac Roman text with CR line ends, *p_length updated. "&#xH;" stands for the Unicode
@@ -39,10 +40,10 @@ int MacToHTML(int mode, CStringHandle* p_text, int wrap);
 // begins (after blank space) with an HTML head; for the Scrap window (w = 9) the user
 // is asked first. *p_ishtml becomes 1 when it is HTML; 1 on entry forces the
 // conversion. Returns 1.
-int CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml, std::u32string* p_lost = nullptr);
+ReturnCode CheckHTML(int w, char* block, int32_t* p_length, int* p_ishtml, std::u32string* p_lost = nullptr);
 
-int DOStoMac(char* p_c);             // one character of the DOS set to Mac Roman (LF to CR); 1
-int MacToDOS(char* p_c);             // the other way, line ends left alone; 1
+ReturnCode DOStoMac(char* p_c);             // one character of the DOS set to Mac Roman (LF to CR); 1
+ReturnCode MacToDOS(char* p_c);             // the other way, line ends left alone; 1
 int GoodHTMLchar(char c);            // may stand unescaped in HTML
 int NeedsHTMLConversion(CStringHandle text);   // 1 when it holds a character (not CR) that isn't good
 

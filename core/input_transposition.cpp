@@ -31,7 +31,7 @@ void InitInputTransposition() {
   FoundNote = TickDone = 0;
 }
 
-int GetControlParameters() {
+ReturnCode GetControlParameters() {
   long p = 0, q = 1;
   GetField(nullptr, 1, wControlPannel, kTransposeField, nullptr, &p, &q);
   const long value = q != 0 ? p / q : 0;   // C++ division keeps the sign of the whole part

@@ -4,6 +4,8 @@
 // text, a new transposition is typed too, as the performance control "_transpose"
 // with the opposite value, so that the typed notes keep their pitch.
 
+#include "core/return_code.h"
+
 extern int TransposeValue;   // semitones, any integer (0 at start)
 extern int TransposeInput;   // notes typed from MIDI input are transposed
 extern int FoundNote;        // a note was typed from MIDI input since the last tick
@@ -17,7 +19,7 @@ extern int TickDone;         // the beat's period sign was typed since the last 
 // typed, no control argument is captured and the last edited window is not the
 // Script window, types " _transpose(-value)" there (no blank at the start of a
 // beat). OK.
-int GetControlParameters();
+ReturnCode GetControlParameters();
 
 // Types the transposition into the last edited window: a blank (unless EmptyBeat),
 // "_transpose" and "(%ld)" with -TransposeValue; EmptyBeat 0. 1, 0 when there is no

@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "core/return_code.h"
 
-int MoveDown(Hdl<int32_t> p_a, int32_t i, int32_t* p_j, int32_t* p_k) {
+ReturnCode MoveDown(Hdl<int32_t> p_a, int32_t i, int32_t* p_j, int32_t* p_k) {
   if (p_a == nullptr || p_j == nullptr || p_k == nullptr) return ABORT;
   const int64_t j = *p_j, k = *p_k;
   const int64_t count = HandleCount(p_a);

@@ -35,7 +35,7 @@ void AlertWithName(const char* format, const char* name) {
   TellFailure(line);
 }
 
-int WriteKeyboard(int16_t refnum, const plat::FSSpec& spec) {
+ReturnCode WriteKeyboard(int16_t refnum, const plat::FSSpec& spec) {
   int r = WriteHeader(wKeyboard, refnum, spec);
   char number[16];
   std::snprintf(number, sizeof number, "%d", kTokenCount);
@@ -91,7 +91,7 @@ Reading ReadKeyboard(int16_t refnum, KeyboardRead* k) {
 }
 
 // The tokens read take their places. OK, or ABORT when memory fails (nothing taken).
-int TakeTokens(const KeyboardRead& k) {
+ReturnCode TakeTokens(const KeyboardRead& k) {
   if (p_Token == nullptr || HandleCount(p_Token) < kTokenCount) return ABORT;
   std::vector<CStringHandle> fresh;
   for (const std::string& t : k.tokens) {
@@ -160,7 +160,7 @@ int SaveKeyboard(plat::FSSpec* spec) {
   return 1;
 }
 
-int LoadKeyboard(int16_t refnum) {
+ReturnCode LoadKeyboard(int16_t refnum) {
   Dirty[wKeyboard] = 0;
   ++LoadOn;
   KeyboardRead k;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "platform/files.h"
 
 // Saves the tokens of the Keyboard window: rewritten in place when the document has a
@@ -20,4 +21,4 @@ int SaveKeyboard(plat::FSSpec* spec);
 // holds or a layout other than 0 or 1 ("Error reading ‘%s’ keyboard file…") changes
 // nothing and its name is forgotten. 1; 0 after a read or close error or a version
 // the user did not want read; ABORT when memory fails.
-int LoadKeyboard(int16_t refnum);
+ReturnCode LoadKeyboard(int16_t refnum);

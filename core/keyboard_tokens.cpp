@@ -39,7 +39,7 @@ constexpr int kTokenModeBox = 108;   // the Keyboard window's "Type tokens" box
 int FieldOf(int i) { return i <= 25 ? 30 + i : 56 + i; }
 
 // Every token its letter, in the table and in the Keyboard window's fields.
-int DefaultTokens() {
+ReturnCode DefaultTokens() {
   for (int i = 0; i < kTokenCount; ++i) {
     const char text[2] = {i < 26 ? static_cast<char>('A' + i) : '.', '\0'};
     if (MystrcpyStringToHandle(&(*p_Token)[i], text) != OK) return ABORT;
@@ -50,7 +50,7 @@ int DefaultTokens() {
 
 }  // namespace
 
-int InitKeyboardTokens() {
+ReturnCode InitKeyboardTokens() {
   Token = 0;
   KeyboardType = 1;
   p_Token = GiveSpaceFor<CStringHandle>(kTokenCount);
@@ -59,7 +59,7 @@ int InitKeyboardTokens() {
   return DefaultTokens();
 }
 
-int ResetKeyboard(int force) {
+ReturnCode ResetKeyboard(int force) {
   if (!force) {
     const int r = Answer("Suppress all tokens", 'N');
     if (r != YES) return r;
@@ -84,7 +84,7 @@ int SetKeyboard() {
   return 1;
 }
 
-int GetKeyboard() {
+ReturnCode GetKeyboard() {
   if (p_Token == nullptr || gpDialogs[wKeyboard] == nullptr) return OK;
   // A token that its field holds only in part is refused before any token changes.
   for (int i = 0; i < kTokenCount; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // Token mode: the 52 letter keys type the token strings of the keyboard document.
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 inline constexpr int kTokenCount = 52;   // A..Z then a..z
@@ -20,13 +21,13 @@ int SetKeyboard();
 // than a token can (255 characters) is refused before any token changes: "The token
 // of key ‘A’ is too long: a token holds at most 255 characters", the field selected,
 // 0. OK; ABORT when memory runs out (the tokens already taken stay).
-int GetKeyboard();
+ReturnCode GetKeyboard();
 
-int InitKeyboardTokens();      // the default tokens "A".."Z" and "."; OK or ABORT
+ReturnCode InitKeyboardTokens();      // the default tokens "A".."Z" and "."; OK or ABORT
 
 // Every token back to its letter ("A".."Z", and "." for the lower-case keys), shown
 // in the Keyboard dialog's fields, token mode off, the keyboard document forgotten.
 // Unless force, asks "Suppress all tokens" (default No) first and returns any answer
 // but Yes; a changed keyboard document is offered for saving. OK; ABORT when the save
 // question was cancelled or memory failed.
-int ResetKeyboard(int force);
+ReturnCode ResetKeyboard(int force);

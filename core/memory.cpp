@@ -92,7 +92,7 @@ void InitMemoryGlobals() {
   RunningOnOSX = plat::HeapIsBounded() ? 0 : 1;
 }
 
-int MakeEmergencyReserve() {
+ReturnCode MakeEmergencyReserve() {
   if (RunningOnOSX) {
     h_EmergencyMemory = nullptr;
     return OK;
@@ -149,7 +149,7 @@ Handle GiveSpace(Size n) {
 
 bool MySwapHandles(Handle a, Handle b) { return a != b && plat::SwapBlocks(a, b); }
 
-int MySetHandleSize(Handle* p_h, Size n) {
+ReturnCode MySetHandleSize(Handle* p_h, Size n) {
   if (p_h == nullptr) {
     if (Beta) Alert1("Err. MySetHandleSize(). p_h == NULL");
     return ABORT;
@@ -221,7 +221,7 @@ Handle IncreaseSpace(Handle h) {
   }
 }
 
-int MyDisposeHandle(Handle* p_h) {
+ReturnCode MyDisposeHandle(Handle* p_h) {
   if (p_h == nullptr || *p_h == nullptr) return OK;
   Handle h = *p_h;
   *p_h = nullptr;
@@ -249,7 +249,7 @@ int MyDisposeHandle(Handle* p_h) {
   return OK;
 }
 
-int MyLock(int high, Handle h) {
+ReturnCode MyLock(int high, Handle h) {
   if (h == nullptr) {
     if (Beta) Alert1("Attempted to lock NIL handle");
     return ABORT;
@@ -262,7 +262,7 @@ int MyLock(int high, Handle h) {
   return OK;
 }
 
-int MyUnlock(Handle h) {
+ReturnCode MyUnlock(Handle h) {
   if (h == nullptr) {
     if (Beta) Alert1("Attempted to unlock NIL handle");
     return ABORT;
@@ -275,12 +275,12 @@ int MyUnlock(Handle h) {
   return OK;
 }
 
-int ThreeOverTwo(int32_t* p_x) {
+ReturnCode ThreeOverTwo(int32_t* p_x) {
   if (p_x) *p_x = static_cast<int32_t>(static_cast<int64_t>(*p_x) * 3 / 2);
   return OK;
 }
 
-int CheckMemory() { return DoSystem(); }
+ReturnCode CheckMemory() { return DoSystem(); }
 
 int CheckEmergency() {
   if (!EmergencyExit) return 1;
@@ -288,7 +288,7 @@ int CheckEmergency() {
   return 0;
 }
 
-int RecoverEmergencyMemory() {
+ReturnCode RecoverEmergencyMemory() {
   if (RunningOnOSX || h_EmergencyMemory != nullptr) return OK;
   ShowMessage(1, wMessage, "Recovered emergency memory…"_mr);
   h_EmergencyMemory = plat::NewBlock(kEmergencyReserve);
@@ -297,7 +297,7 @@ int RecoverEmergencyMemory() {
   return OK;
 }
 
-int CheckGrowingHandle(Handle* p_h, Size oldsize, Size newsize) {
+ReturnCode CheckGrowingHandle(Handle* p_h, Size oldsize, Size newsize) {
   if (RunningOnOSX || newsize < oldsize) return 1;
   const Size d = newsize - oldsize;
   if (TempMemory) {
@@ -380,7 +380,7 @@ int GetMoreSpace(Size n) {
   return 1;
 }
 
-int ClearLockedSpace() {
+ReturnCode ClearLockedSpace() {
   // These tables were made outside the accounting; their release bypasses it too.
   auto releaseTable = [](CStringTable* p_table, int count) {
     if (*p_table == nullptr) return;

@@ -38,26 +38,26 @@ extern int32_t MemoryRefusals;     // requests refused since start-up: a task te
 inline constexpr Size kEmergencyReserve = 200000;
 
 Handle GiveSpace(Size n);                 // a new block of n bytes, or null after the user was told
-int MySetHandleSize(Handle* p_h, Size n); // OK or ABORT; null or empty blocks are replaced
+ReturnCode MySetHandleSize(Handle* p_h, Size n); // OK or ABORT; null or empty blocks are replaced
 Handle IncreaseSpace(Handle h);           // grown to size*3/2+2; may be another handle; null on failure
-int MyDisposeHandle(Handle* p_h);         // OK, or ABORT for a size-0 block or a platform error; *p_h null
+ReturnCode MyDisposeHandle(Handle* p_h);         // OK, or ABORT for a size-0 block or a platform error; *p_h null
 inline Size MyGetHandleSize(Handle h) { return plat::BlockSize(h); }  // 0 for null
 // The two blocks exchange their contents and sizes (a copy from one to the other that
 // moves nothing); false, with nothing done, when they cannot.
 bool MySwapHandles(Handle a, Handle b);
-int MyLock(int high, Handle h);
-int MyUnlock(Handle h);
-int ThreeOverTwo(int32_t* p_x);           // *p_x = *p_x * 3 / 2
-int CheckMemory();                        // one turn of the background service
+ReturnCode MyLock(int high, Handle h);
+ReturnCode MyUnlock(Handle h);
+ReturnCode ThreeOverTwo(int32_t* p_x);           // *p_x = *p_x * 3 / 2
+ReturnCode CheckMemory();                        // one turn of the background service
 int CheckEmergency();                     // 1, or 0 after the out-of-memory alert once EmergencyExit
-int RecoverEmergencyMemory();             // rebuilds the reserve
+ReturnCode RecoverEmergencyMemory();             // rebuilds the reserve
 int GetMoreSpace(Size n);                 // the shortage dialogue: 1 retry, 0 abandon
-int CheckGrowingHandle(Handle* p_h, Size oldsize, Size newsize);  // 1, or ABORT
-int ClearLockedSpace();                   // at quit: frees the locked string tables
+ReturnCode CheckGrowingHandle(Handle* p_h, Size oldsize, Size newsize);  // 1, or ABORT
+ReturnCode ClearLockedSpace();                   // at quit: frees the locked string tables
 int IsMemoryAvailable(Size n);
 
 void InitMemoryGlobals();                 // start-up defaults (the reserve is made by Inits)
-int MakeEmergencyReserve();               // OK, or ABORT when the block can't be had
+ReturnCode MakeEmergencyReserve();               // OK, or ABORT when the block can't be had
 
 // Typed conveniences over the same calls.
 template <class T>
@@ -66,11 +66,11 @@ Hdl<T> GiveSpaceFor(int64_t count) {
   return reinterpret_cast<Hdl<T>>(GiveSpace(static_cast<Size>(count * sizeof(T))));
 }
 template <class T>
-int MySetHandleSize(Hdl<T>* p_h, Size n) {
+ReturnCode MySetHandleSize(Hdl<T>* p_h, Size n) {
   return MySetHandleSize(reinterpret_cast<Handle*>(p_h), n);
 }
 template <class T>
-int MyDisposeHandle(Hdl<T>* p_h) {
+ReturnCode MyDisposeHandle(Hdl<T>* p_h) {
   return MyDisposeHandle(reinterpret_cast<Handle*>(p_h));
 }
 template <class T>
@@ -94,7 +94,7 @@ int32_t HandleCount(Hdl<T> h) {
 // slots are value-initialised (null handles, zeros). OK, or ABORT with the table
 // as it was.
 template <class T>
-int IncreaseTable(Hdl<T>* p_table) {
+ReturnCode IncreaseTable(Hdl<T>* p_table) {
   const int32_t old = HandleCount(*p_table);
   Hdl<T> grown = IncreaseSpace(*p_table);
   if (grown == nullptr) return ABORT;

@@ -51,7 +51,7 @@ void ReplaceWindowText(int w, const char* text) {
 
 }  // namespace
 
-int InitMessageGlobals() {
+ReturnCode InitMessageGlobals() {
   Message[0] = '\0';
   LineBuff[0] = '\0';
   Beta = TraceMemory = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 namespace plat {
@@ -24,7 +25,7 @@ extern int Jmessage;                 // index of the newest history entry
 extern int Beta;                     // diagnostics: "Err." consistency alerts
 extern int TraceMemory;
 
-int InitMessageGlobals();            // makes the history ring; OK or ABORT
+ReturnCode InitMessageGlobals();            // makes the history ring; OK or ABORT
 
 // The Message and Info windows.
 int ShowMessage(int store, int w, const char* text);   // replaces w's text; stored in the history when store is 1
@@ -46,13 +47,13 @@ int RefuseValue(const char* text);
 int Answer(const char* question, char d);              // YES, NO or ABORT (cancel); d is 'Y' or 'N'
 int AnswerSave(const char* question, char d);          // the same for a question whose Yes writes a document:
                                                        // a batch run says No unless an answer was queued
-int AnswerWith(const char* prompt, const char* initial, char* out);  // one-line entry: OK or ABORT; out holds 256 bytes
-int SaveCheck(int w);                                  // offers to save w's changed document
-int CheckSettings();                                   // offers to save changed settings
+ReturnCode AnswerWith(const char* prompt, const char* initial, char* out);  // one-line entry: OK or ABORT; out holds 256 bytes
+ReturnCode SaveCheck(int w);                                  // offers to save w's changed document
+ReturnCode CheckSettings();                                   // offers to save changed settings
 
 // Platform error codes.
 extern int32_t LastOSError;                            // the code TellError reported last (0: none)
-int TellError(int32_t caseNumber, int32_t code);       // 1 for 0, ABORT for a known code, 0 otherwise
+ReturnCode TellError(int32_t caseNumber, int32_t code);       // 1 for 0, ABORT for a known code, 0 otherwise
 const char* TellErrorText(int32_t code);               // the text of a known code, or null
 
 // Failures of the running command, each with what failed and why ("Can't save

@@ -181,7 +181,7 @@ int WriteMidiDriverSettings(int16_t refnum, const plat::FSSpec* spec) {
   return r == OK ? 1 : 0;
 }
 
-int SaveMidiDriverSettings() {
+ReturnCode SaveMidiDriverSettings() {
   FileNameBuffer name;
   std::snprintf(name, sizeof name, "%s", FileName[wBuffer]);
   if (name[0] == '\0') GetDefaultFileName(wBuffer, name);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "platform/files.h"
 
 // 0 with spec naming "-md.startup": the preferences folder's when it is there (or,
@@ -45,7 +46,7 @@ int WriteMidiDriverSettings(int16_t refnum, const plat::FSSpec* spec);
 
 // The user chooses where to save in the save dialog. 1 saved; 0 cancelled or a
 // write failed; the creation failure otherwise.
-int SaveMidiDriverSettings();
+ReturnCode SaveMidiDriverSettings();
 
 // Saves the settings as "-md.startup" after the user agreed, made in the preferences
 // folder when it is nowhere yet. 1, or 0.

@@ -80,7 +80,7 @@ void WriteToOpenFiles(const char* text) {
 
 int32_t LastOSError = 0;
 
-int TellError(int32_t caseNumber, int32_t code) {
+ReturnCode TellError(int32_t caseNumber, int32_t code) {
   if (code == 0) return 1;
   LastOSError = code;
   char text[kMessageSize];

@@ -43,7 +43,7 @@ bool NameAt(CStringTable names, Hdl<int32_t> order, int j, std::string* out) {
   return true;
 }
 
-int Overflow(const char* diagnosis) {
+ReturnCode Overflow(const char* diagnosis) {
   if (Beta) Alert1(diagnosis);
   return ABORT;
 }

@@ -39,14 +39,14 @@ bool KeepsItsFile(int w) { return w == wData || w == wScript || w == wScrap; }
 // The data spaces, released in this order: the derivation's stacks before the
 // grammar they refer to, the variables after the grammar and before the alphabet.
 using Release = int (*)();
-int ReleaseProduceStacks() { return Hooks.ReleaseProduceStackSpace(); }
-int ReleasePrototypes() { return Hooks.ReleaseObjectPrototypes(); }
-int ReleaseGrammar() { return Hooks.ReleaseGrammarSpace(); }
-int ReleaseVariables() { return Hooks.ReleaseVariableSpace(); }
-int ReleaseAlphabet() { return Hooks.ReleaseAlphabetSpace(); }
-int ReleasePatterns() { return Hooks.ReleasePatternSpace(); }
-int ReleaseGlossary() { return Hooks.ReleaseGlossarySpace(); }
-int ReleaseScripts() { return Hooks.ReleaseScriptSpace(); }
+ReturnCode ReleaseProduceStacks() { return Hooks.ReleaseProduceStackSpace(); }
+ReturnCode ReleasePrototypes() { return Hooks.ReleaseObjectPrototypes(); }
+ReturnCode ReleaseGrammar() { return Hooks.ReleaseGrammarSpace(); }
+ReturnCode ReleaseVariables() { return Hooks.ReleaseVariableSpace(); }
+ReturnCode ReleaseAlphabet() { return Hooks.ReleaseAlphabetSpace(); }
+ReturnCode ReleasePatterns() { return Hooks.ReleasePatternSpace(); }
+ReturnCode ReleaseGlossary() { return Hooks.ReleaseGlossarySpace(); }
+ReturnCode ReleaseScripts() { return Hooks.ReleaseScriptSpace(); }
 constexpr Release kReleases[] = {ReleaseProduceStacks, ReleasePrototypes, ReleaseGrammar,  ReleaseVariables,
                                  ReleaseAlphabet,      ReleasePatterns,   ReleaseGlossary, ReleaseScripts,
                                  ReleaseConstants};
@@ -57,7 +57,7 @@ void HideWindowOf(int w) {
 
 }  // namespace
 
-int ResetProject(int flag) {
+ReturnCode ResetProject(int flag) {
   PleaseWait();
   int r = ClearWindow(flag, wGrammar);
   if (r != OK) return r;

@@ -147,7 +147,7 @@ double LCM(double a, double b, int* overflow) {
   return a / g * b;
 }
 
-int Equal(double tolerance, double p1, double q1, double p2, double q2, int* approx) {
+ReturnCode Equal(double tolerance, double p1, double q1, double p2, double q2, int* approx) {
   int dummy = 0;
   if (!approx) approx = &dummy;
   *approx = 0;

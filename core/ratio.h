@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
+
 inline constexpr double kRatioBound = 4294967295.;   // 2^32 - 1: too large for exact arithmetic
 
 extern int SaidTooComplex;   // the rounding notice was shown for the current item
@@ -23,7 +25,7 @@ int Simplify(double limit, double p, double q, double* p2, double* q2);
 // Least common multiple; *overflow set when it could not be computed exactly.
 double LCM(double a, double b, int* overflow);
 // p1/q1 == p2/q2: 1, 0, or ABORT when a denominator is 0; *approx when compared within tolerance.
-int Equal(double tolerance, double p1, double q1, double p2, double q2, int* approx);
+ReturnCode Equal(double tolerance, double p1, double q1, double p2, double q2, int* approx);
 // Least common multiple of n values, stopping before the first overflow.
 uint32_t LCMofTable(const uint32_t* table, int n, int* overflow);
 // The integer a double stands for, absorbing representation errors (2.9999999 is 3).

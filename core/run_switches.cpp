@@ -112,7 +112,7 @@ int GetValues(int force) {
   return SetButtons(force);
 }
 
-int InitButtons() {
+ReturnCode InitButtons() {
   for (int* s : RunSwitch) *s = 0;
   OutMIDI = AllowRandomize = ShowMessages = DisplayItems = ResetControllers = ResetFlags = ResetWeights = 1;
   NeverResetWeights = WillRandomize = 0;

@@ -7,6 +7,8 @@
 // no longer shows what SetButtons last wrote into it, that is when the user clicked
 // it: a switch the program set stays as set, also before the boxes were refreshed.
 
+#include "core/return_code.h"
+
 namespace plat {
 struct Control;
 }
@@ -24,7 +26,7 @@ extern int NeverResetWeights;   // the user declined to reset the rule weights
 extern int WillRandomize;       // the grammar asks for re-seeding (_randomize)
 
 // Every switch to its default, then shown; one turn of DoSystem: its result.
-int InitButtons();
+ReturnCode InitButtons();
 
 // Applies the consistency rules between the switches, in this order: produce-all and
 // improvise exclude cyclic play, and produce-all excludes improvise; cyclic play,

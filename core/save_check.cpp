@@ -17,7 +17,7 @@ bool IsPrototypePage(int w) { return (w >= wPrototypes && w <= wPrototypes6) || 
 
 }  // namespace
 
-int SaveCheck(int w) {
+ReturnCode SaveCheck(int w) {
   // The Trace window is the program's report, no document of the user's.
   if (!IsWindowIndex(w) || w == wTrace) return 1;
   int d = w;
@@ -57,7 +57,7 @@ int SaveCheck(int w) {
   return saved;
 }
 
-int CheckSettings() {
+ReturnCode CheckSettings() {
   if (ScriptExecOn || !Dirty[wSettings]) return 1;
   const int r = AnswerSave("Save settings", 'Y');
   if (r == ABORT) return ABORT;

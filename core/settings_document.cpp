@@ -49,7 +49,7 @@ void AlertAndFail(const char* format, const char* name, bool fails = true) {
 }
 
 // The Start string window's text as HTML between its two tags.
-int WriteStartString(int16_t refnum) {
+ReturnCode WriteStartString(int16_t refnum) {
   const int html = IsHTML[wStartString];
   IsHTML[wStartString] = 1;
   int r = NoReturnWriteToFile("<HTML>", refnum);
@@ -60,7 +60,7 @@ int WriteStartString(int16_t refnum) {
 }
 
 // The whole document. OK, or the failing step's result.
-int WriteSettingsDocument(int16_t refnum, const plat::FSSpec& spec) {
+ReturnCode WriteSettingsDocument(int16_t refnum, const plat::FSSpec& spec) {
   GetValues(1);   // the boxes the user clicked
   GetSeed();      // a seed the dialog refuses is told, and the one in force is saved
   SettingsFields f;
@@ -163,7 +163,7 @@ namespace {
 // The settings just read take effect, with the start string that follows them. 1, or
 // ClearWindow's result (nothing taken), or 0 with *p_failed when the start string
 // could not be read (nothing taken either).
-int TakeSettings(int16_t refnum, int32_t pos, const SettingsFields& f, const SettingsReading& r, int startup,
+ReturnCode TakeSettings(int16_t refnum, int32_t pos, const SettingsFields& f, const SettingsReading& r, int startup,
                  int applysizes, bool* p_failed) {
   const std::string before = WindowText(wStartString);
   const int html = IsHTML[wStartString];
@@ -188,7 +188,7 @@ int TakeSettings(int16_t refnum, int32_t pos, const SettingsFields& f, const Set
 
 }  // namespace
 
-int LoadSettings(int anytype, int applysizes, int startup, int tellothers, int* out) {
+ReturnCode LoadSettings(int anytype, int applysizes, int startup, int tellothers, int* out) {
   if (out != nullptr) *out = 0;
   FileNameBuffer name;
   std::snprintf(name, sizeof name, "%s", startup ? kStartupSettings : FileName[wSettings]);

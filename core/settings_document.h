@@ -10,6 +10,7 @@
 
 #include "core/file_types.h"
 #include "core/preferences_folder.h"
+#include "core/return_code.h"
 #include "platform/files.h"
 
 extern int Port;      // the serial port of the first MIDI interfaces, kept for the documents
@@ -34,4 +35,4 @@ int SaveSettings(int startup, int inplace, FileNameBuffer& name, plat::FSSpec* s
 // file..."); 0 after a read error ("Error reading ‘%s’ settings file…") or a version
 // the user did not want read; ClearWindow's result when the Start string window was
 // not cleared. *out is set to 0.
-int LoadSettings(int anytype, int applysizes, int startup, int tellothers, int* out);
+ReturnCode LoadSettings(int anytype, int applysizes, int startup, int tellothers, int* out);

@@ -26,7 +26,7 @@ void InitSpecialFiles() {
   plat::DefaultFolder(&RefNumStartUp, &ParIDstartup);
 }
 
-int CreateTemporaryFile(plat::FSSpec* spec, int16_t* refnum, const char* name, int replace) {
+ReturnCode CreateTemporaryFile(plat::FSSpec* spec, int16_t* refnum, const char* name, int replace) {
   *refnum = -1;
   int16_t vref;
   int32_t dir;
@@ -52,12 +52,12 @@ int CreateTemporaryFile(plat::FSSpec* spec, int16_t* refnum, const char* name, i
   return OK;
 }
 
-int OpenTemp() {
+ReturnCode OpenTemp() {
   if (TempRefnum != -1) return OK;
   return CreateTemporaryFile(&TempSpec, &TempRefnum, "QM2.temp", 1);
 }
 
-int OpenTrace() {
+ReturnCode OpenTrace() {
   if (TraceRefnum != -1) return OK;
   return CreateTemporaryFile(&gTraceSpec, &TraceRefnum, "QM2.trace", 1);
 }
@@ -72,7 +72,7 @@ int CloseAndDeleteTemp() {
   return err != 0 ? err : ferr;
 }
 
-int OpenHelp() {
+ReturnCode OpenHelp() {
   if (HelpRefnum != -1) return OK;
   plat::FSSpec spec;
   int err = plat::FSMakeFSSpec(RefNumqm2, ParIDqm2, "QM2 help", &spec);

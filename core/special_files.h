@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "platform/files.h"
 
 extern int16_t TempRefnum;     // "QM2.temp", -1 while closed
@@ -19,11 +20,11 @@ extern int32_t ParIDstartup;
 // Creates a fresh file of this user only in the private temporary folder (never
 // through a link); an existing file of that name is refused (ABORT) unless replace
 // is set, when it is deleted first. 1; ABORT.
-int CreateTemporaryFile(plat::FSSpec* spec, int16_t* refnum, const char* name, int replace);
-int OpenTemp();                // 1 or ABORT
-int OpenTrace();               // 1 or ABORT
+ReturnCode CreateTemporaryFile(plat::FSSpec* spec, int16_t* refnum, const char* name, int replace);
+ReturnCode OpenTemp();                // 1 or ABORT
+ReturnCode OpenTrace();               // 1 or ABORT
 int CloseAndDeleteTemp();      // 0 or the error
-int OpenHelp();                // 1, or CheckFileName's result
+ReturnCode OpenHelp();                // 1, or CheckFileName's result
 int CopyFile(const plat::FSSpec* source, const plat::FSSpec* destination);   // 0 or the error
 
 void InitSpecialFiles();

@@ -14,7 +14,7 @@ namespace {
 constexpr int kFreshListSize = 10;   // slots of a list made anew
 
 // Sets the list's slot count to n, the new slots empty.
-int GrowList(int n) {
+ReturnCode GrowList(int n) {
   const int old = p_StringList ? HandleCount(p_StringList) : 0;
   if (p_StringList == nullptr) {
     p_StringList = GiveSpaceFor<CStringHandle>(n);
@@ -29,7 +29,7 @@ int GrowList(int n) {
 
 }  // namespace
 
-int AppendStringList(const char* name) {
+ReturnCode AppendStringList(const char* name) {
   if (name == nullptr || name[0] == '\0') return OK;
   if (p_StringList == nullptr) {
     NrStrings = 0;

@@ -69,7 +69,7 @@ void InitStringListGlobals() {
   MaxProc = MaxPerformanceControl = 0;
 }
 
-int LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hdl<int32_t>* p_nargs, int id,
+ReturnCode LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hdl<int32_t>* p_nargs, int id,
                        int* p_count, int lock) {
   if (p_strings == nullptr || p_count == nullptr) return ABORT;
   const plat::StringListResource* list = plat::GetStringList(static_cast<int16_t>(id));
@@ -129,7 +129,7 @@ int LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hdl<int32
   return OK;
 }
 
-int LoadStrings() {
+ReturnCode LoadStrings() {
   // The General MIDI names, the HTML entities, the miscellaneous texts and the script
   // instructions are read here too once their lists are part of the resource file.
   p_GramProcedure = p_PerformanceControl = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 extern CStringTable p_GramProcedure;       // grammar procedure names, by procedure index
@@ -24,7 +25,7 @@ extern CStringTable p_GeneralMIDIpatch;    // General MIDI program names
 // the rest after one more character. Tables are locked when lock is set. OK; ABORT
 // when memory fails; 0 after the error alert for a missing list or a bad string
 // (EmergencyExit is then set).
-int LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hdl<int32_t>* p_nargs, int id,
+ReturnCode LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hdl<int32_t>* p_nargs, int id,
                        int* p_count, int lock);
 
 // The stop note of a string list that can't be read (format with two numbers); the
@@ -32,7 +33,7 @@ int LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hdl<int32
 int ListError(const char* format, long a, long b);
 
 // Loads the start-up string lists; the result of DoSystem, or ABORT.
-int LoadStrings();
+ReturnCode LoadStrings();
 
 void InitStringListGlobals();
 

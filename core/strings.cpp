@@ -122,7 +122,7 @@ int MystrcpyTableToString(int32_t n, char* dst, CStringTable table, int32_t inde
   return 1;
 }
 
-int MystrcpyStringToHandle(CStringHandle* p_h, const char* s) {
+ReturnCode MystrcpyStringToHandle(CStringHandle* p_h, const char* s) {
   if (p_h == nullptr) return ABORT;
   if (s == nullptr) s = "";
   const std::size_t len = std::strlen(s);
@@ -228,7 +228,7 @@ int Strip(char* s) {
   return 1;
 }
 
-int GetTextHandle(CStringHandle* p_h, int w) {
+ReturnCode GetTextHandle(CStringHandle* p_h, int w) {
   if (p_h == nullptr || !IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
   const int32_t length = GetTextHandleLength(TEH[w]);
   const Size need = length + 1;

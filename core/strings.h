@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 
 using CStringHandle = Hdl<char>;            // a NUL-terminated Mac Roman string
 using CStringTable = Hdl<CStringHandle>;    // a handle of such handles
@@ -21,7 +22,7 @@ int Pstrcmp(const unsigned char* a, const unsigned char* b);  // 0 when equal, e
 // Copies between buffers, tables and handles.
 int MystrcpyStringToTable(CStringTable table, int32_t index, const char* s);  // 0 for a null table
 int MystrcpyTableToString(int32_t n, char* dst, CStringTable table, int32_t index);  // at most n - 1 characters
-int MystrcpyStringToHandle(CStringHandle* p_h, const char* s);   // makes or grows *p_h; OK or ABORT
+ReturnCode MystrcpyStringToHandle(CStringHandle* p_h, const char* s);   // makes or grows *p_h; OK or ABORT
 int MystrcpyHandleToString(int32_t n, int32_t start, char* dst, CStringHandle h);  // from offset start
 int MystrcpyHandleToHandle(int32_t start, CStringHandle* p_dst, CStringHandle src);  // OK or ABORT
 
@@ -32,4 +33,4 @@ int32_t MyHandleLen(CStringHandle h);               // never more than the block
 int StripHandle(CStringHandle h);                   // leading and trailing white space removed in place
 int Strip(char* s);
 // *p_h receives the whole text of window w, stripped; 0 for a window without text, ABORT when memory fails.
-int GetTextHandle(CStringHandle* p_h, int w);
+ReturnCode GetTextHandle(CStringHandle* p_h, int w);

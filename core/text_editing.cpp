@@ -62,7 +62,7 @@ bool OpensComment(const char* t, int32_t i, int32_t end) {
 
 }  // namespace
 
-int ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle* p_line, int32_t* p_skipped) {
+ReturnCode ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle* p_line, int32_t* p_skipped) {
   int32_t skippedDummy = 0;
   if (p_skipped == nullptr) p_skipped = &skippedDummy;
   *p_skipped = 0;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 // The typographic form of c made plain: dashes, curly quotes and the middle dot.
@@ -20,7 +21,7 @@ char Filter(char c);
 // The next line of window w from *p_pos (below end) into a new block in *p_line (the old
 // block is released first). 1 with the line; 0 at the end of the text; ABORT for a window
 // without text or when the block can't be had. *p_skipped: blanks skipped before the line.
-int ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle* p_line, int32_t* p_skipped);
+ReturnCode ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle* p_line, int32_t* p_skipped);
 
 // The next line of window w from *p_pos into buf (size bytes, at least 3). 1 with the line;
 // 0 at the end of the text or for a window without text. A line longer than size - 2 is cut:

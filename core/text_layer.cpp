@@ -196,7 +196,7 @@ int TextDeleteBehind(int w) {
   return 1;
 }
 
-int Activate(TextHandle th) {
+ReturnCode Activate(TextHandle th) {
   if (th && !th->IsActive()) th->Activate();
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 #include "platform/events.h"
 #include "platform/geometry.h"
@@ -45,7 +46,7 @@ int TextGetSelection(int32_t* start, int32_t* end, TextHandle th);
 int TextIsSelectionEmpty(TextHandle th);
 int SelectBehind(int32_t start, int32_t end, TextHandle th);
 int TextDeleteBehind(int w);
-int Activate(TextHandle th);
+ReturnCode Activate(TextHandle th);
 int Deactivate(TextHandle th);
 int Idle(TextHandle th);
 int CalText(TextHandle th);

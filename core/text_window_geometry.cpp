@@ -78,7 +78,7 @@ int SetVScroll(int w) {
   return 1;
 }
 
-int ShowSelect(int mode, int w) {
+ReturnCode ShowSelect(int mode, int w) {
   if (!IsWindowIndex(w)) {
     if (Beta) {
       char line[kMessageSize];

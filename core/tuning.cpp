@@ -38,7 +38,7 @@ bool Edited(int item, Shown* shown) {
   return now != shown->text;
 }
 
-int Refuse(int item, const char* text) {
+ReturnCode Refuse(int item, const char* text) {
   RefuseValue(text);
   ShowFloatingDialog(FloatingDialog::Tuning, true);
   if (TuningPtr != nullptr) {
@@ -66,7 +66,7 @@ int SetTuning() {
   return 1;
 }
 
-int GetTuning() {
+ReturnCode GetTuning() {
   char text[kMessageSize];
   long key = C4key;
   char typed[kFieldSize] = "";

@@ -3,6 +3,8 @@
 // (field 2) and the frequency of A4 (field 3). Every grammar and alphabet compilation
 // starts by reading the dialog back.
 
+#include "core/return_code.h"
+
 extern int C4key;       // key number of C4, 2..127; note names are read and printed with it (InitNoteNameGlobals)
 extern double A4freq;   // Hz, 25..2000
 
@@ -17,6 +19,6 @@ int SetTuning();
 // the dialog is brought up with "[?]" in the field, and 0 is returned with the value
 // unchanged (a refused key leaves the frequency unread). A changed C4key makes the
 // grammar and the glossary uncompiled. OK.
-int GetTuning();
+ReturnCode GetTuning();
 
 void InitTuningGlobals();

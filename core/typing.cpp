@@ -55,7 +55,7 @@ bool TypeToken(char c, TextHandle th) {
 
 }  // namespace
 
-int TypeChar(char c, int modifiers) {
+ReturnCode TypeChar(char c, int modifiers) {
   const int w = Nw;
   if (!IsWindowIndex(w)) {
     if (Beta) Alert1("Err. TypeChar(). Incorrect window index");

@@ -47,7 +47,7 @@ int AdjustWindowContents(int w) {
   return 1;
 }
 
-int AdjustWindow(plat::WindowRecord* record, int w, int top, int left, int bottom, int right) {
+ReturnCode AdjustWindow(plat::WindowRecord* record, int w, int top, int left, int bottom, int right) {
   if (!IsWindowIndex(w) || Window[w] == nullptr) return 0;
   const bool messageOrInfo = w == wMessage || w == wInfo;
   if (!Adjustable[w] && !messageOrInfo) return OK;

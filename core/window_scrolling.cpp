@@ -22,7 +22,7 @@ int IndexOfBar(const plat::Control* c, plat::Control* const bars[WMAX]) {
 
 bool EmptyExtent(int min, int max) { return min > max; }
 
-int Scroll(plat::Control* c, int part, int w, bool vertical) {
+ReturnCode Scroll(plat::Control* c, int part, int w, bool vertical) {
   const plat::Rect port = plat::PortRect(Window[w]);
   int page = 1;
   if (Editable[w] && TEH[w] != nullptr) {
@@ -49,19 +49,19 @@ int Scroll(plat::Control* c, int part, int w, bool vertical) {
 
 }  // namespace
 
-int vScrollProc(plat::Control* c, int part) {
+ReturnCode vScrollProc(plat::Control* c, int part) {
   const int w = IndexOfBar(c, vScroll);
   if (w == WMAX || Window[w] == nullptr) return 0;
   return Scroll(c, part, w, true);
 }
 
-int hScrollProc(plat::Control* c, int part) {
+ReturnCode hScrollProc(plat::Control* c, int part) {
   const int w = IndexOfBar(c, hScroll);
   if (w == WMAX || Window[w] == nullptr) return 0;
   return Scroll(c, part, w, false);
 }
 
-int SetMaxControlValues(int w, const plat::Rect& extents) {
+ReturnCode SetMaxControlValues(int w, const plat::Rect& extents) {
   if (!IsWindowIndex(w) || Window[w] == nullptr) return 0;
   const plat::Rect port = plat::PortRect(Window[w]);
   auto range = [](int min, int max, int size) { return EmptyExtent(min, max) ? 0 : std::max(max - min - size + 4, 0); };
@@ -73,7 +73,7 @@ int SetMaxControlValues(int w, const plat::Rect& extents) {
 }
 
 // The pictures and the diagram of the window move with its extent.
-int OffsetGraphs(int w, int dh, int dv) {
+ReturnCode OffsetGraphs(int w, int dh, int dv) {
   if (!IsWindowIndex(w)) return 0;
   OffsetPictures(w, dh, dv);
   if (!EmptyExtent(Vmin[w], Vmax[w])) {
@@ -89,7 +89,7 @@ int OffsetGraphs(int w, int dh, int dv) {
   return OK;
 }
 
-int AdjustGraph(int redraw, int w, plat::Control* c) {
+ReturnCode AdjustGraph(int redraw, int w, plat::Control* c) {
   if (!IsWindowIndex(w) || c == nullptr) return 0;
   const int value = plat::GetControlValue(c);
   if (c == vScroll[w]) {

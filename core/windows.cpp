@@ -119,7 +119,7 @@ int MakeWindows() {
   return 1;
 }
 
-int SetUpWindow(int w) {
+ReturnCode SetUpWindow(int w) {
   if (!IsWindowIndex(w)) {
     Alert1("Internal problem in setting up windows. Restart your Mac!");
     return ABORT;
@@ -189,7 +189,7 @@ int WindowIndexOf(const plat::WindowRecord* win) {
   return WMAX;
 }
 
-int UpdateWindow(int /*flag*/, plat::WindowRecord* win) {
+ReturnCode UpdateWindow(int /*flag*/, plat::WindowRecord* win) {
   if (!plat::IsLiveWindow(win)) return OK;
   const int w = WindowIndexOf(win);
   // Headless there is nothing to repaint: texts and items are shown from the model.

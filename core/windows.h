@@ -5,6 +5,7 @@
 // scrolling that follows the selection), placement and growing, and the scrolling
 // of graphic windows.
 
+#include "core/return_code.h"
 #include "platform/geometry.h"
 
 namespace plat {
@@ -61,26 +62,26 @@ inline constexpr bool IsWindowIndex(int w) { return w >= 0 && w < WMAX; }
 // Creation, once at start-up: the floating dialogs, the 39 windows with their panels
 // and texts; 1, or 0 when a resource is missing or a panel is malformed.
 int MakeWindows();
-int SetUpWindow(int w);                        // font, scroll bars, text, title, view; ABORT for w > 38
+ReturnCode SetUpWindow(int w);                        // font, scroll bars, text, title, view; ABORT for w > 38
 void ShowWindowInFront(int w);                 // shows window w and brings it to the front
 int WindowIndexOf(const plat::WindowRecord* win);   // 0 to 38, or WMAX for any other window
-int UpdateWindow(int flag, plat::WindowRecord* win);   // an update event of any window
+ReturnCode UpdateWindow(int flag, plat::WindowRecord* win);   // an update event of any window
 
 // Text windows.
 int SetViewRect(int w);                        // the view and the number of visible lines
 int AdjustTextInWindow(int w);                 // the first visible line is the scroll bar's value
 int SetVScroll(int w);                         // the scroll bar's maximum from the text's lines
-int ShowSelect(int mode, int w);               // makes the selection visible (0 back, 2 forwards, 1 else)
+ReturnCode ShowSelect(int mode, int w);               // makes the selection visible (0 back, 2 forwards, 1 else)
 
 // Placement and growing (global coordinates).
-int AdjustWindow(plat::WindowRecord* record, int w, int top, int left, int bottom, int right);
+ReturnCode AdjustWindow(plat::WindowRecord* record, int w, int top, int left, int bottom, int right);
 int MoveScrollBars(int w);
 int AdjustWindowContents(int w);               // relayout after a change of size
 int MyGrowWindow(int w, plat::Point where);    // the user grows window w; 1 when its size changed
 
 // Scroll bars of text and graphic windows.
-int vScrollProc(plat::Control* c, int part);   // an arrow or page part held down
-int hScrollProc(plat::Control* c, int part);
-int SetMaxControlValues(int w, const plat::Rect& extents);   // scroll ranges of a graphic window
-int OffsetGraphs(int w, int dh, int dv);       // moves the drawing of a graphic window
-int AdjustGraph(int redraw, int w, plat::Control* c);        // the drawing follows a scroll bar
+ReturnCode vScrollProc(plat::Control* c, int part);   // an arrow or page part held down
+ReturnCode hScrollProc(plat::Control* c, int part);
+ReturnCode SetMaxControlValues(int w, const plat::Rect& extents);   // scroll ranges of a graphic window
+ReturnCode OffsetGraphs(int w, int dh, int dv);       // moves the drawing of a graphic window
+ReturnCode AdjustGraph(int redraw, int w, plat::Control* c);        // the drawing follows a scroll bar

@@ -58,7 +58,7 @@ class AlphabetLines {
   AlphabetLines(const AlphabetLines&) = delete;
   AlphabetLines& operator=(const AlphabetLines&) = delete;
   // 1 with the next line, 0 at the end, ABORT.
-  int Next() {
+  ReturnCode Next() {
     start_ = pos_;
     const int r = ReadLine(YES, wAlphabet, &pos_, end_, &line_, &skipped_);
     start_ += skipped_;
@@ -103,7 +103,7 @@ void ReleaseImageTable(Hdl<Hdl<int32_t>>* p_table) {
   MyDisposeHandle(p_table);
 }
 
-int CreateBuiltIn(const char* s) {
+ReturnCode CreateBuiltIn(const char* s) {
   CStringHandle name = CopyName(s);
   if (name == nullptr) return ABORT;
   const int32_t r = CreateVok(1, 0, name, 0, 0, 0);
@@ -118,7 +118,7 @@ void InitAlphabetGlobals() {
   NoAlphabet = 1;
 }
 
-int CompileAlphabet() {
+ReturnCode CompileAlphabet() {
   N_err = 0;
   if (GetTuning() != OK || ReleaseObjectPrototypes() != OK) return ABORT;
   ShowMessage(1, wMessage, "Compiling alphabet…"_mr);
@@ -152,7 +152,7 @@ int CompileAlphabet() {
   return result;
 }
 
-int ReadAlphabet(int countonly) {
+ReturnCode ReadAlphabet(int countonly) {
   const CompileGuard guard;
   bool homomorphisms = false;
   {
@@ -327,7 +327,7 @@ int GetVok(const char* line, int32_t* p_pos) {
   return -1;
 }
 
-int GetAlphabetSpace() {
+ReturnCode GetAlphabetSpace() {
   if (Jvok <= 1 || p_Image != nullptr || p_NoteImage != nullptr || p_Homo != nullptr) {
     if (Beta) Alert1("Err. GetAlphabetSpace()");
     return ABORT;
@@ -361,7 +361,7 @@ int GetAlphabetSpace() {
   return OK;
 }
 
-int ReleaseAlphabetSpace() {
+ReturnCode ReleaseAlphabetSpace() {
   CompiledGl = CompiledGr = CompiledAl = 0;
   NoAlphabet = 1;
   Jfunc = 0;

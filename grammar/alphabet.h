@@ -11,13 +11,14 @@
 #include <cstdint>
 
 #include "core/engine_state.h"  // CompiledAl, NoAlphabet
+#include "core/return_code.h"
 
 // Compiles the Alphabet window: OK; 0 for errors in the text (after "Can't compile
 // alphabet"); ABORT; or a stop code of the interrupt poll.
-int CompileAlphabet();
+ReturnCode CompileAlphabet();
 
 // One pass over the window (countonly 1: counting). 1, 0 with errors, or a stop code.
-int ReadAlphabet(int countonly);
+ReturnCode ReadAlphabet(int countonly);
 
 // The terminal names of one line; with images the line is a chain a --> b --> c,
 // each name mapped to the next by the last homomorphism read. 0, an error code, or ABORT.
@@ -27,7 +28,7 @@ int GetVoks(const char* line, int countonly, int images);
 // terminal name there, or -1 after a message when no name can start there.
 int GetVok(const char* line, int32_t* p_pos);
 
-int GetAlphabetSpace();       // the tables for the counted sizes, then "_" and "-"; OK or ABORT
-int ReleaseAlphabetSpace();   // frees every alphabet table; grammar and glossary uncompiled; OK or ABORT
+ReturnCode GetAlphabetSpace();       // the tables for the counted sizes, then "_" and "-"; OK or ABORT
+ReturnCode ReleaseAlphabetSpace();   // frees every alphabet table; grammar and glossary uncompiled; OK or ABORT
 
 void InitAlphabetGlobals();

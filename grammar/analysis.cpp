@@ -49,7 +49,7 @@ std::string Formatted(const char* format, const char* s, long n = 0) {
   return line;
 }
 
-int PrintWork(TokenArray* pp) {
+ReturnCode PrintWork(TokenArray* pp) {
   TokenArray scratch = nullptr;
   const int r = PrintArg(0, 0, 1, 0, 0, 0, stdout, wTrace, &scratch, pp);
   MyDisposeHandle(&scratch);
@@ -65,7 +65,7 @@ int TypeOf(int igram) {
 }
 
 // The pause of step mode: OK to go on, ABORT or QUIT.
-int StepPause(int igram, int replay) {
+ReturnCode StepPause(int igram, int replay) {
   if (!StepProduce) return OK;
   const int r = InterruptCompute(igram, &Gram, replay, TypeOf(igram), kAnalysis);
   return r == ABORT || r == QUIT ? r : OK;
@@ -100,7 +100,7 @@ bool ReducedToStart(TokenArray a) {
 
 // The descent from the last subgrammar to the first. OK (the work string is as far
 // as the grammar took it) or a stop code.
-int Descend(TokenArray* pp_work, int* p_replay, int learn) {
+ReturnCode Descend(TokenArray* pp_work, int* p_replay, int learn) {
   int g = Gram.number_gram;
   int startrule = 0;
   int64_t jumps = 0;
@@ -168,7 +168,7 @@ bool IsLinkedFileLine(const char* s, std::size_t n) {
 
 }  // namespace
 
-int Analyze(TokenArray* pp_item, int32_t* p_length, int* p_replay, int learn, int templates, int alltemplates,
+ReturnCode Analyze(TokenArray* pp_item, int32_t* p_length, int* p_replay, int learn, int templates, int alltemplates,
             int32_t templatepos, int* p_result, const char* remark) {
   int noreplay = 0;
   if (p_replay == nullptr) p_replay = &noreplay;
@@ -275,7 +275,7 @@ int Analyze(TokenArray* pp_item, int32_t* p_length, int* p_replay, int learn, in
   return OK;
 }
 
-int AnalyzeBuffer(TokenArray* pp_item, int learn, int templates, int alltemplates, int32_t templatepos,
+ReturnCode AnalyzeBuffer(TokenArray* pp_item, int learn, int templates, int alltemplates, int32_t templatepos,
                   int* p_result, const char* remark) {
   int result = kUndecided;
   if (p_result == nullptr) p_result = &result;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 
 // The verdict of an analysis.
@@ -20,12 +21,12 @@ inline constexpr int kUndecided = -4;
 // is matched against the templates that begin at offset templatepos of the Grammar
 // window, all of them with alltemplates. remark: the item's initial remark (may be
 // empty), which every message carries. *p_result: the verdict. OK, or a stop code.
-int Analyze(TokenArray* pp_item, int32_t* p_length, int* p_replay, int learn, int templates, int alltemplates,
+ReturnCode Analyze(TokenArray* pp_item, int32_t* p_length, int* p_replay, int learn, int templates, int alltemplates,
             int32_t templatepos, int* p_result, const char* remark);
 
 // Analyse's frame: the ticks played out, ComputeOn raised while it runs. An empty
 // item gives OK with no verdict.
-int AnalyzeBuffer(TokenArray* pp_item, int learn, int templates, int alltemplates, int32_t templatepos,
+ReturnCode AnalyzeBuffer(TokenArray* pp_item, int learn, int templates, int alltemplates, int32_t templatepos,
                   int* p_result, const char* remark);
 
 // Analyses each item selected in the last edited window and marks its line

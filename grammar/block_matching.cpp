@@ -83,7 +83,7 @@ int BlockMatcher::OkContext(const RuleRec& rule, int32_t pos, int32_t length, Bi
   return 1;
 }
 
-int BlockMatcher::MatchAt(const RuleRec& rule, const TokenView& arg, int32_t pos, BindingTable* p_table,
+ReturnCode BlockMatcher::MatchAt(const RuleRec& rule, const TokenView& arg, int32_t pos, BindingTable* p_table,
                           CapturedList* p_captured, ArgMatch* p_match, int* p_contextfailed) const {
   if (p_contextfailed != nullptr) *p_contextfailed = 0;
   ArgMatch m;

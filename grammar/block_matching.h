@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/return_code.h"
 #include "grammar/block_string.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/rule_matching.h"
@@ -41,7 +42,7 @@ class BlockMatcher final : public ArgumentFinder {
   };
   Probe ProbeOf(const TokenView& arg, int32_t negcontext, const RulePlan* plan) const;
   // MatchAt (rule_matching.h) at pos, offset 0.
-  int MatchAt(const RuleRec& rule, const TokenView& arg, int32_t pos, BindingTable* p_table,
+  ReturnCode MatchAt(const RuleRec& rule, const TokenView& arg, int32_t pos, BindingTable* p_table,
               CapturedList* p_captured, ArgMatch* p_match, int* p_contextfailed) const;
   int OkContext(const RuleRec& rule, int32_t pos, int32_t length, BindingTable* p_table) const;
   int32_t FindContext(TokenArray context, BindingTable* p_table, int haswildcards, int32_t* p_length) const;

@@ -43,7 +43,7 @@ inline void BlockString::CountWords(std::size_t b, int32_t from, int32_t to, int
   }
 }
 
-int BlockString::Load(TokenArray a, int32_t length, const std::vector<TokenPair>& keys) {
+ReturnCode BlockString::Load(TokenArray a, int32_t length, const std::vector<TokenPair>& keys) {
   Release();
   if (a == nullptr || length < 0 || length > HandleCount(a)) return ABORT;
   length &= ~1;
@@ -88,7 +88,7 @@ int BlockString::Load(TokenArray a, int32_t length, const std::vector<TokenPair>
   return OK;
 }
 
-int BlockString::WriteTo(TokenArray* pp) const {
+ReturnCode BlockString::WriteTo(TokenArray* pp) const {
   if (pp == nullptr || EnsureWords(pp, static_cast<int64_t>(length_) + 2) != OK) return ABORT;
   int32_t* out = **pp;
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
@@ -287,7 +287,7 @@ int32_t BlockString::Previous(int k, int32_t at) const {
   return -1;
 }
 
-int BlockString::Replace(int32_t start, int32_t removed, const int32_t* words, int32_t added) {
+ReturnCode BlockString::Replace(int32_t start, int32_t removed, const int32_t* words, int32_t added) {
   if (start < 0 || removed < 0 || added < 0 || (start & 1) || (removed & 1) || (added & 1) ||
       static_cast<int64_t>(start) + removed > length_ || blocks_.empty())
     return ABORT;

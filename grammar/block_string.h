@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/return_code.h"
 #include "grammar/rule_matching.h"
 #include "grammar/tokens.h"
 
@@ -26,9 +27,9 @@ class BlockString {
 
   // The first length words of a, whose pairs of the kinds in keys are kept track of.
   // OK, or ABORT for a length beyond the array.
-  int Load(TokenArray a, int32_t length, const std::vector<TokenPair>& keys);
+  ReturnCode Load(TokenArray a, int32_t length, const std::vector<TokenPair>& keys);
   // The string and its end pair written into *pp, grown as needed. OK or ABORT.
-  int WriteTo(TokenArray* pp) const;
+  ReturnCode WriteTo(TokenArray* pp) const;
   void Release();
 
   int32_t Length() const { return length_; }
@@ -80,7 +81,7 @@ class BlockString {
 
   // The removed words from start on replaced by the added ones. OK, or ABORT (nothing
   // done) for words outside the string or a pair cut in two.
-  int Replace(int32_t start, int32_t removed, const int32_t* words, int32_t added);
+  ReturnCode Replace(int32_t start, int32_t removed, const int32_t* words, int32_t added);
 
   // Reads the string word by word, the block last read at hand.
   class Cursor {

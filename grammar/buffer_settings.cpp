@@ -44,7 +44,7 @@ int SetBufferSize() {
   return 1;
 }
 
-int GetBufferSize() {
+ReturnCode GetBufferSize() {
   if (!Dirty[wBuffer]) return OK;
   BufferSize = SizeOf(kSizeField);
   DeftBufferSize = SizeOf(kDefaultField);

@@ -2,6 +2,8 @@
 // The Buffer dialog (17): the item buffer's size and its default, in symbols, and
 // whether the buffer is limited.
 
+#include "core/return_code.h"
+
 // Shows BufferSize and DeftBufferSize as symbol counts (size / 2 - 1) in fields 1 and
 // 5, and the limit switch in radios 2 (no limit) and 3 (limit). 1.
 int SetBufferSize();
@@ -11,4 +13,4 @@ int SetBufferSize();
 // above 100,000 ("Maximum initial buffer size: 100,000 symbols. (It may be expanded
 // during computation)") is told and brought into that range. The settings are
 // marked changed. OK.
-int GetBufferSize();
+ReturnCode GetBufferSize();

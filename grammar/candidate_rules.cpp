@@ -48,7 +48,7 @@ void Internal(const char* text) {
 
 // The poll between two rules: 0 to go on, or the code that ends the search.
 // *p_paused: the user paused the search, so that what it measured is measured again.
-int PollBetweenRules(int igram, GramRec* p_gram, int replay, int type, int direction, bool* p_paused) {
+ReturnCode PollBetweenRules(int igram, GramRec* p_gram, int replay, int type, int direction, bool* p_paused) {
   if (StepProduce || StepGrammars) return 0;
   if (Improvize && SkipFlag) return ABORT;
   int r = ListenMIDI(0, 0, 0);
@@ -92,7 +92,7 @@ inline int64_t ConsideredWeight(const RuleRec& rule, int direction, int learn, b
 
 }  // namespace
 
-int FlagTestsPass(const RuleRec& rule) {
+ReturnCode FlagTestsPass(const RuleRec& rule) {
   const int32_t slots = p_Flag == nullptr ? 0 : HandleCount(p_Flag);
   auto valid = [&](int32_t f) { return f >= 1 && f <= Jflag && f < slots; };
   for (Hdl<FlagOp> op = rule.p_leftflag; op != nullptr; op = (*op)->next) {
@@ -164,7 +164,7 @@ struct CandidateSearch::Scan {
   Scan(CandidateSearch* p_search, int replay, int direction)
       : search(p_search), replay(replay), direction(direction) {}
   // The poll between two rules: 0 to go on, or the code that ends the search.
-  int Poll() {
+  ReturnCode Poll() {
     polled = true;
     bool paused = false;
     const int r = PollBetweenRules(search->igram_, search->g_, replay, search->type_, direction, &paused);
@@ -206,7 +206,7 @@ int CandidateSearch::Single(int32_t irul, int64_t weight, int32_t pos) {
   return 1;
 }
 
-int CandidateSearch::IdlePoll(int replay, int direction, bool* p_paused) {
+ReturnCode CandidateSearch::IdlePoll(int replay, int direction, bool* p_paused) {
   idle_ = 0;
   bool paused = false;
   const int r = PollBetweenRules(igram_, g_, replay, type_, direction, &paused);
@@ -264,7 +264,7 @@ int CandidateSearch::Find(TokenArray p_string, int firstrule, int32_t scanpos, i
 // rules that the plans show cannot match there (of the other kind, or without the pair
 // their match needs) are passed over without a poll, and a pass that meets only such
 // searches polls at every kIdleSearches-th of them, so that it stays interruptible.
-int CandidateSearch::SubCandidates(Scan* p_scan, TokenArray p_string, const TokenView& item, int firstrule,
+ReturnCode CandidateSearch::SubCandidates(Scan* p_scan, TokenArray p_string, const TokenView& item, int firstrule,
                                    int32_t scanpos, int32_t* p_cachecount, int* p_several, int learn,
                                    int subsearch) {
   Scan& scan = *p_scan;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/grammar_compiler.h"
 #include "grammar/rule_plans.h"
@@ -25,7 +26,7 @@ struct CandidateLists {
   CandidateLists() = default;
   CandidateLists(const CandidateLists&) = delete;
   CandidateLists& operator=(const CandidateLists&) = delete;
-  int Make(int32_t n) {
+  ReturnCode Make(int32_t n) {
     if (n < 1) n = 1;
     candidate = GiveSpaceFor<int32_t>(n);
     position = GiveSpaceFor<int32_t>(n);
@@ -98,11 +99,11 @@ class CandidateSearch {
   // it (the rules were measured again).
   int32_t QuietSearches() const { return kIdleSearches - 1 - idle_; }
   void CountQuiet(int32_t n) { idle_ += n; }
-  int CountPolled(int replay, int direction, bool* p_paused) { return IdlePoll(replay, direction, p_paused); }
+  ReturnCode CountPolled(int replay, int direction, bool* p_paused) { return IdlePoll(replay, direction, p_paused); }
 
  private:
   struct Scan;
-  int SubCandidates(Scan* p_scan, TokenArray p_string, const TokenView& item, int firstrule, int32_t scanpos,
+  ReturnCode SubCandidates(Scan* p_scan, TokenArray p_string, const TokenView& item, int firstrule, int32_t scanpos,
                     int32_t* p_cachecount, int* p_several, int learn, int subsearch);
   int OtherCandidates(Scan* p_scan, TokenArray p_string, int firstrule, int* p_several, int* p_equalweights,
                       int learn, ArgumentFinder* finder);
@@ -114,7 +115,7 @@ class CandidateSearch {
   }
   const RulePlan& MakePlan(const RuleRec& rule, int direction);
   int Single(int32_t irul, int64_t weight, int32_t pos);
-  int IdlePoll(int replay, int direction, bool* p_paused);
+  ReturnCode IdlePoll(int replay, int direction, bool* p_paused);
   // Rule irul, or null when out of the table, as RuleOf has it.
   RuleRec* Rule(int32_t irul) const { return irul >= 1 && irul <= number_ && irul < slots_ ? &rules_[irul] : nullptr; }
 
@@ -149,4 +150,4 @@ int DrawCandidate(Hdl<int64_t> p_weight, int count);
 // 1 when the left flag tests of the rule pass; 0 when one fails or its operator is
 // not a comparison (an internal error: the rule is skipped); ABORT for a flag index
 // beyond the table.
-int FlagTestsPass(const RuleRec& rule);
+ReturnCode FlagTestsPass(const RuleRec& rule);

@@ -40,7 +40,7 @@ void InfoToFront() {
   if (Window[wInfo] != nullptr && GetTextLength(wInfo) > 0) ShowWindowInFront(wInfo);
 }
 
-int WriteNumber(long v, int16_t refnum) {
+ReturnCode WriteNumber(long v, int16_t refnum) {
   char s[32];
   std::snprintf(s, sizeof s, "%ld", v);
   return WriteToFile(0, 0, s, refnum);
@@ -48,7 +48,7 @@ int WriteNumber(long v, int16_t refnum) {
 
 int32_t At(Hdl<int32_t> h, int32_t i) { return h != nullptr && i < HandleCount(h) ? (*h)[i] : 0; }
 
-int WriteDecisions(int16_t refnum, const plat::FSSpec& spec) {
+ReturnCode WriteDecisions(int16_t refnum, const plat::FSSpec& spec) {
   int r = ComputeOn ? OK : WriteToFile(0, 0, kComplete, refnum);
   if (r == OK) r = WriteHeader(-1, refnum, spec);
   if (r == OK) r = WriteNumber(CompileDate, refnum);
@@ -143,7 +143,7 @@ long long FirstMismatch(const std::vector<Step>& steps) {
 }
 
 // The stacks take the decisions. OK or ABORT.
-int TakeSteps(const DecisionsRead& d) {
+ReturnCode TakeSteps(const DecisionsRead& d) {
   const int32_t depth = static_cast<int32_t>(d.steps.size());
   if (depth > kLeastStacks) ReleaseProduceStackSpace();
   if (MakeComputeSpace(std::max(depth, kLeastStacks)) == ABORT) return ABORT;

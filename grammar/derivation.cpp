@@ -95,7 +95,7 @@ void PrintLine(int w, const char* format, long a, long b = 0) {
 }
 
 // The work string at the end of the Trace window.
-int PrintWorkString(TokenArray* pp_string) {
+ReturnCode PrintWorkString(TokenArray* pp_string) {
   int isrule = 0, headratio = 0;
   const int display = DisplayMode(pp_string, &isrule, &headratio);
   const int r = PrintResult(display, wTrace, headratio, isrule, pp_string);
@@ -103,7 +103,7 @@ int PrintWorkString(TokenArray* pp_string) {
 }
 
 // Procedures 3 to 10, as a subgrammar or a rule calls them.
-int RunTool(int k, int igram, GramRec* p_gram, int replay, int type, int direction, TokenArray* pp_string) {
+ReturnCode RunTool(int k, int igram, GramRec* p_gram, int replay, int type, int direction, TokenArray* pp_string) {
   switch (k) {
     case 3: return InterruptCompute(igram, p_gram, replay, type, direction);
     case 4: return PrintWorkString(pp_string);
@@ -126,7 +126,7 @@ bool HasTools(const RuleRec& rule, int side) {
 }
 
 // The rule procedures of one side (1 before the rule is applied, 2 after).
-int RunRuleTools(const RuleRec& rule, int side, int igram, GramRec* p_gram, int replay, int type, int direction,
+ReturnCode RunRuleTools(const RuleRec& rule, int side, int igram, GramRec* p_gram, int replay, int type, int direction,
                  TokenArray* pp_string) {
   static constexpr int kOrder[] = {4, 3, 5, 6, 7, 8, 9, 10};
   for (int k : kOrder) {
@@ -137,14 +137,14 @@ int RunRuleTools(const RuleRec& rule, int side, int igram, GramRec* p_gram, int 
   return OK;
 }
 
-int Destru(int igram, GramRec* p_gram, TokenArray* pp_string, int32_t* p_length, int replay, int direction) {
+ReturnCode Destru(int igram, GramRec* p_gram, TokenArray* pp_string, int32_t* p_length, int replay, int direction) {
   if (Destroy(pp_string) != OK) return ABORT;
   *p_length = LengthOf(pp_string);
   return ShowItem(igram, p_gram, 0, pp_string, replay, direction, 0);
 }
 
 // The subgrammar's procedures before its derivation, in their fixed order.
-int RunSubgramTools(const SubgramRec& sub, int igram, GramRec* p_gram, int replay, int direction,
+ReturnCode RunSubgramTools(const SubgramRec& sub, int igram, GramRec* p_gram, int replay, int direction,
                     TokenArray* pp_string, int32_t* p_length) {
   if (sub.seed != -1) ReseedOrShuffle(sub.seed);
   if (sub.tools[kProcDestru - kFirstTool]) {
@@ -330,9 +330,9 @@ class GramRun {
     indexable_ = Indexable();
   }
   bool Indexable() const;
-  int Index();
-  int Flat();
-  int Jump(int gram, int rule) {
+  ReturnCode Index();
+  ReturnCode Flat();
+  ReturnCode Jump(int gram, int rule) {
     if (jumpgram_ != nullptr) *jumpgram_ = gram;
     if (jumprule_ != nullptr) *jumprule_ = rule;
     return OK;
@@ -341,11 +341,11 @@ class GramRun {
   void Heading();
   int TryStart(int32_t* p_start, bool fromrepeat, int* p_irul, int32_t* p_pos, int* p_code);
   int FollowGoto(const RuleRec& rule, int32_t* p_start, int* p_code);
-  int TryShortcut(int* p_irul, int32_t* p_pos);
-  int TimeLimit();
+  ReturnCode TryShortcut(int* p_irul, int32_t* p_pos);
+  ReturnCode TimeLimit();
   int Choose(int n, int* p_k);
-  int Replayed(int* p_irul, int32_t* p_pos);
-  int Record(int irul, int32_t pos);
+  ReturnCode Replayed(int* p_irul, int32_t* p_pos);
+  ReturnCode Record(int irul, int32_t pos);
   void MeasureStacks();
   int Display(bool* p_again);
   int StartPass();
@@ -418,7 +418,7 @@ bool GramRun::Indexable() const {
 }
 
 // The work string into blocks, with the pairs the rules and their contexts need.
-int GramRun::Index() {
+ReturnCode GramRun::Index() {
   std::vector<TokenPair> keys;
   for (int irul = 1; irul <= nrules_; ++irul) {
     const RuleRec* p_rule = Rule(irul);
@@ -443,7 +443,7 @@ int GramRun::Index() {
 }
 
 // The blocks back into the work string. OK or ABORT (memory).
-int GramRun::Flat() {
+ReturnCode GramRun::Flat() {
   if (!indexed_) return OK;
   indexed_ = false;
   int r = OK;
@@ -536,7 +536,7 @@ int GramRun::TryStart(int32_t* p_start, bool fromrepeat, int* p_irul, int32_t* p
 // The equal-weights shortcut: a rule number drawn with equal chance among all the
 // rules, taken when it is a candidate (weight, operator, flag tests and argument).
 // 1 with the rule and its position, 0 none, ABORT.
-int GramRun::TryShortcut(int* p_irul, int32_t* p_pos) {
+ReturnCode GramRun::TryShortcut(int* p_irul, int32_t* p_pos) {
   for (int32_t t = 0; t < nrules_ / 2; ++t) {
     const double u = static_cast<double>(DrawRandom()) / (static_cast<double>(kRandMax) + 1.0);
     int32_t r = 1 + static_cast<int32_t>(u * nrules_);
@@ -559,7 +559,7 @@ int GramRun::TryShortcut(int* p_irul, int32_t* p_pos) {
 }
 
 // 0 to go on; OK when the subgrammar is to end as done; ABORT.
-int GramRun::TimeLimit() {
+ReturnCode GramRun::TimeLimit() {
   if (!LimCompute || !OutMIDI || StepProduce || StepGrammars) return 0;
   const int32_t unit = Time_res > 0 ? Time_res : 10;
   const uint64_t limit = static_cast<uint64_t>(Tstart) + static_cast<uint64_t>(TimeMax > 0 ? TimeMax : 0) / unit;
@@ -606,7 +606,7 @@ int GramRun::Choose(int n, int* p_k) {
 }
 
 // The recorded decision at the replay cursor. OK or ABORT.
-int GramRun::Replayed(int* p_irul, int32_t* p_pos) {
+ReturnCode GramRun::Replayed(int* p_irul, int32_t* p_pos) {
   if (p_MemRul == nullptr || p_MemPos == nullptr || ProduceStackIndex < 0 || ProduceStackIndex >= ProduceStackDepth ||
       ProduceStackIndex >= HandleCount(p_MemRul) || ProduceStackIndex >= HandleCount(p_MemPos)) {
     Internal("Err. ComputeInGram(). Replay index");
@@ -641,7 +641,7 @@ void GramRun::MeasureStacks() {
   if (HandleCount(p_MemPos) < stackroom_) stackroom_ = HandleCount(p_MemPos);
 }
 
-int GramRun::Record(int irul, int32_t pos) {
+ReturnCode GramRun::Record(int irul, int32_t pos) {
   if (*replay_ || !Production() || DeriveFurther || p_MemGram == nullptr || p_MemRul == nullptr ||
       p_MemPos == nullptr || ProduceStackDepth < 0)
     return OK;
@@ -1392,7 +1392,7 @@ int ComputeInGram(TokenArray* pp_string, GramRec* p_gram, int igram, int startru
 namespace {
 
 // The serial tools over the whole item, field after field.
-int ApplySerialTools(TokenArray* pp_string, int32_t* p_length, int replay, int lastgram) {
+ReturnCode ApplySerialTools(TokenArray* pp_string, int32_t* p_length, int replay, int lastgram) {
   if (ShowMessages) ShowMessage(1, wMessage, "Applying serial tools…"_mr);
   int level = 0;
   int32_t pos = 0;

@@ -66,7 +66,7 @@ int NumberOfSubgrammars(GramRec* p_gram) { return p_gram == nullptr ? 0 : p_gram
 
 }  // namespace
 
-int InterruptCompute(int igram, GramRec* p_gram, int replay, int /*type*/, int direction) {
+ReturnCode InterruptCompute(int igram, GramRec* p_gram, int replay, int /*type*/, int direction) {
   StopCount(0);
   SetButtons(1);
   Interrupted = 1;
@@ -129,7 +129,7 @@ int InterruptCompute(int igram, GramRec* p_gram, int replay, int /*type*/, int d
   return r;
 }
 
-int ShowItem(int igram, GramRec* p_gram, int play, TokenArray* pp_string, int replay, int direction, int /*unused*/) {
+ReturnCode ShowItem(int igram, GramRec* p_gram, int play, TokenArray* pp_string, int replay, int direction, int /*unused*/) {
   if (pp_string == nullptr || *pp_string == nullptr) return OK;
   if (play) {
     const int r = PlayBuffer(pp_string, 0);
@@ -169,7 +169,7 @@ int ShowItem(int igram, GramRec* p_gram, int play, TokenArray* pp_string, int re
   return InterruptCompute(igram, p_gram, replay, TypeOf(p_gram, igram), direction);
 }
 
-int AskToForgetChoices(int* p_replay) {
+ReturnCode AskToForgetChoices(int* p_replay) {
   if (p_replay == nullptr || !*p_replay) return OK;
   const int a = Answer("Forget further choices", 'N');
   if (a == ABORT) return ABORT;
@@ -183,7 +183,7 @@ int AskToForgetChoices(int* p_replay) {
   return OK;
 }
 
-int Undo(TokenArray* pp_string, int* p_replay) {
+ReturnCode Undo(TokenArray* pp_string, int* p_replay) {
   int noReplay = 0;
   if (p_replay == nullptr) p_replay = &noReplay;
   if (pp_string == nullptr || *pp_string == nullptr) {
@@ -256,7 +256,7 @@ int Undo(TokenArray* pp_string, int* p_replay) {
   return CompileCheck();
 }
 
-int TraceRule(GramRec* p_gram, int igram, int irul) {
+ReturnCode TraceRule(GramRec* p_gram, int igram, int irul) {
   SelectionToEnd(wTrace);
   const int r = ShowRule(p_gram, igram, irul, wTrace, 1, nullptr, 1, 1, 1);
   return r == ABORT ? ABORT : 1;

@@ -26,7 +26,7 @@ int32_t gCopiesHigh = 0;
 Hdl<int32_t>* const kIntStacks[] = {&p_MemGram, &p_MemRul, &p_MemPos, &p_ItemStart, &p_ItemEnd, &p_LastStackIndex};
 
 template <class T>
-int Resize(Hdl<T>* p_h, int32_t n, T fill) {
+ReturnCode Resize(Hdl<T>* p_h, int32_t n, T fill) {
   const int32_t old = *p_h == nullptr ? 0 : HandleCount(*p_h);
   if (*p_h == nullptr) {
     *p_h = GiveSpaceFor<T>(n);
@@ -40,7 +40,7 @@ int Resize(Hdl<T>* p_h, int32_t n, T fill) {
 
 }  // namespace
 
-int MakeComputeSpace(int32_t n) {
+ReturnCode MakeComputeSpace(int32_t n) {
   if (n <= 1) {
     if (Beta) Alert1("Err. MakeComputeSpace()");
     n = 10;
@@ -54,7 +54,7 @@ int MakeComputeSpace(int32_t n) {
   return DoSystem();
 }
 
-int IncreaseComputeSpace() {
+ReturnCode IncreaseComputeSpace() {
   const int64_t grown = static_cast<int64_t>(MaxDeriv) * 3 / 2;
   if (grown <= MaxDeriv || grown > std::numeric_limits<int32_t>::max() / 8) return ABORT;
   const int32_t n = static_cast<int32_t>(grown);
@@ -65,7 +65,7 @@ int IncreaseComputeSpace() {
   return DoSystem();
 }
 
-int ReleaseProduceStackSpace() {
+ReturnCode ReleaseProduceStackSpace() {
   for (Hdl<int32_t>* s : kIntStacks) MyDisposeHandle(s);
   if (p_ItemCopy != nullptr) {
     const int32_t n = HandleCount(p_ItemCopy);
@@ -77,7 +77,7 @@ int ReleaseProduceStackSpace() {
   return DoSystem();
 }
 
-int ClearProduceStacks() {
+ReturnCode ClearProduceStacks() {
   if (p_ItemCopy != nullptr) {
     const int32_t n = HandleCount(p_ItemCopy) < gCopiesHigh ? HandleCount(p_ItemCopy) : gCopiesHigh;
     for (int32_t i = 0; i < n; ++i)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 
 extern Hdl<int32_t> p_MemGram;          // decision i: its subgrammar
@@ -25,15 +26,15 @@ extern int32_t DisplayStackIndex;       // displays on the stack
 
 // Makes each stack, or grows one kept from before, to n entries (n at most 1 is taken as 10);
 // MaxDeriv = n. DoSystem's result, or ABORT.
-int MakeComputeSpace(int32_t n);
+ReturnCode MakeComputeSpace(int32_t n);
 // MaxDeriv x 3 / 2, every stack grown to it. DoSystem's result, or ABORT.
-int IncreaseComputeSpace();
+ReturnCode IncreaseComputeSpace();
 // Frees the stacks and the work strings kept. DoSystem's result.
-int ReleaseProduceStackSpace();
+ReturnCode ReleaseProduceStackSpace();
 // Empties the stacks for a new derivation: the work strings kept are freed, the
 // stacks keep their room, so that a long derivation after another does not grow
 // them again from the start. DoSystem's result.
-int ClearProduceStacks();
+ReturnCode ClearProduceStacks();
 // Keeps copy as the work string of display i (disposing the one there), i inside
 // p_ItemCopy.
 void KeepItemCopy(int32_t i, TokenArray copy);

@@ -1087,7 +1087,7 @@ int FindCode(char c) {
   return -1;
 }
 
-int GetContext(int igram, int irul, const char** p_start, const char* end, Hdl<RemoteContext>* p_slot,
+ReturnCode GetContext(int igram, int irul, const char** p_start, const char* end, Hdl<RemoteContext>* p_slot,
                char* p_haswildcards) {
   if (p_start == nullptr || *p_start == nullptr || p_slot == nullptr) return 0;
   Hdl<RemoteContext> record = GiveSpaceFor<RemoteContext>(1);

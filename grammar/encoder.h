@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/tokens.h"
 
@@ -37,7 +38,7 @@ TokenArray Encode(int loose, int igram, int irul, const char** p_start, const ch
 // Reads the remote context whose "(" is at *p_start (the text ends at *p_end) into a
 // new record in *p_slot. 1 done (cursor after the ")"), 0 failed after its message, or
 // a negative stop code.
-int GetContext(int igram, int irul, const char** p_start, const char* end, Hdl<RemoteContext>* p_slot,
+ReturnCode GetContext(int igram, int irul, const char** p_start, const char* end, Hdl<RemoteContext>* p_slot,
                char* p_haswildcards);
 
 // The decimal integer at *p (modulo 2^32), moving past it; 0xFFFFFFFF when no digit.

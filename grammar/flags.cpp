@@ -19,7 +19,7 @@ void InitFlagGlobals() {
   Jflag = 0;
 }
 
-int GetFlagSpace() {
+ReturnCode GetFlagSpace() {
   ReleaseFlagSpace();
   MaxFlag = kInitialMaxFlag;
   p_Flagname = GiveSpaceFor<CStringHandle>(MaxFlag);
@@ -31,7 +31,7 @@ int GetFlagSpace() {
   return OK;
 }
 
-int ReleaseFlagSpace() {
+ReturnCode ReleaseFlagSpace() {
   if (p_Flagname != nullptr) {
     const int32_t slots = HandleCount(p_Flagname);
     const int32_t last = Jflag < slots - 1 ? Jflag : slots - 1;

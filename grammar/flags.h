@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 extern CStringTable p_Flagname;   // flag names, index 1..Jflag used
@@ -12,11 +13,11 @@ extern Hdl<int32_t> p_Flag;       // flag values, parallel to p_Flagname
 extern int16_t MaxFlag;           // capacity of both tables
 extern int32_t Jflag;             // flags in use
 
-int GetFlagSpace();       // fresh tables of 8 entries; OK or ABORT
+ReturnCode GetFlagSpace();       // fresh tables of 8 entries; OK or ABORT
 // The index of the flag of that name (exact comparison), appended when new (both
 // tables grow by half when full); ABORT when memory fails or the table is full.
 int CreateFlag(const char* name);
-int ReleaseFlagSpace();   // frees the names and both tables; grammar uncompiled; OK
+ReturnCode ReleaseFlagSpace();   // frees the names and both tables; grammar uncompiled; OK
 
 void InitFlagGlobals();
 

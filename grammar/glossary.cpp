@@ -64,7 +64,7 @@ void ShowErrorCount() {
 }
 
 // The glossary grammar's one subgrammar, with a rule record for each of n lines.
-int MakeGlossaryGrammar(int32_t n) {
+ReturnCode MakeGlossaryGrammar(int32_t n) {
   GlossGram.p_subgram = GiveSpaceFor<SubgramRec>(2);
   if (GlossGram.p_subgram == nullptr) return ABORT;
   (*GlossGram.p_subgram)[0] = (*GlossGram.p_subgram)[1] = SubgramRec{};

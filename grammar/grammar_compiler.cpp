@@ -173,7 +173,7 @@ void DropEmptyLastSubgram() {
 }
 
 // A compilation cut short: nothing of it stays.
-int CutShort(int code) {
+ReturnCode CutShort(int code) {
   if (Gram.p_subgram != nullptr && Gram.number_gram >= 1 && Gram.number_gram < HandleCount(Gram.p_subgram) &&
       (*Gram.p_subgram)[Gram.number_gram].number_rule == 0)
     --Gram.number_gram;
@@ -198,7 +198,7 @@ void ClearFlags() {
 
 }  // namespace
 
-int CompileGrammar(int mode) {
+ReturnCode CompileGrammar(int mode) {
   if (CheckMemory() != OK || !CheckEmergency() || GetTuning() != OK) return ABORT;
   ResetPannel();
   {
@@ -417,7 +417,7 @@ int SameBuffer(TokenArray a, TokenArray b) {
   return 0;
 }
 
-int CheckDeterminism(GramRec* p_gram) {
+ReturnCode CheckDeterminism(GramRec* p_gram) {
   if (p_gram == nullptr) return 1;
   GramRec& grammar = *p_gram;
   if (ClearWindow(0, wTrace) != 1) return ABORT;
@@ -448,7 +448,7 @@ int CheckDeterminism(GramRec* p_gram) {
   return deterministic;
 }
 
-int InterruptCompile() {
+ReturnCode InterruptCompile() {
   Interrupted = 1;
   const int grammarDirty = Dirty[wGrammar], alphabetDirty = Dirty[wAlphabet];
   Dirty[wGrammar] = Dirty[wAlphabet] = 0;
@@ -470,7 +470,7 @@ int InterruptCompile() {
   return result;
 }
 
-int PollCompileInterrupt() {
+ReturnCode PollCompileInterrupt() {
   int r = MyButton(1);
   if (r == 1) {
     r = InterruptCompile();

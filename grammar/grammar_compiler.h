@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/tokens.h"
@@ -22,7 +23,7 @@ extern int SUBthere;             // the grammar has a SUB, SUB1 or POSLONG subgr
 // 1 when the grammar compiled without error; 0 when it has errors or holds no rule (an
 // empty grammar is told and left uncompiled); ABORT, STOP or QUIT when the
 // compilation was cut short.
-int CompileGrammar(int mode);
+ReturnCode CompileGrammar(int mode);
 
 // One line of the grammar (a locked handle, as read). 0, an error code of the compiler
 // error table, or a negative ReturnCode. *p_igram and *p_irul receive the current
@@ -38,18 +39,18 @@ int ShowNotQM();
 
 // 1 when no two rules of one subgrammar have the same left argument; otherwise lists
 // them in the Trace window and returns 0; ABORT when the Trace window can't be cleared.
-int CheckDeterminism(GramRec* p_gram);
+ReturnCode CheckDeterminism(GramRec* p_gram);
 
 // 1 when the two arrays hold the same pairs up to and including the end mark.
 int SameBuffer(TokenArray a, TokenArray b);
 
 // The pause of a compilation that the user asked for by a click: 1 to go on,
 // ABORT (stopped, or the grammar or alphabet edited meanwhile), or QUIT.
-int InterruptCompile();
+ReturnCode InterruptCompile();
 
 // The poll every compiler makes once per line: 0 to go on, or the code that ends
 // the pass (a stop of the user, or a pending EventState).
-int PollCompileInterrupt();
+ReturnCode PollCompileInterrupt();
 
 void InitGrammarCompilerGlobals();
 
@@ -58,4 +59,4 @@ void InitGrammarCompilerGlobals();
 
 // Subgrammar igram fresh: no rule, type RND, no tools, no seed, and a zeroed table of
 // MaxRul + 1 rule records. OK, or ABORT when memory fails.
-int MakeSubgram(int32_t igram);
+ReturnCode MakeSubgram(int32_t igram);

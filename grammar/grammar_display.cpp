@@ -162,7 +162,7 @@ bool PutContext(Listing& out, Hdl<RemoteContext> context) {
 }
 
 // Ends a line that could not be written.
-int Broken(Listing& out) {
+ReturnCode Broken(Listing& out) {
   out.Plain();
   out.Put("\r");
   return ABORT;
@@ -201,7 +201,7 @@ bool ImageName(int32_t image, std::string* out) {
 
 }  // namespace
 
-int ShowRule(GramRec* p_gram, int igram, int irul, int w, int showcurrent, char* kshown, int label, int weight,
+ReturnCode ShowRule(GramRec* p_gram, int igram, int irul, int w, int showcurrent, char* kshown, int label, int weight,
              int mode) {
   if (!IsEditableWindow(w) || !HasSubgrammars(p_gram)) return 0;
   if (igram < 1 || igram > p_gram->number_gram) return 0;
@@ -374,7 +374,7 @@ int DisplayGrammar(GramRec* p_gram, int w, int showcurrent, int showweights, int
   return 1;
 }
 
-int ShowAlphabet() {
+ReturnCode ShowAlphabet() {
   if (!IsEditableWindow(wTrace)) return ABORT;
   const int dirty = Dirty[wTrace];
   TextHandle th = TEH[wTrace];

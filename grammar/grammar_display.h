@@ -7,6 +7,7 @@
 // note. The listings show the compiled form, not the user's text, and change no
 // compiled data.
 
+#include "core/return_code.h"
 #include "grammar/compiled_grammar.h"
 
 // Writes rule irul of subgrammar igram of *p_gram as one line at the insertion point
@@ -17,7 +18,7 @@
 // derive mode. 1 written; 0 when w is not editable, the grammar has no subgrammars or
 // the rule does not exist; ABORT when an argument can't be printed or a flag index is
 // out of range (the line is ended).
-int ShowRule(GramRec* p_gram, int igram, int irul, int w, int showcurrent, char* kshown, int label, int weight,
+ReturnCode ShowRule(GramRec* p_gram, int igram, int irul, int w, int showcurrent, char* kshown, int label, int weight,
              int mode);
 
 // Lists *p_gram at the end of window w, brought to the front, and selects the
@@ -29,7 +30,7 @@ int DisplayGrammar(GramRec* p_gram, int w, int showcurrent, int showweights, int
 // Lists the alphabet at the end of the Trace window: its terminals, or every
 // homomorphism with its images. 1; ABORT when an image names no terminal. The Trace
 // window's changed flag stays as it was.
-int ShowAlphabet();
+ReturnCode ShowAlphabet();
 
 // ---------------------------------------------------------------------------
 inline constexpr int kKShownTable = 128;   // entries of the K-shown table

@@ -174,7 +174,7 @@ int32_t CapturingElements(TokenArray a) {
 
 }  // namespace
 
-int MakeSubgram(int32_t igram) {
+ReturnCode MakeSubgram(int32_t igram) {
   if (Gram.p_subgram == nullptr || igram < 1 || igram >= HandleCount(Gram.p_subgram)) return ABORT;
   SubgramRec& sub = Subgram(igram);
   MyDisposeHandle(&sub.p_rule);

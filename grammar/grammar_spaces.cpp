@@ -34,7 +34,7 @@ bool IsSeparator(const char* line) {
 
 // Counts subgrammars and rules of the Grammar window: an upper bound of both, since
 // procedure, type and INIT: lines count as rules. *p_subgrams gets the count.
-int PrescanGrammar(int32_t* p_subgrams) {
+ReturnCode PrescanGrammar(int32_t* p_subgrams) {
   int32_t i = 1, r = 0;
   int32_t pos = 0, skipped = 0;
   const int32_t end = GetTextLength(wGrammar);
@@ -122,7 +122,7 @@ void ReleaseSubgrams(GramRec* gram) {
 
 }  // namespace
 
-int GetGrammarSpace() {
+ReturnCode GetGrammarSpace() {
   if (!CheckEmergency()) return ABORT;
   if (p_Var == nullptr && GetVariableSpace() != OK) return ABORT;
   if (p_Flagname == nullptr && GetFlagSpace() != OK) return ABORT;
@@ -141,7 +141,7 @@ int GetGrammarSpace() {
   return OK;
 }
 
-int ReleaseGrammarSpace() {
+ReturnCode ReleaseGrammarSpace() {
   ReleaseSubgrams(&Gram);
   MyDisposeHandle(&p_InitScriptLine);
   N_err = 0;
@@ -156,7 +156,7 @@ int ReleaseGrammarSpace() {
   return ReleaseFlagSpace();
 }
 
-int ReleaseGlossarySpace() {
+ReturnCode ReleaseGlossarySpace() {
   int result = OK;
   if (GlossGram.p_subgram != nullptr) {
     if (HandleCount(GlossGram.p_subgram) < 2) {

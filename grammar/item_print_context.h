@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/return_code.h"
 #include "core/text_layer.h"
 #include "grammar/item_printer.h"
 #include "grammar/tokens.h"
@@ -98,13 +99,13 @@ class ItemPrinter {
   // Prepares the output array (buffer mode) or the two heads (match mode); false when
   // the print can't start (the result is then in *p_result).
   bool Start(int32_t* p_first, int* p_result);
-  int Walk(int32_t first) { return Sub(first, 1, 0); }
+  ReturnCode Walk(int32_t first) { return Sub(first, 1, 0); }
   int Finish();   // writes the end pair, or checks that the matched array is used up
-  int FillLastPeriod();
+  ReturnCode FillLastPeriod();
 
  private:
-  int Sub(int32_t i, int level, int depth);
-  int Poll();
+  ReturnCode Sub(int32_t i, int level, int depth);
+  ReturnCode Poll();
   // Variable var, named name, reads back written without bars.
   bool Unbracketed(int32_t var, const char* name);
 
@@ -120,17 +121,17 @@ class ItemPrinter {
   bool Prolongations();
   bool ServeTempo();
   bool BadToken(int32_t code, int32_t value);
-  int Bad(int32_t code, int32_t value) {
+  ReturnCode Bad(int32_t code, int32_t value) {
     BadToken(code, value);
     return ABORT;
   }
 
   // Tokens.
-  int Sign(int32_t i, int32_t v, int* p_level, int depth, bool* p_end);
-  int Symbol(int32_t i, int32_t code, int32_t value, int level);
-  int Number(TokenArray a, int32_t* p_i, int32_t words);
-  int Slave(int32_t i, int32_t n, int depth);
-  int Control(TokenArray a, int32_t* p_i, int32_t words);
+  ReturnCode Sign(int32_t i, int32_t v, int* p_level, int depth, bool* p_end);
+  ReturnCode Symbol(int32_t i, int32_t code, int32_t value, int level);
+  ReturnCode Number(TokenArray a, int32_t* p_i, int32_t words);
+  ReturnCode Slave(int32_t i, int32_t n, int depth);
+  ReturnCode Control(TokenArray a, int32_t* p_i, int32_t words);
 
   // Buffer and match.
   bool Emit(int32_t code, int32_t value, int32_t at = -1, int level = 1);

@@ -312,7 +312,7 @@ int ItemPrinter::Finish() {
   return OK;
 }
 
-int ItemPrinter::FillLastPeriod() {
+ReturnCode ItemPrinter::FillLastPeriod() {
   if (h_ <= 0 || periodSymbols_ <= 0) return OK;
   while (periodSymbols_ > 0 && periodSymbols_ < grid_ / f_) {
     if (Owed() && !Blank()) return ABORT;

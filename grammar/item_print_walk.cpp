@@ -120,7 +120,7 @@ bool ItemPrinter::Unbracketed(int32_t var, const char* name) {
   return known == 1;
 }
 
-int ItemPrinter::Poll() {
+ReturnCode ItemPrinter::Poll() {
   const int r0 = MyButton(2);
   if (r0 == 0) {
     PleaseWait();
@@ -155,7 +155,7 @@ int ItemPrinter::Poll() {
   return OK;
 }
 
-int ItemPrinter::Sub(int32_t i, int level, int depth) {
+ReturnCode ItemPrinter::Sub(int32_t i, int level, int depth) {
   for (;; i += 2) {
     TokenArray a = *p_item_;
     const int32_t words = PairWords(a);
@@ -355,7 +355,7 @@ int ItemPrinter::Sub(int32_t i, int level, int depth) {
   }
 }
 
-int ItemPrinter::Sign(int32_t i, int32_t v, int* p_level, int depth, bool* p_end) {
+ReturnCode ItemPrinter::Sign(int32_t i, int32_t v, int* p_level, int depth, bool* p_end) {
   if (v < 0 || v >= kSignCount) {
     BadToken(T0, v);
     return ABORT;
@@ -478,7 +478,7 @@ int ItemPrinter::Sign(int32_t i, int32_t v, int* p_level, int depth, bool* p_end
   return OK;
 }
 
-int ItemPrinter::Number(TokenArray a, int32_t* p_i, int32_t words) {
+ReturnCode ItemPrinter::Number(TokenArray a, int32_t* p_i, int32_t words) {
   const int32_t i = *p_i;
   if (i + 3 >= words || (*a)[i + 2] != T1 || (*a)[i + 1] < 0 || (*a)[i + 3] < 0) {
     BadToken(T1, (*a)[i + 1]);
@@ -529,7 +529,7 @@ int ItemPrinter::Number(TokenArray a, int32_t* p_i, int32_t words) {
   return OK;
 }
 
-int ItemPrinter::Slave(int32_t i, int32_t n, int depth) {
+ReturnCode ItemPrinter::Slave(int32_t i, int32_t n, int depth) {
   const int32_t origin = SearchOrigin(p_item_, i, n);
   if (origin < 0) {
     Flush();
@@ -553,7 +553,7 @@ int ItemPrinter::Slave(int32_t i, int32_t n, int depth) {
   return r;
 }
 
-int ItemPrinter::Symbol(int32_t i, int32_t code, int32_t value, int level) {
+ReturnCode ItemPrinter::Symbol(int32_t i, int32_t code, int32_t value, int level) {
   int32_t x = value;
   const char* own = nullptr;   // the terminal's name
   if (code == T3) {
@@ -610,7 +610,7 @@ int ItemPrinter::Symbol(int32_t i, int32_t code, int32_t value, int level) {
   return Prolongations() ? OK : ABORT;
 }
 
-int ItemPrinter::Control(TokenArray a, int32_t* p_i, int32_t words) {
+ReturnCode ItemPrinter::Control(TokenArray a, int32_t* p_i, int32_t words) {
   const int32_t i = *p_i;
   const int32_t code = (*a)[i], value = (*a)[i + 1];
   const bool twoPairs = code == T37 || code == T43;

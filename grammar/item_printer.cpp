@@ -29,7 +29,7 @@ struct PrintGuard {
 
 }  // namespace
 
-int OutChar(FILE* file, TextHandle th, char c) {
+ReturnCode OutChar(FILE* file, TextHandle th, char c) {
   if (file == nullptr) return ABORT;
   if (file != stdout) return std::fputc(static_cast<unsigned char>(c), file) == EOF ? ABORT : OK;
   if (th == nullptr) return ABORT;
@@ -37,7 +37,7 @@ int OutChar(FILE* file, TextHandle th, char c) {
   return OK;
 }
 
-int PrintPeriod(FILE* file, TextHandle th) {
+ReturnCode PrintPeriod(FILE* file, TextHandle th) {
   if (!UseBullet) return OutChar(file, th, '.');
   const std::string s = SplitTimeObjects ? " • "_mr : "•"_mr;
   for (char c : s)

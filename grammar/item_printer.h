@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/return_code.h"
 #include "core/text_layer.h"
 #include "grammar/tokens.h"
 
@@ -39,11 +40,11 @@ int DisplayMode(const TokenArray* p_item, int* p_isrule, int* p_headratio);
 
 // Writes character c into the text engine when file is stdout, else to the file.
 // OK, or ABORT when there is nowhere to write or the write fails.
-int OutChar(FILE* file, TextHandle th, char c);
+ReturnCode OutChar(FILE* file, TextHandle th, char c);
 
 // Writes the period sign: ".", or with UseBullet "•" (" • " with SplitTimeObjects).
 // OK or ABORT.
-int PrintPeriod(FILE* file, TextHandle th);
+ReturnCode PrintPeriod(FILE* file, TextHandle th);
 
 // The word index of the first symbol of the n-th master marker (T2, 0) counting back
 // from the slave marker at word index; -1 when there is none.

@@ -10,7 +10,7 @@ void InitKParameters() {
   for (int k = 0; k <= MAXPARAMCTRL; ++k) ParamInit[k] = ParamValue[k] = kNoParamValue;
 }
 
-int Ctrlinit() {
+ReturnCode Ctrlinit() {
   if (Gram.p_subgram == nullptr || Gram.number_gram <= 0) return OK;
   const int32_t subgrams = HandleCount(Gram.p_subgram);
   for (int k = 1; k <= MAXPARAMCTRL; ++k) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
+
 inline constexpr int MAXPARAMCTRL = 127;        // K1 .. K127; index 0 unused
 inline constexpr int32_t kNoParamValue = 2147483647;   // the parameter has no value
 
@@ -13,6 +15,6 @@ extern int32_t ParamValue[MAXPARAMCTRL + 1];   // current value
 
 // Before a production: every parameter takes its initial value, and the rules whose
 // weight or repeat count it controls take that value too. OK.
-int Ctrlinit();
+ReturnCode Ctrlinit();
 
 void InitKParameters();   // every parameter without a value

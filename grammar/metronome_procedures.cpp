@@ -124,7 +124,7 @@ bool IsHeaderLine(const char* s) {
 
 }  // namespace
 
-int ChangeMetronom(int proc, double x) {
+ReturnCode ChangeMetronom(int proc, double x) {
   double p = Pclock, q = Qclock;
   int nature = Nature_of_time;
   switch (proc) {
@@ -170,7 +170,7 @@ int ChangeMetronom(int proc, double x) {
   return OK;
 }
 
-int SetTempo() {
+ReturnCode SetTempo() {
   if (PedalOrigin != -1) {
     // A pedal travel of 64 doubles or halves the tempo, within 1/20 and 20 times the
     // tempo at its first movement.
@@ -202,7 +202,7 @@ int SetTempo() {
   return 1;
 }
 
-int GetTempo() {
+ReturnCode GetTempo() {
   if (!Dirty[wMetronom]) return OK;
   const std::string typed = FieldText(nullptr, wMetronom, kTempoField);
   const char* text = typed.c_str();
@@ -234,7 +234,7 @@ int GetTempo() {
   return OK;
 }
 
-int SetGrammarTempo() {
+ReturnCode SetGrammarTempo() {
   if (IsEmpty(wGrammar) || !Dirty[wMetronom] || TEH[wGrammar] == nullptr) return OK;
   const char* names[3] = {GramProcedureName(kProcMetronome), GramProcedureName(kProcStriated),
                           GramProcedureName(kProcSmooth)};

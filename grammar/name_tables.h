@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "core/strings.h"
 
 // Makes *p_table hold at least n elements; the new ones (all of a new table) get
 // fill(i). OK or ABORT; the table is left as it was on failure.
 template <class T, class Fill>
-int GrowTableTo(Hdl<T>* p_table, int32_t n, Fill fill) {
+ReturnCode GrowTableTo(Hdl<T>* p_table, int32_t n, Fill fill) {
   if (n <= 0) return OK;
   const int32_t old = *p_table == nullptr ? 0 : HandleCount(*p_table);
   if (old >= n) return OK;

@@ -81,7 +81,7 @@ const RangedControl* RangeOf(int index) {
 
 const char* NameOf(int index) { return *(*p_PerformanceControl)[index]; }
 
-int FormError(int index) {
+ReturnCode FormError(int index) {
   PrintTrace("\rIncorrect or missing argument after ‘%s’"_mr, NameOf(index));
   return ABORT;
 }
@@ -93,7 +93,7 @@ void SkipSeparators(const char** s) {
 // The initial value of a K parameter written in a control (Kk=n): an item sets only
 // the current value; a grammar or glossary gives the first value, which it may not
 // change afterwards.
-int SetInitialValue(int32_t k, int32_t n, int where) {
+ReturnCode SetInitialValue(int32_t k, int32_t n, int where) {
   if (where == 0) {
     ParamValue[k] = n;
     return OK;
@@ -108,13 +108,13 @@ int SetInitialValue(int32_t k, int32_t n, int where) {
   return ABORT;
 }
 
-int KParameterRange(int32_t k) {
+ReturnCode KParameterRange(int32_t k) {
   PrintTrace("\r<K%ld> not accepted.  Range [1,%ld]", static_cast<long>(k), static_cast<long>(MAXPARAMCTRL));
   return ABORT;
 }
 
 // Group A: form 2, with its range.
-int RangedArgument(int index, const char** s, int where, int32_t* p_value) {
+ReturnCode RangedArgument(int index, const char** s, int where, int32_t* p_value) {
   const RangedControl* r = RangeOf(index);
   if (r == nullptr) return ABORT;
   int32_t initial = kArgumentError;
@@ -168,7 +168,7 @@ bool BracketText(int index, const char** s, std::string* text) {
 }
 
 // Group C: a script line, an instrument or a named parameter.
-int TextArgument(int index, const char** s, int newscript, int32_t* p_value) {
+ReturnCode TextArgument(int index, const char** s, int newscript, int32_t* p_value) {
   std::string text;
   if (!BracketText(index, s, &text)) return ABORT;
   char buffer[kMaxControlText + 1];
@@ -235,7 +235,7 @@ bool SmallNumber(const std::string& s, int32_t* value) {
 }
 
 // The key of _keyxpand: a key number, a note name, Kk or Kk=n.
-int ExpansionKey(const std::string& text, int where, int32_t* p_key) {
+ReturnCode ExpansionKey(const std::string& text, int where, int32_t* p_key) {
   const std::string t = Stripped(text);
   int32_t key = 0;
   if (AllDigits(t)) {
@@ -284,7 +284,7 @@ int ExpansionKey(const std::string& text, int where, int32_t* p_key) {
 }
 
 // Group F: _value(name,number) and _keyxpand(key,number).
-int PairArgument(int index, const char** s, int where, int32_t* p_value) {
+ReturnCode PairArgument(int index, const char** s, int where, int32_t* p_value) {
   std::string first, second;
   if (!TwoParts(index, s, &first, &second)) return ABORT;
   int32_t low = 0;
@@ -307,7 +307,7 @@ int PairArgument(int index, const char** s, int where, int32_t* p_value) {
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // One key of _keymap: a key number, or a note name (letters, digits and "#").
-int MapKey(const char** s, std::string* text, int32_t* p_key) {
+ReturnCode MapKey(const char** s, std::string* text, int32_t* p_key) {
   SkipSeparators(s);
   const char* start = *s;
   if (IsDigit(**s)) {
@@ -342,7 +342,7 @@ int MapKey(const char** s, std::string* text, int32_t* p_key) {
 }
 
 // Group G: _keymap(p1,q1,p2,q2).
-int KeymapArgument(const char** s, int32_t* keymap) {
+ReturnCode KeymapArgument(const char** s, int32_t* keymap) {
   ++*s;
   int32_t keys[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) {

@@ -10,7 +10,7 @@
 #include "grammar/rewriting.h"
 #include "timing/item_timing.h"
 
-int PrintResult(int display, int w, int expand, int arrow, TokenArray* pp_item) {
+ReturnCode PrintResult(int display, int w, int expand, int arrow, TokenArray* pp_item) {
   if (IsWindowIndex(w) && TEH[w] != nullptr) {
     const int32_t end = GetTextLength(w);
     SetSelect(end, end, TEH[w]);

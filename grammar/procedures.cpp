@@ -169,7 +169,7 @@ int GetProcedure(int igram, const char** p, int where, int32_t* p_out1, int32_t*
   return index;
 }
 
-int SkipGramProc(const char** p) {
+ReturnCode SkipGramProc(const char** p) {
   const char* s = *p;
   while (MySpace(*s)) ++s;
   if (*s != '_') return 0;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
+
 // Procedure indexes.
 enum GramProcedureIndex : int {
   kProcGoto = 0,        // _goto(g,r): right argument of a rule
@@ -37,4 +39,4 @@ int GetProcedure(int igram, const char** p, int where, int32_t* p_out1, int32_t*
 // 1 when the line at the cursor holds procedures only (it begins with "_", at least
 // one procedure is read, and only separators, the end or a "[" remark follow); 0 when
 // not; ABORT when a procedure was refused.
-int SkipGramProc(const char** p);
+ReturnCode SkipGramProc(const char** p);

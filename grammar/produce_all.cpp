@@ -123,15 +123,15 @@ class Enumeration {
     uint64_t hash = 0;
   };
 
-  int Scope();
-  int AllFollowingItems();
+  ReturnCode Scope();
+  ReturnCode AllFollowingItems();
   int NextDerivation(Cursor* c);
   int PushStack();
-  int PullStack();
-  int Apply(const Cursor& c);
-  int CheckItemProduced();
-  int Repeated(bool* p_repeated);
-  int TimeLimit();
+  ReturnCode PullStack();
+  ReturnCode Apply(const Cursor& c);
+  ReturnCode CheckItemProduced();
+  ReturnCode Repeated(bool* p_repeated);
+  ReturnCode TimeLimit();
   uint64_t StateHash() const;
   bool Loops(uint64_t hash) const;
   void Release();
@@ -228,7 +228,7 @@ int Enumeration::PushStack() {
   return OK;
 }
 
-int Enumeration::PullStack() {
+ReturnCode Enumeration::PullStack() {
   if (depth_ < 1 || depth_ >= capacity_) {
     Internal("Err. PullStack(). Depth");
     return ABORT;
@@ -309,7 +309,7 @@ int Enumeration::NextDerivation(Cursor* c) {
 
 // The rule at the cursor applied where the cursor stands. OK; 0 when it could not
 // be or the buffer may not grow for it (the branch ends); ABORT; QUIT.
-int Enumeration::Apply(const Cursor& c) {
+ReturnCode Enumeration::Apply(const Cursor& c) {
   if (const int err = plat::MemError(); err != plat::noErr) {
     TellError(98, err);
     return ABORT;
@@ -334,7 +334,7 @@ int Enumeration::Apply(const Cursor& c) {
   return OK;
 }
 
-int Enumeration::TimeLimit() {
+ReturnCode Enumeration::TimeLimit() {
   if (!limited_ || StepProduce || StepGrammars) return OK;
   const int32_t unit = Time_res > 0 ? Time_res : 10;
   const uint64_t limit = static_cast<uint64_t>(start_) + static_cast<uint64_t>(TimeMax > 0 ? TimeMax : 0) / unit;
@@ -344,7 +344,7 @@ int Enumeration::TimeLimit() {
   return ABORT;
 }
 
-int Enumeration::AllFollowingItems() {
+ReturnCode Enumeration::AllFollowingItems() {
   // Depth first, each level a cursor over the derivations of its state; the states
   // themselves are on the stacks. The cursors are kept for the next visit of a level.
   std::deque<Cursor> levels(1);
@@ -413,7 +413,7 @@ int Enumeration::AllFollowingItems() {
   }
 }
 
-int Enumeration::Repeated(bool* p_repeated) {
+ReturnCode Enumeration::Repeated(bool* p_repeated) {
   *p_repeated = false;
   if (!check_ || TempRefnum == -1) return OK;
   const int32_t words = WordsWithEnd(pp_);
@@ -456,7 +456,7 @@ int Enumeration::Repeated(bool* p_repeated) {
   return OK;
 }
 
-int Enumeration::CheckItemProduced() {
+ReturnCode Enumeration::CheckItemProduced() {
   if (!NoVariable(pp_)) return OK;
   if (templates_ && MakeTemplate(pp_) != OK) return ABORT;
   bool repeated = false;
@@ -493,7 +493,7 @@ int Enumeration::CheckItemProduced() {
   return OK;
 }
 
-int Enumeration::Scope() {
+ReturnCode Enumeration::Scope() {
   if (!templates_) {
     const int all = Answer("Try all rules\rin all grammars", 'Y');
     if (all == ABORT) return ABORT;

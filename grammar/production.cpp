@@ -162,7 +162,7 @@ void RecordSettings() {
 }
 
 // The start symbol alone.
-int StartSymbol(TokenArray* pp) {
+ReturnCode StartSymbol(TokenArray* pp) {
   if (MySetHandleSize(pp, 4 * sizeof(int32_t)) != OK) return ABORT;
   (**pp)[0] = T0;
   (**pp)[1] = kSignStart;
@@ -171,7 +171,7 @@ int StartSymbol(TokenArray* pp) {
 }
 
 // The item into text window w at its end, and the span it took.
-int PrintItem(int w, TokenArray* pp_item, int32_t* p_start, int32_t* p_end) {
+ReturnCode PrintItem(int w, TokenArray* pp_item, int32_t* p_start, int32_t* p_end) {
   if (!HasText(w)) return OK;
   *p_start = GetTextLength(w);
   int isrule = 0, headratio = 0;
@@ -410,7 +410,7 @@ class Production {
   }
 
   // Step 15.
-  int End(int result) {
+  ReturnCode End(int result) {
     if (ComputeOn > 0) --ComputeOn;
     SetButtons(1);
     ResetMIDIfile();

@@ -37,7 +37,7 @@ RuleRec* RuleOf(GramRec* p_gram, int igram, int irul) {
   return &(*sub.p_rule)[irul];
 }
 
-int EnsureWords(TokenArray* pp, int64_t words) {
+ReturnCode EnsureWords(TokenArray* pp, int64_t words) {
   if (pp == nullptr) return ABORT;
   if (words < 2) words = 2;
   if (words > std::numeric_limits<Size>::max() / 4) return ABORT;
@@ -131,7 +131,7 @@ int64_t WriteTarget(const TokenView& target, int32_t tstart, int32_t tend, const
   return written;
 }
 
-int CheckBufferLimit(int64_t need, int replay) {
+ReturnCode CheckBufferLimit(int64_t need, int replay) {
   if (need <= BufferSize) return OK;
   if (!replay && UseBufferLimit) {
     if (Answer("Buffer limit reached. Expand buffer and continue", 'N') != YES) return STOP;
@@ -153,7 +153,7 @@ int CheckBufferLimit(int64_t need, int replay) {
   return OK;
 }
 
-int CheckDerive(TokenArray* pp_string, int32_t* p_length) {
+ReturnCode CheckDerive(TokenArray* pp_string, int32_t* p_length) {
   if (const int err = plat::MemError(); err != plat::noErr) {
     TellError(98, err);
     return ABORT;
@@ -465,7 +465,7 @@ int Cormark(TokenArray string, int32_t start, int32_t b) {
   return 1;
 }
 
-int ChangeFlagsInRule(GramRec* p_gram, int igram, int irul) {
+ReturnCode ChangeFlagsInRule(GramRec* p_gram, int igram, int irul) {
   const RuleRec* p_rule = RuleOf(p_gram, igram, irul);
   if (p_rule == nullptr) return OK;
   const int32_t slots = p_Flag == nullptr ? 0 : HandleCount(p_Flag);
@@ -533,7 +533,7 @@ int ChangeFlagsInRule(GramRec* p_gram, int igram, int irul) {
   return OK;
 }
 
-int Destroy(TokenArray* pp_string) {
+ReturnCode Destroy(TokenArray* pp_string) {
   if (pp_string == nullptr || *pp_string == nullptr) return ABORT;
   TokenArray flat = GiveSpaceFor<int32_t>(HandleCount(*pp_string) > 2 ? HandleCount(*pp_string) : 2);
   if (flat == nullptr) return ABORT;

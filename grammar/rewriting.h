@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/messages.h"
+#include "core/return_code.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/rule_matching.h"
 #include "grammar/tokens.h"
@@ -99,11 +100,11 @@ int Cormark(TokenArray string, int32_t start, int32_t b);
 // After rule irul of subgrammar igram was applied: the increments of its left flag
 // list, then the assignments and increments of its right one. 1, or ABORT for a
 // flag index beyond the flag table.
-int ChangeFlagsInRule(GramRec* p_gram, int igram, int irul);
+ReturnCode ChangeFlagsInRule(GramRec* p_gram, int igram, int irul);
 
 // The _destru procedure: the work string flattened by the item printer (homomorphisms
 // applied, brackets and markers left out, slaves replaced by their masters). 1 or ABORT.
-int Destroy(TokenArray* pp_string);
+ReturnCode Destroy(TokenArray* pp_string);
 
 void InitRewritingGlobals();
 
@@ -111,7 +112,7 @@ void InitRewritingGlobals();
 // Rule irul of subgrammar igram, or null when either number is out of its table.
 RuleRec* RuleOf(GramRec* p_gram, int igram, int irul);
 // Makes *pp hold at least words words (growing by half); OK or ABORT.
-int EnsureWords(TokenArray* pp, int64_t words);
+ReturnCode EnsureWords(TokenArray* pp, int64_t words);
 // (T12, 21), (T12, 22), (T12, 24) and T39: the serial tools a rewrite counts.
 bool IsSerialTool(int32_t code, int32_t value);
 // The pairs that the target writes over an occurrence: target words from tstart to
@@ -123,10 +124,10 @@ int64_t WriteTarget(const TokenView& target, int32_t tstart, int32_t tend, const
                     const BindingTable* p_table, int32_t* out);
 // The buffer limit: the rewritten item, end pair included, must fit in BufferSize
 // words. OK, STOP when the user refused to enlarge it, ABORT.
-int CheckBufferLimit(int64_t need, int replay);
+ReturnCode CheckBufferLimit(int64_t need, int replay);
 // What Derive checks before it looks for the rule: no memory error pending (else it is
 // told), a work string. OK or ABORT.
-int CheckDerive(TokenArray* pp_string, int32_t* p_length);
+ReturnCode CheckDerive(TokenArray* pp_string, int32_t* p_length);
 // What a rewrite of the rule starts from: its plan in the direction (the one given
 // when it is the rule's, else one made into *p_made, and *p_found cleared) and the
 // placement: the rule's derive mode under RND and ORD in a production that replays
@@ -139,7 +140,7 @@ const RulePlan* RewritePlan(const RuleRec& rule, int type, int direction, int re
 // there; otherwise match(p, &contextfailed) finds it into *p_match. OK, or ABORT after
 // the internal message.
 template <class Match>
-int OccurrenceAt(int32_t p, bool known, TokenArray source, const TokenView& src, ArgMatch* p_match, Match match) {
+ReturnCode OccurrenceAt(int32_t p, bool known, TokenArray source, const TokenView& src, ArgMatch* p_match, Match match) {
   if (known) {
     p_match->itemstart = p;
     p_match->length = src.n > 0 ? LengthOf(&source) : 0;

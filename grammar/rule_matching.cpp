@@ -157,7 +157,7 @@ int OkContext(TokenArray p_string, int type, const RuleRec& rule, int32_t pos, i
   return 1;
 }
 
-int MatchAt(TokenArray p_string, const TokenView& item, int type, const TokenView& arg, const RuleRec& rule,
+ReturnCode MatchAt(TokenArray p_string, const TokenView& item, int type, const TokenView& arg, const RuleRec& rule,
             int32_t pos, int32_t offset, BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match,
             int* p_contextfailed) {
   if (p_contextfailed != nullptr) *p_contextfailed = 0;
@@ -179,7 +179,7 @@ int MatchAt(TokenArray p_string, const TokenView& item, int type, const TokenVie
   return 1;
 }
 
-int MatchAt(TokenArray p_string, int type, TokenArray p_arg, const RuleRec& rule, int32_t pos, int32_t offset,
+ReturnCode MatchAt(TokenArray p_string, int type, TokenArray p_arg, const RuleRec& rule, int32_t pos, int32_t offset,
             BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match, int* p_contextfailed) {
   if (p_contextfailed != nullptr) *p_contextfailed = 0;
   if (p_string == nullptr || p_arg == nullptr || p_table == nullptr) return 0;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/tokens.h"
 
@@ -102,10 +103,10 @@ struct ArgMatch {
 
 // Found at pos (bound into *p_table), then OkContext on the occurrence. 1 or 0;
 // *p_contextfailed (may be null) tells which of the two failed.
-int MatchAt(TokenArray p_string, int type, TokenArray p_arg, const RuleRec& rule, int32_t pos, int32_t offset,
+ReturnCode MatchAt(TokenArray p_string, int type, TokenArray p_arg, const RuleRec& rule, int32_t pos, int32_t offset,
             BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match, int* p_contextfailed);
 // The same on views of the string and of the argument that the caller measured.
-int MatchAt(TokenArray p_string, const TokenView& item, int type, const TokenView& arg, const RuleRec& rule,
+ReturnCode MatchAt(TokenArray p_string, const TokenView& item, int type, const TokenView& arg, const RuleRec& rule,
             int32_t pos, int32_t offset, BindingTable* p_table, CapturedList* p_captured, ArgMatch* p_match,
             int* p_contextfailed);
 

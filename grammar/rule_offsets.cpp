@@ -146,7 +146,7 @@ int32_t SubstitutionOffset(const RuleRec& rule, TokenArray source, bool* p_inser
   return parts.left;
 }
 
-int FindLeftoffset(TokenArray left, TokenArray right, int32_t* p_leftoffset, int32_t* p_leftnegcontext) {
+ReturnCode FindLeftoffset(TokenArray left, TokenArray right, int32_t* p_leftoffset, int32_t* p_leftnegcontext) {
   *p_leftoffset = *p_leftnegcontext = 0;
   const int32_t lenL = LengthOf(&left), lenR = LengthOf(&right);
   if (lenL == 0) return OK;

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "grammar/compiled_grammar.h"
 #include "grammar/tokens.h"
 
 // leftoffset and leftnegcontext of the rule left --> right. OK, or NO when the left
 // argument holds nothing but negative contexts (the rule parser refuses it).
-int FindLeftoffset(TokenArray left, TokenArray right, int32_t* p_leftoffset, int32_t* p_leftnegcontext);
+ReturnCode FindLeftoffset(TokenArray left, TokenArray right, int32_t* p_leftoffset, int32_t* p_leftnegcontext);
 // rightoffset of the rule left --> right.
 int32_t FindRightoffset(TokenArray left, TokenArray right);
 // How a substitution pass rewrites with a rule whose argument source is matched

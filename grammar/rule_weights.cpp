@@ -183,7 +183,7 @@ bool TypedNumber(const char* text, long long* p_value) {
 
 }  // namespace
 
-int ResetRuleWeights(int mode) {
+ReturnCode ResetRuleWeights(int mode) {
   if (mode < 0 || mode > 3) {
     Internal("Err. ResetRuleWeights(). mode");
     return ABORT;

@@ -5,6 +5,8 @@
 // analysis of items and makes the counts the new weights; the written weights can
 // be set all at once and are written back into the Grammar window's text.
 
+#include "core/return_code.h"
+
 extern int Varweight;   // some rule changes its weight at each use (a written increment)
 extern int Flagthere;   // some rule carries flags
 extern int ResetDone;   // the weights were reset since the last production step
@@ -15,7 +17,7 @@ extern int ResetDone;   // the weights were reset since the last production step
 // learned, summed in 64 bits and kept within 0..2147483647). Sets Varweight and
 // Flagthere from those rules and ResetDone; returns Varweight, 0 without a compiled
 // grammar, ABORT (nothing changed) for a mode outside 0..3.
-int ResetRuleWeights(int mode);
+ReturnCode ResetRuleWeights(int mode);
 
 // Writes the written weight of every rule into its line of the Grammar window: the
 // number of a weight already written is replaced, a rule without weight receives

@@ -210,7 +210,7 @@ bool KeepsOrder(Hdl<int32_t> p_sequence, int32_t count, int retro) {
 // Run r, scanned up to its field's end at r.i, rebuilt in place in the order asked;
 // *p_end is then the word of the field's end. *p_total: the item's length in words,
 // kept as the field shrinks.
-int RebuildRun(TokenArray* pp_item, Run& r, int replay, int32_t* p_total, int32_t* p_end) {
+ReturnCode RebuildRun(TokenArray* pp_item, Run& r, int replay, int32_t* p_total, int32_t* p_end) {
   const int32_t from = r.from, end = r.i, count = r.count;
   Order order = r.order;
   if (replay && ProduceStackDepth == -1) {
@@ -293,7 +293,7 @@ int RebuildRun(TokenArray* pp_item, Run& r, int replay, int32_t* p_total, int32_
 
 // The braces run r stands at: their next field goes on the stack (1), or, all of
 // them rebuilt, they become one chunk and the scan goes on after them (0); ABORT.
-int NextBracedField(const Cursor& c, RunStack* p_runs, Run& r) {
+ReturnCode NextBracedField(const Cursor& c, RunStack* p_runs, Run& r) {
   if (r.inner > r.level && !c.Has(r.q)) --r.inner;   // braces the item doesn't close
   if (r.inner > r.level) {
     const Order order = r.order;
@@ -310,7 +310,7 @@ int NextBracedField(const Cursor& c, RunStack* p_runs, Run& r) {
 
 // The run from word from to the end of its field, with every run nested in it,
 // rebuilt in place in the order asked; *p_end is then the word of the field's end.
-int RebuildField(TokenArray* pp_item, int32_t from, const Order& order, int replay, int level, int32_t* p_end) {
+ReturnCode RebuildField(TokenArray* pp_item, int32_t from, const Order& order, int replay, int level, int32_t* p_end) {
   const Cursor c{pp_item};
   int32_t total = LengthOf(pp_item);
   RunStack runs;
@@ -370,7 +370,7 @@ int RebuildField(TokenArray* pp_item, int32_t from, const Order& order, int repl
 }
 
 // One place of the insertion, 0..m-1: a recorded one when replaying.
-int NextPlace(int32_t m, int* p_replay, int record, int32_t* p_f) {
+ReturnCode NextPlace(int32_t m, int* p_replay, int record, int32_t* p_f) {
   if (*p_replay) {
     if (p_MemPos == nullptr || ProduceStackIndex >= ProduceStackDepth || ProduceStackIndex < 0 ||
         ProduceStackIndex >= HandleCount(p_MemPos)) {
@@ -410,7 +410,7 @@ int NextPlace(int32_t m, int* p_replay, int record, int32_t* p_f) {
 }
 
 // A sequence handle of at least n entries.
-int SequenceSpace(Hdl<int32_t>* pp_sequence, int32_t n) {
+ReturnCode SequenceSpace(Hdl<int32_t>* pp_sequence, int32_t n) {
   if (pp_sequence == nullptr) return ABORT;
   if (*pp_sequence == nullptr) {
     *pp_sequence = GiveSpaceFor<int32_t>(n);
@@ -422,7 +422,7 @@ int SequenceSpace(Hdl<int32_t>* pp_sequence, int32_t n) {
 
 }  // namespace
 
-int Zouleb(TokenArray* pp_item, int* p_level, int32_t* p_pos, int retro, int rndseq, int rotation, int replay,
+ReturnCode Zouleb(TokenArray* pp_item, int* p_level, int32_t* p_pos, int retro, int rndseq, int rotation, int replay,
            int inner, int seed) {
   if (pp_item == nullptr || *pp_item == nullptr || p_level == nullptr || p_pos == nullptr) {
     Internal("Err. Zouleb(). No item");
@@ -448,7 +448,7 @@ int Zouleb(TokenArray* pp_item, int* p_level, int32_t* p_pos, int retro, int rnd
   return OK;
 }
 
-int StoreChunk(Hdl<Chunk>* pp_table, int32_t* p_count, int32_t* p_capacity, int32_t start, int32_t end) {
+ReturnCode StoreChunk(Hdl<Chunk>* pp_table, int32_t* p_count, int32_t* p_capacity, int32_t start, int32_t end) {
   if (pp_table == nullptr || p_count == nullptr || p_capacity == nullptr) return ABORT;
   if (*pp_table == nullptr) {
     *pp_table = GiveSpaceFor<Chunk>(kInitialChunks);
@@ -467,7 +467,7 @@ int StoreChunk(Hdl<Chunk>* pp_table, int32_t* p_count, int32_t* p_capacity, int3
   return OK;
 }
 
-int GetChunk(Hdl<Chunk> p_table, int32_t* p_counter, int32_t count, int /*unused1*/, int retro, int /*unused2*/,
+ReturnCode GetChunk(Hdl<Chunk> p_table, int32_t* p_counter, int32_t count, int /*unused1*/, int retro, int /*unused2*/,
              int32_t* p_windex, int32_t* p_capacity, int32_t* p_pos, TokenArray item, TokenArray* pp_field,
              Hdl<int32_t> p_sequence, int strip, int32_t* p_sizechange) {
   if (p_table == nullptr || p_counter == nullptr || p_windex == nullptr || p_capacity == nullptr ||
@@ -514,7 +514,7 @@ int GetChunk(Hdl<Chunk> p_table, int32_t* p_counter, int32_t count, int /*unused
   return OK;
 }
 
-int RotateSequence(Hdl<int32_t>* pp_sequence, int32_t n, int32_t k) {
+ReturnCode RotateSequence(Hdl<int32_t>* pp_sequence, int32_t n, int32_t k) {
   if (n <= 0) return OK;
   if (SequenceSpace(pp_sequence, n) != OK) return ABORT;
   int32_t shift = k % n;
@@ -523,7 +523,7 @@ int RotateSequence(Hdl<int32_t>* pp_sequence, int32_t n, int32_t k) {
   return OK;
 }
 
-int MakeRandomSequence(Hdl<int32_t>* pp_sequence, int32_t n, int replay, int record) {
+ReturnCode MakeRandomSequence(Hdl<int32_t>* pp_sequence, int32_t n, int replay, int record) {
   if (n <= 0) return OK;
   if (SequenceSpace(pp_sequence, n) != OK) return ABORT;
   // Insertion: the permutation of m elements is the one of m - 1 with m - 1 put at

@@ -54,7 +54,7 @@ bool IsTempoSign(int32_t v) {
   return v == kSignSpeed || v == kSignScale || v == kSignInverseScale || v == kSignInverseSpeed;
 }
 
-int MemoryFailure(int32_t casenumber) {
+ReturnCode MemoryFailure(int32_t casenumber) {
   if (const int err = plat::MemError(); err != plat::noErr) {
     TellError(casenumber, err);
     return ABORT;
@@ -139,7 +139,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int ClearMarkers(TokenArray* pp_item) {
+ReturnCode ClearMarkers(TokenArray* pp_item) {
   if (pp_item == nullptr || *pp_item == nullptr) return OK;
   TokenArray a = *pp_item;
   int32_t i = 0;
@@ -159,7 +159,7 @@ int ClearMarkers(TokenArray* pp_item) {
   return MemoryFailure(94);
 }
 
-int MakeTemplate(TokenArray* pp_item) {
+ReturnCode MakeTemplate(TokenArray* pp_item) {
   if (pp_item == nullptr || *pp_item == nullptr) return OK;
   if (ClearMarkers(pp_item) != OK) return ABORT;
   TokenArray a = *pp_item;
@@ -251,7 +251,7 @@ std::string TemplateText(TokenArray t, long n) {
   return out;
 }
 
-int WriteTemplate(int w, TokenArray* pp_template) {
+ReturnCode WriteTemplate(int w, TokenArray* pp_template) {
   if (pp_template == nullptr || *pp_template == nullptr) {
     Internal("Err. WriteTemplate(). No template");
     return OK;
@@ -380,7 +380,7 @@ int32_t FirstTemplatePosition() {
   return -1;
 }
 
-int DeleteTemplates() {
+ReturnCode DeleteTemplates() {
   TextHandle th = TEH[wGrammar];
   if (th == nullptr) return OK;
   ShowSelect(1, wGrammar);
@@ -424,7 +424,7 @@ int DeleteTemplates() {
   return OK;
 }
 
-int MatchTemplate(TokenArray* pp_item, TokenArray* pp_template) {
+ReturnCode MatchTemplate(TokenArray* pp_item, TokenArray* pp_template) {
   if (pp_item == nullptr || *pp_item == nullptr || pp_template == nullptr || *pp_template == nullptr) return 0;
   TokenArray copy = nullptr;
   TokenArray* walked = pp_template;

@@ -13,23 +13,24 @@
 #include <cstdint>
 #include <string>
 
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 
 // Removes the scale signs "*" with their numbers from the head of the item: the
 // scan passes over numbers and "+" and stops at any other token. 1, or ABORT on a
 // memory error.
-int ClearMarkers(TokenArray* pp_item);
+ReturnCode ClearMarkers(TokenArray* pp_item);
 
 // The item becomes its template: markers cleared, every terminal, out-time object
 // and simple note replaced by "_". 1, or ABORT on a memory error.
-int MakeTemplate(TokenArray* pp_item);
+ReturnCode MakeTemplate(TokenArray* pp_item);
 
 // The text of a template line, number n, its return included.
 std::string TemplateText(TokenArray p_template, long n);
 
 // Inserts the line of the template (numbered ItemNumber) at the selection of text
 // window w and marks the grammar as having templates. 1, or ABORT.
-int WriteTemplate(int w, TokenArray* pp_template);
+ReturnCode WriteTemplate(int w, TokenArray* pp_template);
 
 // Reads the template line at offset pos of window w into *pp_buffer (made or grown
 // as needed) and its number into *p_number; *p_next is the offset after its line.
@@ -40,11 +41,11 @@ int ReadTemplate(int w, int32_t pos, int32_t* p_next, TokenArray* pp_buffer, int
 // Empties the TEMPLATES section of the Grammar window, or makes one after the rules
 // (before "DATA:" or "COMMENT:", or at the end), and leaves the selection inside it,
 // where WriteTemplate writes the next template. 1.
-int DeleteTemplates();
+ReturnCode DeleteTemplates();
 
 // 1 when the item fits the template (the template then holds the item's symbols in
 // its own structure), 0 when not, ABORT or QUIT.
-int MatchTemplate(TokenArray* pp_item, TokenArray* pp_template);
+ReturnCode MatchTemplate(TokenArray* pp_item, TokenArray* pp_template);
 
 // The offset just after the line "TEMPLATES:" of the Grammar window, -1 when there
 // is none before the rules end.

@@ -174,7 +174,7 @@ void InitTerminalGlobals() {
   Jfunc = 0;
 }
 
-int MakeTerminalRoom(int32_t n) {
+ReturnCode MakeTerminalRoom(int32_t n) {
   const int32_t before = p_Vok == nullptr ? 0 : HandleCount(p_Vok);
   bool grew = before < n;
   if (GrowTableTo(&p_Vok, n, [](int32_t) { return CStringHandle{nullptr}; }) != OK) return ABORT;
@@ -189,7 +189,7 @@ int MakeTerminalRoom(int32_t n) {
   return OK;
 }
 
-int CheckTerminalSpace() {
+ReturnCode CheckTerminalSpace() {
   if (Jvok > 0 && (p_Vok == nullptr || HandleCount(p_Vok) < Jvok)) {
     if (MakeTerminalRoom(Jvok) != OK) return ABORT;
   }

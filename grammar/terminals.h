@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/engine_state.h"  // Jvok
+#include "core/return_code.h"
 #include "core/strings.h"
 
 extern CStringTable p_Vok;   // terminal names, index 0..Jvok-1; the handle may hold spare null slots
@@ -50,11 +51,11 @@ int32_t CreateVok(int resetobjects, int notes, CStringHandle name, int countonly
 // Grows p_Vok and every homomorphism image to Jvok entries after terminals were
 // added (time patterns must then be compiled again); with Jvok below 2, makes "_"
 // and "-" again. OK or ABORT.
-int CheckTerminalSpace();
+ReturnCode CheckTerminalSpace();
 
 void InitTerminalGlobals();
 
 // ---------------------------------------------------------------------------
 // Makes p_Vok and every image hold at least n entries (new names null, new images
 // the identity); CompiledPt is cleared when anything grew. OK or ABORT.
-int MakeTerminalRoom(int32_t n);
+ReturnCode MakeTerminalRoom(int32_t n);

@@ -40,7 +40,7 @@ bool BeginsWith(const char* s, const char* prefix) { return std::strncmp(s, pref
 
 // Reports a refused declaration: its message, the error line of code (when not 0),
 // one more error. 0, the result of ReadPatterns for it.
-int Refuse(const char* message, int code) {
+ReturnCode Refuse(const char* message, int code) {
   if (message != nullptr) Print(wTrace, message);
   if (code != 0) ShowError(code, 0, 0);
   ++N_err;
@@ -80,21 +80,21 @@ void InitTimePatternGlobals() {
   CompiledPt = 0;
 }
 
-int MakePatternRoom(int32_t n) {
+ReturnCode MakePatternRoom(int32_t n) {
   if (GrowTableTo(&p_Patt, n, [](int32_t) { return CStringHandle{nullptr}; }) != OK) return ABORT;
   if (GrowTableTo(&p_Ppatt, n, [](int32_t) { return int32_t{0}; }) != OK) return ABORT;
   if (GrowTableTo(&p_Qpatt, n, [](int32_t) { return int32_t{0}; }) != OK) return ABORT;
   return OK;
 }
 
-int GetPatternSpace() {
+ReturnCode GetPatternSpace() {
   ReleaseNameTable(&p_Patt);
   MyDisposeHandle(&p_Ppatt);
   MyDisposeHandle(&p_Qpatt);
   return MakePatternRoom(Jpatt);
 }
 
-int ReleasePatternSpace() {
+ReturnCode ReleasePatternSpace() {
   ReleaseNameTable(&p_Patt);
   MyDisposeHandle(&p_Ppatt);
   MyDisposeHandle(&p_Qpatt);
@@ -185,7 +185,7 @@ int GetPatterns(int window, int countonly) {
   return result;
 }
 
-int ReadPatterns(const char* line, int countonly) {
+ReturnCode ReadPatterns(const char* line, int countonly) {
   if (line == nullptr) return OK;
   int32_t pos = 0;
   for (;;) {

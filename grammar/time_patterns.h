@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/engine_state.h"  // CompiledPt
+#include "core/return_code.h"
 #include "core/strings.h"
 
 extern CStringTable p_Patt;    // pattern names, index 0..Jpatt-1, in the order of declaration
@@ -23,13 +24,13 @@ int CompilePatterns();
 int GetPatterns(int window, int countonly);
 
 // The declarations of one line. OK, 0 (an error reported and counted) or ABORT.
-int ReadPatterns(const char* line, int countonly);
+ReturnCode ReadPatterns(const char* line, int countonly);
 
-int GetPatternSpace();       // the three tables for Jpatt patterns (names null); OK or ABORT
-int ReleasePatternSpace();   // frees them; Jpatt 0, not compiled; OK
+ReturnCode GetPatternSpace();       // the three tables for Jpatt patterns (names null); OK or ABORT
+ReturnCode ReleasePatternSpace();   // frees them; Jpatt 0, not compiled; OK
 
 void InitTimePatternGlobals();
 
 // ---------------------------------------------------------------------------
 // Makes the three tables hold at least n patterns. OK or ABORT.
-int MakePatternRoom(int32_t n);
+ReturnCode MakePatternRoom(int32_t n);

@@ -157,7 +157,7 @@ int32_t CopyBuf(const TokenArray* p_src, TokenArray* p_dst) {
   return length;
 }
 
-int CreateBuffer(TokenArray* p_h) {
+ReturnCode CreateBuffer(TokenArray* p_h) {
   if (p_h == nullptr) return ABORT;
   // The buffer holds at least the words that its capacity counter announces.
   int64_t bytes = kFreshBufferBytes;
@@ -172,7 +172,7 @@ int CreateBuffer(TokenArray* p_h) {
   return DoSystem();
 }
 
-int CheckBuffer(int32_t need, int32_t* p_size, TokenArray* p_h) {
+ReturnCode CheckBuffer(int32_t need, int32_t* p_size, TokenArray* p_h) {
   if (p_size == nullptr || p_h == nullptr || *p_h == nullptr) return ABORT;
   uint32_t size = static_cast<uint32_t>(*p_size);
   while (size < static_cast<uint32_t>(need)) {

@@ -10,6 +10,7 @@
 
 #include "core/engine_state.h"  // BufferSize, DeftBufferSize
 #include "core/memory.h"
+#include "core/return_code.h"
 
 using TokenArray = Hdl<int32_t>;   // pairs (code, value) ended by (-1, -1)
 
@@ -121,8 +122,8 @@ double NumberValue(int32_t hi, int32_t lo);                   // hi * 2^31 + lo
 
 int32_t LengthOf(const TokenArray* p_a);                  // words before the end pair; 0 for null or no end pair
 int32_t CopyBuf(const TokenArray* p_src, TokenArray* p_dst);  // words copied, or ABORT
-int CreateBuffer(TokenArray* p_h);                        // a fresh item buffer; DoSystem's result or ABORT
-int CheckBuffer(int32_t need, int32_t* p_size, TokenArray* p_h);  // grows by half until size >= need; 1 or ABORT
+ReturnCode CreateBuffer(TokenArray* p_h);                        // a fresh item buffer; DoSystem's result or ABORT
+ReturnCode CheckBuffer(int32_t need, int32_t* p_size, TokenArray* p_h);  // grows by half until size >= need; 1 or ABORT
 double GetScalingValue(TokenArray h, int32_t i);          // the number after the tempo sign at word i; 1.0 if malformed
 int FoundPeriod(const TokenArray* p_a);                   // 1 when the array holds (T0, 7)
 int HasStructure(TokenArray h);                           // 1 when it holds T5, (T0, 6) or (T0, 8)

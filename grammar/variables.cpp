@@ -14,7 +14,7 @@ void InitVariableGlobals() {
   MaxVar = Jvar = 0;
 }
 
-int GetVariableSpace() {
+ReturnCode GetVariableSpace() {
   ReleaseVariableSpace();
   MaxVar = kInitialMaxVar;
   p_Var = GiveSpaceFor<CStringHandle>(MaxVar);
@@ -26,7 +26,7 @@ int GetVariableSpace() {
   return OK;
 }
 
-int ReleaseVariableSpace() {
+ReturnCode ReleaseVariableSpace() {
   if (p_Var != nullptr) {
     // Only the entries in use hold names; slots past Jvar may never have been set.
     const int32_t slots = HandleCount(p_Var);
@@ -40,7 +40,7 @@ int ReleaseVariableSpace() {
   return OK;
 }
 
-int ResetVariables(int mode) {
+ReturnCode ResetVariables(int mode) {
   if (p_VarStatus == nullptr) return OK;
   if (p_Var == nullptr) {
     if (Beta) Alert1("Err. ResetVariables(). p_Var = NULL");

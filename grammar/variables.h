@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 extern CStringTable p_Var;          // variable names, index 1..Jvar used
@@ -20,9 +21,9 @@ enum VarStatusBit : int32_t {
   kVarInGlossaryRight = 8,  // occurs in a glossary right argument
 };
 
-int GetVariableSpace();       // a fresh table of 30 empty entries; OK or ABORT
-int ReleaseVariableSpace();   // frees the names and both tables; grammar and glossary uncompiled
-int ResetVariables(int mode); // 0 forgets the grammar's bits, 12 the glossary's; OK, ABORT, or 0
+ReturnCode GetVariableSpace();       // a fresh table of 30 empty entries; OK or ABORT
+ReturnCode ReleaseVariableSpace();   // frees the names and both tables; grammar and glossary uncompiled
+ReturnCode ResetVariables(int mode); // 0 forgets the grammar's bits, 12 the glossary's; OK, ABORT, or 0
 
 // The index 1..Jvar of the variable named name, 0 when there is none.
 int32_t FindVariable(const char* name);

@@ -66,7 +66,7 @@ bool LineNumber(const std::string& text, long long* p_value) {
 
 }  // namespace
 
-int SaveWeights() {
+ReturnCode SaveWeights() {
   if (TaskIsBusy()) return RESUME;
   if (CompileCheck() != OK) return 0;
   ShowMessage(1, wMessage, "Creating weight file…"_mr);

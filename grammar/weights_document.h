@@ -2,11 +2,13 @@
 // The weights document ("-wg."): the compile date of the grammar, then the written
 // weight of every rule, subgrammar after subgrammar, one per line.
 
+#include "core/return_code.h"
+
 // Saves the written weights of the compiled grammar in a document chosen in the save
 // dialog; the new file takes the former one's place only once complete. 1 saved; 0
 // cancelled, grammar not compilable or the file not made or written (told); RESUME
 // while a task runs.
-int SaveWeights();
+ReturnCode SaveWeights();
 
 // Reads a weights document chosen in the open dialog into the written weights and
 // writes them into the Grammar window. A document read whole changes every weight;

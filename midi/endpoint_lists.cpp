@@ -44,7 +44,7 @@ std::string EndpointName(plat::MIDIEndpointRef e) {
   return name;
 }
 
-int Grow(Hdl<EndpointList> list, int32_t capacity) {
+ReturnCode Grow(Hdl<EndpointList> list, int32_t capacity) {
   if ((*list)->capacity >= capacity) return OK;
   Hdl<EndpointEntry> entries = (*list)->entries;
   if (MySetHandleSize(&entries, static_cast<Size>(capacity) * static_cast<Size>(sizeof(EndpointEntry))) != OK)
@@ -126,7 +126,7 @@ Hdl<EndpointList> NewListDataHandle(int32_t capacity) {
   return list;
 }
 
-int GetNewListEntry(Hdl<EndpointList> list, int32_t* p_index) {
+ReturnCode GetNewListEntry(Hdl<EndpointList> list, int32_t* p_index) {
   if (!Valid(list)) return ABORT;
   if ((*list)->count >= (*list)->capacity && Grow(list, (*list)->capacity + 3) != OK) return ABORT;
   *p_index = (*list)->count++;
@@ -134,7 +134,7 @@ int GetNewListEntry(Hdl<EndpointList> list, int32_t* p_index) {
   return OK;
 }
 
-int InitNewListEntry(Hdl<EndpointList> list, int32_t index, plat::MIDIEndpointRef endpoint, int32_t uniqueID,
+ReturnCode InitNewListEntry(Hdl<EndpointList> list, int32_t index, plat::MIDIEndpointRef endpoint, int32_t uniqueID,
                      const char* name, int selected, int offline) {
   if (!Valid(list) || index < 0 || index >= (*list)->count) return 0;
   CStringHandle h = nullptr;
@@ -201,7 +201,7 @@ int CompareEntryNames(const EndpointEntry& a, const EndpointEntry& b) {
   return std::strcmp(x, y);   // plain byte order: case matters
 }
 
-int GetListBoxSelection(Hdl<EndpointList> list) {
+ReturnCode GetListBoxSelection(Hdl<EndpointList> list) {
   // The rows are the entries in their order, so a row's selection is its entry's.
   if (!Valid(list)) {
     if (Beta) Alert1("Err. GetListBoxSelection(): ldh is NULL");
@@ -216,7 +216,7 @@ int GetListBoxSelection(Hdl<EndpointList> list) {
   return OK;
 }
 
-int SelectListBoxItem(Hdl<EndpointList> list, int32_t row) {
+ReturnCode SelectListBoxItem(Hdl<EndpointList> list, int32_t row) {
   if (!Valid(list)) return 0;
   if (row >= 0 && row < (*list)->count) {
     At(list, row).selected = 1;
@@ -225,7 +225,7 @@ int SelectListBoxItem(Hdl<EndpointList> list, int32_t row) {
   return OK;
 }
 
-int SetListBoxContentsAndSelection(Hdl<EndpointList> list) {
+ReturnCode SetListBoxContentsAndSelection(Hdl<EndpointList> list) {
   if (!Valid(list)) {
     if (Beta) Alert1("Err. SetListBoxContentsAndSelection(): ldh is NULL");
     return 0;
@@ -249,7 +249,7 @@ int SetListBoxContentsAndSelection(Hdl<EndpointList> list) {
   return OK;
 }
 
-int GetListRowText(Hdl<EndpointList> list, int32_t row, char* out, int32_t size) {
+ReturnCode GetListRowText(Hdl<EndpointList> list, int32_t row, char* out, int32_t size) {
   if (!Valid(list) || out == nullptr || size < 1 || row < 0 || row >= (*list)->rows) return 0;
   const EndpointEntry& e = At(list, row);
   std::snprintf(out, static_cast<std::size_t>(size), "%s%s", e.name != nullptr ? *e.name : "",
@@ -257,7 +257,7 @@ int GetListRowText(Hdl<EndpointList> list, int32_t row, char* out, int32_t size)
   return OK;
 }
 
-int UpdateActiveEndpoints(Hdl<EndpointList> list, Hdl<plat::MIDIEndpointRef>* p_array, int32_t* p_capacity,
+ReturnCode UpdateActiveEndpoints(Hdl<EndpointList> list, Hdl<plat::MIDIEndpointRef>* p_array, int32_t* p_capacity,
                           char* p_on) {
   const int32_t n = Valid(list) ? CountMatchingEntries(list, 1, 0) : 0;
   if (n > 0 && n >= *p_capacity) {

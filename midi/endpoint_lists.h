@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "core/strings.h"
 #include "platform/midi_endpoints.h"
 
@@ -54,14 +55,14 @@ int UpdateCMSettingsListBoxes(int first);
 // list order, then 0; replaced by one of n x 3 / 2 + 1 entries when n selected online
 // entries reach its capacity (and *p_on set). 1, or 0 when memory fails (the array
 // is then null, its capacity 0 and *p_on 0).
-int UpdateActiveEndpoints(Hdl<EndpointList> list, Hdl<plat::MIDIEndpointRef>* p_array, int32_t* p_capacity,
+ReturnCode UpdateActiveEndpoints(Hdl<EndpointList> list, Hdl<plat::MIDIEndpointRef>* p_array, int32_t* p_capacity,
                           char* p_on);
 
 // List functions.
 Hdl<EndpointList> NewListDataHandle(int32_t capacity);   // null when memory fails
-int GetNewListEntry(Hdl<EndpointList> list, int32_t* p_index);   // appends (growing by 3): 1 or ABORT
+ReturnCode GetNewListEntry(Hdl<EndpointList> list, int32_t* p_index);   // appends (growing by 3): 1 or ABORT
 // Fills entry index; 1, or 0 when the name can't be stored (the entry is taken back).
-int InitNewListEntry(Hdl<EndpointList> list, int32_t index, plat::MIDIEndpointRef endpoint, int32_t uniqueID,
+ReturnCode InitNewListEntry(Hdl<EndpointList> list, int32_t index, plat::MIDIEndpointRef endpoint, int32_t uniqueID,
                      const char* name, int selected, int offline);
 int32_t FindListEntryByID(Hdl<EndpointList> list, int32_t uniqueID);   // first match or -1
 int32_t FindListEntryByName(Hdl<EndpointList> list, const char* name); // exact bytes
@@ -71,11 +72,11 @@ void MarkAllNotSelected(Hdl<EndpointList> list);
 int32_t CountSelectedEntries(Hdl<EndpointList> list);
 int32_t CountMatchingEntries(Hdl<EndpointList> list, int selected, int offline);
 int CompareEntryNames(const EndpointEntry& a, const EndpointEntry& b);   // <0, 0, >0 in byte order
-int GetListBoxSelection(Hdl<EndpointList> list);   // the list box rows' selection into the entries; 1
-int SelectListBoxItem(Hdl<EndpointList> list, int32_t row);   // selects the row; 1, 0 without a list
-int SetListBoxContentsAndSelection(Hdl<EndpointList> list);   // sorts by name, one row per entry; 1
+ReturnCode GetListBoxSelection(Hdl<EndpointList> list);   // the list box rows' selection into the entries; 1
+ReturnCode SelectListBoxItem(Hdl<EndpointList> list, int32_t row);   // selects the row; 1, 0 without a list
+ReturnCode SetListBoxContentsAndSelection(Hdl<EndpointList> list);   // sorts by name, one row per entry; 1
 // The text of a row: the name, and " (offline)" for an offline entry.
-int GetListRowText(Hdl<EndpointList> list, int32_t row, char* out, int32_t size);
+ReturnCode GetListRowText(Hdl<EndpointList> list, int32_t row, char* out, int32_t size);
 
 // Frees both lists (start-up begins from none).
 void ReleaseEndpointLists();

@@ -29,9 +29,9 @@ struct NamedEndpoint {
   std::string name;
 };
 
-int WriteLine(const char* s, int16_t refnum) { return WriteToFile(0, 0, s, refnum); }
+ReturnCode WriteLine(const char* s, int16_t refnum) { return WriteToFile(0, 0, s, refnum); }
 
-int WriteNumber(long v, int16_t refnum) {
+ReturnCode WriteNumber(long v, int16_t refnum) {
   char s[32];
   std::snprintf(s, sizeof s, "%ld", v);
   return WriteLine(s, refnum);
@@ -39,7 +39,7 @@ int WriteNumber(long v, int16_t refnum) {
 
 bool Valid(Hdl<EndpointList> list) { return list != nullptr && *list != nullptr && (*list)->entries != nullptr; }
 
-int WriteList(Hdl<EndpointList> list, int16_t refnum) {
+ReturnCode WriteList(Hdl<EndpointList> list, int16_t refnum) {
   int r = WriteNumber(CountSelectedEntries(list), refnum);
   for (int32_t i = 0; r == OK && Valid(list) && i < (*list)->count; ++i) {
     const EndpointEntry& e = (*(*list)->entries)[i];
@@ -81,7 +81,7 @@ bool ReadList(int16_t refnum, int32_t* p_pos, int version, std::vector<NamedEndp
 }
 
 // The list selects exactly the endpoints named. 1, or 0 when memory fails.
-int SelectNamed(Hdl<EndpointList> list, const std::vector<NamedEndpoint>& named) {
+ReturnCode SelectNamed(Hdl<EndpointList> list, const std::vector<NamedEndpoint>& named) {
   if (!Valid(list)) return 0;
   MarkAllNotSelected(list);
   for (const NamedEndpoint& e : named) {
@@ -118,7 +118,7 @@ int RebuildDestinations() {
 
 }  // namespace
 
-int WriteCoreMIDISettings(int16_t refnum) {
+ReturnCode WriteCoreMIDISettings(int16_t refnum) {
   int r = WriteNumber(kBlockVersion, refnum);
   if (r == OK) r = WriteNumber(kMaxSecondNumber, refnum);
   if (r == OK) r = WriteNumber(0, refnum);   // MIDI thru is the listener's

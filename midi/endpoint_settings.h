@@ -13,10 +13,11 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "platform/dialogs.h"
 
 // Writes the block. 1, or the failing write's result.
-int WriteCoreMIDISettings(int16_t refnum);
+ReturnCode WriteCoreMIDISettings(int16_t refnum);
 
 // Reads the block from *p_pos and selects the endpoints it names: those known by
 // unique ID, else by name; an absent one becomes an offline entry (reference 0),

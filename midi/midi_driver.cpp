@@ -143,7 +143,7 @@ char IsMidiDriverOn() { return CoreMidiOutputOn || CoreMidiInputOn ? 1 : 0; }
 
 namespace {
 
-int RestartDriver() {
+ReturnCode RestartDriver() {
   if (SetOutputFilterWord() != OK) return ABORT;
   SetDriverTime(0);
   Tbytes2 = Nbytes = 0;
@@ -155,19 +155,19 @@ int RestartDriver() {
 
 }  // namespace
 
-int SetDriver() {
+ReturnCode SetDriver() {
   if (RestartDriver() != OK) return ABORT;
   MaxMIDIbytes = std::numeric_limits<int32_t>::max();
   return OK;
 }
 
-int ResetDriver() {
+ReturnCode ResetDriver() {
   if (RestartDriver() != OK) return ABORT;
   ResetTickFlag = 1;
   return OK;
 }
 
-int ResetMIDI(int wait) {
+ReturnCode ResetMIDI(int wait) {
   if (!OutMIDI || (AEventOn && !IsMidiDriverOn())) return OK;
   if (!IsMidiDriverOn()) {
     if (Beta) Alert1("Err. ResetMIDI(). Driver is OFF");
@@ -186,7 +186,7 @@ int ResetMIDI(int wait) {
   return result;
 }
 
-int SetDriverTime(uint32_t t) {
+ReturnCode SetDriverTime(uint32_t t) {
   // Signed 64 bits: a date ahead of the host clock's start puts the zero before it.
   const int64_t zero = static_cast<int64_t>(plat::HostTimeNanos()) - static_cast<int64_t>(t * UnitNanos());
   ClockZero = static_cast<uint64_t>(zero);
@@ -248,7 +248,7 @@ int DriverWrite(int32_t time_ms, int nseq, MIDIEvent* e) {
   return status;
 }
 
-int FlushDriver() {
+ReturnCode FlushDriver() {
   if (!IsMidiDriverOn()) {
     if (Beta) Alert1("Err. FlushDriver(). Driver is OFF");
     return ABORT;
@@ -265,7 +265,7 @@ int FlushDriver() {
   return OK;
 }
 
-int GetNextMIDIevent(MIDIEvent* e, int wait, int /*ignored*/) {
+ReturnCode GetNextMIDIevent(MIDIEvent* e, int wait, int /*ignored*/) {
   if (e == nullptr || !CoreMidiInputOn) return 0;
   for (;;) {
     // What the queue holds came first. Then a back end whose real-time thread hands

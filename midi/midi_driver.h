@@ -14,6 +14,7 @@
 
 #include "core/engine_state.h"  // Time_res
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "midi/midi_event.h"
 #include "platform/midi_endpoints.h"
 
@@ -43,16 +44,16 @@ int InitCoreMidiDriver();
 char IsMidiDriverOn();
 // Packs the filter words, restarts the clock at 0, zeroes the counters and Tcurr, sets
 // MaxMIDIbytes to the largest int32. 1, or ABORT when the filter words can't be set.
-int SetDriver();
+ReturnCode SetDriver();
 // SetDriver, keeping MaxMIDIbytes and asking the tick cycles to restart.
-int ResetDriver();
+ReturnCode ResetDriver();
 // 1 at once when MIDI output is off, 0 when the driver is off; otherwise (wait: after
 // the last ticks and the queued output) the driver is flushed and reset: 1, or the
 // code that interrupted the wait.
-int ResetMIDI(int wait);
+ReturnCode ResetMIDI(int wait);
 
 // The clock.
-int SetDriverTime(uint32_t t);   // the clock reads t now; 1
+ReturnCode SetDriverTime(uint32_t t);   // the clock reads t now; 1
 uint32_t GetDriverTime();        // driver units since ClockZero; never fails
 
 // Sends e at time_ms (driver-clock ms) to every active destination. 0 when sent or
@@ -61,11 +62,11 @@ uint32_t GetDriverTime();        // driver units since ClockZero; never fails
 int DriverWrite(int32_t time_ms, int nseq, MIDIEvent* e);
 // Drops what the destinations still hold and empties the input queue (growing it
 // after an overflow). 1, or ABORT when the driver is off.
-int FlushDriver();
+ReturnCode FlushDriver();
 // The oldest received byte into e (raw type, time of reception, data2). 1, 0 when
 // input is off or (wait 0) nothing is queued; with wait 1 it polls until a byte comes
 // and returns ABORT once the mouse button is down.
-int GetNextMIDIevent(MIDIEvent* e, int wait, int ignored);
+ReturnCode GetNextMIDIevent(MIDIEvent* e, int wait, int ignored);
 
 // Connections of the 0-ended arrays.
 int CMConnectToSources(Hdl<plat::MIDIEndpointRef> array, int tell);   // 0, the last error, -50 for none

@@ -72,23 +72,23 @@ void Unpack(MIDIFilterWord word, Flag* const* flags) {
 
 }  // namespace
 
-int GetInputFilterWord() {
+ReturnCode GetInputFilterWord() {
   Unpack(MIDIinputFilter, kInFlags);
   return OK;
 }
 
-int SetInputFilterWord() {
+ReturnCode SetInputFilterWord() {
   Couple(kInFlags);
   MIDIinputFilter = Pack(kInFlags);
   return OK;
 }
 
-int GetOutputFilterWord() {
+ReturnCode GetOutputFilterWord() {
   Unpack(MIDIoutputFilter, kPassFlags);
   return OK;
 }
 
-int SetOutputFilterWord() {
+ReturnCode SetOutputFilterWord() {
   if (SetInputFilterWord() != OK) return ABORT;
   Couple(kPassFlags);
   MIDIoutputFilter = Pack(kPassFlags);
@@ -97,7 +97,7 @@ int SetOutputFilterWord() {
   return OK;
 }
 
-int ResetMIDIFilter() {
+ReturnCode ResetMIDIFilter() {
   MIDIinputFilter = MIDIinputFilterstartup;
   MIDIoutputFilter = MIDIoutputFilterstartup;
   GetInputFilterWord();
@@ -133,7 +133,7 @@ int ThreeByteEvent(int status) {
   return status == 0xF2 || ThreeByteChannelEvent(status & 0xF0) ? 1 : 0;
 }
 
-int SetFilterDialog() {
+ReturnCode SetFilterDialog() {
   for (int row = 0; row < 15; ++row) {
     const int bit = kDialogBits[row];
     SwitchOnOff(nullptr, wMIDIfilter, row + 1, kInFlags[bit]->load() ? 1 : 0);

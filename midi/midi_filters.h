@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/engine_state.h"
+#include "core/return_code.h"
 
 // The words MIDIinputFilter and MIDIoutputFilter, with their start-up copies, are in
 // core/engine_state.h (the settings document stores them).
@@ -31,13 +32,13 @@ extern int32_t NoteOffPass, NoteOnPass, KeyPressurePass, ControlTypePass, Progra
     StartTypePass, ContTypePass, ActiveSensePass, ResetPass;
 
 // Packing (all return 1, SetOutputFilterWord ABORT when the input word can't be set).
-int GetInputFilterWord();    // the In flags from MIDIinputFilter
-int SetInputFilterWord();    // couplings, then MIDIinputFilter from the In flags
-int GetOutputFilterWord();   // the Pass flags from MIDIoutputFilter
+ReturnCode GetInputFilterWord();    // the In flags from MIDIinputFilter
+ReturnCode SetInputFilterWord();    // couplings, then MIDIinputFilter from the In flags
+ReturnCode GetOutputFilterWord();   // the Pass flags from MIDIoutputFilter
 // SetInputFilterWord, couplings on the Pass flags, MIDIoutputFilter from them, the
 // output word ORed into the input word, and the In flags shown from the result.
-int SetOutputFilterWord();
-int ResetMIDIFilter();       // both words back to their start-up copies, unpacked and packed
+ReturnCode SetOutputFilterWord();
+ReturnCode ResetMIDIFilter();       // both words back to their start-up copies, unpacked and packed
 
 // Filters of one status byte (0..255): 1 when its kind's In (Pass) flag is on.
 int AcceptEvent(int status);
@@ -50,6 +51,6 @@ int ThreeByteChannelEvent(int kind);    // kind = status & 0xF0: NoteOff, NoteOn
 int ThreeByteEvent(int status);         // a three-byte channel message or song position
 
 // Shows the flags in the boxes of the MIDI filter dialog (1-15 In, 16-30 Pass). 1.
-int SetFilterDialog();
+ReturnCode SetFilterDialog();
 
 void InitMidiFilterGlobals();

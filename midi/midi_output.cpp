@@ -44,7 +44,7 @@ MIDIEvent Message3(int status, int data1, int data2) {
                    static_cast<uint8_t>(data2)};
 }
 
-int SendAt(int32_t t, MIDIEvent e) {
+ReturnCode SendAt(int32_t t, MIDIEvent e) {
   e.time = t;
   int last = 0;
   return SendToDriver(t * Time_res, 0, &last, &e);
@@ -67,7 +67,7 @@ void InitMidiOutputGlobals() {
   }
 }
 
-int SendToDriver(int32_t time_ms, int nseq, int* last_status, MIDIEvent* e) {
+ReturnCode SendToDriver(int32_t time_ms, int nseq, int* last_status, MIDIEvent* e) {
   if (Panic || EmergencyExit) return ABORT;
   if (e == nullptr || last_status == nullptr) return ABORT;
   if (e->type == kRawEvent || e->type == kTwoByteEvent) {
@@ -104,7 +104,7 @@ int SendToDriver(int32_t time_ms, int nseq, int* last_status, MIDIEvent* e) {
   return OK;
 }
 
-int CaptureMidiEvent(int32_t time_ms, int nseq, const MIDIEvent* e) {
+ReturnCode CaptureMidiEvent(int32_t time_ms, int nseq, const MIDIEvent* e) {
   if (e == nullptr || Stream.code == nullptr) return 0;
   if (Stream.i >= HandleCount(Stream.code) - 5) {
     Hdl<MIDIcode> grown = IncreaseSpace(Stream.code);
@@ -202,7 +202,7 @@ int ResetMIDIControllers(int now, int all, int spaced) {
   return OK;
 }
 
-int AllNotesOffAllChannels() {
+ReturnCode AllNotesOffAllChannels() {
   if (!IsMidiDriverOn()) {
     Alert1("Can't send ‘AllNotesOff’ because no MIDI output is active"_mr);
     return ABORT;
@@ -224,7 +224,7 @@ int AllNotesOffAllChannels() {
   return OK;
 }
 
-int CheckMIDIOutPut(int channel_index) {
+ReturnCode CheckMIDIOutPut(int channel_index) {
   if (!OutMIDI) {
     Alert1("MIDI output is off,  Check the Drivers menu.");
     return 0;
@@ -277,7 +277,7 @@ int CheckMIDIOutPut(int channel_index) {
   return OK;
 }
 
-int CheckMIDIbytes(int tell) {
+ReturnCode CheckMIDIbytes(int tell) {
   if (!IsMidiDriverOn() || MIDIfileOn || !OutMIDI) return OK;
   if (Nbytes > MaxMIDIbytes / 2 && Tbytes2 == 0) {
     HideWindowOf(wInfo);

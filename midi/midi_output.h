@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/engine_state.h"  // VolumeControl, PanoramicControl, PitchbendRange
+#include "core/return_code.h"
 #include "midi/midi_event.h"
 #include "midi/midi_programs.h"
 
@@ -18,10 +19,10 @@ extern int32_t CaptureOrigin;                    // ms of the first captured eve
 // Data bytes above 127 are sent, written and left in e as 127. *last_status becomes
 // the status of a three-byte message, else 0 (output never uses running status).
 // 1, or ABORT on a panic, an emergency exit, a failed send or a failed write.
-int SendToDriver(int32_t time_ms, int nseq, int* last_status, MIDIEvent* e);
+ReturnCode SendToDriver(int32_t time_ms, int nseq, int* last_status, MIDIEvent* e);
 // Appends e's bytes to the capture stream, dated from the first captured event.
 // 1, or 0 when the stream can't grow.
-int CaptureMidiEvent(int32_t time_ms, int nseq, const MIDIEvent* e);
+ReturnCode CaptureMidiEvent(int32_t time_ms, int nseq, const MIDIEvent* e);
 // A program change sent while the first item plays becomes the channel's program.
 void RegisterProgramChange(const MIDIEvent* e);
 // On the 16 channels, sends reset values for what the performance changed
@@ -30,11 +31,11 @@ void RegisterProgramChange(const MIDIEvent* e);
 int ResetMIDIControllers(int now, int all, int spaced);
 // Controller 123 and a NoteOn of velocity 0 for every key on every channel. 1, or
 // ABORT when the driver is off or a send fails.
-int AllNotesOffAllChannels();
+ReturnCode AllNotesOffAllChannels();
 // The test melody on channel channel_index + 1 until a click. 1 after the test, 0 when
 // it could not start.
-int CheckMIDIOutPut(int channel_index);
+ReturnCode CheckMIDIOutPut(int channel_index);
 // The output throttle between events: 1 to go on, or the code that stopped the wait.
-int CheckMIDIbytes(int tell);
+ReturnCode CheckMIDIbytes(int tell);
 
 void InitMidiOutputGlobals();

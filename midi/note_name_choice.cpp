@@ -16,7 +16,7 @@ bool HasOneSpelling(int pc) { return pc == 2 || pc == 7 || pc == 9; }
 
 }  // namespace
 
-int ShowMIDIkeyboard() {
+ReturnCode ShowMIDIkeyboard() {
   if (MIDIkeyboardPtr != nullptr) {
     for (int pc = 0; pc < kPitchClasses; ++pc) {
       const char* first = Englishnote[pc];
@@ -40,7 +40,7 @@ int ShowMIDIkeyboard() {
   return DoSystem();
 }
 
-int SetNameChoice() {
+ReturnCode SetNameChoice() {
   for (int pc = 0; pc < kPitchClasses; ++pc) {
     const int second = NameChoice[pc] == 1 ? 1 : 0;
     SwitchOnOff(MIDIkeyboardPtr, -1, kFirstSpelling + pc, 1 - second);

@@ -59,7 +59,7 @@ void ReleaseTable(CStringTable* p_table) {
   MyDisposeHandle(p_table);
 }
 
-int MakeTable(int convention, int second, CStringTable* p_table, Hdl<int32_t>* p_length) {
+ReturnCode MakeTable(int convention, int second, CStringTable* p_table, Hdl<int32_t>* p_length) {
   ReleaseTable(p_table);
   MyDisposeHandle(p_length);
   *p_table = GiveSpaceFor<CStringHandle>(kNoteCount);
@@ -92,7 +92,7 @@ void InitNoteNameGlobals() {
   }
 }
 
-int SetNoteNames() {
+ReturnCode SetNoteNames() {
   for (int i = 0; i < kConventions; ++i) {
     if (MakeTable(i, 0, &p_NoteName[i], &p_NoteLength[i]) != OK) return ABORT;
     if (MakeTable(i, 1, &p_AltNoteName[i], &p_AltNoteLength[i]) != OK) return ABORT;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/engine_state.h"  // NoteConvention, NameChoice
+#include "core/return_code.h"
 #include "core/strings.h"
 #include "core/tuning.h"  // C4key
 
@@ -34,7 +35,7 @@ extern Hdl<int32_t> p_AltNoteLength[kConventions];
 
 // Builds the name tables of the four conventions; NameChoice back to the first
 // spellings. 1, or ABORT when memory fails.
-int SetNoteNames();
+ReturnCode SetNoteNames();
 
 // The name of key in the current convention into out (kNoteTextSize bytes), with
 // " channel %ld" when channel > 0; "<void>" for a negative key. With w >= 0 it is

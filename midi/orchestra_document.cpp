@@ -175,7 +175,7 @@ int LoadMIDIorchestra(int16_t refnum, int open) {
 namespace {
 
 // The document's lines after its header. OK, or the failing write's result.
-int WritePrograms(int16_t refnum) {
+ReturnCode WritePrograms(int16_t refnum) {
   int r = WriteToFile(0, 0, "16", refnum);
   for (int ch = 1; r == OK && ch <= kMIDIchannels; ++ch) {
     const int program = CurrentMIDIprogram[ch] >= 1 && CurrentMIDIprogram[ch] <= 128 ? CurrentMIDIprogram[ch] : 0;

@@ -28,7 +28,7 @@ void HideInfo() {
 
 }  // namespace
 
-int WaitForNoteOn(int channel, int key) {
+ReturnCode WaitForNoteOn(int channel, int key) {
   if (!OkWait) return OK;
   plat::FlushEvents(plat::everyEvent);
   const bool note = channel > 0 && channel <= 16 && key >= 0 && key <= 127;
@@ -77,7 +77,7 @@ int WaitForNoteOn(int channel, int key) {
   return RESUME;
 }
 
-int WaitForTags(Hdl<SpecNode> list) {
+ReturnCode WaitForTags(Hdl<SpecNode> list) {
   if (!OkWait) return OK;
   RunningStatus = 0;
   for (Hdl<SpecNode> node = list; node != nullptr; node = (*node)->next) {

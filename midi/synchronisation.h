@@ -19,12 +19,12 @@ inline constexpr int kWaitTags = MAXWAIT;   // synchronisation tags W1..W64
 // Waits for a NoteOn of key on channel (1..16) with a velocity above 0, or for a
 // click; a channel of 0 or less or a negative key waits for the click alone. 1 at once
 // when OkWait is 0; otherwise RESUME when the wait ends.
-int WaitForNoteOn(int channel, int key);
+ReturnCode WaitForNoteOn(int channel, int key);
 
 // Waits in turn for the NoteOn bound to each tag of the list (nodes holding tags
 // 1..64). 1 at once when OkWait is 0; else 1 after the last one, or the first result
 // of WaitForNoteOn other than 1 and RESUME.
-int WaitForTags(Hdl<SpecNode> list);
+ReturnCode WaitForTags(Hdl<SpecNode> list);
 
 // What WaitKeyStrokeOrAppleEvent waits for.
 enum WaitKind : int { kWaitKey = 0, kWaitAppleEvent = 1, kWaitMIDIStart = 2, kWaitMIDIStop = 3, kWaitMIDIContinue = 4 };

@@ -5,13 +5,13 @@
 int HideTicks;
 int TickCaptureStarted;
 
-int ResetTicks(int /*force*/, int /*now*/, int32_t /*date_ms*/, int /*pos*/) {
+ReturnCode ResetTicks(int /*force*/, int /*now*/, int32_t /*date_ms*/, int /*pos*/) {
   // No tick cycle is played before the time base exists: only the restart is noted done.
   ResetTickFlag = 0;
   return OK;
 }
 
-int WaitForLastTicks() {
+ReturnCode WaitForLastTicks() {
   // No tick is ever queued yet.
   return OK;
 }

@@ -7,12 +7,12 @@
 
 #include "core/app_hooks.h"
 #include "core/dialog_items.h"
-#include "core/floating_dialogs.h"
 #include "core/display_settings.h"
 #include "core/document_io.h"
 #include "core/document_lines.h"
 #include "core/document_windows.h"
 #include "core/file_access.h"
+#include "core/floating_dialogs.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/return_code.h"
@@ -146,7 +146,7 @@ ReturnCode StartScript() {
   return OK;
 }
 
-int EndScript() {
+ReturnCode EndScript() {
   HideWindowOf(wMessage);
   if (ScriptExecOn > 0) --ScriptExecOn;
   if (ScriptExecOn == 0) {
@@ -156,7 +156,7 @@ int EndScript() {
   return OK;
 }
 
-int ResetScriptQueue() {
+ReturnCode ResetScriptQueue() {
   ScriptExecOn = 0;
   if (p_StringList != nullptr) {
     const int32_t n = HandleCount(p_StringList);
@@ -502,7 +502,7 @@ int RunScriptOnDisk(int check, FileNameBuffer& name, int* p_changed) {
   return result;
 }
 
-int RunScriptInPrefsOrAppFolder(const char* name, int* p_ran) {
+ReturnCode RunScriptInPrefsOrAppFolder(const char* name, int* p_ran) {
   if (p_ran != nullptr) *p_ran = 0;
   if (name == nullptr) return OK;
   plat::FSSpec spec;

@@ -42,7 +42,7 @@ int RunScriptOnDisk(int check, FileNameBuffer& name, int* p_changed);
 // application's folder; *p_ran is 1 when it ran and returned OK. OK (also when there is
 // no such file), QUIT when the script quit the program, or the failure of the running
 // list.
-int RunScriptInPrefsOrAppFolder(const char* name, int* p_ran);
+ReturnCode RunScriptInPrefsOrAppFolder(const char* name, int* p_ran);
 
 // Ends script recording and puts the Script dialog into its running look. OK.
 ReturnCode StartScript();
@@ -57,10 +57,10 @@ ReturnCode RunScriptLine(const char* text);
 
 // Leaves one script level: the Message window is hidden and ScriptExecOn lowered (not
 // below 0). OK. A line run outside a script is wrapped in ++ScriptExecOn and this.
-int EndScript();
+ReturnCode EndScript();
 
 // Ends every running script: ScriptExecOn 0, the running-script list emptied and
 // made anew for 10 names. DoSystem's result, or ABORT when memory can't be had.
-int ResetScriptQueue();
+ReturnCode ResetScriptQueue();
 
 void InitScriptGlobals();

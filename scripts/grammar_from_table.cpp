@@ -232,7 +232,7 @@ struct TableFile {
   int16_t refnum = -1;
   int32_t pos = 0;
   // The next line: OK or STOP (the last line) with it, else what ReadOne gave.
-  int Next(std::string* line) { return ReadLineText(NO, NO, refnum, NO, LineForm::Complete, line, &pos); }
+  ReturnCode Next(std::string* line) { return ReadLineText(NO, NO, refnum, NO, LineForm::Complete, line, &pos); }
 };
 
 bool IsBlankLine(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
@@ -390,7 +390,7 @@ ReturnCode EndConversion(ReturnCode result, TableFile* f, const char* name, bool
 }
 
 // The user's poll of a row: 0 go on, else the code that ends the conversion.
-int PollRow() {
+ReturnCode PollRow() {
   int r = MyButton(1);
   if (r == 1) {
     r = WaitForResume(true);

@@ -118,12 +118,12 @@ int AppendScriptWith(int n, const char* argument) {
   return AppendScript(n);
 }
 
-int EndTypedScriptLine() {
+ReturnCode EndTypedScriptLine() {
   EndTypedLine();
   return OK;
 }
 
-int InitWriteScript() {
+ReturnCode InitWriteScript() {
   CountOn = 0;
   Hooks.ResetMIDI(1);
   QMActivateWindow(-10, wScript);
@@ -148,14 +148,14 @@ int InitWriteScript() {
   return OK;
 }
 
-int EndWriteScript() {
+ReturnCode EndWriteScript() {
   ScriptRecOn = 0;
   TypeScript = 0;
   SwitchOff(nullptr, wScriptDialog, kRecButton);
   return OK;
 }
 
-int RecordEditWindow(int w) {
+ReturnCode RecordEditWindow(int w) {
   if (!IsWindowIndex(w) || !Editable[w] || w == wScript) return 0;
   if (!ScriptRecOn || TEH[w] == nullptr) return OK;
   char text[kScriptArgTextSize];
@@ -171,7 +171,7 @@ int RecordEditWindow(int w) {
   return OK;
 }
 
-int ScriptKeyStroke(int w, const plat::Event& keyEvent) {
+ReturnCode ScriptKeyStroke(int w, const plat::Event& keyEvent) {
   if (!ScriptRecOn || (keyEvent.modifiers & plat::cmdKey)) return OK;
   if (!TakesTyping(w)) return 0;
   const char c = static_cast<char>(keyEvent.message & 0xFF);
@@ -203,7 +203,7 @@ int ScriptKeyStroke(int w, const plat::Event& keyEvent) {
   return OK;
 }
 
-int RecordVrefInScript(const plat::FSSpec& spec) {
+ReturnCode RecordVrefInScript(const plat::FSSpec& spec) {
   if (!ScriptRecOn) return OK;
   char text[32];
   if (spec.vRefNum != CurrentVref) {
@@ -219,14 +219,14 @@ int RecordVrefInScript(const plat::FSSpec& spec) {
   return OK;
 }
 
-int RecordButtonClick(int button, int on) {
+ReturnCode RecordButtonClick(int button, int on) {
   if (button < 0 || button >= static_cast<int>(std::size(kBoxes))) return OK;
   const int n = on ? kBoxes[button].on : kBoxes[button].off;
   if (n > 0) AppendScript(n);
   return OK;
 }
 
-int RecordMenuChoice(int32_t choice, int64_t mark) {
+ReturnCode RecordMenuChoice(int32_t choice, int64_t mark) {
   if (!ScriptRecOn || RecordedLines != mark || TEH[wScript] == nullptr) return OK;
   const plat::MenuResource* menu = plat::GetMenuResource(static_cast<int16_t>(static_cast<uint32_t>(choice) >> 16));
   const int item = choice & 0xFFFF;
@@ -273,7 +273,7 @@ int RecordMIDIMessage(int status, int data1, int data2) {
   }
 }
 
-int WaitForSyncScript() {
+ReturnCode WaitForSyncScript() {
   if (!ScriptRecOn) {
     Alert1("‘REC’ should be on"_mr);
     return OK;

@@ -17,40 +17,40 @@
 extern int TypeScript;   // the keys typed into a window are being recorded as one script line
 
 // Ends the open "Type" line (another window comes to the front). OK.
-int EndTypedScriptLine();
+ReturnCode EndTypedScriptLine();
 
 // Starts recording: the counter stopped, the MIDI output reset, the Script window in
 // front with its trailing blanks trimmed to one return, the REC button on, and the
 // script's folder that of the Script window. OK.
-int InitWriteScript();
+ReturnCode InitWriteScript();
 
 // Ends script recording: ScriptRecOn 0 and the REC button (item 5 of the Script
 // dialog) off. OK.
-int EndWriteScript();
+ReturnCode EndWriteScript();
 
 // While a script is recorded, records the instructions that select the volume and
 // the folder of a file just chosen in an open dialog, each only when it changed. OK.
-int RecordVrefInScript(const plat::FSSpec& spec);
+ReturnCode RecordVrefInScript(const plat::FSSpec& spec);
 
 // While recording, records the activation of text window w and its selection, so
 // that a command recorded next acts on the same text. OK; 0 for a window above 38,
 // not editable, or the Script window.
-int RecordEditWindow(int w);
+ReturnCode RecordEditWindow(int w);
 
 // Records a key typed into window w: a character goes onto the open "Type" line (the
 // window and its selection recorded before the first), backspace and return get
 // lines of their own. OK; 0 for a window that takes no typing or the Script window;
 // nothing is recorded when not recording or with the command key held.
-int ScriptKeyStroke(int w, const plat::Event& keyEvent);
+ReturnCode ScriptKeyStroke(int w, const plat::Event& keyEvent);
 
 // Records the switch instruction of control-panel check box `button`, switched to
 // on (1) or off (0). OK (also for a box without an instruction).
-int RecordButtonClick(int button, int on);
+ReturnCode RecordButtonClick(int button, int on);
 
 // Records the menu choice (menu << 16 | item) by its item's text, which a script
 // line runs as that command, when the command recorded nothing of its own since
 // mark (RecordedLineCount() before it ran). OK.
-int RecordMenuChoice(int32_t choice, int64_t mark);
+ReturnCode RecordMenuChoice(int32_t choice, int64_t mark);
 // The script lines recorded since the program started.
 int64_t RecordedLineCount();
 
@@ -63,7 +63,7 @@ int RecordMIDIMessage(int status, int data1, int data2);
 
 // The Script dialog's synchronisation button: the wait for a key or a MIDI note
 // recorded as instruction 14. OK.
-int WaitForSyncScript();
+ReturnCode WaitForSyncScript();
 
 // The script item counter and its clock: StartCount starts them unless running,
 // StopCount(n) stops them, giving the next recorded instruction the number of items

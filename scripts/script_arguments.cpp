@@ -188,7 +188,7 @@ struct SavedArguments {
   }
 };
 
-int ReadScriptLineArgument(const char* text, int32_t* p_pos, int i) {
+ReturnCode ReadScriptLineArgument(const char* text, int32_t* p_pos, int i) {
   if (p_Script == nullptr && GetScriptSpace() != OK) return ABORT;
   if (NestedLines >= kMaxNestedLines) {
     Trace("\rScript line nested too deep\r");
@@ -210,7 +210,7 @@ int ReadScriptLineArgument(const char* text, int32_t* p_pos, int i) {
 }
 
 // A text argument: quoted parts may hold blanks; the quotes are dropped.
-int ReadText(int n, const char* text, int32_t* p_pos, int i) {
+ReturnCode ReadText(int n, const char* text, int32_t* p_pos, int i) {
   const bool toEnd = TextRunsToEndOfLine(n);
   int32_t pos = *p_pos;
   // Only a text that begins with a quote is quoted: its later quotes toggle.

@@ -117,7 +117,7 @@ int ReadTemplate(const std::string& body, ScriptInstruction* r, std::vector<Scri
   return OK;
 }
 
-int MakeScriptLineTables(int slots) {
+ReturnCode MakeScriptLineTables(int slots) {
   ScriptLine = ScriptLineRec{};
   ScriptLine.argtext = GiveSpaceFor<CStringHandle>(slots);
   ScriptLine.argint = GiveSpaceFor<int32_t>(slots);

@@ -24,7 +24,7 @@ void InitScriptLineGlobals() {
   Jscriptline = 0;
 }
 
-int GetScriptSpace() {
+ReturnCode GetScriptSpace() {
   ReleaseScriptSpace();
   p_Script = GiveSpaceFor<CStringHandle>(kInitialMaxScript);
   if (p_Script == nullptr) return ABORT;
@@ -34,7 +34,7 @@ int GetScriptSpace() {
   return 1;
 }
 
-int ReleaseScriptSpace() {
+ReturnCode ReleaseScriptSpace() {
   if (p_Script != nullptr) {
     const int32_t slots = HandleCount(p_Script);
     for (int32_t i = 0; i < Jscriptline && i < slots; ++i) MyDisposeHandle(&(*p_Script)[i]);

@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 extern CStringTable p_Script;   // the compiled lines
 extern int16_t MaxScript;       // capacity of p_Script
 extern int16_t Jscriptline;     // lines in use
 
-int GetScriptSpace();       // an empty table of 8 lines; 1, or ABORT
-int ReleaseScriptSpace();   // frees every line and the table; grammar and glossary uncompiled
+ReturnCode GetScriptSpace();       // an empty table of 8 lines; 1, or ABORT
+ReturnCode ReleaseScriptSpace();   // frees every line and the table; grammar and glossary uncompiled
 
 // The index of the compiled line equal to text (unless alwaysnew), or of a new line
 // appended after it passed the script-line check; the table grows by half when full.

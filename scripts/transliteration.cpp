@@ -49,7 +49,7 @@ constexpr std::size_t kMaxNewName = 26;
 struct InputFile {
   int16_t refnum = -1;
   int32_t pos = 0;
-  int Next(std::string* line) { return ReadLineText(NO, NO, refnum, NO, LineForm::Complete, line, &pos); }
+  ReturnCode Next(std::string* line) { return ReadLineText(NO, NO, refnum, NO, LineForm::Complete, line, &pos); }
 };
 
 // The output's line end and character set, after the source's first line end.
@@ -118,7 +118,7 @@ int32_t TerminalOf(char prefix, unsigned char c) {
 
 // The field's text as a work string: a silence first unless the text begins with a
 // space, a silence for every space and at the end.
-int CodeField(const std::string& text, char prefix, TokenArray* buffer) {
+ReturnCode CodeField(const std::string& text, char prefix, TokenArray* buffer) {
   std::vector<int32_t> tokens;
   if (text.empty() || text[0] != ' ') tokens.push_back(kSilence);
   for (const char ch : text) {
@@ -181,7 +181,7 @@ ReturnCode Write(int16_t refnum, const std::string& bytes) {
 }
 
 // The user's poll before an output field: 0 to go on, else the code that ends the record.
-int PollField() {
+ReturnCode PollField() {
   const int r = MyButton(0);
   if (r == 0) return 0;
   if (r == 1) {

@@ -113,7 +113,7 @@ Regression IdentityRegression(char log) {
 }
 
 // Frees the parameters of a slot's record: names, comments and the list.
-int FreeParameters(CsoundInstrument& in) {
+ReturnCode FreeParameters(CsoundInstrument& in) {
   if (in.paramlist != nullptr) {
     const int32_t n = HandleCount(in.paramlist);
     for (int32_t ip = 0; ip < n; ++ip) {
@@ -131,7 +131,7 @@ int FreeParameters(CsoundInstrument& in) {
 }
 
 // Frees what slot j owns: its name, comment and parameters.
-int FreeSlot(int32_t j) {
+ReturnCode FreeSlot(int32_t j) {
   if (MyDisposeHandle(&(*pp_CsInstrumentName)[j]) != OK) return ABORT;
   if (MyDisposeHandle(&(*pp_CsInstrumentComment)[j]) != OK) return ABORT;
   return FreeParameters((*p_CsInstrument)[j]);
@@ -149,7 +149,7 @@ CsoundParameter DefaultParameter() {
 }
 
 // A fresh copy of a string handle (null stays null).
-int CopyString(CStringHandle src, CStringHandle* dst) {
+ReturnCode CopyString(CStringHandle src, CStringHandle* dst) {
   *dst = nullptr;
   if (src == nullptr) return OK;
   return MystrcpyHandleToHandle(0, dst, src) == OK ? OK : ABORT;
@@ -168,7 +168,7 @@ void InitCsoundInstrumentGlobals() {
   CsoundOrchestraName[0] = '\0';
 }
 
-int MakeCsoundInstrumentsSpace() {
+ReturnCode MakeCsoundInstrumentsSpace() {
   if (ResizeCsoundInstrumentsSpace(1) != OK) return ABORT;
   return ResetCsoundInstrument(0, 1, 0) == OK ? OK : ABORT;
 }
@@ -206,7 +206,7 @@ Hdl<double>* MappingPointsOf(int control) {
   }
 }
 
-int ResizeCsoundInstrumentsSpace(int n) {
+ReturnCode ResizeCsoundInstrumentsSpace(int n) {
   if (n < 0) return ABORT;
   if (n != Jinstr) CompiledRegressions = CompiledCsObjects = 0;
   if (n == 0) return ReleaseCsoundInstruments();
@@ -252,7 +252,7 @@ int ResizeCsoundInstrumentsSpace(int n) {
   return OK;
 }
 
-int ReleaseCsoundInstruments() {
+ReturnCode ReleaseCsoundInstruments() {
   if (p_CsInstrument != nullptr) {
     const int32_t n = std::min<int32_t>(Jinstr, HandleCount(p_CsInstrument));
     for (int32_t j = 0; j < n; ++j) FreeSlot(j);
@@ -264,7 +264,7 @@ int ReleaseCsoundInstruments() {
   return OK;
 }
 
-int ResetCsoundInstrument(int j, int resetname, int fresh) {
+ReturnCode ResetCsoundInstrument(int j, int resetname, int fresh) {
   if (!IsInstrumentSlot(j)) {
     BetaNote("Err. ResetCsoundInstrument(). Bad slot");
     return NO;
@@ -314,7 +314,7 @@ int ResetCsoundInstrument(int j, int resetname, int fresh) {
   return OK;
 }
 
-int ResetMoreParameter(int j, int ip) {
+ReturnCode ResetMoreParameter(int j, int ip) {
   if (!IsInstrumentSlot(j)) return OK;
   CsoundInstrument& in = (*p_CsInstrument)[j];
   if (in.paramlist == nullptr) return OK;
@@ -329,7 +329,7 @@ int ResetMoreParameter(int j, int ip) {
   return OK;
 }
 
-int CopyCsoundInstrument(int from, int to) {
+ReturnCode CopyCsoundInstrument(int from, int to) {
   if (!IsInstrumentSlot(from) || !IsInstrumentSlot(to)) return NO;
   if (from == to) return OK;
   for (Hdl<int32_t> a : {p_CsPitchIndex, p_CsDilationRatioIndex, p_CsAttackVelocityIndex,

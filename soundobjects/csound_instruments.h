@@ -20,6 +20,7 @@
 
 #include "core/engine_state.h"  // CompiledRegressions
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "core/strings.h"
 #include "timing/control_indices.h"  // IPITCHBEND ... IPANORAMIC
 
@@ -112,21 +113,21 @@ int ChannelInstrumentFromStored(long stored);
 // comment and the defaults; the slots cut are freed with their strings and parameters.
 // A change of size clears CompiledRegressions and CompiledCsObjects. OK, or ABORT when
 // memory fails (Jinstr unchanged, every array still holding at least Jinstr elements).
-int ResizeCsoundInstrumentsSpace(int n);
+ReturnCode ResizeCsoundInstrumentsSpace(int n);
 // Frees every slot's strings and parameters and every array; Jinstr 0. OK.
-int ReleaseCsoundInstruments();
+ReturnCode ReleaseCsoundInstruments();
 // Gives slot j the defaults. resetname: number -1, empty name and comment. fresh: a slot
 // the table has just made (j not checked, nothing to free, no channel to clear); else the
 // first channel whose default instrument is j's number loses it and j's parameters are
 // freed. OK, or NO for a j outside the table.
-int ResetCsoundInstrument(int j, int resetname, int fresh);
+ReturnCode ResetCsoundInstrument(int j, int resetname, int fresh);
 // Parameter ip of slot j back to its defaults, its name and comment freed. OK (also for
 // a slot without parameters, which is left alone).
-int ResetMoreParameter(int j, int ip);
+ReturnCode ResetMoreParameter(int j, int ip);
 // Copies slot from into slot to, except the number, the name and the comment. A source
 // with parameters gives the destination a list of its own with IPMAX entries (copies,
 // then defaults). OK, NO for a slot outside the table, ABORT when memory fails.
-int CopyCsoundInstrument(int from, int to);
+ReturnCode CopyCsoundInstrument(int from, int to);
 // 1 when slot j has a number above 0 and a name; else 0 after an alert and a mark in
 // the Csound instruments window.
 int CheckMinimumSpecsForInstrument(int j);
@@ -148,7 +149,7 @@ const char* InstrumentName(int j);
 // Start-up: no table yet (MakeCsoundInstrumentsSpace makes its first slot).
 void InitCsoundInstrumentGlobals();
 // Start-up: the table with one default slot. OK or ABORT.
-int MakeCsoundInstrumentsSpace();
+ReturnCode MakeCsoundInstrumentsSpace();
 
 // ---------------------------------------------------------------------------
 // Reading the table by control.

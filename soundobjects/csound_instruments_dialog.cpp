@@ -109,7 +109,7 @@ void Mark(plat::DialogPtr d, int item) {
 }
 
 // A refused entry: its message, and its field marked. 0.
-int Refuse(plat::DialogPtr d, int item, const std::string& text) {
+ReturnCode Refuse(plat::DialogPtr d, int item, const std::string& text) {
   RefuseValue(text.c_str());
   Mark(d, item);
   return 0;
@@ -174,7 +174,7 @@ std::vector<ArgumentField> ArgumentFields(int j) {
 }
 
 // Stores a string into a handle of the table. OK or ABORT.
-int StoreText(CStringHandle* h, const std::string& s) { return MystrcpyStringToHandle(h, s.c_str()) == OK ? OK : ABORT; }
+ReturnCode StoreText(CStringHandle* h, const std::string& s) { return MystrcpyStringToHandle(h, s.c_str()) == OK ? OK : ABORT; }
 
 CsoundParameter DefaultParameter() {
   CsoundParameter p{};
@@ -185,7 +185,7 @@ CsoundParameter DefaultParameter() {
 }
 
 // Slot j gets IPMAX further parameters, the new ones with their defaults. OK or ABORT.
-int CompleteParameterList(int j) {
+ReturnCode CompleteParameterList(int j) {
   CsoundInstrument& in = (*p_CsInstrument)[j];
   const int32_t had = in.paramlist != nullptr ? std::min<int32_t>(in.ipmax, HandleCount(in.paramlist)) : 0;
   if (in.paramlist != nullptr && HandleCount(in.paramlist) >= IPMAX) {

@@ -17,8 +17,8 @@
 #include "core/file_access.h"
 #include "core/file_dialogs.h"
 #include "core/messages.h"
-#include "core/own_document_saves.h"
 #include "core/numbers.h"
+#include "core/own_document_saves.h"
 #include "core/ratio.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -236,7 +236,7 @@ Reading ReadInstruments(int16_t refnum, const char* name, InstrumentsRead* doc) 
 
 // The Csound tables that follow the document's line, into window 37; its former text
 // comes back when they can't be read. OK or 0.
-int ReadTables(int16_t refnum, int32_t pos) {
+ReturnCode ReadTables(int16_t refnum, int32_t pos) {
   TextHandle th = TEH[wCsoundTables];
   if (th == nullptr) return OK;
   const std::string before = WindowText(wCsoundTables);
@@ -255,9 +255,9 @@ int ReadTables(int16_t refnum, int32_t pos) {
 }
 
 // Stores a string into a handle of the table, whatever it held. OK or ABORT.
-int Store(CStringHandle* h, const std::string& s) { return MystrcpyStringToHandle(h, s.c_str()) == OK ? OK : ABORT; }
+ReturnCode Store(CStringHandle* h, const std::string& s) { return MystrcpyStringToHandle(h, s.c_str()) == OK ? OK : ABORT; }
 
-int TakeParameters(int j, const InstrumentRead& r) {
+ReturnCode TakeParameters(int j, const InstrumentRead& r) {
   Hdl<CsoundParameter> list = GiveSpaceFor<CsoundParameter>(IPMAX);
   if (list == nullptr) return ABORT;
   for (int ip = 0; ip < IPMAX; ++ip) {
@@ -297,7 +297,7 @@ int TakeParameters(int j, const InstrumentRead& r) {
   return OK;
 }
 
-int TakeInstrument(int j, const InstrumentRead& r) {
+ReturnCode TakeInstrument(int j, const InstrumentRead& r) {
   if (ResetCsoundInstrument(j, 1, 0) != OK) return ABORT;
   if (Store(&(*pp_CsInstrumentName)[j], r.name) != OK || Store(&(*pp_CsInstrumentComment)[j], r.comment) != OK)
     return ABORT;
@@ -326,7 +326,7 @@ int TakeInstrument(int j, const InstrumentRead& r) {
 }
 
 // The document read takes effect. OK, or ABORT when memory failed.
-int TakeDocument(const InstrumentsRead& doc) {
+ReturnCode TakeDocument(const InstrumentsRead& doc) {
   const int n = static_cast<int>(doc.instruments.size());
   if (ResizeCsoundInstrumentsSpace(n) != OK) return ABORT;
   for (int j = 0; j < n; ++j) {
@@ -354,7 +354,7 @@ void AlertAndFail(const char* format, const char* name) {
 }
 
 // The open dialog's file, opened. OK; 0 cancelled or not opened (told).
-int ChooseDocument(int16_t* refnum, plat::FSSpec* spec) {
+ReturnCode ChooseDocument(int16_t* refnum, plat::FSSpec* spec) {
   ShowMessage(1, wMessage, "Locate Csound instruments file…"_mr);
   FileNameBuffer chosen = "";
   if (OldFile(wCsoundInstruments, Option ? 0 : kInstrumentsFileType, chosen, spec) != 1) return 0;
@@ -512,7 +512,7 @@ void WriteTables(DocumentWriter& out, int16_t refnum) {
   out.Raw("</HTML>");
 }
 
-int WriteDocument(int16_t refnum, const plat::FSSpec& spec) {
+ReturnCode WriteDocument(int16_t refnum, const plat::FSSpec& spec) {
   const FormWriting form(refnum, ReadForm[wCsoundInstruments]);
   int r = WriteHeader(wCsoundInstruments, refnum, spec);
   if (r != OK) return r;

@@ -155,7 +155,7 @@ int Findabc(const Hdl<double>* points, int j, Regression* r) {
   return 1;
 }
 
-int GetRegressions(int j) {
+ReturnCode GetRegressions(int j) {
   if (!IsInstrumentSlot(j)) return ABORT;
   PleaseWait();
   struct Fit {
@@ -186,7 +186,7 @@ int GetRegressions(int j) {
   return OK;
 }
 
-int CompileRegressions() {
+ReturnCode CompileRegressions() {
   if (CompiledRegressions) return OK;
   for (int j = 0; j < Jinstr; ++j) {
     const int r = GetRegressions(j);

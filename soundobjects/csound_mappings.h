@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "soundobjects/csound_instruments.h"
 #include "timing/parameter_streaks.h"
 
@@ -24,9 +25,9 @@
 int Findabc(const Hdl<double>* points, int j, Regression* r);
 // Fits the five controls of slot j. OK, or ABORT after "Incorrect mapping for ..." with
 // the slot shown.
-int GetRegressions(int j);
+ReturnCode GetRegressions(int j);
 // Fits every slot once (nothing to do while CompiledRegressions). OK or the first failure.
-int CompileRegressions();
+ReturnCode CompileRegressions();
 
 // MIDI scale to instrument scale through Regression r of slot j; 0 with *error 1 (alerted)
 // for a value off the fitted branch.

@@ -234,7 +234,7 @@ struct ParamArgs {
 
 // The start and end values of one parameter, and its function table. A score line's own
 // values (already in st) combine with the performance's.
-int FillParameter(Statement& st, const ParamPerformance* P, const ParamArgs& a, double noteStart, double noteEnd) {
+ReturnCode FillParameter(Statement& st, const ParamPerformance* P, const ParamArgs& a, double noteStart, double noteEnd) {
   if (!st.Has(a.start)) return OK;
   const int slot = st.slot;
   const bool line = st.kind == kScoreLine;
@@ -330,7 +330,7 @@ int WriteStatement(Statement& st, const Params& params, const SequencePerformanc
 }
 
 // The key's copy of the line's parameters, taken when its note starts.
-int CopyParams(SequencePerformance& sp, int key) {
+ReturnCode CopyParams(SequencePerformance& sp, int key) {
   MyDisposeHandle(&sp.keyparams[key]);
   const int32_t count = sp.params != nullptr ? std::min(sp.numberparams, HandleCount(sp.params)) : 0;
   if (count <= 0) return OK;

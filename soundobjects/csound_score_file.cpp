@@ -58,7 +58,7 @@ void ProposedName(const char* name, FileNameBuffer& proposed) {
 }
 
 // The header: "; Csound score", the lines of the Csound tables window, an empty line.
-int WriteScoreHeader() {
+ReturnCode WriteScoreHeader() {
   if (WriteCsoundScoreLine("; Csound score") != OK) return ABORT;
   const std::string tables = WindowText(wCsoundTables);
   std::size_t start = 0;
@@ -98,7 +98,7 @@ void InitCsoundScoreGlobals() {
   ConvertMIDItoCsound = 0;
 }
 
-int WriteCsoundScoreLine(const char* line) {
+ReturnCode WriteCsoundScoreLine(const char* line) {
   if (ConvertMIDItoCsound) {
     Println(wPrototypes7, line);
     return OK;
@@ -122,7 +122,7 @@ int GetCsoundScoreName() {
   return MakeCsFile(CsFileName) == OK ? 5 : 0;
 }
 
-int MakeCsFile(const char* name) {
+ReturnCode MakeCsFile(const char* name) {
   ShowMessage(0, wMessage, "Create new Csound score file…"_mr);
   FileNameBuffer chosen;
   ProposedName(name, chosen);
@@ -158,7 +158,7 @@ int MakeCsFile(const char* name) {
   return OK;
 }
 
-int PrepareCsFile() {
+ReturnCode PrepareCsFile() {
   if (!CsScoreOpened) {
     const int r = GetCsoundScoreName();
     if (r == 1) return MakeCsFile(CsFileName);
@@ -182,7 +182,7 @@ int PrepareCsFile() {
   }
 }
 
-int CloseCsScore() {
+ReturnCode CloseCsScore() {
   if (!CsScoreOpened || CsRefNum == -1) {
     CsScoreOpened = 0;
     CsRefNum = -1;

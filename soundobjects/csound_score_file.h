@@ -17,6 +17,7 @@
 
 #include "core/file_dialogs.h"
 #include "core/file_types.h"
+#include "core/return_code.h"
 
 extern int16_t CsRefNum;              // the open score, -1 none
 extern FileNameBuffer CsFileName;     // its name (at most 31 characters), also shown in the dialog
@@ -32,18 +33,18 @@ int GetCsoundScoreName();
 // Makes a new score through the save dialog, proposing name, else the project's name and
 // ".sco", else "untitled.sco", and writes its header. OK; 0 when the dialog was
 // cancelled or the file could not be made; ABORT when the header could not be written.
-int MakeCsFile(const char* name);
+ReturnCode MakeCsFile(const char* name);
 // Before a performance with Csound output: a score is made when none is open, or the
 // open one kept or changed as FileSaveMode says. OK, 0 or ABORT.
-int PrepareCsFile();
+ReturnCode PrepareCsFile();
 // Ends the open score with "e" and the trailer, and gives it its name. OK always; a
 // score that could not be completed is reported and the user's file left as it was.
-int CloseCsScore();
+ReturnCode CloseCsScore();
 // Accepts every score file name. 1.
 int FixCsoundScoreName();
 
 // Writes one line of the score: into the open file, ended as CsoundFileFormat says, or
 // into window 32 while converting. OK; 0 when no score is open; ABORT on a write error.
-int WriteCsoundScoreLine(const char* line);
+ReturnCode WriteCsoundScoreLine(const char* line);
 
 void InitCsoundScoreGlobals();

@@ -47,7 +47,7 @@ int SetFileSavePreferences() {
   return 1;
 }
 
-int GetFileSavePreferences() {
+ReturnCode GetFileSavePreferences() {
   if (FileSavePreferencesPtr == nullptr) return OK;
   // A name is in its field only while its output is on.
   if (FileSaveMode == 0 || FileSaveMode == 1) {

@@ -5,6 +5,8 @@
 // the score's name (shown while the Csound output is on), 9 the MIDI file's (while the
 // MIDI file output is on), 22 the MIDI fade-out in seconds.
 
+#include "core/return_code.h"
+
 // Shows the preferences and the names. 1.
 int SetFileSavePreferences();
 
@@ -12,4 +14,4 @@ int SetFileSavePreferences();
 // name opens its file) and the fade-out. A fade-out outside 0..100 is alerted ("Range
 // for MIDI fade out is 0..100 seconds") and asked for again ("Set fade out to…");
 // cancelling leaves "[?]" in the field and returns 0. OK.
-int GetFileSavePreferences();
+ReturnCode GetFileSavePreferences();

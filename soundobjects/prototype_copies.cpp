@@ -30,7 +30,7 @@ int WidestName() {
   return static_cast<int>(width);
 }
 
-int NotEmpty(int position) { return CheckPrototypeSize(position) ? OK : NO; }
+ReturnCode NotEmpty(int position) { return CheckPrototypeSize(position) ? OK : NO; }
 
 // The question of each page, with the source's name.
 const char* CopyQuestion(int w) {

@@ -201,7 +201,7 @@ struct Compiled {
 };
 
 // Compiles one "i" (or "e") statement into c. OK, 0 (a score error), ABORT.
-int CompileNote(int32_t j, const Statement& st, double tempo, Compiled* c) {
+ReturnCode CompileNote(int32_t j, const Statement& st, double tempo, Compiled* c) {
   const long count = static_cast<long>(st.fields.size());
   const int32_t forced = (*p_CsoundInstr)[j];
   const int32_t instr = forced > 0 ? forced : static_cast<int32_t>(std::clamp(st.fields[0], -2147483647., 2147483647.));
@@ -261,7 +261,7 @@ int CompileNote(int32_t j, const Statement& st, double tempo, Compiled* c) {
 }
 
 // The poll of the user between two lines: 1 to go on, else the code that ends.
-int Poll() {
+ReturnCode Poll() {
   const int b = MyButton(1);
   if (b == 0) return 1;
   if (b == 1) return InterruptCompileCscore();
@@ -269,7 +269,7 @@ int Poll() {
 }
 
 // Compiles text into c: OK, or the code of the error.
-int CompileText(int32_t j, const std::string& text, Compiled* c, float* tempo) {
+ReturnCode CompileText(int32_t j, const std::string& text, Compiled* c, float* tempo) {
   bool ended = false;
   double t = 60.;
   std::size_t pos = 0;
@@ -317,7 +317,7 @@ int CompileText(int32_t j, const std::string& text, Compiled* c, float* tempo) {
 
 // The compiled records become j's score lines, sorted by date (a line later than the
 // next moves past it), the dates as delays.
-int InstallScore(int32_t j, Compiled* c) {
+ReturnCode InstallScore(int32_t j, Compiled* c) {
   const std::size_t n = c->lines.size();
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = i;

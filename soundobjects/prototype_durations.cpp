@@ -112,7 +112,7 @@ int PointToDuration(Hdl<Hdl<MIDIcode>> midicodes, Hdl<Hdl<int32_t>> csoundtimes,
   return 1;
 }
 
-int SetPrototypeDuration(int32_t j, int* lengthening) {
+ReturnCode SetPrototypeDuration(int32_t j, int* lengthening) {
   int unused = 0;
   if (lengthening == nullptr) lengthening = &unused;
   *lengthening = 0;

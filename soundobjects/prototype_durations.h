@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "soundobjects/prototype_store.h"
 
 // Recomputes p_Dur[j]: from the MIDI code (last date - pre-roll + post-roll) when
@@ -12,7 +13,7 @@
 // how many ms the score lasts beyond the MIDI code (negative: it is shorter), when
 // the difference exceeds the driver's resolution. OK, or ABORT when a change of
 // date form fails (the prototype is then left as it was).
-int SetPrototypeDuration(int32_t j, int* lengthening);
+ReturnCode SetPrototypeDuration(int32_t j, int* lengthening);
 
 // Splits prototype j dilated by alpha into the part before its period and the
 // period. 1 when a period of at least 3 ms exists, else 0 (both outputs 0).

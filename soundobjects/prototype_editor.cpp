@@ -75,7 +75,7 @@ const LimitGroup kPage3Groups[] = {
 
 // Page 2's alert for a dilation controller it can't send to: the field shows "[?]"
 // selected, page 2 comes to the front. ABORT.
-int MissingController(int item, const char* text) {
+ReturnCode MissingController(int item, const char* text) {
   Field(wPrototypes2, item, "[?]");
   SelectField(nullptr, wPrototypes2, item, 1);
   Alert1(text);

@@ -16,8 +16,8 @@
 #include "midi/midi_capture.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_output.h"
-#include "platform/windows.h"
 #include "platform/macroman.h"
+#include "platform/windows.h"
 #include "soundobjects/prototype_code.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_durations.h"
@@ -49,7 +49,7 @@ int32_t DurationOf(int32_t j, const PointCode& code) {
 }
 
 // The edited code stored, its duration recomputed, the last paste forgotten. OK or ABORT.
-int Stored(int32_t j, const PointCode& code, bool recompute) {
+ReturnCode Stored(int32_t j, const PointCode& code, bool recompute) {
   const int32_t duration = DurationOf(j, code);
   if (StoreCode(j, code) != OK) return ABORT;
   if (recompute) (*p_Dur)[j] = duration;
@@ -109,7 +109,7 @@ ScoreInPointForm ScoreOf(int32_t j) {
 
 // The score lines put back in that order, their dates as delays. OK, or ABORT (and
 // nothing changed) for a date outside the 32-bit range.
-int StoreScore(int32_t j, const ScoreInPointForm& s) {
+ReturnCode StoreScore(int32_t j, const ScoreInPointForm& s) {
   int64_t before = 0;
   for (const int64_t d : s.dates)
     if (d < 0 || d > 2147483647 || d - before > 2147483647 || d - before < -2147483647 - 1LL) return ABORT;

@@ -74,7 +74,7 @@ void ReadLimit(int w, int msField, int percentField, Hdl<int8_t> mode, Hdl<int32
 }
 
 // The comment of page 1: the field's text, unless it shows no comment.
-int ReadComment(int32_t j) {
+ReturnCode ReadComment(int32_t j) {
   const std::string text = FieldText(nullptr, wPrototypes, 32);
   CStringHandle& comment = (*pp_Comment)[j];
   if (text.empty() || IsCommentPlaceholder(text.c_str())) {

@@ -33,7 +33,7 @@ void ForgetPrototypesDocument() {
 
 }  // namespace
 
-int CheckLoadedPrototypes() {
+ReturnCode CheckLoadedPrototypes() {
   if (ObjectMode || ObjectTry || !(OutMIDI || OutCsound || WriteMIDIfile)) return CompileCsoundObjects();
   ObjectTry = 1;
   if (ResizeObjectSpace(1, Jvok + Jpatt, 0) != OK) return ABORT;

@@ -185,7 +185,7 @@ void GiveValues(int32_t j, const SlotValues& v) {
 // Frees one owned block. An empty block is released as well and counts as freed:
 // a code cut down to nothing must not make every later release fail.
 template <class T>
-int Release(Hdl<T>* p_h) {
+ReturnCode Release(Hdl<T>* p_h) {
   if (*p_h != nullptr && MyGetHandleSize(*p_h) == 0) {
     MyDisposeHandle(p_h);
     return OK;
@@ -194,7 +194,7 @@ int Release(Hdl<T>* p_h) {
 }
 
 // Frees every score line's arguments, then the score. OK, or ABORT at the first failure.
-int FreeScoreLines(int32_t j) {
+ReturnCode FreeScoreLines(int32_t j) {
   Hdl<CsoundScoreLine> score = (*pp_CsoundScore)[j];
   if (score != nullptr) {
     const int32_t lines = std::min((*p_CsoundSize)[j], HandleCount(score));
@@ -209,7 +209,7 @@ int FreeScoreLines(int32_t j) {
 // Frees what slot j owns, in the order MIDI code, score dates, comment, score
 // text, the score lines' arguments and the score. OK, or ABORT at the first
 // failure (the blocks freed so far are gone).
-int FreeSlotHandles(int32_t j, bool clearScorePage) {
+ReturnCode FreeSlotHandles(int32_t j, bool clearScorePage) {
   if (Release(&(*pp_MIDIcode)[j]) != OK) return ABORT;
   (*p_MIDIsize)[j] = 0;
   if (Release(&(*pp_CsoundTime)[j]) != OK) return ABORT;
@@ -221,7 +221,7 @@ int FreeSlotHandles(int32_t j, bool clearScorePage) {
 
 // Resizes every array to n slots. On a shortage the arrays already resized go back
 // to the former size, so that all of them keep the same number of slots.
-int ResizeArrays(int32_t n) {
+ReturnCode ResizeArrays(int32_t n) {
   const std::array<StoreArray, kArrays>& arrays = Arrays();
   for (std::size_t k = 0; k < arrays.size(); ++k) {
     if (MySetHandleSize(arrays[k].handle, n * arrays[k].element) != OK) {
@@ -289,7 +289,7 @@ const char* PrototypeName(int32_t j) {
   return *(*p_Vok)[j];
 }
 
-int MakeSoundObjectSpace() {
+ReturnCode MakeSoundObjectSpace() {
   for (const StoreArray& a : Arrays()) {
     *a.handle = GiveSpace(kBuiltInSlots * a.element);
     if (*a.handle == nullptr) return ABORT;
@@ -307,7 +307,7 @@ int MakeSoundObjectSpace() {
   return DoSystem();
 }
 
-int ResizeObjectSpace(int init, int32_t n, int shift) {
+ReturnCode ResizeObjectSpace(int init, int32_t n, int shift) {
   if (Slots < kBuiltInSlots) {
     if (Beta) Alert1("Err. ResizeObjectSpace(). no store");
     return ABORT;
@@ -346,7 +346,7 @@ int ResizeObjectSpace(int init, int32_t n, int shift) {
   return DoSystem();
 }
 
-int ReleaseObjectPrototypes() {
+ReturnCode ReleaseObjectPrototypes() {
   if (SaveCheck(wPrototypes) != OK) return 0;
   for (int32_t j = kBuiltInSlots; j < Slots; ++j)
     if (FreeSlotHandles(j, false) != OK) return ABORT;
@@ -367,7 +367,7 @@ int ReleaseObjectPrototypes() {
   return DoSystem();
 }
 
-int ResetPrototype(int32_t j) {
+ReturnCode ResetPrototype(int32_t j) {
   if (j <= 1 || j >= Jvok || j >= Slots) {
     if (Beta) Alert1("Err. ResetPrototype()");
     return 0;
@@ -387,7 +387,7 @@ int CheckPrototypeSize(int32_t j) {
 
 int PrototypeWindow(int w) { return (w >= wPrototypes && w <= wPrototypes7) || w == wPrototypes8 ? 1 : 0; }
 
-int ReleaseCsoundScore(int32_t j) {
+ReturnCode ReleaseCsoundScore(int32_t j) {
   if (!IsPrototypeSlot(j)) return 0;
   return FreeScoreLines(j);
 }

@@ -14,6 +14,7 @@
 
 #include "core/engine_state.h"  // ObjectTry, ObjectMode, NeedAlphabet, iProto, CompiledCsObjects
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "core/strings.h"
 #include "platform/geometry.h"
 
@@ -140,7 +141,7 @@ extern int PrototypeTickVelocity;   // 1..127
 
 // Start-up: every array for the two built-in slots. The result of DoSystem, or
 // ABORT when an allocation fails.
-int MakeSoundObjectSpace();
+ReturnCode MakeSoundObjectSpace();
 
 // Resizes every array to n slots (never below the two built-in ones). With init,
 // the terminals' slots are reset; without, the terminals' slots it adds get the
@@ -149,16 +150,16 @@ int MakeSoundObjectSpace();
 // and the first time pattern while a terminal is being inserted. Handles held by
 // the slots it replaces or cuts are freed. The result of DoSystem, or ABORT (the
 // store is left at its former size when memory is short).
-int ResizeObjectSpace(int init, int32_t n, int shift);
+ReturnCode ResizeObjectSpace(int init, int32_t n, int shift);
 
 // Asks to save the prototypes, then releases them down to the two built-in slots
 // and resets the editor's front page. 0 when the save question was not answered
 // with OK (nothing changed), ABORT when a release fails, else the result of DoSystem.
-int ReleaseObjectPrototypes();
+ReturnCode ReleaseObjectPrototypes();
 
 // Gives terminal slot j its reset values, freeing its MIDI code, score and comment.
 // 0 for a j that is not a terminal's slot, ABORT when a free fails, else OK.
-int ResetPrototype(int32_t j);
+ReturnCode ResetPrototype(int32_t j);
 
 // 0 when slot j has neither MIDI code nor score lines (or is no slot), else 1.
 int CheckPrototypeSize(int32_t j);
@@ -168,7 +169,7 @@ int PrototypeWindow(int w);
 
 // Frees slot j's compiled score lines with their arguments; p_CsoundSize 0. OK,
 // 0 for no slot, ABORT when a free fails.
-int ReleaseCsoundScore(int32_t j);
+ReturnCode ReleaseCsoundScore(int32_t j);
 
 // Marks prototype j's Csound score uncompiled (nothing outside the store); 1.
 int ForgetCompiledCsoundScore(int32_t j);

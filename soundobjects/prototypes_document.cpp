@@ -181,7 +181,7 @@ void WriteBlock(Writer& out, int32_t j) {
   }
 }
 
-int WriteDocument(int16_t refnum, const plat::FSSpec& spec) {
+ReturnCode WriteDocument(int16_t refnum, const plat::FSSpec& spec) {
   if (WriteHeader(wPrototypes, refnum, spec) != OK) return ABORT;
   Writer out(refnum);
   out.Integer(PrototypeTickKey);
@@ -226,7 +226,7 @@ class Lines {
 };
 
 // ABORT when memory fails, NO after a read error; OK with every line.
-int ReadLines(int16_t refnum, Lines* lines) {
+ReturnCode ReadLines(int16_t refnum, Lines* lines) {
   int32_t pos = 0;
   for (;;) {
     std::string s;

@@ -20,7 +20,7 @@ bool KValue(int k, int32_t* value) {
   return true;
 }
 
-int Refuse(const char* line) {
+ReturnCode Refuse(const char* line) {
   Alert1(line);
   return ABORT;
 }

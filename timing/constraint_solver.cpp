@@ -150,7 +150,7 @@ void InitConstraintSolverGlobals() {
 
 void ResetDateCheck() { ToldDateOutOfRange = 0; }
 
-int DateOutOfRange(int64_t date) {
+ReturnCode DateOutOfRange(int64_t date) {
   if (!ToldDateOutOfRange) {
     ToldDateOutOfRange = 1;
     char line[kMessageSize];
@@ -343,7 +343,7 @@ Hdl<Decision> LastRecord(Hdl<Decision> bottom) {
 
 }  // namespace
 
-int Store(int remedy, int open, int side, int32_t* p_depth, Hdl<Decision>* p_top, Hdl<Decision>* p_bottom,
+ReturnCode Store(int remedy, int open, int side, int32_t* p_depth, Hdl<Decision>* p_top, Hdl<Decision>* p_bottom,
           int32_t i) {
   if (open < 2) return OK;
   Hdl<Decision> record = GiveSpaceFor<Decision>(1);
@@ -357,7 +357,7 @@ int Store(int remedy, int open, int side, int32_t* p_depth, Hdl<Decision>* p_top
   return OK;
 }
 
-int Erase_stack(int32_t n, int32_t* p_depth, Hdl<Decision>* p_bottom) {
+ReturnCode Erase_stack(int32_t n, int32_t* p_depth, Hdl<Decision>* p_bottom) {
   if (n < 0) n = 0;
   Hdl<Decision> rest;
   if (n == 0) {
@@ -459,7 +459,7 @@ int32_t Alternate_correction1(int32_t i, int32_t /*i0*/, int32_t nseq, int32_t d
 
 // ---------------------------------------------------------------------------
 
-int Solution_is_accepted(int32_t nsol, int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t kmax, Hdl<int32_t> ts1,
+ReturnCode Solution_is_accepted(int32_t nsol, int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t kmax, Hdl<int32_t> ts1,
                          Hdl<int32_t> ts2, Hdl<int32_t> delta, Hdl<int32_t> DELTA, Hdl<int32_t> break1,
                          Hdl<int32_t> break2) {
   const int32_t last = At(p_lastcolumn, nseq);
@@ -512,7 +512,7 @@ int Solution_is_accepted(int32_t nsol, int32_t nseq, Hdl<int32_t> p_lastcolumn, 
 namespace {
 
 // Room for n columns and k instances. OK, or ABORT with nothing kept.
-int GrowSpace(int32_t n, int32_t k) {
+ReturnCode GrowSpace(int32_t n, int32_t k) {
   if (Space.columns < n) {
     for (Hdl<int32_t>* h : ColumnTables()) MyDisposeHandle(h);
     for (Hdl<char>* h : ByteTables()) MyDisposeHandle(h);
@@ -582,7 +582,7 @@ class Solver {
   // The end of an enumeration: the last solution shown stays, else there was none.
   Step Exhausted();
   // OK, or the result of a poll of the user every 11th visit of a large item.
-  int Poll();
+  ReturnCode Poll();
 
   PhaseCell Cell(int32_t c) const { return (c >= 0 && c < cells_) ? (*line_)[c] : -1; }
   SoundObjectInstance* Instance(PhaseCell k) { return (k >= 1 && k < instances_) ? &(*p_Instance)[k] : nullptr; }
@@ -603,7 +603,7 @@ class Solver {
   // before them, which the search keeps only at the objects.
   void Spread();
   // The line drawn with the dates being tried. OK, or the drawing's stop code.
-  int Draw();
+  ReturnCode Draw();
   void SaveSolution();
   void RestoreSolution();
   bool WriteSolution();
@@ -706,7 +706,7 @@ int Solver::Prepare() {
   return OK;
 }
 
-int Solver::Poll() {
+ReturnCode Solver::Poll() {
   if (kmax_ <= 100) return OK;
   if (++polls_ % 11 != 0) return OK;
   PleaseWait();
@@ -847,7 +847,7 @@ void Solver::Spread() {
   }
 }
 
-int Solver::Draw() {
+ReturnCode Solver::Draw() {
   Spread();
   return DrawSequence(nseq_, p_Instance, ts1_, ts2_, kmax_, last_, lastcolumn_, 0, DELTA_, break1_, break2_);
 }

@@ -31,6 +31,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 
 extern int CoverOK;           // the overlapping constraint is released
 extern int DiscontinuityOK;   // the continuity constraint is released
@@ -99,10 +100,10 @@ int Get_choice(const char* sol_set, Hdl<Decision>* p_top, Hdl<Decision>* p_botto
                int side, int32_t i);
 
 // Records a decision after the top when more than one remedy was open. 1 or ABORT.
-int Store(int remedy, int open, int side, int32_t* p_depth, Hdl<Decision>* p_top, Hdl<Decision>* p_bottom, int32_t i);
+ReturnCode Store(int remedy, int open, int side, int32_t* p_depth, Hdl<Decision>* p_top, Hdl<Decision>* p_bottom, int32_t i);
 
 // Keeps the first n records of the stack, frees the rest; *p_depth = n. 1 or ABORT.
-int Erase_stack(int32_t n, int32_t* p_depth, Hdl<Decision>* p_bottom);
+ReturnCode Erase_stack(int32_t n, int32_t* p_depth, Hdl<Decision>* p_bottom);
 
 // After the object at column i (before the one in trouble) was moved, what the
 // objects before it must still change (0 nothing): d is Ts - ts1 at i. A covering of
@@ -115,7 +116,7 @@ int32_t Alternate_correction1(int32_t i, int32_t i0, int32_t nseq, int32_t d, Hd
 // Shows solution nsol of line nseq (with DisplayTimeSet: the line drawn, its listing
 // in the Trace window) and asks the user when the mode wants it. 1 accepted; 0 look
 // for another; ABORT.
-int Solution_is_accepted(int32_t nsol, int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t kmax, Hdl<int32_t> ts1,
+ReturnCode Solution_is_accepted(int32_t nsol, int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t kmax, Hdl<int32_t> ts1,
                          Hdl<int32_t> ts2, Hdl<int32_t> delta, Hdl<int32_t> DELTA, Hdl<int32_t> break1,
                          Hdl<int32_t> break2);
 
@@ -128,7 +129,7 @@ inline constexpr int kMaxRefusedKeys = 20;
 // time-setting can't go on: told once per time-setting, and false.
 bool StoreDate(int64_t date, int32_t* p_out);
 // The message of a date beyond the 32-bit range, told once until ResetDateCheck.
-int DateOutOfRange(int64_t date);
+ReturnCode DateOutOfRange(int64_t date);
 void ResetDateCheck();
 
 void InitConstraintSolverGlobals();

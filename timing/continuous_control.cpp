@@ -17,13 +17,13 @@ Hdl<OldValue> p_Oldvalue;
 char ChangedSwitch[kMIDIchannels], ChangedPitchbend[kMIDIchannels], ChangedPressure[kMIDIchannels],
     ChangedModulation[kMIDIchannels], ChangedVolume[kMIDIchannels], ChangedPanoramic[kMIDIchannels];
 
-int ForgetOldValues() {
+ReturnCode ForgetOldValues() {
   if (p_Oldvalue == nullptr || HandleCount(p_Oldvalue) < kMIDIchannels) return ABORT;
   for (int c = 0; c < kMIDIchannels; ++c) (*p_Oldvalue)[c] = OldValue{255, 255, 255, 0, -1, -1};
   return OK;
 }
 
-int InitContinuousControl() {
+ReturnCode InitContinuousControl() {
   for (char* flags : {ChangedSwitch, ChangedPitchbend, ChangedPressure, ChangedModulation, ChangedVolume,
                       ChangedPanoramic})
     for (int c = 0; c < kMIDIchannels; ++c) flags[c] = 0;
@@ -52,7 +52,7 @@ const int* RatesOf(int iparam) {
   }
 }
 
-int Inconsistent(const char* what) {
+ReturnCode Inconsistent(const char* what) {
   if (Beta) Alert1(what);
   return ABORT;
 }
@@ -103,13 +103,13 @@ void Remember(Hdl<OldValue> p_oldvalue, int chan, int iparam, int32_t m) {
   }
 }
 
-int Send(int32_t date, int nseq, int* laststatus, uint8_t type, int status, int data1, int data2) {
+ReturnCode Send(int32_t date, int nseq, int* laststatus, uint8_t type, int status, int data1, int data2) {
   MIDIEvent e{Tcurr, type, static_cast<uint8_t>(status), DataByte(data1), DataByte(data2)};
   return SendToDriver(date, nseq, laststatus, &e);
 }
 
 // The message that carries value m of the control on the channel.
-int SendValue(int32_t date, int nseq, int* laststatus, int chan, int iparam, int32_t m) {
+ReturnCode SendValue(int32_t date, int nseq, int* laststatus, int chan, int iparam, int32_t m) {
   switch (iparam) {
     case IPITCHBEND: return Send(date, nseq, laststatus, kThreeByteEvent, 224 + chan, m % 128, m / 128);
     case IVOLUME: return Send(date, nseq, laststatus, kThreeByteEvent, 176 + chan, VolumeControl[chan + 1], m);
@@ -150,7 +150,7 @@ double GetTableValue(double x, int32_t imax, Hdl<Coordinates> coords, double sta
   return p[i - 1].y + (p[i].y - p[i - 1].y) * (at - p[i - 1].x) / (static_cast<double>(p[i].x) - p[i - 1].x);
 }
 
-int SendControl(Hdl<LineControls> p_control, int32_t origin, int chan, int iparam, int maxconc, int silent,
+ReturnCode SendControl(Hdl<LineControls> p_control, int32_t origin, int chan, int iparam, int maxconc, int silent,
                 int silent2, int* laststatus, Hdl<ControlFlags> p_active, Hdl<ControlInts> controldate,
                 Hdl<ControlInts> controlseq, Hdl<OldValue> p_oldvalue) {
   if (iparam < 0 || iparam >= kStandardControls) return Inconsistent("Err. SendControl(). iparam out of range");
@@ -219,7 +219,7 @@ int SendControl(Hdl<LineControls> p_control, int32_t origin, int chan, int ipara
   return OK;
 }
 
-int StartContinuousControl(Hdl<LineControls> p_control, int nseq, int iparam, const InstanceValue& value,
+ReturnCode StartContinuousControl(Hdl<LineControls> p_control, int nseq, int iparam, const InstanceValue& value,
                            int32_t starttime, int32_t endtime, int32_t origin, int maxconc, int silent, int silent2,
                            int* laststatus, Hdl<ControlFlags> p_active, Hdl<ControlInts> controldate,
                            Hdl<ControlInts> controlseq, Hdl<OldValue> p_oldvalue) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "midi/midi_programs.h"
 #include "timing/parameter_streaks.h"
 
@@ -87,7 +88,7 @@ double GetTableValue(double x, int32_t imax, Hdl<Coordinates> coords, double sta
 // Reads VolumeControl, PanoramicControl, Time_res and the rates; sets Tcurr and the
 // control's Changed flag (ChangedPitchbend, ChangedVolume, ChangedModulation,
 // ChangedPressure, ChangedPanoramic).
-int SendControl(Hdl<LineControls> p_control, int32_t origin, int chan, int iparam, int maxconc, int silent,
+ReturnCode SendControl(Hdl<LineControls> p_control, int32_t origin, int chan, int iparam, int maxconc, int silent,
                 int silent2, int* laststatus, Hdl<ControlFlags> p_active, Hdl<ControlInts> controldate,
                 Hdl<ControlInts> controlseq, Hdl<OldValue> p_oldvalue);
 
@@ -99,14 +100,14 @@ int SendControl(Hdl<LineControls> p_control, int32_t origin, int chan, int ipara
 // result of SendControl, or ABORT for a channel outside 1..16 or a line or control
 // the tables don't hold.
 // Reads and sets what SendControl reads and sets.
-int StartContinuousControl(Hdl<LineControls> p_control, int nseq, int iparam, const InstanceValue& value,
+ReturnCode StartContinuousControl(Hdl<LineControls> p_control, int nseq, int iparam, const InstanceValue& value,
                            int32_t starttime, int32_t endtime, int32_t origin, int maxconc, int silent, int silent2,
                            int* laststatus, Hdl<ControlFlags> p_active, Hdl<ControlInts> controldate,
                            Hdl<ControlInts> controlseq, Hdl<OldValue> p_oldvalue);
 
 // Every channel's record back to the nothing-sent marks. 1, or ABORT without a table.
 // Sets p_Oldvalue.
-int ForgetOldValues();
+ReturnCode ForgetOldValues();
 
 // Start-up: the table is made with its marks. OK or ABORT.
-int InitContinuousControl();
+ReturnCode InitContinuousControl();

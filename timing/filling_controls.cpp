@@ -71,7 +71,7 @@ int Slots(FillControls* fc) {
   return t.values == nullptr ? 0 : std::min(t.number, HandleCount(t.values));
 }
 
-int LookAhead(FillControls* fc, int slot, TokenArray item, int32_t position) {
+ReturnCode LookAhead(FillControls* fc, int slot, TokenArray item, int32_t position) {
   double endvalue = 0., maxbeats = 0.;
   return SetVariation(-1, fc->saved, &fc->current, fc->contparameters, fc->level, slot, position, item, fc->speed,
                       fc->scale, &endvalue, nullptr, &maxbeats, fc->paramvalues) == ABORT
@@ -81,7 +81,7 @@ int LookAhead(FillControls* fc, int slot, TokenArray item, int32_t position) {
 
 // Velocity, articulation or transposition (code) from value at the token at position:
 // its streak up to the next value of the field, unless its mode keeps it fixed.
-int LookAheadValue(FillControls* fc, int32_t code, TokenArray item, int32_t position, double value, int mode,
+ReturnCode LookAheadValue(FillControls* fc, int32_t code, TokenArray item, int32_t position, double value, int mode,
                    ChangingValue* v) {
   double endvalue = 0., maxbeats = 0.;
   KeyMap endmap{};
@@ -94,7 +94,7 @@ int LookAheadValue(FillControls* fc, int32_t code, TokenArray item, int32_t posi
 
 // The key map from map0 at the token at position: up to the next map of the field,
 // or fixed (a map written as the identity then maps nothing).
-int LookAheadMap(FillControls* fc, TokenArray item, int32_t position, bool written) {
+ReturnCode LookAheadMap(FillControls* fc, TokenArray item, int32_t position, bool written) {
   double endvalue = 0., maxbeats = 0.;
   KeyMap endmap{};
   if (SetVariation(T37, fc->saved, &fc->current, fc->contparameters, fc->level, 0, position, item, fc->speed,
@@ -129,7 +129,7 @@ void FixSlot(FillControls* fc, int slot) {
 }
 
 // Slot changing from the value it has reached, in mode.
-int ChangeSlot(FillControls* fc, int slot, int mode, TokenArray item, int32_t position) {
+ReturnCode ChangeSlot(FillControls* fc, int slot, int mode, TokenArray item, int32_t position) {
   UpdateParameter(slot, fc->contparameters, fc->level, 0.);
   ContParameterStreak* s = SlotOf(fc, slot);
   if (s == nullptr) return 1;
@@ -151,7 +151,7 @@ void FreeLists(Hdl<Hdl<SpecNode>>* p_lists) {
   MyDisposeHandle(p_lists);
 }
 
-int AppendNode(Hdl<Hdl<SpecNode>> lists, int32_t nseq, int32_t value) {
+ReturnCode AppendNode(Hdl<Hdl<SpecNode>> lists, int32_t nseq, int32_t value) {
   if (lists == nullptr || nseq < 0 || nseq >= HandleCount(lists)) return 1;
   Hdl<SpecNode> node = GiveSpaceFor<SpecNode>(1);
   if (node == nullptr) return ABORT;
@@ -170,7 +170,7 @@ Hdl<T> ZeroTable(int64_t n) {
   return h;
 }
 
-int ControlT12(FillControls* fc, TokenArray item, int32_t position, int32_t v) {
+ReturnCode ControlT12(FillControls* fc, TokenArray item, int32_t position, int32_t v) {
   CurrentParameters& c = fc->current;
   switch (v) {
     case 0:
@@ -237,7 +237,7 @@ int ControlT12(FillControls* fc, TokenArray item, int32_t position, int32_t v) {
 
 }  // namespace
 
-int MakeFillControls(FillControls* fc) {
+ReturnCode MakeFillControls(FillControls* fc) {
   *fc = FillControls{};
   const int32_t levels = std::max<int32_t>(Maxlevel, 1), lines = std::max<int32_t>(Maxconc, 1);
   fc->saved = ZeroTable<CurrentParameters>(levels);
@@ -286,7 +286,7 @@ int MakeFillControls(FillControls* fc) {
   return OK;
 }
 
-int ReleaseFillControls(FillControls* fc) {
+ReturnCode ReleaseFillControls(FillControls* fc) {
   ReleaseStreakTable(&fc->contparameters);
   ReleaseStreakTable(&fc->savedcont);
   ReleasePendingTables(&fc->paramvalues);
@@ -306,7 +306,7 @@ bool IsIgnoredToken(int32_t code) {
          code < T0 || code > kMaxTokenCode;
 }
 
-int PerformanceControl(FillControls* fc, TokenArray item, int32_t position, int32_t nseq, int32_t* p_words) {
+ReturnCode PerformanceControl(FillControls* fc, TokenArray item, int32_t position, int32_t nseq, int32_t* p_words) {
   *p_words = 2;
   if (item == nullptr || position < 0 || position + 1 >= HandleCount(item)) return 1;
   const int32_t m = (*item)[position], p = (*item)[position + 1];
@@ -438,7 +438,7 @@ int PerformanceControl(FillControls* fc, TokenArray item, int32_t position, int3
   }
 }
 
-int OpenLevelControls(FillControls* fc, TokenArray item, int32_t position) {
+ReturnCode OpenLevelControls(FillControls* fc, TokenArray item, int32_t position) {
   for (int i = 0; i < Slots(fc); ++i) UpdateParameter(i, fc->contparameters, fc->level, 0.);
   const int next = fc->level + 1;
   if (next >= Maxlevel || next >= HandleCount(fc->contparameters)) {
@@ -463,7 +463,7 @@ int OpenLevelControls(FillControls* fc, TokenArray item, int32_t position) {
   return 1;
 }
 
-int NextFieldControls(FillControls* fc, TokenArray item, int32_t position) {
+ReturnCode NextFieldControls(FillControls* fc, TokenArray item, int32_t position) {
   fc->current = (*fc->saved)[fc->level];
   if (CopyContinuousParameters(fc->savedcont, fc->level, fc->contparameters, fc->level) == ABORT) return ABORT;
   const SavedValues& v = (*fc->savedvalues)[fc->level];

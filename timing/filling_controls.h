@@ -16,6 +16,7 @@
 
 #include "core/channel_controls.h"
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 #include "timing/parameter_streaks.h"
 #include "timing/phase_diagram.h"
@@ -66,11 +67,11 @@ struct FillControls {
 // Starts a filling: the tables for Maxlevel levels and Maxconc lines, every level's
 // five standard streaks, the per-channel settings reset, the current parameters
 // at their start values (saved as level 0's), no streak changing. OK or ABORT.
-int MakeFillControls(FillControls* fc);
+ReturnCode MakeFillControls(FillControls* fc);
 
 // Frees every table of the filling, its streaks, waiting lists and pending
 // breakpoint tables. OK.
-int ReleaseFillControls(FillControls* fc);
+ReturnCode ReleaseFillControls(FillControls* fc);
 
 // True for the codes of performance controls, which PerformanceControl handles.
 bool IsPerformanceControl(int32_t code);
@@ -81,15 +82,15 @@ bool IsIgnoredToken(int32_t code);
 // *p_words: the words it takes (4 for _keymap, else 2). 1; ABORT for a pitch bend
 // out of range (told), a switch out of range, a number constant that can't be
 // made, or memory.
-int PerformanceControl(FillControls* fc, TokenArray item, int32_t position, int32_t nseq, int32_t* p_words);
+ReturnCode PerformanceControl(FillControls* fc, TokenArray item, int32_t position, int32_t nseq, int32_t* p_words);
 
 // At the open brace at word position: the streaks and changing values kept for the
 // new level, the streaks looked ahead in its first field. ABORT beyond Maxlevel
 // (told) or for memory.
-int OpenLevelControls(FillControls* fc, TokenArray item, int32_t position);
+ReturnCode OpenLevelControls(FillControls* fc, TokenArray item, int32_t position);
 // At a comma at word position: what was in force at the level's open brace again,
 // the streaks looked ahead in the new field. 1 or ABORT.
-int NextFieldControls(FillControls* fc, TokenArray item, int32_t position);
+ReturnCode NextFieldControls(FillControls* fc, TokenArray item, int32_t position);
 // At the close brace of a level whose first field lasted d positions: the
 // parameters of its open brace, the changing values and the enclosing streaks
 // advanced by d. 1 or ABORT.

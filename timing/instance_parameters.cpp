@@ -65,7 +65,7 @@ double DefaultOf(int parameter) {
 }
 
 // The instance's values of the streaks of the level.
-int GiveValues(int withtables, int level, int32_t j, const CurrentParameters* current, Hdl<ContParameters> contparams,
+ReturnCode GiveValues(int withtables, int level, int32_t j, const CurrentParameters* current, Hdl<ContParameters> contparams,
                Hdl<PendingTable> paramvalues, int32_t k) {
   if (contparams == nullptr || level >= HandleCount(contparams) || (*contparams)[level].values == nullptr) {
     Diagnose("Err. SetObjectParams(). (*p_contparameters)[level].values == NULL");
@@ -145,7 +145,7 @@ int TokenToIndex(int32_t code, int index) {
   }
 }
 
-int SetObjectParams(int withtables, int level, int32_t nseq, Hdl<int16_t> legato, int32_t k, int32_t j,
+ReturnCode SetObjectParams(int withtables, int level, int32_t nseq, Hdl<int16_t> legato, int32_t k, int32_t j,
                     const CurrentParameters* current, Hdl<ContParameters> contparams, Hdl<PendingTable> paramvalues) {
   if (k < 2 || nseq >= Maxconc) return 1;
   if (current == nullptr || p_Instance == nullptr || k >= HandleCount(p_Instance)) {
@@ -236,7 +236,7 @@ void Append(Hdl<SpecNode>* p_list, Hdl<SpecNode> node) {
 
 }  // namespace
 
-int AttachObjectLists(int32_t k, int32_t nseq, Hdl<Hdl<SpecNode>> waitlists, Hdl<Hdl<SpecNode>> scriptlists,
+ReturnCode AttachObjectLists(int32_t k, int32_t nseq, Hdl<Hdl<SpecNode>> waitlists, Hdl<Hdl<SpecNode>> scriptlists,
                       int* p_switchpending, const int32_t* switches) {
   if (nseq < 0 || nseq >= Maxconc) return 1;
   Hdl<SpecNode>* wait = (waitlists != nullptr && nseq < HandleCount(waitlists)) ? &(*waitlists)[nseq] : nullptr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 #include "timing/parameter_streaks.h"
 #include "timing/phase_diagram.h"
@@ -20,13 +21,13 @@
 // withtables 1, from the pending breakpoint tables. legato: the per-instance
 // articulation table, or null. 1; 0 after the channel error of a prototype (told
 // with error 32); ABORT when memory is refused or a table is missing.
-int SetObjectParams(int withtables, int level, int32_t nseq, Hdl<int16_t> legato, int32_t k, int32_t j,
+ReturnCode SetObjectParams(int withtables, int level, int32_t nseq, Hdl<int16_t> legato, int32_t k, int32_t j,
                     const CurrentParameters* current, Hdl<ContParameters> contparams, Hdl<PendingTable> paramvalues);
 
 // Moves what waits on line nseq (its wait and script lists, and the 16 switch masks
 // when *p_switchpending is set) into instance k's attachments; the line's lists
 // become empty and *p_switchpending 0. 1, or ABORT (memory, or k not an instance).
-int AttachObjectLists(int32_t k, int32_t nseq, Hdl<Hdl<SpecNode>> waitlists, Hdl<Hdl<SpecNode>> scriptlists,
+ReturnCode AttachObjectLists(int32_t k, int32_t nseq, Hdl<Hdl<SpecNode>> waitlists, Hdl<Hdl<SpecNode>> scriptlists,
                       int* p_switchpending, const int32_t* switches);
 
 // The token code of continuous-parameter index iparam (T15, T19, T14, T16, T29, T35

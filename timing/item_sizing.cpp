@@ -36,7 +36,7 @@ struct LevelTables {
 
 }  // namespace
 
-int ScanItemSize(TokenArray item, int32_t maxnesting, ItemSize* size) {
+ReturnCode ScanItemSize(TokenArray item, int32_t maxnesting, ItemSize* size) {
   LevelTables levels;
   levels.current = GiveSpaceFor<int32_t>(static_cast<int64_t>(maxnesting) + 1);
   levels.highest = GiveSpaceFor<int32_t>(static_cast<int64_t>(maxnesting) + 1);
@@ -145,7 +145,7 @@ int ScanItemSize(TokenArray item, int32_t maxnesting, ItemSize* size) {
   return OK;
 }
 
-int FitInMemory(ItemSize* size, Dialogue* d) {
+ReturnCode FitInMemory(ItemSize* size, Dialogue* d) {
   size->minconc += size->ties;
   size->maxlevel += 1;
   size->maxconc = size->minconc + size->longestOutTime + size->longestCompressed + 1;

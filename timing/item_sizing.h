@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 
 namespace item_timing {
@@ -31,23 +32,23 @@ struct Dialogue {
 
 // The compression rate Kpress (and Ratio, Prod) from the quantization and the
 // metronome, after the quantization questions. OK, or ABORT when the user aborts.
-int Compress(Dialogue* d);
+ReturnCode Compress(Dialogue* d);
 
 // Walks the expanded item: positions, instances, lines, levels and runs. maxnesting
 // bounds the brace levels. OK, or ABORT (memory, a level beyond maxnesting, an
 // inverse speed marker below 1).
-int ScanItemSize(TokenArray item, int32_t maxnesting, ItemSize* size);
+ReturnCode ScanItemSize(TokenArray item, int32_t maxnesting, ItemSize* size);
 
 // Lines and memory: Maxconc, and whether the item's columns fit in the memory the
 // user allows; when they don't, the questions, and the settings changed. OK to
 // finish, AGAIN to size again from the compression, 0 refused (too many lines),
 // ABORT.
-int FitInMemory(ItemSize* size, Dialogue* d);
+ReturnCode FitInMemory(ItemSize* size, Dialogue* d);
 
 // Raising the quantization (or setting a metronome) for an item of columns that
 // exceed the affordable count. OK to finish as things are, AGAIN after a change,
 // ABORT.
-int RaiseQuantization(double columns, double affordable, Dialogue* d);
+ReturnCode RaiseQuantization(double columns, double affordable, Dialogue* d);
 
 // ---------------------------------------------------------------------------
 inline constexpr double kBytesPerColumn = 70.;

@@ -151,7 +151,7 @@ double MarkerNumber(TokenArray a, int32_t words, int32_t i) {
 // Step 4: serial tools and brace levels. The deepest level reached at a close
 // brace (at least 2) in *p_maxnest; 0 after the message for unbalanced or too
 // deeply nested braces.
-int ScanStructure(TokenArray work, int32_t* p_maxnest) {
+ReturnCode ScanStructure(TokenArray work, int32_t* p_maxnest) {
   const int32_t words = Words(work);
   int32_t level = 0, maxnest = 2;
   bool balanced = true;
@@ -175,7 +175,7 @@ int ScanStructure(TokenArray work, int32_t* p_maxnest) {
 }
 
 // Step 5: the serial tools, field after field, until the whole item was rebuilt.
-int ApplySerialTools(TokenArray* p_work) {
+ReturnCode ApplySerialTools(TokenArray* p_work) {
   if (ShowMessages) ShowMessage(0, wMessage, "Applying serial tools…"_mr);
   int level = 0;
   int32_t pos = 0;
@@ -280,7 +280,7 @@ int Finish(const ItemSize& size, double* p_maxseqapprox) {
 
 }  // namespace
 
-int PolyMake(TokenArray* p_item, double* p_maxseqapprox, int mergesilences) {
+ReturnCode PolyMake(TokenArray* p_item, double* p_maxseqapprox, int mergesilences) {
   double dummy = 0.;
   if (p_maxseqapprox == nullptr) p_maxseqapprox = &dummy;
   if (CheckEmergency() != 1) return ABORT;

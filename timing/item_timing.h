@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/engine_state.h"  // NotSaidKpress, ToldAboutPianoRoll
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 #include "timing/polymetric_expansion.h"  // kExpandedEmpty
 
@@ -50,6 +51,6 @@ int ShowDuration(int store);
 // instances or lines); ABORT (the user, memory, an overflow); AGAIN when a setting
 // changed during a pause (call again); any other code of the expansion or the
 // serial tools.
-int PolyMake(TokenArray* p_item, double* p_maxseqapprox, int mergesilences);
+ReturnCode PolyMake(TokenArray* p_item, double* p_maxseqapprox, int mergesilences);
 
 void InitItemTiming();

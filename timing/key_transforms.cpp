@@ -92,7 +92,7 @@ int MapThisKey(int key, double x, int maptype, const KeyMap* map0, const KeyMap*
   }
 }
 
-int StoreMappedKey(int key, int mapped, int instance, int channel, Hdl<MappedKey>* p_table, int32_t* p_size) {
+ReturnCode StoreMappedKey(int key, int mapped, int instance, int channel, Hdl<MappedKey>* p_table, int32_t* p_size) {
   if (p_table == nullptr || p_size == nullptr) return ABORT;
   const MappedKey entry{key, mapped, instance, channel};
   // The size given is trusted only as far as the table reaches.

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "timing/phase_diagram.h"
 
 // The key of a simple-note code, folded by octaves into 0..127 ("MIDI key out of
@@ -48,7 +49,7 @@ struct MappedKey {
 
 // Records a mapped note in the first free entry of *p_table (*p_size entries); a
 // full table grows by half, its new entries free. 1, or ABORT when it can't grow.
-int StoreMappedKey(int key, int mapped, int instance, int channel, Hdl<MappedKey>* p_table, int32_t* p_size);
+ReturnCode StoreMappedKey(int key, int mapped, int instance, int channel, Hdl<MappedKey>* p_table, int32_t* p_size);
 
 // The key sent for the note (key, instance, channel), whose entry is freed; the key
 // itself when no entry holds it.

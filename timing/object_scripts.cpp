@@ -12,7 +12,7 @@
 #include "scripts/script_line.h"
 #include "scripts/script_lines.h"
 
-int ExecuteScriptList(Hdl<SpecNode> list) {
+ReturnCode ExecuteScriptList(Hdl<SpecNode> list) {
   if (list == nullptr) return OK;
   // What a remote event sets going runs only by the remote-control rules: the
   // transport lets only the same user in, and nothing runs unless it is enabled.

@@ -2,6 +2,7 @@
 // The script lines attached to an object, which the performance runs when the
 // object starts: each node of the list names a compiled script line (p_Script).
 
+#include "core/return_code.h"
 #include "timing/phase_diagram.h"
 
 // Runs the lines the list names, in order, as from the Script window and quietly;
@@ -11,4 +12,4 @@
 // for a line this version can't run, which the Trace window names.
 // Reads AEventOn, RemoteControlEnabled, p_Script, Jscriptline; sets ScriptExecOn (one
 // more while the lines run).
-int ExecuteScriptList(Hdl<SpecNode> list);
+ReturnCode ExecuteScriptList(Hdl<SpecNode> list);

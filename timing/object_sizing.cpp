@@ -110,7 +110,7 @@ double Reference(int32_t j) {
 }
 
 // Lines dated by the metronome, and the first line in smooth time.
-int SizeByColumns(int32_t nseq, const PhaseCell* cells, int32_t count, int nature) {
+ReturnCode SizeByColumns(int32_t nseq, const PhaseCell* cells, int32_t count, int nature) {
   for (int32_t c = 1; c < count && cells[c] != -1; ++c) {
     const int32_t k = cells[c];
     if (k <= 1) continue;
@@ -163,7 +163,7 @@ void SmoothReference(int32_t j, double* v, double* u) {
 
 // The other lines in smooth time: each span between dated columns shared among its
 // objects by their weights.
-int SizeBySpans(int32_t nseq, int32_t nmax, int32_t maxseq, int32_t last, const PhaseCell* cells, int32_t count,
+ReturnCode SizeBySpans(int32_t nseq, int32_t nmax, int32_t maxseq, int32_t last, const PhaseCell* cells, int32_t count,
                 Hdl<char> dated) {
   const int32_t L = (nseq < nmax && maxseq > last) ? maxseq : last;
   auto cell = [&](int32_t c) -> int32_t {
@@ -275,7 +275,7 @@ int SizeBySpans(int32_t nseq, int32_t nmax, int32_t maxseq, int32_t last, const 
 
 }  // namespace
 
-int Calculate_alpha(int32_t nseq, int32_t nmax, int32_t maxseq, int32_t lastcolumn, int nature, Hdl<char> dated) {
+ReturnCode Calculate_alpha(int32_t nseq, int32_t nmax, int32_t maxseq, int32_t lastcolumn, int nature, Hdl<char> dated) {
   if (p_Instance == nullptr || HandleCount(p_Instance) < 2) return ABORT;
   (*p_Instance)[0].alpha = (*p_Instance)[1].alpha = 0.;
   int32_t count = 0;
@@ -346,7 +346,7 @@ void Put(Hdl<int32_t> table, int32_t c, int32_t value) {
 
 }  // namespace
 
-int SetLimits(int32_t nseq, Hdl<int32_t> coverbeg, Hdl<int32_t> coverend, Hdl<int32_t> begingap,
+ReturnCode SetLimits(int32_t nseq, Hdl<int32_t> coverbeg, Hdl<int32_t> coverend, Hdl<int32_t> begingap,
               Hdl<int32_t> endgap, Hdl<int32_t> truncbeg, Hdl<int32_t> truncend) {
   int32_t count = 0;
   const PhaseCell* cells = LineCells(nseq, &count);
@@ -394,7 +394,7 @@ int SetLimits(int32_t nseq, Hdl<int32_t> coverbeg, Hdl<int32_t> coverend, Hdl<in
   return OK;
 }
 
-int Fix(int32_t nseq, Hdl<int32_t> startdates, Hdl<int32_t> enddates, int nature) {
+ReturnCode Fix(int32_t nseq, Hdl<int32_t> startdates, Hdl<int32_t> enddates, int nature) {
   int32_t count = 0;
   const PhaseCell* cells = LineCells(nseq, &count);
   if (cells == nullptr) return OK;

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 
 extern double ForceRatio;   // -1.0, or the dilation ratio every sized object takes (a prototype played from its editor)
 
@@ -25,7 +26,7 @@ extern double ForceRatio;   // -1.0, or the dilation ratio every sized object ta
 // column has its final date in p_T. In smooth time the lines after line 0 also
 // date the columns where their silences end. 1, or ABORT (an instance index beyond
 // the table, no metronome to date line 0 in smooth time).
-int Calculate_alpha(int32_t nseq, int32_t nmax, int32_t maxseq, int32_t lastcolumn, int nature, Hdl<char> dated);
+ReturnCode Calculate_alpha(int32_t nseq, int32_t nmax, int32_t maxseq, int32_t lastcolumn, int nature, Hdl<char> dated);
 
 // The ratios of prototype j spanning count beats, when it is cyclic: its periods
 // repeated to fill alpha. 1 for a simple note or a cyclic object (ratios and
@@ -35,13 +36,13 @@ int FixDilationRatioInCyclicObject(int32_t j, double count, double* p_alpha, dou
 // The per-column limits of line nseq (index: column): the covering allowed at the
 // beginning and end, the largest gaps before and after, the truncation allowed at
 // the beginning and end, in ms (Infpos: unlimited). 1, or ABORT.
-int SetLimits(int32_t nseq, Hdl<int32_t> coverbeg, Hdl<int32_t> coverend, Hdl<int32_t> begingap,
+ReturnCode SetLimits(int32_t nseq, Hdl<int32_t> coverbeg, Hdl<int32_t> coverend, Hdl<int32_t> begingap,
               Hdl<int32_t> endgap, Hdl<int32_t> truncbeg, Hdl<int32_t> truncend);
 
 // The ideal dates of the object starting in each column of line nseq: its start
 // (the column's date less the pivot, moved at random within its rndtime) and its
 // end. 1, or ABORT.
-int Fix(int32_t nseq, Hdl<int32_t> startdates, Hdl<int32_t> enddates, int nature);
+ReturnCode Fix(int32_t nseq, Hdl<int32_t> startdates, Hdl<int32_t> enddates, int nature);
 
 // Moves *p_date at random by less than range ms either way, never below 0. 1.
 int RandomTime(int32_t* p_date, int32_t range);

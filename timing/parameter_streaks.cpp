@@ -161,7 +161,7 @@ int FindParameterIndex(Hdl<ContParameters> table, int level, int parameter) {
   return slot;
 }
 
-int UpdateParameter(int i, Hdl<ContParameters> table, int level, double duration) {
+ReturnCode UpdateParameter(int i, Hdl<ContParameters> table, int level, double duration) {
   ContParameterStreak* s = Slot(i, table, level, "UpdateParameter");
   if (s == nullptr) return Beta ? ABORT : 1;
   if (s->active) {
@@ -174,7 +174,7 @@ int UpdateParameter(int i, Hdl<ContParameters> table, int level, double duration
   return 1;
 }
 
-int IncrementParameter(int i, Hdl<ContParameters> table, int level, double duration) {
+ReturnCode IncrementParameter(int i, Hdl<ContParameters> table, int level, double duration) {
   ContParameterStreak* s = Slot(i, table, level, "IncrementParameter");
   if (s == nullptr) return Beta ? ABORT : 1;
   if (!s->active) return 1;
@@ -189,7 +189,7 @@ int IncrementParameter(int i, Hdl<ContParameters> table, int level, double durat
   return 1;
 }
 
-int CopyContinuousParameters(Hdl<ContParameters> from, int levelfrom, Hdl<ContParameters> to, int levelto) {
+ReturnCode CopyContinuousParameters(Hdl<ContParameters> from, int levelfrom, Hdl<ContParameters> to, int levelto) {
   if (from == nullptr || levelfrom < 0 || levelfrom >= HandleCount(from) || (*from)[levelfrom].values == nullptr) {
     Diagnose("Err. CopyContinuousParameters(). (*p_from)[levelfrom].values == NULL");
     return ABORT;
@@ -208,7 +208,7 @@ int CopyContinuousParameters(Hdl<ContParameters> from, int levelfrom, Hdl<ContPa
   return 1;
 }
 
-int AssignValue(int i, double value, int32_t written, int level, Hdl<CurrentParameters> saved,
+ReturnCode AssignValue(int i, double value, int32_t written, int level, Hdl<CurrentParameters> saved,
                 const CurrentParameters* current, Hdl<ContParameters> table, int32_t position, TokenArray item,
                 double speed, double scale, Hdl<PendingTable> paramvalues) {
   if (table == nullptr || level < 0 || level >= HandleCount(table) || (*table)[level].values == nullptr) {
@@ -239,14 +239,14 @@ double MsPerPosition() {
   return perBeat / positions;
 }
 
-int ReleaseStreakTable(Hdl<ContParameters>* p_table) {
+ReturnCode ReleaseStreakTable(Hdl<ContParameters>* p_table) {
   if (p_table == nullptr || *p_table == nullptr) return OK;
   for (int32_t l = 0; l < HandleCount(*p_table); ++l) MyDisposeHandle(&(**p_table)[l].values);
   MyDisposeHandle(p_table);
   return OK;
 }
 
-int ReleasePendingTables(Hdl<PendingTable>* p_paramvalues) {
+ReturnCode ReleasePendingTables(Hdl<PendingTable>* p_paramvalues) {
   if (p_paramvalues == nullptr || *p_paramvalues == nullptr) return OK;
   for (int32_t i = 0; i < HandleCount(*p_paramvalues); ++i) MyDisposeHandle(&(**p_paramvalues)[i].coords);
   MyDisposeHandle(p_paramvalues);

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 #include "timing/control_indices.h"
 
@@ -96,20 +97,20 @@ int FindParameterIndex(Hdl<ContParameters> table, int level, int parameter);
 // The values of slot i for an object of duration positions starting now: current
 // and end on the streak's straight line when it runs, its start value otherwise. 1
 // (ABORT for a bad slot, level or table, told with diagnostics on).
-int UpdateParameter(int i, Hdl<ContParameters> table, int level, double duration);
+ReturnCode UpdateParameter(int i, Hdl<ContParameters> table, int level, double duration);
 
 // Slot i's streak advanced by duration positions; it stops (inactive, ending at
 // its current value) once they reach its length. 1, or ABORT as above.
-int IncrementParameter(int i, Hdl<ContParameters> table, int level, double duration);
+ReturnCode IncrementParameter(int i, Hdl<ContParameters> table, int level, double duration);
 
 // Level levelto of table to becomes a copy of level levelfrom of table from, slot
 // by slot. 1; ABORT when the source level has no slots or memory is refused.
-int CopyContinuousParameters(Hdl<ContParameters> from, int levelfrom, Hdl<ContParameters> to, int levelto);
+ReturnCode CopyContinuousParameters(Hdl<ContParameters> from, int levelfrom, Hdl<ContParameters> to, int levelto);
 
 // A value token of slot i read at word position of item: the streak starts there
 // with value (written is the token's value as written, which may name a K
 // parameter) and looks ahead for its end. 1 or ABORT.
-int AssignValue(int i, double value, int32_t written, int level, Hdl<CurrentParameters> saved,
+ReturnCode AssignValue(int i, double value, int32_t written, int level, Hdl<CurrentParameters> saved,
                 const CurrentParameters* current, Hdl<ContParameters> table, int32_t position, TokenArray item,
                 double speed, double scale, Hdl<PendingTable> paramvalues);
 
@@ -122,7 +123,7 @@ int AssignValue(int i, double value, int32_t written, int level, Hdl<CurrentPara
 // values are met stored in paramvalues[i]. saved holds the parameters saved at each
 // level's open brace, current those in force. 1, or ABORT (a pitch bend out of
 // range, memory).
-int SetVariation(int code, Hdl<CurrentParameters> saved, const CurrentParameters* current,
+ReturnCode SetVariation(int code, Hdl<CurrentParameters> saved, const CurrentParameters* current,
                  Hdl<ContParameters> table, int level, int i, int32_t position, TokenArray item, double speed,
                  double scale, double* endvalue, KeyMap* endmap, double* maxbeats, Hdl<PendingTable> paramvalues);
 
@@ -134,7 +135,7 @@ double MsPerPosition();
 ContParameterStreak NewStreak(int parameter);
 
 // Frees every level of a streak table with its slots, and the table. OK.
-int ReleaseStreakTable(Hdl<ContParameters>* p_table);
+ReturnCode ReleaseStreakTable(Hdl<ContParameters>* p_table);
 
 // Frees every pending breakpoint table and the table of them. OK.
-int ReleasePendingTables(Hdl<PendingTable>* p_paramvalues);
+ReturnCode ReleasePendingTables(Hdl<PendingTable>* p_paramvalues);

@@ -72,7 +72,7 @@ void HideWindowOf(int w) {
 }
 
 // A pause in the event loop until the user resumes: 1, ABORT for a stop, QUIT.
-int PauseUntilResumed() {
+ReturnCode PauseUntilResumed() {
   for (;;) {
     const int r = MainEvent();
     if (r == RESUME) return OK;
@@ -188,7 +188,7 @@ class Engine {
   }
 
   // From the start of the performance to its end questions.
-  int Perform() {
+  ReturnCode Perform() {
     if (Modes().pianoroll) {
       const int r = OpenPianoRoll();
       if (r != OK) return r;
@@ -230,7 +230,7 @@ class Engine {
   }
 
   // A MIDI Start or Continue message, or a click, starts the performance.
-  int WaitForStartMessage() {
+  ReturnCode WaitForStartMessage() {
     const char* waiting = "Waiting for ‘Start’ or ‘Continue’ MIDI message. Click mouse to resume…"_mr;
     FlashInfo(waiting);
     plat::WaitMouseUp();
@@ -293,7 +293,7 @@ class Engine {
 
   // One pass. The walk feeds one sink at a time: with the score and the MIDI file
   // both on, the item is written into the score, then into the file.
-  int Pass() {
+  ReturnCode Pass() {
     if (!Modes().csound || !Modes().midifile) return Repetitions();
     OutputModes& m = p_.modes;
     m.midifile = false;
@@ -319,7 +319,7 @@ class Engine {
   }
 
   // The repetitions of a pass, into the sink the modes choose.
-  int Repetitions() {
+  ReturnCode Repetitions() {
     int r = OK;
     if (Modes().csound) {
       r = CompileCsoundObjects();
@@ -428,7 +428,7 @@ class Engine {
   }
 
   // After the last repetition. *newPass when the item is played again.
-  int AfterLastRepetition(bool* newPass) {
+  ReturnCode AfterLastRepetition(bool* newPass) {
     *newPass = false;
     LastTcurr = Tcurr;
     // The walk ends at the item's end, its last rest included: so does the item in the file.
@@ -530,7 +530,7 @@ class Engine {
   // The notes still on, released at date (driver units), then the switches that are on
   // turned off; after a flush every key struck is released, since the releases sent
   // may have gone with the queue. OK, or ABORT when a send fails.
-  int ReleaseHeld(int32_t date) {
+  ReturnCode ReleaseHeld(int32_t date) {
     const int64_t ms = static_cast<int64_t>(date) * Unit();
     for (int c = 0; c < kMIDIchannels; ++c) {
       p_.laststatus = 0;
@@ -592,7 +592,7 @@ class Engine {
   }
 
   // Preparation and background of the piano roll.
-  int OpenPianoRoll() {
+  ReturnCode OpenPianoRoll() {
     if (ShowMessages || PlayPrototypeOn) ShowMessage(0, wMessage, "Preparing piano roll…"_mr);
     savedPort_ = plat::GetPort();
     p_.frame = MakePianoRollFrame(FindPianoRollRange(p_.kmax, tmin_), tmin_);

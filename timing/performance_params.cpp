@@ -28,7 +28,7 @@ Hdl<SequencePerformance> NewSequencePerformance() {
   return h;
 }
 
-int ClearSequencePerformance(Hdl<SequencePerformance> h) {
+ReturnCode ClearSequencePerformance(Hdl<SequencePerformance> h) {
   if (h == nullptr) return ABORT;
   SequencePerformance& sp = **h;
   FreeKeyCopies(sp);

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "timing/parameter_streaks.h"
 
 inline constexpr int kKeys = 128;                // MIDI keys 0..127
@@ -59,7 +60,7 @@ Hdl<SequencePerformance> NewSequencePerformance();
 // The record as a pass begins: no note on any key (counts 0, per-key copies freed) and
 // every parameter inactive. OK, or ABORT for a record that lacks its kStandardParams
 // parameters.
-int ClearSequencePerformance(Hdl<SequencePerformance> h);
+ReturnCode ClearSequencePerformance(Hdl<SequencePerformance> h);
 
 // The parameter of index p of the record's line, made (inactive) with the entries
 // before it when the table does not reach it, and counted in numberparams. Null for a

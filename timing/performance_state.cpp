@@ -17,7 +17,7 @@ Hdl<T> NewTable(int64_t count, const T& value) {
 
 }  // namespace
 
-int PerformanceState::Make(int32_t kmaxIn, int maxconcIn) {
+ReturnCode PerformanceState::Make(int32_t kmaxIn, int maxconcIn) {
   kmax = std::max<int32_t>(kmaxIn, 0);
   maxconc = std::max(maxconcIn, 1);
   play = NewTable<InstancePlayState>(static_cast<int64_t>(kmax) + 1, InstancePlayState{0, 0, -1, -1, 0., 1, 0, Infpos, 0});

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "midi/midi_programs.h"
 #include "platform/geometry.h"
 #include "timing/continuous_control.h"
@@ -59,7 +60,7 @@ struct PerformanceState {
   // Makes every table, for instances 0..kmax and lines 0..maxconc - 1. OK, or ABORT
   // after the memory layer's alert (what was made is freed with the state). Reads and
   // sets no global.
-  int Make(int32_t kmax, int maxconc);
+  ReturnCode Make(int32_t kmax, int maxconc);
 
   OutputModes modes;
   int32_t kmax = 0;     // the highest instance index

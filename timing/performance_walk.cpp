@@ -183,16 +183,16 @@ class Walker {
   Hdl<SequencePerformance> Line(int nseq) { return (*p_.currentparams)[nseq]; }
   int32_t& KeyOn(int c0, int key) { return (*p_.keyoncount)[c0][key]; }
 
-  int SendAt(int32_t d, int nseq, int status, int data1, int data2) {
+  ReturnCode SendAt(int32_t d, int nseq, int status, int data1, int data2) {
     return SendThreeBytes(p_, static_cast<int64_t>(p_.origin) + d, nseq, status, data1, data2);
   }
-  int SendTwoBytes(int32_t d, int nseq, int status, int data) {
+  ReturnCode SendTwoBytes(int32_t d, int nseq, int status, int data) {
     const int32_t date = Saturated(static_cast<int64_t>(p_.origin) + d);
     Tcurr = date / Unit();
     MIDIEvent e{Tcurr, kTwoByteEvent, static_cast<uint8_t>(status), 0, static_cast<uint8_t>(DataByte(data))};
     return SendToDriver(date, nseq, &p_.laststatus, &e);
   }
-  int SendByte(int32_t d, int nseq, int byte) {
+  ReturnCode SendByte(int32_t d, int nseq, int byte) {
     const int32_t date = Saturated(static_cast<int64_t>(p_.origin) + d);
     Tcurr = date / Unit();
     p_.laststatus = 0;
@@ -349,7 +349,7 @@ class Walker {
 
   // The volume, panoramic, pitch bend, pressure and modulation that the object
   // starts with, where they differ from the channel's last values.
-  int InitialControllers(const Visit& v) {
+  ReturnCode InitialControllers(const Visit& v) {
     const SoundObjectInstance& in = Instance(v.k);
     const InstanceParameters& values = in.contparameters;
     if (values.values == nullptr || p_Oldvalue == nullptr || HandleCount(p_Oldvalue) <= v.c0) return OK;
@@ -420,7 +420,7 @@ class Walker {
 
   // The object's continuous values become its line's parameters, which the
   // score writer reads.
-  int CopyParameters(const Visit& v) {
+  ReturnCode CopyParameters(const Visit& v) {
     const SoundObjectInstance& in = Instance(v.k);
     const InstanceParameters& values = in.contparameters;
     if (values.values == nullptr || values.number <= 0) return OK;
@@ -447,7 +447,7 @@ class Walker {
   // The script lines attached to the object, then its synchronisation tags.
   // The time they take is not counted against a script's timed wait, and the driver's
   // clock is put back on the object's start once they waited.
-  int ScriptsAndTags(const Visit& v, int32_t startunits) {
+  ReturnCode ScriptsAndTags(const Visit& v, int32_t startunits) {
     p_.laststatus = 0;
     if (Modes().pianoroll) return OK;
     Hdl<ObjectSpecs> specs = SpecsOf(v.k);
@@ -478,7 +478,7 @@ class Walker {
   }
 
   // The streams of the object's changing values.
-  int StartControls(const Visit& v) {
+  ReturnCode StartControls(const Visit& v) {
     if (Modes().Silent()) return OK;
     const SoundObjectInstance& in = Instance(v.k);
     if (in.contparameters.values == nullptr || in.contparameters.number <= 0) return OK;
@@ -515,7 +515,7 @@ class Walker {
   }
 
   // The controller switches 64 to 95 of every channel whose mask changes.
-  int Switches(const Visit& v) {
+  ReturnCode Switches(const Visit& v) {
     if (Modes().pianoroll) return OK;
     const Hdl<ObjectSpecs> specs = SpecsOf(v.k);
     if (specs == nullptr || (*specs)->switches == nullptr || HandleCount((*specs)->switches) < kMIDIchannels)
@@ -537,7 +537,7 @@ class Walker {
   }
 
   // The dilation ratio as a controller, log10(beta) * 32 + 64.
-  int DilationController(const Visit& v) {
+  ReturnCode DilationController(const Visit& v) {
     if (Modes().Silent() || !IsTerminalPrototype(v.j) || !Flag(p_AlphaCtrl, v.j, 0)) return OK;
     const int channel = Flag(p_AlphaCtrlChan, v.j, -1);
     if (channel > 16) return OK;
@@ -553,7 +553,7 @@ class Walker {
 
   // An object that starts after its first records plays what they leave in
   // force (notes, controllers) at the date of its first record.
-  int TruncatedStart(const Visit& v) {
+  ReturnCode TruncatedStart(const Visit& v) {
     const InstancePlayState& s = State(v.k);
     if (s.firstevent <= 0 || s.firstevent >= v.n || PlayFromInsertionPoint || v.kind != Records::MIDICode) return OK;
     const int32_t d = s.nextdate;
@@ -590,7 +590,7 @@ class Walker {
   }
 
   // The record curevent at *date, and the date of the next.
-  int EmitRecord(const Visit& v, int32_t* date, bool* chooseNext) {
+  ReturnCode EmitRecord(const Visit& v, int32_t* date, bool* chooseNext) {
     const int32_t i = State(v.k).curevent;
     const SoundObjectInstance& in = Instance(v.k);
     const int32_t d = *date;
@@ -636,7 +636,7 @@ class Walker {
   // One message from record i, at item date d and position x: *last gets its last
   // record, *datatime the times of its data records. In the pass of a truncated start
   // (catchup) only channel messages are sent.
-  int EmitMessage(const Visit& v, int32_t i, int32_t d, double x, bool catchup, int32_t* last, int64_t* datatime) {
+  ReturnCode EmitMessage(const Visit& v, int32_t i, int32_t d, double x, bool catchup, int32_t* last, int64_t* datatime) {
     const double beta = Instance(v.k).beta;
     int status = RecordByte(v, i);
     if (v.simple) status = (i == 0 ? kNoteOn : kNoteOff) + v.c0;
@@ -675,7 +675,7 @@ class Walker {
   }
 
   // A NoteOn on channel chan (0..15).
-  int NoteOn(const Visit& v, int chan, int key, int velocity, int32_t d, double x) {
+  ReturnCode NoteOn(const Visit& v, int chan, int key, int velocity, int32_t d, double x) {
     const SoundObjectInstance in = Instance(v.k);
     key = Transformed(key, in);
     const int before = ClampKey(key);
@@ -707,7 +707,7 @@ class Walker {
 
   // A NoteOff, or a NoteOn of velocity 0, on channel chan; what is sent is a
   // NoteOn of velocity 0.
-  int NoteOff(const Visit& v, int chan, int key, int velocity, int32_t d) {
+  ReturnCode NoteOff(const Visit& v, int chan, int key, int velocity, int32_t d) {
     const SoundObjectInstance& in = Instance(v.k);
     key = ClampKey(Transformed(key, in));
     if (v.mapping) key = ClampKey(RetrieveMappedKey(key, v.k, chan, p_.mappedkeys, p_.mappedsize));
@@ -733,7 +733,7 @@ class Walker {
     return SendAt(d, v.nseq, kNoteOn + chan, key, 0);
   }
 
-  int DrawNote(const Visit& v, int chan, int key, int32_t d) {
+  ReturnCode DrawNote(const Visit& v, int chan, int key, int32_t d) {
     const PianoRollFrame& f = p_.frame;
     const int r = DrawPianoNote(key, v.nseq, chan, d, p_.currentparams, f.left, f.top, kPianoKeyHeight, f.range.lowest,
                                 f.range.highest, &p_.rect, &p_.drawinginterrupted);
@@ -742,7 +742,7 @@ class Walker {
   }
 
   // The object's records are exhausted.
-  int EndOfObject(const Visit& v) {
+  ReturnCode EndOfObject(const Visit& v) {
     ++p_.objectsdone;
     if ((Modes().midifile || Modes().csound) && p_.objectsdone % kProgressEvery == 0) {
       char line[kMessageSize];
@@ -821,7 +821,7 @@ class Walker {
 
 }  // namespace
 
-int SendThreeBytes(PerformanceState& p, int64_t ms, int nseq, int status, int data1, int data2) {
+ReturnCode SendThreeBytes(PerformanceState& p, int64_t ms, int nseq, int status, int data1, int data2) {
   const int32_t date = Saturated(ms);
   Tcurr = date / Unit();
   MIDIEvent e{Tcurr, kThreeByteEvent, static_cast<uint8_t>(std::clamp(status, 0, 255)),

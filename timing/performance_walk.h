@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "core/return_code.h"
 #include "timing/performance_state.h"
 
 // Prepares the play state of instances 2..kmax (the dilation ratio of an object that
@@ -47,4 +48,4 @@ int WalkInstances(PerformanceState& p);
 // A three-byte message sent at driver date ms, Tcurr following it. The result of
 // SendToDriver.
 // Reads Time_res; sets Tcurr.
-int SendThreeBytes(PerformanceState& p, int64_t ms, int nseq, int status, int data1, int data2);
+ReturnCode SendThreeBytes(PerformanceState& p, int64_t ms, int nseq, int status, int data1, int data2);

@@ -47,7 +47,7 @@ int32_t ToColumn(int64_t c) { return c > INT32_MAX ? INT32_MAX : static_cast<int
 
 // Stacks k on the next overflow line of the column, or later. fromNextColumn
 // starts one column on (the line it was meant for could not be made).
-int Overflow(bool fromNextColumn, int32_t* p_nextline, int32_t* p_nextcol, char* p_skipped, int force,
+ReturnCode Overflow(bool fromNextColumn, int32_t* p_nextline, int32_t* p_nextcol, char* p_skipped, int force,
              int32_t* p_nmax, Hdl<int32_t> p_linecol, Hdl<double> p_im, Hdl<PhaseLine> p_seq, double maxcol,
              uint32_t col, int32_t k) {
   const int64_t first = static_cast<int64_t>(Minconc) + 1;
@@ -119,7 +119,7 @@ uint32_t Class(double x) {
   return static_cast<uint32_t>(c);
 }
 
-int MakeNewLineInPhaseTable(int32_t nseq, int32_t* p_nmax, Hdl<double> p_im, double maxcol, Hdl<int32_t> p_linecol) {
+ReturnCode MakeNewLineInPhaseTable(int32_t nseq, int32_t* p_nmax, Hdl<double> p_im, double maxcol, Hdl<int32_t> p_linecol) {
   if (nseq < 0 || nseq >= Maxconc || p_Seq == nullptr || nseq >= HandleCount(p_Seq)) {
     if (Beta) Alert1("Err. MakeNewLineInPhaseTable(). nseq >= Maxconc");
     TellSkipped();
@@ -227,7 +227,7 @@ int Plot(int mode, int32_t* p_nextline, int32_t* p_nextcol, char* p_skipped, int
   }
 }
 
-int PutZeros(int toofast, Hdl<double> p_im, Hdl<int32_t> p_linecol, int32_t nseq, double maxcol, double dur,
+ReturnCode PutZeros(int toofast, Hdl<double> p_im, Hdl<int32_t> p_linecol, int32_t nseq, double maxcol, double dur,
              int32_t* p_nmax) {
   if (nseq < 0 || nseq >= Maxconc) {
     if (Beta) Alert1("Err. PutZeros(). nseq >= Maxconc");

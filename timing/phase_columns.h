@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "timing/phase_diagram.h"
 
 extern int ToldSkipped;   // the skip notice was shown for this diagram
@@ -25,7 +26,7 @@ uint32_t Class(double x);
 // Creates line nseq with floor(maxcol) + 1 empty cells (1), its position one
 // Kpress before the first position. 1; 0 when nseq >= Maxconc (told as skipped);
 // ABORT when memory is refused.
-int MakeNewLineInPhaseTable(int32_t nseq, int32_t* p_nmax, Hdl<double> p_im, double maxcol, Hdl<int32_t> p_linecol);
+ReturnCode MakeNewLineInPhaseTable(int32_t nseq, int32_t* p_nmax, Hdl<double> p_im, double maxcol, Hdl<int32_t> p_linecol);
 
 // Writes k (an instance, 0, 1 or -1) in column col. Mode 0: on line *p_nseq
 // (stacked on an overflow line when an object holds the cell, unless force
@@ -40,7 +41,7 @@ int Plot(int mode, int32_t* p_nextline, int32_t* p_nextcol, char* p_skipped, int
 // after its first one on line nseq (toofast: moves the position only), and moves
 // the line's position to its end. 1; 0 when nseq >= Maxconc; ABORT past the
 // estimated size (told in the Trace window).
-int PutZeros(int toofast, Hdl<double> p_im, Hdl<int32_t> p_linecol, int32_t nseq, double maxcol, double dur,
+ReturnCode PutZeros(int toofast, Hdl<double> p_im, Hdl<int32_t> p_linecol, int32_t nseq, double maxcol, double dur,
              int32_t* p_nmax);
 
 // "Some objects have been skipped…", once per diagram. 1.

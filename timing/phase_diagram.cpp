@@ -77,7 +77,7 @@ void FreeTables(Hdl<int32_t>* p_lastcolumn) {
 
 }  // namespace
 
-int MakeEventSpace(Hdl<int32_t>* p_lastcolumn) {
+ReturnCode MakeEventSpace(Hdl<int32_t>* p_lastcolumn) {
   if (p_lastcolumn == nullptr || Maxconc < 1 || Maxevent < 2) {
     if (Beta) Alert1("Err. MakeEventSpace(). The item was not sized");
     return ABORT;
@@ -98,7 +98,7 @@ int MakeEventSpace(Hdl<int32_t>* p_lastcolumn) {
   return DoSystem();
 }
 
-int ReleasePhaseDiagram(int32_t /*nmax*/, Hdl<int32_t>* p_lastcolumn) {
+ReturnCode ReleasePhaseDiagram(int32_t /*nmax*/, Hdl<int32_t>* p_lastcolumn) {
   FreeTables(p_lastcolumn);
   return DoSystem();
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "timing/parameter_streaks.h"
 
 inline constexpr int32_t SIMPLENOTE = 16384;   // object code of the simple note of key 0
@@ -89,12 +90,12 @@ extern Hdl<Hdl<ObjectSpecs>> p_ObjectSpecs;  // Maxevent records, null when noth
 // instances (every field 0, no parameter values) and the attachments (null). The
 // result of DoSystem; ABORT as soon as one allocation fails, with everything made
 // released again.
-int MakeEventSpace(Hdl<int32_t>* p_lastcolumn);
+ReturnCode MakeEventSpace(Hdl<int32_t>* p_lastcolumn);
 
 // Frees the diagram: the column dates, *p_lastcolumn, every line and the line
 // table, every instance's parameter values and tables, every attachment with its
 // lists, and the instances. Tables left null are passed over. nmax is not used.
 // The result of DoSystem.
-int ReleasePhaseDiagram(int32_t nmax, Hdl<int32_t>* p_lastcolumn);
+ReturnCode ReleasePhaseDiagram(int32_t nmax, Hdl<int32_t>* p_lastcolumn);
 
 void InitPhaseDiagramGlobals();

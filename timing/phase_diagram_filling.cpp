@@ -108,7 +108,7 @@ void FreeInstancesFrom(int32_t k) {
 
 // A table cut (or grown) to n entries; new entries take fill.
 template <class T>
-int Resize(Hdl<T>* p_h, int32_t n, T fill) {
+ReturnCode Resize(Hdl<T>* p_h, int32_t n, T fill) {
   if (*p_h == nullptr) return OK;
   const int32_t old = HandleCount(*p_h);
   if (MySetHandleSize(p_h, static_cast<Size>(std::max(n, 1)) * sizeof(T)) != OK) return ABORT;
@@ -142,22 +142,22 @@ class Filling {
   int Run(int32_t* p_kmax, int32_t* p_maxseq, int32_t* p_nmax, int* p_bigitem);
 
  private:
-  int SetUp();
-  int Token(int32_t k, int32_t* p_next);
+  ReturnCode SetUp();
+  ReturnCode Token(int32_t k, int32_t* p_next);
   void Tempo(int32_t k, int32_t sign, double n);
-  int Open(int32_t k);
-  int Comma(int32_t k);
-  int Close();
-  int Tie();
-  int Object(int32_t k, int32_t m, int32_t p);
-  int Continue(int32_t m, int32_t p, double start, bool absorbedProlongation);
-  int HoldOver(int32_t k, double start, double length);
-  int OutTime(int32_t p);
-  int NewInstance(int32_t nseq, int mode, int force, uint32_t col, int32_t* p_k, int32_t* p_line);
-  int End(int32_t* p_maxseq);
-  int Carrier(int32_t line, int mode, uint32_t col);
-  int FindLine(int32_t from, uint32_t col, int32_t* p_line);
-  int Params(int32_t k, int32_t nseq, int32_t j, int withtables, int level);
+  ReturnCode Open(int32_t k);
+  ReturnCode Comma(int32_t k);
+  ReturnCode Close();
+  ReturnCode Tie();
+  ReturnCode Object(int32_t k, int32_t m, int32_t p);
+  ReturnCode Continue(int32_t m, int32_t p, double start, bool absorbedProlongation);
+  ReturnCode HoldOver(int32_t k, double start, double length);
+  ReturnCode OutTime(int32_t p);
+  ReturnCode NewInstance(int32_t nseq, int mode, int force, uint32_t col, int32_t* p_k, int32_t* p_line);
+  ReturnCode End(int32_t* p_maxseq);
+  ReturnCode Carrier(int32_t line, int mode, uint32_t col);
+  ReturnCode FindLine(int32_t from, uint32_t col, int32_t* p_line);
+  ReturnCode Params(int32_t k, int32_t nseq, int32_t j, int withtables, int level);
   void Thin(int32_t line, int32_t last);
   PhaseCell* Cell(int32_t line, int64_t col) const;
 
@@ -197,7 +197,7 @@ PhaseCell* Filling::Cell(int32_t line, int64_t col) const {
   return &(*(*p_Seq)[line])[col];
 }
 
-int Filling::SetUp() {
+ReturnCode Filling::SetUp() {
   if (CheckEmergency() != 1) return ABORT;
   ToldSkipped = 0;
   StackFlag = 0;
@@ -290,7 +290,7 @@ void Filling::Tempo(int32_t k, int32_t sign, double n) {
   toofast_ = tempo_ == 0. || dur_ < Kpress;
 }
 
-int Filling::FindLine(int32_t from, uint32_t col, int32_t* p_line) {
+ReturnCode Filling::FindLine(int32_t from, uint32_t col, int32_t* p_line) {
   for (int32_t line = std::max(from, 0); line < Minconc; ++line) {
     if (line > nmax_) {
       const int r = MakeNewLineInPhaseTable(line, &nmax_, im_, maxcol_, linecol_);
@@ -308,7 +308,7 @@ int Filling::FindLine(int32_t from, uint32_t col, int32_t* p_line) {
   return ABORT;
 }
 
-int Filling::Open(int32_t k) {
+ReturnCode Filling::Open(int32_t k) {
   if (OpenLevelControls(&fc_, item_, k) != 1) return ABORT;
   const int32_t l = fc_.level;
   (*levelStart_)[l] = (*im_)[nseq_];
@@ -318,7 +318,7 @@ int Filling::Open(int32_t k) {
   return OK;
 }
 
-int Filling::Comma(int32_t k) {
+ReturnCode Filling::Comma(int32_t k) {
   const int32_t l = fc_.level;
   int32_t line = nseq_;
   if (FindLine(nseq_ + 1, Class((*levelStart_)[l]), &line) != OK) return ABORT;
@@ -330,7 +330,7 @@ int Filling::Comma(int32_t k) {
   return OK;
 }
 
-int Filling::Close() {
+ReturnCode Filling::Close() {
   const int32_t l = fc_.level;
   if (l <= 0) return OK;
   int32_t line = nseq_;
@@ -342,7 +342,7 @@ int Filling::Close() {
   return CloseLevelControls(&fc_, d) == 1 ? OK : ABORT;
 }
 
-int Filling::Tie() {
+ReturnCode Filling::Tie() {
   const bool objectBefore = prevAt_ >= 0 && prevValue_ > 0 && (prevCode_ == T3 || prevCode_ == T25);
   if (!objectBefore) {
     const char* text = "Concatenation ‘&’ should follow a sound-object or simple note. One of them is misplaced"_mr;
@@ -369,7 +369,7 @@ int Filling::Tie() {
   return OK;
 }
 
-int Filling::Params(int32_t k, int32_t nseq, int32_t j, int withtables, int level) {
+ReturnCode Filling::Params(int32_t k, int32_t nseq, int32_t j, int withtables, int level) {
   const int r =
       SetObjectParams(withtables, level, nseq, *legato_, k, j, &fc_.current, fc_.contparameters, fc_.paramvalues);
   return r == 1 ? OK : ABORT;
@@ -377,7 +377,7 @@ int Filling::Params(int32_t k, int32_t nseq, int32_t j, int withtables, int leve
 
 // A new instance: the next index, the line's waiting lists attached, written by
 // Plot. *p_k: the instance, 0 when it was skipped.
-int Filling::NewInstance(int32_t nseq, int mode, int force, uint32_t col, int32_t* p_k, int32_t* p_line) {
+ReturnCode Filling::NewInstance(int32_t nseq, int mode, int force, uint32_t col, int32_t* p_k, int32_t* p_line) {
   *p_k = 0;
   if (kobj_ + 1 >= Maxevent) {
     Diagnose("Err. FillPhaseDiagram(). kobj >= Maxevent");
@@ -404,7 +404,7 @@ int Filling::NewInstance(int32_t nseq, int mode, int force, uint32_t col, int32_
   return OK;
 }
 
-int Filling::Object(int32_t k, int32_t m, int32_t p) {
+ReturnCode Filling::Object(int32_t k, int32_t m, int32_t p) {
   int32_t value = p;
   if (m == T3 && value > 1 && !HasCode(value)) value = 1;   // nothing to play: a silence
   const double start = (*im_)[nseq_] + Kpress;
@@ -520,7 +520,7 @@ int Filling::Object(int32_t k, int32_t m, int32_t p) {
 
 // An object laid at once that lasts past its column (prolongations at a slower tempo
 // go with it): its line holds it, up to the column of its last position.
-int Filling::HoldOver(int32_t k, double start, double length) {
+ReturnCode Filling::HoldOver(int32_t k, double start, double length) {
   const uint32_t first = Class(start);
   const double lastPosition = start + length - 1.;
   const uint32_t last = lastPosition > start ? Class(lastPosition) : first;
@@ -550,7 +550,7 @@ int Filling::HoldOver(int32_t k, double start, double length) {
 
 // What follows the first position of a symbol that started at position start: its
 // continuation laid, the streaks and the field advanced.
-int Filling::Continue(int32_t m, int32_t p, double start, bool absorbedProlongation) {
+ReturnCode Filling::Continue(int32_t m, int32_t p, double start, bool absorbedProlongation) {
   (void)m;
   (void)p;
   concatenation_ = false;
@@ -583,7 +583,7 @@ int Filling::Continue(int32_t m, int32_t p, double start, bool absorbedProlongat
   return OK;
 }
 
-int Filling::OutTime(int32_t p) {
+ReturnCode Filling::OutTime(int32_t p) {
   const bool note = p >= SIMPLENOTE && p < SIMPLENOTE + 128;
   if (!note && !(p >= 2 && p < Jvok && HasCode(p))) {
     prevValue_ = -1;
@@ -601,7 +601,7 @@ int Filling::OutTime(int32_t p) {
   return OK;
 }
 
-int Filling::Token(int32_t k, int32_t* p_next) {
+ReturnCode Filling::Token(int32_t k, int32_t* p_next) {
   const int32_t m = (*item_)[k], p = (*item_)[k + 1];
   *p_next = k + 2;
   if (m == T0) {
@@ -675,7 +675,7 @@ int Filling::Token(int32_t k, int32_t* p_next) {
 
 // A carrier of what remained attached: object -1 at column col, by mode 3 on line
 // Minconc or mode 2 on the first line with room.
-int Filling::Carrier(int32_t line, int mode, uint32_t col) {
+ReturnCode Filling::Carrier(int32_t line, int mode, uint32_t col) {
   int32_t obj = 0, placed = line;
   if (NewInstance(line, mode, 1, col, &obj, &placed) != OK) return ABORT;
   if (obj == 0) return OK;
@@ -706,7 +706,7 @@ void Filling::Thin(int32_t line, int32_t last) {
   }
 }
 
-int Filling::End(int32_t* p_maxseq) {
+ReturnCode Filling::End(int32_t* p_maxseq) {
   if (DoSystem() != 1) return ABORT;
   int32_t longest = 0;
   int32_t M = -1;

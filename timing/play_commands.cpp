@@ -57,7 +57,7 @@ bool AnyOutput() { return OutMIDI || OutCsound || WriteMIDIfile; }
 
 // The alphabet recompiled when it is stale, or when the grammar names terminals of
 // its own that it lacks. OK, or the compiler's failure.
-int AlphabetReady() {
+ReturnCode AlphabetReady() {
   if (CompiledAl && (CompiledGr || AddVoksInGrammar() <= VoksInGrammar)) return OK;
   const int r = CompileAlphabet();
   return r == OK ? OK : (r == 0 ? ABORT : r);
@@ -65,7 +65,7 @@ int AlphabetReady() {
 
 // Unsaved changes of these documents offered for saving, in this order. OK, or
 // ABORT when the user cancelled.
-int OfferSaving(std::initializer_list<int> windows) {
+ReturnCode OfferSaving(std::initializer_list<int> windows) {
   for (const int w : windows)
     if (SaveCheck(w) == ABORT) return ABORT;
   return OK;

@@ -92,12 +92,12 @@ class EventSpace {
   EventSpace(const EventSpace&) = delete;
   EventSpace& operator=(const EventSpace&) = delete;
   ~EventSpace() { Release(); }
-  int Make() {
+  ReturnCode Make() {
     made_ = true;
     return MakeEventSpace(&lastcolumn_);
   }
   // OK, or ABORT when a table could not be freed.
-  int Release() {
+  ReturnCode Release() {
     if (!made_) return OK;
     made_ = false;
     TempMemory = 0;

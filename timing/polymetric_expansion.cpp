@@ -37,7 +37,7 @@ void InitPolymetricExpansionGlobals() {
   InvTokenLimit = 1. / TokenLimit;
 }
 
-int CheckSize(int32_t n, int32_t* p_capacity, TokenArray* p_handle) {
+ReturnCode CheckSize(int32_t n, int32_t* p_capacity, TokenArray* p_handle) {
   if (p_capacity == nullptr || p_handle == nullptr || *p_handle == nullptr) return ABORT;
   if (*p_capacity >= n) return 1;
   TokenArray grown = IncreaseSpace(*p_handle);
@@ -48,7 +48,7 @@ int CheckSize(int32_t n, int32_t* p_capacity, TokenArray* p_handle) {
   return 1;
 }
 
-int Check_ic(int32_t n, Hdl<int32_t> capacities, int32_t k, Hdl<TokenArray> handles) {
+ReturnCode Check_ic(int32_t n, Hdl<int32_t> capacities, int32_t k, Hdl<TokenArray> handles) {
   if (capacities == nullptr || handles == nullptr || k < 0 || k >= HandleCount(capacities) ||
       k >= HandleCount(handles))
     return ABORT;
@@ -109,20 +109,20 @@ void TellOverflow(long n) {
 
 // An item that can't be expanded: the alert, and the failure of the command that
 // plays or expands it.
-int RefuseItem(const char* text) {
+ReturnCode RefuseItem(const char* text) {
   Alert1(text);
   TellFailure(text);
   return ABORT;
 }
 
 // The incoming tempo of an expression, or a reduced tempo, that no marker can hold.
-int TellTempoOverflow() {
+ReturnCode TellTempoOverflow() {
   return RefuseItem("Unexpected overflow in polymetric formula (case 14). You may send this item to the designers…"_mr);
 }
 
 // The refusal of a duration that the exact arithmetic can't hold (beats: the duration
 // it would have been), or of a sum that could not be made at all.
-int TellDurationRefused(double beats) {
+ReturnCode TellDurationRefused(double beats) {
   if (!(std::isfinite(beats) && beats > MaxFrac)) return TellTempoOverflow();
   char text[kMessageSize];
   std::snprintf(text, sizeof text,
@@ -270,7 +270,7 @@ struct FieldTables {
   }
 
   // OK, or ABORT when memory is refused.
-  int Make(int32_t n) {
+  ReturnCode Make(int32_t n) {
     count = n;
     fields = GiveSpaceFor<Field>(n);
     buffers = GiveSpaceFor<TokenArray>(n);
@@ -297,7 +297,7 @@ struct FieldTables {
 
 // The pause the user asked for with a click, and what must be checked after it.
 // OK to go on, or the result the expansion ends with.
-int Interruption() {
+ReturnCode Interruption() {
   const int answer = MyButton(1);
   if (answer == 0) return OK;
   StopCount(0);
@@ -342,7 +342,7 @@ int Interruption() {
   return OK;
 }
 
-int ExpandAt(int depth, TokenArray source, TokenArray* p_output, int32_t outpos, int32_t* p_outcapacity,
+ReturnCode ExpandAt(int depth, TokenArray source, TokenArray* p_output, int32_t outpos, int32_t* p_outcapacity,
              int32_t* p_srcpos, double* p_durp, double* p_durq, Term v0, char* p_fixed, char* p_hasobjects,
              Term s0, int mergesilences);
 
@@ -360,35 +360,35 @@ class Expression {
 
  private:
   // Pass 1.
-  int CountFields();
-  int ReadFields(int round);
-  int StartField(int32_t k, int round);
-  int Number(int32_t* p_i);
-  int NumericRest(double n, double d, bool ratio);
-  int Nested(int32_t* p_i, int32_t brace);
-  int UndeterminedRest(int round);
+  ReturnCode CountFields();
+  ReturnCode ReadFields(int round);
+  ReturnCode StartField(int32_t k, int round);
+  ReturnCode Number(int32_t* p_i);
+  ReturnCode NumericRest(double n, double d, bool ratio);
+  ReturnCode Nested(int32_t* p_i, int32_t brace);
+  ReturnCode UndeterminedRest(int round);
   void Dropped(int32_t code, int32_t value);
   // Pass 2.
   int Reference(int round, bool* p_again);
-  int Rests();
-  int Factors();
+  ReturnCode Rests();
+  ReturnCode Factors();
   // Pass 3.
-  int Write();
+  ReturnCode Write();
 
   // Writing into the current field.
-  int Put(int32_t code, int32_t value);
-  int RawPut(int32_t code, int32_t value);
-  int PutNumber(double x);
-  int PutTempo(double s, double v);
-  int WriteTempo();                    // unconditionally; the tempo becomes the last written
-  int WriteTempoUnlessSame();          // unless it lasts as the last tempo written
-  int SetTempo(Term scale, Term speed);  // the current tempo from the terms the markers set
-  int EndField();
-  int Append(const int32_t* words, int32_t n);
+  ReturnCode Put(int32_t code, int32_t value);
+  ReturnCode RawPut(int32_t code, int32_t value);
+  ReturnCode PutNumber(double x);
+  ReturnCode PutTempo(double s, double v);
+  ReturnCode WriteTempo();                    // unconditionally; the tempo becomes the last written
+  ReturnCode WriteTempoUnlessSame();          // unless it lasts as the last tempo written
+  ReturnCode SetTempo(Term scale, Term speed);  // the current tempo from the terms the markers set
+  ReturnCode EndField();
+  ReturnCode Append(const int32_t* words, int32_t n);
   // Writing into the output.
-  int Out(int32_t code, int32_t value);
-  int OutNumber(double x);
-  int OutTempo(double s, double v);
+  ReturnCode Out(int32_t code, int32_t value);
+  ReturnCode OutNumber(double x);
+  ReturnCode OutTempo(double s, double v);
 
   Field& F(int32_t k) { return (*tables_.fields)[k]; }
   bool Has(int32_t i) const { return i >= 0 && i + 1 < words_; }
@@ -478,7 +478,7 @@ int Expression::Run() {
   return Write();
 }
 
-int Expression::CountFields() {
+ReturnCode Expression::CountFields() {
   int level = 0;
   for (int32_t i = start_; Has(i); i += 2) {
     const int32_t c = Code(i), v = Value(i);
@@ -502,7 +502,7 @@ int Expression::CountFields() {
   return OK;
 }
 
-int Expression::RawPut(int32_t code, int32_t value) {
+ReturnCode Expression::RawPut(int32_t code, int32_t value) {
   Field& f = F(k_);
   if (f.length + 2 > (*tables_.capacities)[k_] &&
       Check_ic(f.length + 2, tables_.capacities, k_, tables_.buffers) != 1)
@@ -514,19 +514,19 @@ int Expression::RawPut(int32_t code, int32_t value) {
   return OK;
 }
 
-int Expression::Put(int32_t code, int32_t value) {
+ReturnCode Expression::Put(int32_t code, int32_t value) {
   if (owed_ && WriteTempoUnlessSame() != OK) return ABORT;
   return RawPut(code, value);
 }
 
-int Expression::PutNumber(double x) {
+ReturnCode Expression::PutNumber(double x) {
   int32_t hi = 0, lo = 0;
   Halves(x, &hi, &lo);
   if (RawPut(T1, hi) != OK) return ABORT;
   return RawPut(T1, lo);
 }
 
-int Expression::PutTempo(double s, double v) {
+ReturnCode Expression::PutTempo(double s, double v) {
   int r = OK;
   if (s > 0. && s < 1.) r = RawPut(T0, kSignInverseScale) == OK ? PutNumber(1. / s) : ABORT;
   else r = RawPut(T0, kSignScale) == OK ? PutNumber(s) : ABORT;
@@ -535,14 +535,14 @@ int Expression::PutTempo(double s, double v) {
   return RawPut(T0, kSignSpeed) == OK ? PutNumber(v) : ABORT;
 }
 
-int Expression::WriteTempo() {
+ReturnCode Expression::WriteTempo() {
   owed_ = false;
   ls_ = s_;
   lv_ = v_;
   return PutTempo(s_, v_);
 }
 
-int Expression::WriteTempoUnlessSame() {
+ReturnCode Expression::WriteTempoUnlessSame() {
   if (SameTempo(kTempoTolerance, s_, v_, ls_, lv_)) {
     owed_ = false;
     return OK;
@@ -550,7 +550,7 @@ int Expression::WriteTempoUnlessSame() {
   return WriteTempo();
 }
 
-int Expression::SetTempo(Term scale, Term speed) {
+ReturnCode Expression::SetTempo(Term scale, Term speed) {
   double s = 0., v = 1.;
   if (!ReduceTempo(scale.n * speed.d, scale.d * speed.n, &s, &v)) return TellTempoOverflow();
   rs_ = scale;
@@ -560,7 +560,7 @@ int Expression::SetTempo(Term scale, Term speed) {
   return OK;
 }
 
-int Expression::EndField() {
+ReturnCode Expression::EndField() {
   Field& f = F(k_);
   if (f.length + 2 > (*tables_.capacities)[k_] &&
       Check_ic(f.length + 2, tables_.capacities, k_, tables_.buffers) != 1)
@@ -570,7 +570,7 @@ int Expression::EndField() {
   return OK;
 }
 
-int Expression::Append(const int32_t* words, int32_t n) {
+ReturnCode Expression::Append(const int32_t* words, int32_t n) {
   if (n <= 0) return OK;
   if (owed_ && WriteTempoUnlessSame() != OK) return ABORT;
   Field& f = F(k_);
@@ -583,7 +583,7 @@ int Expression::Append(const int32_t* words, int32_t n) {
   return OK;
 }
 
-int Expression::StartField(int32_t k, int round) {
+ReturnCode Expression::StartField(int32_t k, int round) {
   k_ = k;
   Field& f = F(k);
   f.durp = 0.;
@@ -601,7 +601,7 @@ int Expression::StartField(int32_t k, int round) {
   return SetTempo(s0_, v0_);
 }
 
-int Expression::ReadFields(int round) {
+ReturnCode Expression::ReadFields(int round) {
   metAtLevel_ = false;
   droppable_ = true;
   if (StartField(0, round) != OK) return ABORT;
@@ -759,7 +759,7 @@ void Expression::Dropped(int32_t code, int32_t value) {
   ShowMessage(0, wMessage, text.c_str());
 }
 
-int Expression::Number(int32_t* p_i) {
+ReturnCode Expression::Number(int32_t* p_i) {
   const int32_t i = *p_i;
   double n = 0.;
   if (!NumberAt(i, &n)) {   // half a number: nothing to read
@@ -779,7 +779,7 @@ int Expression::Number(int32_t* p_i) {
   return NumericRest(n, d, ratio);
 }
 
-int Expression::NumericRest(double n, double d, bool ratio) {
+ReturnCode Expression::NumericRest(double n, double d, bool ratio) {
   Field& f = F(k_);
   const Term savedS = rs_, savedV = rv_;
   if (ratio) {
@@ -821,7 +821,7 @@ int Expression::NumericRest(double n, double d, bool ratio) {
   return OK;
 }
 
-int Expression::UndeterminedRest(int round) {
+ReturnCode Expression::UndeterminedRest(int round) {
   Field& f = F(k_);
   f.startsWithTempo = false;
   f.seen = true;
@@ -840,7 +840,7 @@ int Expression::UndeterminedRest(int round) {
   return NumericRest(n, d, true);
 }
 
-int Expression::Nested(int32_t* p_i, int32_t brace) {
+ReturnCode Expression::Nested(int32_t* p_i, int32_t brace) {
   const int32_t i = *p_i;
   if (depth_ + 1 > kMaxBraceNesting) return TellTooDeeplyNested();
   Field& f = F(k_);
@@ -949,7 +949,7 @@ int Expression::Reference(int round, bool* p_again) {
   return OK;
 }
 
-int Expression::Rests() {
+ReturnCode Expression::Rests() {
   for (int32_t j = 0; j < nfields_; ++j) {
     Field& f = F(j);
     const double n = f.rests;
@@ -1011,7 +1011,7 @@ int Expression::Rests() {
   return OK;
 }
 
-int Expression::Factors() {
+ReturnCode Expression::Factors() {
   // The expression's duration: the reference for fields played together; each
   // field that takes time lasts the reference when they follow each other.
   double mult = 1.;
@@ -1060,7 +1060,7 @@ int Expression::Factors() {
   return OK;
 }
 
-int Expression::Out(int32_t code, int32_t value) {
+ReturnCode Expression::Out(int32_t code, int32_t value) {
   if (outIndex_ + 2 > *p_outcapacity_ && CheckSize(outIndex_ + 2, p_outcapacity_, p_output_) != 1) return ABORT;
   int32_t* w = **p_output_;
   w[outIndex_] = code;
@@ -1069,14 +1069,14 @@ int Expression::Out(int32_t code, int32_t value) {
   return OK;
 }
 
-int Expression::OutNumber(double x) {
+ReturnCode Expression::OutNumber(double x) {
   int32_t hi = 0, lo = 0;
   Halves(x, &hi, &lo);
   if (Out(T1, hi) != OK) return ABORT;
   return Out(T1, lo);
 }
 
-int Expression::OutTempo(double s, double v) {
+ReturnCode Expression::OutTempo(double s, double v) {
   ls_ = s;
   lv_ = v;
   int r = OK;
@@ -1087,7 +1087,7 @@ int Expression::OutTempo(double s, double v) {
   return Out(T0, kSignSpeed) == OK ? OutNumber(v) : ABORT;
 }
 
-int Expression::Write() {
+ReturnCode Expression::Write() {
   outIndex_ = outpos_;
   const double refFactor = F(ref_).factor;
   int32_t written = 0;
@@ -1149,7 +1149,7 @@ int Expression::Write() {
   return result;
 }
 
-int ExpandAt(int depth, TokenArray source, TokenArray* p_output, int32_t outpos, int32_t* p_outcapacity,
+ReturnCode ExpandAt(int depth, TokenArray source, TokenArray* p_output, int32_t outpos, int32_t* p_outcapacity,
              int32_t* p_srcpos, double* p_durp, double* p_durq, Term v0, char* p_fixed, char* p_hasobjects,
              Term s0, int mergesilences) {
   int r = ABORT;
@@ -1178,7 +1178,7 @@ int TellTooDeeplyNested() {
   return 0;
 }
 
-int PolyExpand(TokenArray source, TokenArray* p_output, int32_t outpos, int32_t* p_outcapacity,
+ReturnCode PolyExpand(TokenArray source, TokenArray* p_output, int32_t outpos, int32_t* p_outcapacity,
                int32_t* p_srcpos, double* p_durp, double* p_durq, double v0, char* p_fixed,
                char* p_hasobjects, double s0, int mergesilences) {
   return ExpandAt(0, source, p_output, outpos, p_outcapacity, p_srcpos, p_durp, p_durq, TermOf(v0), p_fixed,

@@ -45,16 +45,16 @@ inline constexpr ReturnCode kExpandedBracesOptional = 4;  // the braces around i
 // braces nested too deeply (told);
 // ABORT; AGAIN when the time-accuracy settings changed during a pause; QUIT or the
 // pending EventState when the user stopped.
-int PolyExpand(TokenArray source, TokenArray* p_output, int32_t outpos, int32_t* p_outcapacity,
+ReturnCode PolyExpand(TokenArray source, TokenArray* p_output, int32_t outpos, int32_t* p_outcapacity,
                int32_t* p_srcpos, double* p_durp, double* p_durq, double v0, char* p_fixed,
                char* p_hasobjects, double s0, int mergesilences);
 
 // 1 when *p_capacity >= n; otherwise *p_handle grows by half and *p_capacity with
 // it (once), and 1. ABORT when memory is refused.
-int CheckSize(int32_t n, int32_t* p_capacity, TokenArray* p_handle);
+ReturnCode CheckSize(int32_t n, int32_t* p_capacity, TokenArray* p_handle);
 
 // CheckSize for entry k of a table of capacities and a table of buffers.
-int Check_ic(int32_t n, Hdl<int32_t> capacities, int32_t k, Hdl<TokenArray> handles);
+ReturnCode Check_ic(int32_t n, Hdl<int32_t> capacities, int32_t k, Hdl<TokenArray> handles);
 
 // The refusal of an item whose braces don't pair up; 0.
 int TellUnbalancedBraces();

@@ -37,7 +37,7 @@ constexpr int kReplySize = 256;                  // what AnswerWith writes at mo
 bool AbortJob(char deflt) { return Answer("Do you really want to abort this job", deflt) != NO; }
 
 // The settings changed: stored, shown, and the sizing starts again.
-int Changed() {
+ReturnCode Changed() {
   UpdateDirty(1, wSettings);
   SetTimeAccuracy();
   QMActivateWindow(-10, wTimeAccuracy);
@@ -45,7 +45,7 @@ int Changed() {
 }
 
 // The metronome a composer gives when quantization needs one. OK, or ABORT.
-int AskMetronome() {
+ReturnCode AskMetronome() {
   QMActivateWindow(-10, wTimeAccuracy);
   QMActivateWindow(-10, wMetronom);
   if (ScriptExecOn) {
@@ -91,7 +91,7 @@ int AskMetronome() {
 
 // "Do you want to abort this job (answer 'no' to get another option)", then the
 // offer of additional memory. OK to finish with it, AGAIN to prompt again, ABORT.
-int AbortOrMemory() {
+ReturnCode AbortOrMemory() {
   if (Answer("Do you want to abort this job (answer ‘no’ to get another option)"_mr, 'Y') != NO) return ABORT;
   const int a = Answer("Allow QM2 to use additional memory", 'Y');
   if (a == YES) {
@@ -104,7 +104,7 @@ int AbortOrMemory() {
 
 // The prompt for a new quantization, proposal first. AGAIN after a change, OK to
 // finish as things are, ABORT.
-int PromptQuantization(double proposal, Dialogue* d) {
+ReturnCode PromptQuantization(double proposal, Dialogue* d) {
   for (;;) {
     char initial[32], reply[kReplySize] = "";
     std::snprintf(initial, sizeof initial, "%ld", static_cast<long>(proposal));
@@ -130,7 +130,7 @@ int PromptQuantization(double proposal, Dialogue* d) {
 
 }  // namespace
 
-int Compress(Dialogue* /*d*/) {
+ReturnCode Compress(Dialogue* /*d*/) {
   for (;;) {
     Kpress = 1.;
     if (!(Pclock > 0.)) return OK;
@@ -181,7 +181,7 @@ int Compress(Dialogue* /*d*/) {
   }
 }
 
-int RaiseQuantization(double columns, double affordable, Dialogue* d) {
+ReturnCode RaiseQuantization(double columns, double affordable, Dialogue* d) {
   if (Pclock < 1.) {
     const int r = AskMetronome();
     if (r != OK) return r;

@@ -30,7 +30,7 @@ double Tempo() {
 
 }  // namespace
 
-int WriteCsoundTempo() {
+ReturnCode WriteCsoundTempo() {
   const std::string line = Pclock > 0. ? "t " + FixedText(0., 3) + " " + FixedText(Tempo(), 3) : "t " + FixedText(0., 3) + " 60";
   if (ConvertMIDItoCsound) {
     Println(wPrototypes7, line.c_str());
@@ -48,7 +48,7 @@ int WriteCsoundTempo() {
   return WriteCsoundScoreLine(line.c_str()) == OK ? OK : ABORT;
 }
 
-int EndCsoundScoreSection() {
+ReturnCode EndCsoundScoreSection() {
   if (ConvertMIDItoCsound) {
     Println(wPrototypes7, "e");
     return OK;

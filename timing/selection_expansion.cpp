@@ -68,14 +68,14 @@ int32_t StartOfItem(int w, int32_t pos, int32_t end) {
 
 // The alphabet recompiled when it is stale, or when the grammar names terminals of
 // its own that it lacks. The compiler's result, or OK.
-int AlphabetReady() {
+ReturnCode AlphabetReady() {
   if (CompiledAl && (CompiledGr || AddVoksInGrammar() <= VoksInGrammar)) return OK;
   return CompileAlphabet();
 }
 
 // The item expanded in place, again while a setting changed during a pause. An
 // expansion that gives up fails the command with the report it printed.
-int Expand(TokenArray* p_item) {
+ReturnCode Expand(TokenArray* p_item) {
   double maxseqapprox = 0.;
   const int32_t reportStart = GetTextLength(wTrace);
   int r;
@@ -149,7 +149,7 @@ class SavedSwitches {
 
 }  // namespace
 
-int ShowPeriods(int w) {
+ReturnCode ShowPeriods(int w) {
   if (CheckMemory() != OK) return ABORT;
   if (!IsTextWindow(w)) return 0;
   LastEditWindow = w;

@@ -7,6 +7,7 @@
 // sound-object prototype can take them from. Items are read one by one with
 // SelectionToBuffer and expanded with PolyMake.
 
+#include "core/return_code.h"
 #include "core/strings.h"
 
 extern int ExpandOn;   // the expand-selection command runs
@@ -21,7 +22,7 @@ inline constexpr int kExpansionReplaced = 10;   // LastAction: a selection repla
 // Replaces each item selected in text window w by its expansion in period notation.
 // 1; 0 (an invalid window, an empty selection, the alphabet not compiled, nothing
 // encodable); ABORT; QUIT; or the printer's result.
-int ShowPeriods(int w);
+ReturnCode ShowPeriods(int w);
 
 // Prints the expansion of each item selected in w after the selection (under a
 // script into OutputWindow): its plain token sequence, and in period notation when

@@ -96,7 +96,7 @@ class TableRecorder {
   bool Complete() const { return done_ && !awaiting_; }
 
   // Stores the table (or none) in entry for the objects passed before it; ms per position.
-  int Store(PendingTable* entry, double msPerPosition) const {
+  ReturnCode Store(PendingTable* entry, double msPerPosition) const {
     MyDisposeHandle(&entry->coords);
     entry->imax = 0;
     entry->pass = 0;
@@ -194,7 +194,7 @@ bool IsSlotCode(int32_t c) { return c == T15 || c == T19 || c == T14 || c == T16
 
 }  // namespace
 
-int SetVariation(int code, Hdl<CurrentParameters> saved, const CurrentParameters* current, Hdl<ContParameters> table,
+ReturnCode SetVariation(int code, Hdl<CurrentParameters> saved, const CurrentParameters* current, Hdl<ContParameters> table,
                  int level, int i, int32_t position, TokenArray item, double speed, double scale, double* endvalue,
                  KeyMap* endmap, double* maxbeats, Hdl<PendingTable> paramvalues) {
   if (maxbeats != nullptr) *maxbeats = 0.;

@@ -58,7 +58,7 @@ long FieldNumber(int item) {
 
 }  // namespace
 
-int GetTimeAccuracy() {
+ReturnCode GetTimeAccuracy() {
   long setUp = FieldNumber(kSetUpTimeField);
   if (setUp < 0 || setUp > 2000) {
     Alert1("Range of set-up time: 0 - 2000ms");

@@ -3,6 +3,8 @@
 // and set-up time (field 10) in milliseconds, and whether the dates are quantized
 // (radio 3 on, radio 2 off).
 
+#include "core/return_code.h"
+
 // Shows Time_res, Quantization, SetUpTime and QuantizeOK. Quantizing without a
 // metronome sets it to 60 beats a minute, after saying so. 1.
 int SetTimeAccuracy();
@@ -13,4 +15,4 @@ int SetTimeAccuracy();
 // "Minimum quantization: %ldms", the resolution shown, refused). A changed value marks
 // the settings and the dialog changed. A refusal returns 0 with the dialog rewritten;
 // otherwise the Graphic settings dialog is rewritten and OK returned.
-int GetTimeAccuracy();
+ReturnCode GetTimeAccuracy();

@@ -53,7 +53,7 @@ uint32_t DriverDate() { return IsMidiDriverOn() ? GetDriverTime() : 0; }
 // which compiles the project again and tells an edited alphabet whatever the
 // grammar's state. OK to go on, AGAIN when the time accuracy changed, or the code
 // the time-setting ends with.
-int PauseAndCheck(int answer, bool withCompileCheck, uint32_t* p_t0) {
+ReturnCode PauseAndCheck(int answer, bool withCompileCheck, uint32_t* p_t0) {
   StopCount(0);
   SetButtons(1);
   Interrupted = 1;
@@ -112,18 +112,18 @@ class TimeSetting {
   void Say(const char* text) const {
     if (ShowMessages && big_) ShowMessage(0, wMessage, text);
   }
-  int Check();
-  int DateColumns();
-  int Allocate();
-  int SetLine(int32_t nseq, bool* p_restart);
-  int Solve(int32_t nseq);
-  int StepRelease(int* p_refused);
-  int AfterAllSolutions(bool* p_accepted);
-  int DriftStriated(int32_t nseq, bool* p_broken);
-  int InterpolateSmooth(int32_t nseq);
-  int Extent(int32_t nseq);
+  ReturnCode Check();
+  ReturnCode DateColumns();
+  ReturnCode Allocate();
+  ReturnCode SetLine(int32_t nseq, bool* p_restart);
+  ReturnCode Solve(int32_t nseq);
+  ReturnCode StepRelease(int* p_refused);
+  ReturnCode AfterAllSolutions(bool* p_accepted);
+  ReturnCode DriftStriated(int32_t nseq, bool* p_broken);
+  ReturnCode InterpolateSmooth(int32_t nseq);
+  ReturnCode Extent(int32_t nseq);
   void DropLastLegato(int32_t nseq);
-  int Articulate();
+  ReturnCode Articulate();
   void Progress(int32_t nseq) const;
 
   PhaseLine Line(int32_t nseq) const {
@@ -155,7 +155,7 @@ TimeSetting::~TimeSetting() {
 }
 
 // The diagram is what the filling makes: lines 0 to nmax, dates up to maxseq + 1.
-int TimeSetting::Check() {
+ReturnCode TimeSetting::Check() {
   if (p_Seq == nullptr || p_Instance == nullptr || p_T == nullptr || lastcolumn_ == nullptr || maxseq_ < 1 ||
       nmax_ < 0 || nmax_ >= HandleCount(p_Seq) || nmax_ >= HandleCount(lastcolumn_) || maxseq_ > Infpos - 8 ||
       kmax_ >= HandleCount(p_Instance)) {
@@ -169,7 +169,7 @@ int TimeSetting::Check() {
   return OK;
 }
 
-int TimeSetting::DateColumns() {
+ReturnCode TimeSetting::DateColumns() {
   if (HandleCount(p_T) < maxseq_ + 2) {
     const int32_t old = HandleCount(p_T);
     if (MySetHandleSize(&p_T, static_cast<Size>(maxseq_ + 2) * static_cast<Size>(sizeof(int32_t))) != OK) return ABORT;
@@ -203,7 +203,7 @@ int TimeSetting::DateColumns() {
   return OK;
 }
 
-int TimeSetting::Allocate() {
+ReturnCode TimeSetting::Allocate() {
   const int64_t n = static_cast<int64_t>(maxseq_) + 4;
   dated_ = GiveSpaceFor<char>(n);
   sized_ = GiveSpaceFor<char>(static_cast<int64_t>(nmax_) + 1);
@@ -238,7 +238,7 @@ void TimeSetting::Progress(int32_t nseq) const {
 
 // In step mode, after a line found no solution: which constraint to release. OK to
 // solve again; ABORT.
-int TimeSetting::StepRelease(int* p_refused) {
+ReturnCode TimeSetting::StepRelease(int* p_refused) {
   Print(wTrace, "\rRelease:\r\r");
   if (!DiscontinuityOK) Print(wTrace, "C)ontinuity\r");
   if (!CoverOK) Print(wTrace, "O)verlapping\r");
@@ -272,7 +272,7 @@ int TimeSetting::StepRelease(int* p_refused) {
 }
 
 // After every canonic solution of a line was shown. OK with *p_accepted, or ABORT.
-int TimeSetting::AfterAllSolutions(bool* p_accepted) {
+ReturnCode TimeSetting::AfterAllSolutions(bool* p_accepted) {
   Print(wTrace, "\rS)how again solution\r");
   Print(wTrace, "A)ccept solution\r");
   Print(wTrace, "Q)uit\r");
@@ -285,7 +285,7 @@ int TimeSetting::AfterAllSolutions(bool* p_accepted) {
 
 // Sizes nothing, solves line nseq until it has a solution or none is left. 1, 0 or
 // the code to end with.
-int TimeSetting::Solve(int32_t nseq) {
+ReturnCode TimeSetting::Solve(int32_t nseq) {
   int refused = 0;
   for (;;) {
     Say("Placing objects");
@@ -338,7 +338,7 @@ int TimeSetting::Solve(int32_t nseq) {
 
 // Striated time: the tempo breaks of the line move the column dates. *p_broken: a
 // break of 4 ms or more, which is carried to the columns after it.
-int TimeSetting::DriftStriated(int32_t nseq, bool* p_broken) {
+ReturnCode TimeSetting::DriftStriated(int32_t nseq, bool* p_broken) {
   Say("Calculating global drift");
   bool broken = false;
   int32_t previous = 0;
@@ -357,7 +357,7 @@ int TimeSetting::DriftStriated(int32_t nseq, bool* p_broken) {
 }
 
 // Smooth time: the columns where this line has an object or its end take their dates.
-int TimeSetting::InterpolateSmooth(int32_t nseq) {
+ReturnCode TimeSetting::InterpolateSmooth(int32_t nseq) {
   Say("Interpolating streaks");
   PhaseLine line = Line(nseq);
   const int32_t cells = line != nullptr ? HandleCount(line) : 0;
@@ -387,7 +387,7 @@ int TimeSetting::InterpolateSmooth(int32_t nseq) {
   return OK;
 }
 
-int TimeSetting::Extent(int32_t nseq) {
+ReturnCode TimeSetting::Extent(int32_t nseq) {
   PhaseLine line = Line(nseq);
   if (line == nullptr) return OK;
   const int32_t last = std::min(LastColumn(nseq), HandleCount(line));
@@ -422,7 +422,7 @@ void TimeSetting::DropLastLegato(int32_t nseq) {
   }
 }
 
-int TimeSetting::Articulate() {
+ReturnCode TimeSetting::Articulate() {
   if (legato_ == nullptr) return OK;
   Say("Calculating legato/staccato");
   for (int32_t k = 2; k <= kmax_; ++k) {
@@ -443,7 +443,7 @@ int TimeSetting::Articulate() {
   return OK;
 }
 
-int TimeSetting::SetLine(int32_t nseq, bool* p_restart) {
+ReturnCode TimeSetting::SetLine(int32_t nseq, bool* p_restart) {
   *p_restart = false;
   PleaseWait();
   Progress(nseq);
@@ -548,7 +548,7 @@ int TimeSetting::Run(int32_t* p_tmin, int32_t* p_tmax) {
 
 }  // namespace
 
-int SetTimeObjects(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t* p_nmax, int32_t* p_kmax,
+ReturnCode SetTimeObjects(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t* p_nmax, int32_t* p_kmax,
                    int32_t* p_tmin, int32_t* p_tmax, Hdl<int16_t> legato) {
   if (p_nmax == nullptr || p_kmax == nullptr || p_tmin == nullptr || p_tmax == nullptr) return ABORT;
   int r;
@@ -565,7 +565,7 @@ int SetTimeObjects(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32
   return r;
 }
 
-int TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, int32_t* p_maxseq, int32_t* p_nmax,
+ReturnCode TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, int32_t* p_maxseq, int32_t* p_nmax,
             Hdl<int32_t> p_lastcolumn, double maxseqapprox) {
   Hide(wInfo);
   if (!CheckEmergency()) return ABORT;
@@ -583,7 +583,7 @@ int TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, 
   return r;
 }
 
-int InterruptTimeSet(int checklimit, uint32_t* p_t0) {
+ReturnCode InterruptTimeSet(int checklimit, uint32_t* p_t0) {
   if (Improvize && !WriteMIDIfile && !OutCsound) {
     const int r = ListenMIDI(0, 0, 0);
     if (r == ENDREPEAT) return ENDREPEAT;

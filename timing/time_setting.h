@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "grammar/tokens.h"
 
 extern int LimTimeSet;   // the time-setting stops at the computation time limit
@@ -21,19 +22,19 @@ extern int LimTimeSet;   // the time-setting stops at the computation time limit
 // end column. 1 done; 0 no solution (the caller reports it); ABORT; AGAIN when the
 // time accuracy settings changed during a pause; or a stop code passed up (QUIT,
 // QUICK, ENDREPEAT, the pending EventState).
-int TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, int32_t* p_maxseq, int32_t* p_nmax,
+ReturnCode TimeSet(TokenArray item, int32_t* p_kmax, int32_t* p_tmin, int32_t* p_tmax, int32_t* p_maxseq, int32_t* p_nmax,
             Hdl<int32_t> p_lastcolumn, double maxseqapprox);
 
 // Sets the filled diagram in time (bigitem: more than 500 instances, whose progress
 // is shown; legato: the articulation of each instance). Results as TimeSet.
-int SetTimeObjects(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t* p_nmax, int32_t* p_kmax,
+ReturnCode SetTimeObjects(int bigitem, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t* p_nmax, int32_t* p_kmax,
                    int32_t* p_tmin, int32_t* p_tmax, Hdl<int16_t> legato);
 
 // The poll of the time-setting: MIDI input while improvising, a click (which
 // pauses), a pending remote request, and with checklimit the time limit counted
 // from the driver date *p_t0 ("Max time elapsed!"). 1 go on; QUICK; ABORT; QUIT;
 // AGAIN; ENDREPEAT; or the pending EventState.
-int InterruptTimeSet(int checklimit, uint32_t* p_t0);
+ReturnCode InterruptTimeSet(int checklimit, uint32_t* p_t0);
 
 // The average duration of the columns around i and j: i moves down to a dated
 // column, j up to the next one. ms per column, or -1.
