@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 
 #include "core/app_hooks.h"
 #include "core/dialog_items.h"
@@ -10,7 +11,6 @@
 #include "core/launching.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
-#include "core/ratio.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -161,11 +161,15 @@ ReturnCode EndCapture() {
 // The busy tasks during which no tick plays on its own.
 bool Busy() { return SoundOn || ComputeOn || PlaySelectionOn || LoadOn || InitOn; }
 
-// The least common multiple of n values, 0 on overflow or a zero.
+// The least common multiple of n values, exact: 0 when it passes 32 bits or a value is 0.
 uint32_t Lcm(const uint32_t* v, int n) {
-  int overflow = 0;
-  const uint32_t x = LCMofTable(v, n, &overflow);
-  return overflow ? 0 : x;
+  uint64_t l = 1;
+  for (int i = 0; i < n; ++i) {
+    if (v[i] == 0) return 0;
+    l = l / std::gcd<uint64_t>(l, v[i]) * v[i];
+    if (l > UINT32_MAX) return 0;
+  }
+  return static_cast<uint32_t>(l);
 }
 
 // The cycle whose value in table is the largest.
@@ -201,7 +205,7 @@ ReturnCode TickCommonPeriod(int* p_cycle, bool* p_onQ) {
     *p_onQ = true;
     return 0;
   }
-  uint32_t g = GCD(b, a);
+  uint32_t g = std::gcd(b, a);
   if (g == 0) g = 1;
   BeatGrandCycle = b / g;
   if (Qclock > 0.) {
