@@ -40,6 +40,10 @@ int64_t GrandPeriod;
 int64_t BeatGrandCycle, BeatPosGrandCycle, NextBeatDate, LastCommonBeatDate;
 
 namespace {
+int64_t TickCaptureStart;   // ms of the driver clock at which the captured cycle begins
+}  // namespace
+
+namespace {
 
 constexpr int64_t kAhead = 500;          // ms between the send of a tick and its sound
 constexpr int64_t kLate = 3;             // ms past its date at which a tick or beat is due
@@ -228,6 +232,11 @@ ReturnCode ResetTicks(int force, int now, int64_t date_ms, int pos) {
   }
   LastCommonBeatDate = date_ms;
   BeatPosGrandCycle = 0;
+  // A capture asked for starts with the cycles: their first ticks are its first events.
+  if (TickCapture) {
+    TickCaptureStarted = 1;
+    TickCaptureStart = date_ms;
+  }
   EmptyBeat = 1;
   TickDone = 0;
   ResetTickFlag = 0;
@@ -260,17 +269,17 @@ ReturnCode PlayTick(int typing) {
   if (ResetTickFlag) ResetTicks(0, 1, 0, 0);
   int64_t now = Now();
   if (typing && 3 * static_cast<int64_t>(Quantization) < now) now += 3 * static_cast<int64_t>(Quantization);
-  const bool beat = StepBeats(now);
-  bool allLast = true;
-  for (int i = 0; i < NTICKCYCLES; ++i)
-    if (TickPosition[i] != Length(i) - 1) allLast = false;
+  StepBeats(now);
   ReturnCode r = OK;
   for (int i = 0; i < NTICKCYCLES && r == OK; ++i) r = StepCycle(i);
   playing = false;
   if (r != OK) return r;
-  if (beat && TickCapture && allLast) {
-    if (TickCaptureStarted) return EndCapture();
-    TickCaptureStarted = 1;
+  // The capture ends once every tick of its cycle was sent, none of the next.
+  if (TickCapture && TickCaptureStarted) {
+    bool done = true;
+    for (int i = 0; i < NTICKCYCLES; ++i)
+      if (NextTickDate[i] < TickCaptureStart + Stream.cycle) done = false;
+    if (done) return EndCapture();
   }
   return OK;
 }
@@ -357,8 +366,11 @@ ReturnCode CaptureTicks() {
   TickCaptureStarted = 0;
   Stream.i = Stream.imax = 0;
   Stream.cyclic = 1;
+  // The capture starts with the cycles and lasts one cycle: past three cycles and the
+  // ticks' lead, nothing is coming and it is given up.
+  const int64_t giveUp = Now() + 3 * static_cast<int64_t>(Stream.cycle) + 4 * kAhead;
   for (;;) {
-    if (plat::Button()) {
+    if (plat::Button() || Now() > giveUp) {
       TickCapture = TickCaptureStarted = 0;
       Stream.i = Stream.imax = 0;
       Alert1("Capture aborted");

@@ -50,7 +50,8 @@ ReturnCode PlayTick(int typing);
 // Waits until the ticks sent have sounded (a click cancels). 1.
 ReturnCode WaitForLastTicks();
 // Captures one common cycle of the ticks into the capture stream, after the user's
-// yes. 1 nothing done or abandoned by a click; 0 refused; ABORT memory; STOP a cycle
+// yes: the cycles restart, and the capture ends once every tick of the cycle (of every
+// cycle's cells, at its speed) was sent. 1 nothing done or abandoned by a click; 0 refused; ABORT memory; STOP a cycle
 // was captured.
 ReturnCode CaptureTicks();
 
