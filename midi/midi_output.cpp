@@ -137,13 +137,14 @@ void RegisterProgramChange(const MIDIEvent* e) {
   const int ch = e->status & 0x0F;
   const int program = e->data2 + 1;
   if (program == CurrentMIDIprogram[ch + 1]) return;
+  if (ch + 1 == TestMIDIChannel && CurrentMIDIprogram[ch + 1] > 0) {
+    HiliteProgramButton(CurrentMIDIprogram[ch + 1], 0);
+    HiliteProgramButton(program, kLitButton);
+    // The name shown is still the program that was current until now.
+    WritePatchName();
+  }
   CurrentMIDIprogram[ch + 1] = program;
-  if (program < 1 || program > 128 || p_GeneralMIDIpatch == nullptr ||
-      HandleCount(p_GeneralMIDIpatch) < program || (*p_GeneralMIDIpatch)[program - 1] == nullptr)
-    return;
-  char line[kMessageSize];
-  std::snprintf(line, sizeof line, "[%ld] %s", static_cast<long>(program), *(*p_GeneralMIDIpatch)[program - 1]);
-  SetField(nullptr, wMIDIorchestra, ch + 1, line);
+  if (GeneralMIDIpatchName(program) != nullptr) SetField(nullptr, wMIDIorchestra, ch + 1, ProgramText(program).c_str());
 }
 
 int ResetMIDIControllers(int now, int all, int spaced) {
