@@ -136,14 +136,16 @@ void RegisterProgramChange(const MIDIEvent* e) {
   if (e == nullptr || (e->status & 0xF0) != 0xC0) return;
   const int ch = e->status & 0x0F;
   const int program = e->data2 + 1;
-  if (program == CurrentMIDIprogram[ch + 1]) return;
-  if (ch + 1 == TestMIDIChannel && CurrentMIDIprogram[ch + 1] > 0) {
+  // A data byte above 127 names no program.
+  if (program > kMIDIprograms || program == CurrentMIDIprogram[ch + 1]) return;
+  const bool shown = ch + 1 == TestMIDIChannel && CurrentMIDIprogram[ch + 1] > 0;
+  if (shown) {
     HiliteProgramButton(CurrentMIDIprogram[ch + 1], 0);
     HiliteProgramButton(program, kLitButton);
-    // The name shown is still the program that was current until now.
-    WritePatchName();
   }
   CurrentMIDIprogram[ch + 1] = program;
+  // The name follows the button: the program now current.
+  if (shown) WritePatchName();
   if (GeneralMIDIpatchName(program) != nullptr) SetField(nullptr, wMIDIorchestra, ch + 1, ProgramText(program).c_str());
 }
 

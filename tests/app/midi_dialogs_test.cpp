@@ -17,6 +17,7 @@
 #include "core/windows.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
+#include "midi/midi_output.h"
 #include "midi/midi_programs.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -160,6 +161,25 @@ TEST_F(MidiProgramDialogs, AProgramChosenTwicePlaysTheTestMelody) {
   EXPECT_EQ(Click(MIDIprogramPtr, 1), OK);
   EXPECT_EQ(Hilite(MIDIprogramPtr, 41), 0);
   EXPECT_EQ(Text(MIDIprogramPtr, kProgramNameField), "[1] Acoustic Grand Piano");
+}
+
+TEST_F(MidiProgramDialogs, AProgramChangePerformedIsShown) {
+  CurrentMIDIprogram[1] = 41;
+  HiliteProgramButton(41, kLitButton);
+  const MIDIEvent trumpet{0, kTwoByteEvent, 0xC0, 0, 56};
+  RegisterProgramChange(&trumpet);
+  EXPECT_EQ(CurrentMIDIprogram[1], 57);
+  EXPECT_EQ(Hilite(MIDIprogramPtr, 41), 0);
+  EXPECT_EQ(Hilite(MIDIprogramPtr, 57), kLitButton);
+  EXPECT_EQ(Text(MIDIprogramPtr, kProgramNameField), "[57] Trumpet");
+  EXPECT_EQ(U8(plat::GetDialogItemText(gpDialogs[wMIDIorchestra], 1)), "[57] Trumpet");
+  // Another channel than the dialog's: its orchestra line only. A byte above 127 is no program.
+  const MIDIEvent organ{0, kTwoByteEvent, 0xC4, 0, 19}, wrong{0, kTwoByteEvent, 0xC4, 0, 200};
+  RegisterProgramChange(&organ);
+  RegisterProgramChange(&wrong);
+  EXPECT_EQ(CurrentMIDIprogram[5], 20);
+  EXPECT_EQ(U8(plat::GetDialogItemText(gpDialogs[wMIDIorchestra], 5)), "[20] Church Organ");
+  EXPECT_EQ(Text(MIDIprogramPtr, kProgramNameField), "[57] Trumpet");
 }
 
 TEST_F(MidiProgramDialogs, TheChannelFieldIsReadFirst) {

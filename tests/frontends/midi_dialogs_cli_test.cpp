@@ -39,6 +39,8 @@ TEST_F(CommandLine, TheFilterBoxesDecideWhatIsPassedThrough) {
        "quelmor: alert \"You disabled the reception of NoteOn's. Most MIDI data received by QM2 is now "
        "meaningless\" -> OK (default)\n"},
       {{"MIDI filter/Receive all, pass all"}, "100: B0 07 64\n200: 90 3C 40\n300: 80 3C 40\n", ""},
+      // The MIDI devices dialog opens the filter; its other clicks are its own.
+      {{"MIDI devices/MIDI filter...", "MIDI filter/Control change: Pass", "MIDI devices/OK"}, "100: B0 07 64\n", ""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--midi-log", "tmp/t.log", "--midi-in-log", "in.log"};
