@@ -84,7 +84,7 @@ void ListPrograms() {
 // the program chosen a second time plays the test melody, a new one is shown and
 // written into the orchestra.
 int ChooseProgram(int p) {
-  if (TestMIDIChannel < 2) {
+  if (TestMIDIChannel < 2 || TestMIDIChannel > kMIDIchannels) {
     TestMIDIChannel = 1;
     HiliteChannelButton(1, kLitButton);
     SetField(MIDIprogramPtr, -1, kProgramChannelField, "1");
