@@ -71,6 +71,14 @@ TEST_F(CommandLine, ACellOpenedInTheTickSettingsPlaysItsOwnClick) {
             "500: 90 60 40\n550: 90 60 00\n1500: 91 3D 64\n1550: 91 3D 00\n1500: 90 54 40\n1550: 90 54 00\n");
 }
 
+TEST_F(CommandLine, BeatsAreMarkedBetweenNotesTypedFromTheKeyboard) {
+  Put("type.log", "1000: 90 3C 40\n1100: 90 3C 00\n3200: 90 3E 40\n3300: 90 3E 00\n");
+  const Outcome r = Quelmor({"--midi-log", "t.log", "--midi-in-log", "type.log", "--click", "Time base/Play ticks",
+                             "--menu", "Type from MIDI keyboard", "--dump", "Data"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "C4.D4\n");
+}
+
 TEST_F(CommandLine, RefusedTimeBaseFieldsFailTheRunWithTheirMessage) {
   struct Case {
     const char* field;
