@@ -74,10 +74,6 @@ bool TakeSetting(const std::string& line, int control, long top, const char* ran
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The end of the argument's place after a "(" typed at `from`: the ")" that closes it
 // on its line, with nothing between but what an argument is written with; otherwise
 // `from` itself, an empty place that the value is written into.
@@ -167,13 +163,13 @@ ReturnCode CaptureControlAfterTyping(int w, char c) {
   const std::string text = WindowText(w);
   int32_t start = 0, end = 0;
   TextGetSelection(&start, &end, TEH[w]);
-  if (start != end || start < 2 || static_cast<std::size_t>(start) > text.size() || text[static_cast<std::size_t>(start) - 1] != '(')
-    return OK;
+  const std::size_t caret = static_cast<std::size_t>(start);
+  if (start != end || caret < 2 || caret > text.size() || text[caret - 1] != '(') return OK;
   // The control's name: letters and digits after its "_", right before the "(".
-  std::size_t a = static_cast<std::size_t>(start) - 1;
+  std::size_t a = caret - 1;
   while (a > 0 && IsNameCharacter(text[a - 1])) --a;
-  if (a == 0 || text[a - 1] != '_' || a == static_cast<std::size_t>(start) - 1) return OK;
-  const std::string word = text.substr(a - 1, static_cast<std::size_t>(start) - (a - 1));
+  if (a == 0 || text[a - 1] != '_' || a == caret - 1) return OK;
+  const std::string word = text.substr(a - 1, caret - (a - 1));
   Arm(w, word.c_str(), /*typed=*/true);
   return OK;
 }
