@@ -67,6 +67,15 @@ TEST_F(CommandLine, TheSyncButtonRecordsTheNotePlayed) {
   Outcome r = Quelmor(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\nFrench note convention\nWait for re3 channel 2 \n"), std::string::npos) << r.out;
+  // The recorded wait, replayed, holds the next line until the note comes.
+  Put("+sc.sync", "// Quelmor version QM2.9.8\rFrench note convention\rWait for re3 channel 2 \rPlay do3\r");
+  Put("late.log", "3000: 91 3E 40\n");
+  r = Quelmor({"--midi-log", "late-out.log", "--midi-in-log", "late.log", "--menu", "Execute script", "+sc.sync"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string log = Slurp(dir + "/late-out.log");
+  const std::size_t note = log.find(": 90 3C 40");
+  ASSERT_NE(note, std::string::npos) << log;
+  EXPECT_GT(std::stol(log.substr(log.rfind('\n', note) + 1)), 3000) << log;
   // A key typed instead.
   args = {"--midi-log", "out.log", "--click", "Script dialog/REC", "--answer", "Yes", "--answer", " ",
           "--click", "Script dialog/Sync", "--click", "Script dialog/REC", "--dump", "Script"};
