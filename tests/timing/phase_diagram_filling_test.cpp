@@ -537,6 +537,21 @@ TEST_F(Filling, LargeCompression) {
   EXPECT_EQ(ToldSkipped, 0);
   EXPECT_EQ(bigitem, 1);
   EXPECT_GT(Maxevent, 500);
+  // Without the messages, the filling says what it does for more than 500 events.
+  const int messages = ShowMessages;
+  ShowMessages = 0;
+  for (const auto& [maxevent, shown] : {std::pair{500, false}, {501, true}}) {
+    ASSERT_EQ(Fill("a b c"), 1);
+    ReleasePhaseDiagram(nmax, &lastcolumn);
+    Maxevent = maxevent;
+    ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
+    MyDisposeHandle(&legato);
+    legato = GiveSpaceFor<int16_t>(Maxevent);
+    ShowMessage(0, wMessage, "");
+    ASSERT_EQ(FillPhaseDiagram(Tokens({T3, 2, T3, 3}), &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), 1);
+    EXPECT_EQ(U8(WindowText(wMessage)).rfind("Creating phase diagram", 0) == 0, shown) << maxevent;
+  }
+  ShowMessages = messages;
 }
 
 TEST_F(Filling, Refusals) {
@@ -585,6 +600,17 @@ TEST_F(Filling, ItemsWrittenByHand) {
     EXPECT_EQ(ToldSkipped, c.skipped) << c.what;
     EXPECT_EQ(U8(WindowText(wInfo)), c.skipped ? "Some objects have been skipped…" : "") << c.what;
   }
+  // The highest key is a note as any other.
+  ASSERT_EQ(FillTokens({T3, 2, T25, 127, T3, 3}), 1);
+  EXPECT_EQ((*p_Instance)[3].object, SIMPLENOTE + 127);
+  // An inverse speed of 2 lays the objects as a scale of 2 does, not as a speed of 2.
+  const auto tempo = [&](int32_t scale, int32_t sign, int32_t n) {
+    EXPECT_EQ(FillTokens({T3, 2, T0, kSignScale, T1, 0, T1, scale, T0, sign, T1, 0, T1, n, T3, 3}), 1);
+    return Diagram();
+  };
+  const std::string scaled = tempo(2, kSignSpeed, 1);
+  EXPECT_EQ(tempo(1, kSignInverseSpeed, 2), scaled);
+  EXPECT_NE(tempo(1, kSignSpeed, 2), scaled);
   // Twice as fast as a position, c finds no room: it is not laid at once with its two
   // prolongations, which move the line on as its own would: d starts where they end,
   // e (half a position later) finds no room either.
