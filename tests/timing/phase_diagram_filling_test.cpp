@@ -537,10 +537,11 @@ TEST_F(Filling, LargeCompression) {
   EXPECT_EQ(ToldSkipped, 0);
   EXPECT_EQ(bigitem, 1);
   EXPECT_GT(Maxevent, 500);
-  // Without the messages, the filling says what it does for more than 500 events.
+  // Without the messages, the filling says what it does for more than 500 events. With
+  // no instance left for it, the end's carrier is left out (a and b take 2 and 3).
   const int messages = ShowMessages;
   ShowMessages = 0;
-  for (const auto& [maxevent, shown] : {std::pair{500, false}, {501, true}}) {
+  for (const auto& [maxevent, shown] : {std::pair{4, false}, {500, false}, {501, true}}) {
     ASSERT_EQ(Fill("a b c"), 1);
     ReleasePhaseDiagram(nmax, &lastcolumn);
     Maxevent = maxevent;
@@ -550,6 +551,7 @@ TEST_F(Filling, LargeCompression) {
     ShowMessage(0, wMessage, "");
     ASSERT_EQ(FillPhaseDiagram(Tokens({T3, 2, T3, 3}), &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), 1);
     EXPECT_EQ(U8(WindowText(wMessage)).rfind("Creating phase diagram", 0) == 0, shown) << maxevent;
+    EXPECT_EQ(kmax, maxevent == 4 ? 3 : 4) << maxevent;
   }
   ShowMessages = messages;
 }
@@ -564,6 +566,12 @@ TEST_F(Filling, Refusals) {
   // A tie after a prolongation: the object it would continue is not just before it.
   responder.ExpectAlert("Concatenation ‘&’ should follow a sound-object or simple note. One of them is misplaced");
   EXPECT_EQ(Fill("a _& b"), ABORT);
+  // A diagram without its overflow lines (Minconc at Maxconc) is no diagram.
+  ASSERT_EQ(Fill("a b c"), 1);
+  const int32_t minconc = Minconc;
+  Minconc = Maxconc;
+  EXPECT_EQ(FillPhaseDiagram(Tokens({T3, 2}), &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), ABORT);
+  Minconc = minconc;
   // A prototype on a channel beyond 16.
   TEH[wTrace]->SetText("");
   (*p_DefaultChannel)[4] = 17;
