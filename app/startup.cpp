@@ -86,7 +86,9 @@
 #include "platform/controls.h"
 #include "platform/cursors.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/macroman.h"
+#include "platform/memory.h"
 #include "platform/remote_events.h"
 #include "platform/resources.h"
 #include "platform/responder.h"
@@ -409,6 +411,14 @@ ReturnCode Inits() {
   MaxHandles = 0;
   if (!CheckDate()) return ABORT;
   return DoSystem();
+}
+
+ReturnCode RestartSession() {
+  plat::CloseAllFiles();
+  plat::ReleaseSessionBlocks();
+  plat::FlushEvents(plat::everyEvent);
+  plat::SetButtonDown(false);
+  return Inits();
 }
 
 ReturnCode StartUp() {
