@@ -10,6 +10,7 @@
 #include "core/document_io.h"
 #include "core/document_loaders.h"
 #include "core/document_windows.h"
+#include "core/engine_state.h"
 #include "core/file_access.h"
 #include "core/file_name_length.h"
 #include "core/interaction_document.h"
@@ -29,7 +30,14 @@
 #include "scripts/execution.h"
 #include "scripts/script_arguments.h"
 #include "scripts/script_line.h"
+#include "grammar/compile_check.h"
+#include "grammar/compiled_grammar.h"
+#include "grammar/grammar_text_passes.h"
 #include "soundobjects/csound_instruments_document.h"
+#include "soundobjects/prototype_csound_scores.h"
+#include "soundobjects/prototype_editor.h"
+#include "soundobjects/prototype_store.h"
+#include "soundobjects/prototypes_document.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/midi_file_writer.h"
 #include "timing/performance.h"
@@ -194,6 +202,37 @@ ReturnCode OpenAndRead(int w, const plat::FSSpec& spec) {
   return OK;
 }
 
+// A prototypes document loaded by instruction 24, once it was found: the editor shows
+// its first prototype. A document that fails leaves prototype mode and its name.
+ReturnCode LoadPrototypesFile(ScriptCall& c) {
+  plat::FSSpec spec;
+  ReturnCode r = OK;
+  if (!Locate(c, wPrototypes, &spec, "\rCan't find ‘%s’. You should check the script.\r"_mr, ABORT, &r)) return r;
+  TheVRefNum[wCsoundInstruments] = spec.vRefNum;
+  WindowParID[wCsoundInstruments] = spec.parID;
+  // Terminals that only the grammar names must be in the alphabet the prototypes go with.
+  if (!CompiledGr && AddVoksInGrammar() > VoksInGrammar) CompiledAl = 0;
+  if (CompileCheck() != OK) return 0;
+  // Named after the compilation, which may look for the alphabet's own prototypes.
+  CopyText(FileName[wPrototypes], sizeof FileName[wPrototypes], spec.name);
+  if (!NeedAlphabet) {
+    NeedAlphabet = 1;
+    ObjectTry = ObjectMode = 0;
+  }
+  if (LoadObjectPrototypes(/*needalphabet=*/YES, /*keepname=*/YES) != OK) {
+    ObjectTry = ObjectMode = 0;
+    FileName[wPrototypes][0] = '\0';
+    SetName(wPrototypes, 1, 0);
+    Created[wPrototypes] = 0;
+    iProto = 0;
+    return ABORT;
+  }
+  iProto = 2;
+  SetPrototype(iProto);
+  SetCsoundScore(iProto);
+  return OK;
+}
+
 // Instruction 24: a file loaded into the window its prefix names.
 ReturnCode LoadFileByPrefix(ScriptCall& c) {
   if (ReturnCode r = OK; FileInstructionEnds(c, &r)) return r;
@@ -203,7 +242,6 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
   }
   int w = FindMatchingFileNamePrefix(c.arg0);
   if (w < 0) w = wTrace;
-  if (w == wPrototypes) return c.Run() ? CantRunInstruction(c.n) : OK;
   if (c.Run() && (w == wGrammar || w == wAlphabet || w == wData) && SoundOn) {
     TraceName("\rYou can't load ‘%s’ while playing.\r"_mr, c.arg0);
     return 0;
@@ -214,6 +252,7 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
   }
   plat::FSSpec spec;
   ReturnCode r = OK;
+  if (w == wPrototypes) return LoadPrototypesFile(c);
   if (!Locate(c, w, &spec,
               w == wGlossary || w == wInteraction ? "\rCan't find ‘%s’. You should check the script.\r"_mr
                                                   : "Can't find ‘%s’. You should check script.\r"_mr,
@@ -369,21 +408,21 @@ ReturnCode WindowInstruction(ScriptCall& c) {
     case 0:
       ScriptW = w;
       if (BringToFront(w) != OK) return ABORT;
-      return RunMenuCommand(c.n, w, "Expand selection");
+      return RunMenuCommand(w, "Expand selection");
     case 6:
       if (BringToFront(w) != OK) return ABORT;
       if (TEH[w] != nullptr) SetSelect(0, GetTextLength(w), TEH[w]);
       return OK;
     case 7:
       if (BringToFront(w) != OK) return ABORT;
-      return RunMenuCommand(c.n, w, "Print...");
+      return RunMenuCommand(w, "Print...");
     case 12: {
       if (BringToFront(w) != OK) return ABORT;
-      return RunMenuCommand(c.n, w, "Analyze selection") == ABORT ? ABORT : OK;
+      return RunMenuCommand(w, "Analyze selection") == ABORT ? ABORT : OK;
     }
-    case 25: return RunMenuCommand(c.n, w, "Clear window");
+    case 25: return RunMenuCommand(w, "Clear window");
     case 42: return BringToFront(w) == OK ? OK : ABORT;
-    case 158: RunMenuCommand(c.n, w, "Close window"); return OK;
+    case 158: RunMenuCommand(w, "Close window"); return OK;
     case 164: OutputWindow = w; return OK;
     default: return 0;
   }
