@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/document_header.h"
@@ -84,15 +85,24 @@ ReturnCode CheckScriptFileName(const char* name) {
 
 enum class Located { Found, Relocated, Missing, Refused };
 
+// Where LocateFile looks for a file: the folder of a window, or the script's.
+struct Place {
+  int16_t vref;
+  int32_t dir;
+};
+
 // Looks for the file of argument 0 for window target: in its folder, then in
-// (CurrentVref, CurrentDir). In a check mode a missing file may be located by the
+// (CurrentVref, CurrentDir), then, with everyFolder, in the folder of every window
+// whose document is saved. In a check mode a missing file may be located by the
 // user, which rewrites the line. *spec names the file found.
-Located LocateFile(ScriptCall& c, int target, plat::FSSpec* spec, bool giveFolder = true) {
+Located LocateFile(ScriptCall& c, int target, plat::FSSpec* spec, bool giveFolder = true, bool everyFolder = false) {
   const char* name = c.arg0;
-  const int16_t vrefs[2] = {TheVRefNum[target], CurrentVref};
-  const int32_t dirs[2] = {WindowParID[target], CurrentDir};
-  for (int k = 0; k < 2; ++k) {
-    if (plat::FSMakeFSSpec(vrefs[k], dirs[k], name, spec) != 0) continue;
+  std::vector<Place> places = {{TheVRefNum[target], WindowParID[target]}, {CurrentVref, CurrentDir}};
+  if (everyFolder)
+    for (int w = 0; w < WMAX; ++w)
+      if (NeedSave[w]) places.push_back({TheVRefNum[w], WindowParID[w]});
+  for (const Place& place : places) {
+    if (plat::FSMakeFSSpec(place.vref, place.dir, name, spec) != 0) continue;
     bool folder = false;
     if (plat::ResolveAliasFile(spec, &folder) != 0 || folder) continue;
     if (giveFolder) {
@@ -122,8 +132,8 @@ Located LocateFile(ScriptCall& c, int target, plat::FSSpec* spec, bool giveFolde
 // and load it (found, in run mode); otherwise *p_r is the instruction's result: OK
 // for a check, ABORT when the user refused, and after missingFormat, missingResult.
 bool Locate(ScriptCall& c, int target, plat::FSSpec* spec, const char* missingFormat, ReturnCode missingResult,
-            ReturnCode* p_r, bool giveFolder = true) {
-  switch (LocateFile(c, target, spec, giveFolder)) {
+            ReturnCode* p_r, bool giveFolder = true, bool everyFolder = false) {
+  switch (LocateFile(c, target, spec, giveFolder, everyFolder)) {
     case Located::Refused: *p_r = ABORT; return false;
     case Located::Relocated: *p_r = OK; return false;
     case Located::Missing:
@@ -256,7 +266,7 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
   if (!Locate(c, w, &spec,
               w == wGlossary || w == wInteraction ? "\rCan't find ‘%s’. You should check the script.\r"_mr
                                                   : "Can't find ‘%s’. You should check script.\r"_mr,
-              ABORT, &r))
+              ABORT, &r, /*giveFolder=*/true, /*everyFolder=*/w != wGlossary && w != wInteraction))
     return r;
   if (w == wGlossary) {
     CompiledGl = LoadedGl = 0;
@@ -273,9 +283,11 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
     return ABORT;
   }
   if (w != wGrammar && w != wKeyboard && w != wCsoundInstruments) {
-    CopyText(FileName[w], sizeof FileName[w], spec.name);
+    // Cleared under its own name: the save question is about the text it holds, and
+    // never writes that text over the file about to be read.
     const int cleared = ClearWindow(0, w);
     if (cleared != 1) return cleared;
+    CopyText(FileName[w], sizeof FileName[w], spec.name);
   }
   r = OpenAndRead(w, spec);
   if (r == OK) BringToFront(wScript);
@@ -294,13 +306,12 @@ ReturnCode LoadProject(ScriptCall& c) {
     return ABORT;
   }
   if (CheckScriptFileName(c.arg0) != OK) return ABORT;
-  if (c.Run()) {
-    if (ResetProject(0) != OK) return ABORT;
-    ShowMessage(1, wMessage, TextWith("Loading project: ‘%s’"_mr, c.arg0).c_str());
-  }
+  // The project in place is reset only once the grammar that replaces it was found.
   plat::FSSpec spec;
   ReturnCode r = OK;
   if (!Locate(c, wGrammar, &spec, "Can't find ‘%s’. You should check script.\r"_mr, ABORT, &r, false)) return r;
+  if (ResetProject(0) != OK) return ABORT;
+  ShowMessage(1, wMessage, TextWith("Loading project: ‘%s’"_mr, c.arg0).c_str());
   ScriptW = wGrammar;
   r = OpenAndRead(wGrammar, spec);
   if (r == OK) BringToFront(wScript);

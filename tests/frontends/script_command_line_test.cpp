@@ -26,6 +26,9 @@ TEST_F(CommandLine, DoRunsScriptLines) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "C4 D4 E4\n");
   EXPECT_EQ(r.err, "");
+  r = Quelmor({"--do", "Load project -gr.x", "--do", "Produce items", "--dump", "Data"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "C4 D4 E4\n");
   // A line that names nothing is a wrong command: nothing runs.
   r = Quelmor({"--do", "Produce items", "--do", "Produce itemz", "--dump", "Data", "-gr.x"});
   EXPECT_EQ(r.status, 2);

@@ -22,10 +22,13 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/buffer_settings.h"
+#include "midi/interaction.h"
+#include "midi/midi_listener.h"
 #include "midi/note_names.h"
 #include "midi/synchronisation.h"
 #include "midi/tick_cycles.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/remote_events.h"
 #include "platform/remote_framing.h"
 #include "platform/remote_socket.h"
@@ -130,6 +133,8 @@ TEST_F(ScriptInstructionSet, EachLineChangesWhatItNamesOrIsRefusedWithItsText) {
       // Files: a missing one leaves the window that would have been cleared for it.
       {"Load file -da.missing", wScript, ABORT, data, "kept\n",
        "Can't find ‘-da.missing’. You should check script.\r>>> Script aborted on: Load file -da.missing\r"},
+      {"Load project -gr.missing", wScript, ABORT, data, "kept\n",
+       "Can't find ‘-gr.missing’. You should check script.\r>>> Script aborted on: Load project -gr.missing\r"},
       {"Load file -da.notes", wScript, OK, data, "C4 D4\n", ""},
       {"Load file -da.notes", wGlossary, ABORT, data, "C4 D4\n", ">>> Script aborted on: Load file -da.notes\r"},
       {"New MIDI file ../out.mid", wScript, ABORT, none, "",
@@ -168,6 +173,16 @@ TEST_F(ScriptInstructionSet, EachLineChangesWhatItNamesOrIsRefusedWithItsText) {
     EXPECT_EQ(row.probe(), row.shows) << row.line;
     EXPECT_EQ(Trace(), row.trace) << row.line;
   }
+  // A file is looked for in the folders of the project's documents too.
+  std::filesystem::create_directory(sandbox + "/work/songs");
+  std::ofstream(sandbox + "/work/songs/-da.there", std::ios::binary) << "F4\r";
+  TheVRefNum[wGrammar] = plat::kVolume;
+  WindowParID[wGrammar] = plat::FolderID(sandbox + "/work/songs");
+  // The save question of the text typed is about the document it belongs to.
+  responder.ExpectQuestion("Save changes for “-da.notes”", 2);
+  EXPECT_EQ(RunScriptLineText("Load file -da.there"), OK) << Trace();
+  EXPECT_EQ(data(), "F4\n");
+  EXPECT_EQ(WindowParID[wData], WindowParID[wGrammar]);
   // A MIDI file is made under the name the script gives, which the save dialog proposes.
   plat::Reply file;
   file.path = sandbox + "/work/out.mid";
@@ -181,7 +196,7 @@ TEST_F(ScriptInstructionSet, EachLineChangesWhatItNamesOrIsRefusedWithItsText) {
   EXPECT_EQ(RunScriptLineText("Load file " + tooLong), ABORT);
   EXPECT_EQ(Trace(), "\rFilename ‘" + tooLong + "’ is too long. You should check the script.\r>>> Script aborted on: Load file " +
                          tooLong + "\r");
-  EXPECT_EQ(data(), "E4");
+  EXPECT_EQ(data(), "F4\n");
   EXPECT_TRUE(responder.Problems().empty()) << responder.Problems()[0];
   // A check tells a number that is no MIDI data and sends nothing.
   TEH[wTrace]->SetText("");
@@ -293,6 +308,17 @@ TEST_F(ScriptInstructionSet, AnAwaitedEventComesThroughTheSessionsSocket) {
   }
   if (old != nullptr) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A key of the interaction runs the line bound to it, as a script of its own.
+TEST_F(ScriptInstructionSet, AKeyOfTheInteractionRunsItsLine) {
+  TEH[wInteraction]->SetText(MR("IN Script on key G4 channel 1 run Send MIDI decimal 176 7 99\r"));
+  ASSERT_EQ(CompileInteraction(), OK) << Trace();
+  Interactive = 1;
+  Play({0x90, 67, 64});
+  EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
+  EXPECT_EQ(Sent(), "B0\n07\n63\n");
+  Interactive = 0;
 }
 
 }  // namespace
