@@ -16,6 +16,7 @@
 #include "core/file_name_length.h"
 #include "core/interaction_document.h"
 #include "core/keyboard_document.h"
+#include "core/midi_driver_settings.h"
 #include "core/messages.h"
 #include "core/project_reset.h"
 #include "core/run_state.h"
@@ -92,8 +93,8 @@ struct Place {
 };
 
 // Looks for the file of argument 0 for window target: in its folder, then in
-// (CurrentVref, CurrentDir), then, with everyFolder, in the folder of every window
-// whose document is saved. In a check mode a missing file may be located by the
+// (CurrentVref, CurrentDir), then, with everyFolder (an ordinary document), in the
+// folder of every window whose document is saved. In a check mode a missing file may be located by the
 // user, which rewrites the line. *spec names the file found.
 Located LocateFile(ScriptCall& c, int target, plat::FSSpec* spec, bool giveFolder = true, bool everyFolder = false) {
   const char* name = c.arg0;
@@ -109,7 +110,8 @@ Located LocateFile(ScriptCall& c, int target, plat::FSSpec* spec, bool giveFolde
       TheVRefNum[target] = spec->vRefNum;
       WindowParID[target] = spec->parID;
     }
-    if (!c.Run() && c.p_folderLinesPos != nullptr) *c.p_folderLinesPos = -1;
+    // The folder line before an ordinary document stays the one a later relocation replaces.
+    if (!c.Run() && c.p_folderLinesPos != nullptr && !everyFolder) *c.p_folderLinesPos = -1;
     return Located::Found;
   }
   if (c.Run()) return Located::Missing;
@@ -201,12 +203,23 @@ ReturnCode OpenAndRead(int w, const plat::FSSpec& spec) {
       WindowParID[linked] = spec.parID;
     }
   }
+  // The documents that the header lines name come with the text.
+  if (w == wAlphabet) {
+    GetMiName();
+    GetKbName(wAlphabet);
+    GetCsName(wAlphabet);
+    GetFileNameAndLoadIt(wMIDIorchestra, wAlphabet, Hooks.LoadMIDIorchestra);
+  }
   if (w == wData) {
     if (GetSeName(wData)) {
       int out = 0;
       const int loaded = LoadSettings(1, 1, 0, 0, &out);
       if (loaded != 1) return loaded;
     }
+    LoadLinkedMidiDriverSettings(wData);
+    GetTimeBaseName(wData);
+    GetCsName(wData);
+    GetFileNameAndLoadIt(wMIDIorchestra, wData, Hooks.LoadMIDIorchestra);
     if (LoadAlphabet(wData, &spec) != 1) return ABORT;
   }
   return OK;

@@ -15,6 +15,7 @@
 #include "core/display_settings.h"
 #include "core/engine_state.h"
 #include "core/interaction_tables.h"
+#include "core/keyboard_tokens.h"
 #include "core/metronome_settings.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -319,6 +320,30 @@ TEST_F(ScriptInstructionSet, AKeyOfTheInteractionRunsItsLine) {
   EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
   EXPECT_EQ(Sent(), "B0\n07\n63\n");
   Interactive = 0;
+}
+
+// A keyboard document loads by its prefix, and with the alphabet that names it; a
+// time-base document has no text to load a file into.
+TEST_F(ScriptInstructionSet, TheDocumentsAFileNamesComeWithIt) {
+  const auto keyboard = [](const char* name, const char* first) {
+    return std::string("// Quelmor version QM2.9.8\r// Keyboard file saved as '") + name + "'. Date: then\r2\r<HTML>" +
+           first + "</HTML>\r<HTML>q</HTML>\r1\r1\r1\r1\r1\r0\r0\r0\r0\r\r";
+  };
+  Put("-kb.one", keyboard("-kb.one", "p"));
+  EXPECT_EQ(RunScriptLineText("Load file -kb.one"), OK) << Trace();
+  EXPECT_EQ(U8(*(*p_Token)[0]), "p");
+  Put("-kb.two", keyboard("-kb.two", "z"));
+  Put("-ho.k", "-kb.two\rzz\r");
+  responder.ExpectQuestion("Type tokens instead of normal text", 2);
+  EXPECT_EQ(RunScriptLineText("Load file -ho.k"), OK) << Trace();
+  EXPECT_EQ(WindowLines(wAlphabet), "-kb.two\nzz\n");
+  EXPECT_EQ(U8(*(*p_Token)[0]), "z");
+  EXPECT_EQ(FileName[wKeyboard], std::string("-kb.two"));
+  TEH[wTrace]->SetText("");
+  Put("-tb.x", "x\r");
+  EXPECT_EQ(RunScriptLineText("Load file -tb.x"), ABORT);
+  EXPECT_EQ(Trace(), "Can't load non-editable file ‘-tb.x’\r>>> Script aborted on: Load file -tb.x\r");
+  EXPECT_TRUE(responder.Problems().empty()) << responder.Problems()[0];
 }
 
 }  // namespace
