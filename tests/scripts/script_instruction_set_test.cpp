@@ -346,4 +346,44 @@ TEST_F(ScriptInstructionSet, TheDocumentsAFileNamesComeWithIt) {
   EXPECT_TRUE(responder.Problems().empty()) << responder.Problems()[0];
 }
 
+// Every note-bound action: its line binds the note and channel, and a second binding
+// of it in the Interaction window is refused with the action's own text and the note
+// that holds it; so are a tag, a K parameter and the tempo keys.
+TEST_F(ScriptInstructionSet, EveryBindingIsMadeOnceInTheInteractionWindow) {
+  for (const InteractionAction& a : InteractionActions) {
+    const std::string phrase = U8(FirstPhrase(a.instruction));
+    TEH[wTrace]->SetText("");
+    EXPECT_EQ(RunScriptLineText(phrase + " C#4 channel 3"), OK) << phrase;
+    EXPECT_EQ(*a.key, 61) << phrase;
+    EXPECT_EQ(*a.chan, 3) << phrase;
+    EXPECT_EQ(RunScriptLineText(phrase + " D4 channel 3", wInteraction), ABORT) << phrase;
+    EXPECT_EQ(*a.key, 61) << phrase;
+    EXPECT_EQ(Trace(), U8(a.boundText) + "C#4 channel 3\r>>> Script aborted on: " + phrase + " D4 channel 3\r");
+  }
+  const struct {
+    const char* first;
+    const char* second;
+    const char* message;
+  } others[] = {
+      {"IN Synchro tag W5 E4 channel 1", "IN Synchro tag W5 F4 channel 1",
+       "Synchronisation tag W5 is already controlled by E4 channel 1\r"},
+      {"IN Parameter controller K4 20 channel 2", "IN Parameter controller K4 21 channel 2",
+       "Parameter K4 is already controlled by controller #20 channel 2\r"},
+      {"IN Parameter key K6 G4 channel 2", "IN Parameter key K6 A4 channel 2",
+       "Parameter K6 is already controlled by controller #-1 channel 2\r"},
+      {"IN Adjust tempo 60 / 1 key C2 to 120 / 1 key C3 channel 4", "IN Adjust tempo 1 / 1 key D2 to 2 / 1 key D3 channel 4",
+       "‘Adjust tempo’ is already controlled by C2 channel 4 and C3 channel 4\r"},
+  };
+  for (const auto& o : others) {
+    EXPECT_EQ(RunScriptLineText(o.first), OK) << o.first;
+    TEH[wTrace]->SetText("");
+    EXPECT_EQ(RunScriptLineText(o.second, wInteraction), ABORT) << o.second;
+    EXPECT_EQ(Trace(), std::string(o.message) + ">>> Script aborted on: " + o.second + "\r");
+  }
+  // Bindings are refused in the Glossary window only; checked, they change nothing.
+  EXPECT_EQ(RunScriptLineText("IN Quit C5 channel 1", wGlossary), ABORT);
+  EXPECT_EQ(RunScriptLineText("IN Quit C5 channel 2", wScript, kCheckLine), OK);
+  EXPECT_EQ(QuitChan, 3);
+}
+
 }  // namespace
