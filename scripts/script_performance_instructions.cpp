@@ -68,16 +68,21 @@ ReturnCode SendRealTime(uint8_t byte) {
 
 uint8_t ControlStatus(int channel) { return static_cast<uint8_t>(0xB0 + channel - 1); }
 
+// The data byte of a program change for a program of the texts: its number less the
+// numbering base, a number below the first taken as the first.
+int32_t ProgramData(int32_t number) {
+  if (number < 1 && ProgNrFrom > 0) return 0;
+  return number - ProgNrFrom;
+}
+
 // The MIDI message instructions: the windows they are refused in and what they send.
 ReturnCode MidiMessage(const ScriptCall& c) {
   const int n = c.n;
   const bool interactionOnly = n == 76 || n == 77 || (n >= 79 && n <= 82);
   if (c.window == wInteraction || (!interactionOnly && c.window == wGlossary)) return 0;
   // A program that is no MIDI data is refused before anything is sent, in a check too.
-  int32_t program = ArgInt(0);
-  if (program < 1 && ProgNrFrom > 0) program = 0;
-  else program -= ProgNrFrom;
-  if (n == 71 && (program < 0 || program > 127)) {
+  const int32_t program = n == 71 ? ProgramData(ArgInt(0)) : 0;
+  if (program < 0 || program > 127) {
     TellUnsendableMIDIData(ArgInt(0));
     return 0;
   }
