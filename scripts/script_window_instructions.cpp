@@ -33,8 +33,6 @@
 #include "scripts/script_arguments.h"
 #include "scripts/script_line.h"
 #include "grammar/compile_check.h"
-#include "grammar/compiled_grammar.h"
-#include "grammar/grammar_text_passes.h"
 #include "soundobjects/csound_instruments_document.h"
 #include "soundobjects/prototype_csound_scores.h"
 #include "soundobjects/prototype_editor.h"
@@ -233,8 +231,7 @@ ReturnCode LoadPrototypesFile(ScriptCall& c) {
   if (!Locate(c, wPrototypes, &spec, "\rCan't find ‘%s’. You should check the script.\r"_mr, ABORT, &r)) return r;
   TheVRefNum[wCsoundInstruments] = spec.vRefNum;
   WindowParID[wCsoundInstruments] = spec.parID;
-  // Terminals that only the grammar names must be in the alphabet the prototypes go with.
-  if (!CompiledGr && AddVoksInGrammar() > VoksInGrammar) CompiledAl = 0;
+  // The compilation takes in the terminals that only the grammar names.
   if (CompileCheck() != OK) return 0;
   // Named after the compilation, which may look for the alphabet's own prototypes.
   CopyText(FileName[wPrototypes], sizeof FileName[wPrototypes], spec.name);

@@ -198,6 +198,12 @@ TEST_F(ScriptInstructionSet, EachLineChangesWhatItNamesOrIsRefusedWithItsText) {
   EXPECT_EQ(Trace(), "\rFilename ‘" + tooLong + "’ is too long. You should check the script.\r>>> Script aborted on: Load file " +
                          tooLong + "\r");
   EXPECT_EQ(data(), "F4\n");
+  for (const char* line : {"Load file ", "Load project ", "Load settings ", "Run script ", "New MIDI file ",
+                           "New Csound score "}) {
+    TEH[wTrace]->SetText("");
+    EXPECT_EQ(RunScriptLineText(line + tooLong, wScript, kCheckLine), ABORT) << line;
+    EXPECT_NE(Trace().find("is too long. You should check the script."), std::string::npos) << line << Trace();
+  }
   EXPECT_TRUE(responder.Problems().empty()) << responder.Problems()[0];
   // A check tells a number that is no MIDI data and sends nothing.
   TEH[wTrace]->SetText("");
