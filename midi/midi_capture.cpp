@@ -594,12 +594,10 @@ ReturnCode ReadMIDIstream(const char* text, int hex, std::vector<uint8_t>* bytes
   return OK;
 }
 
-void TellUnsendableMIDIData(long value) {
+void TraceUnsendableMIDIData(long value) {
   char line[kMessageSize];
   std::snprintf(line, sizeof line, "\rCan't send %ld as MIDI data.\r", value);
   Print(wTrace, line);
-  std::snprintf(line, sizeof line, "Can't send %ld as MIDI data.", value);
-  TellFailure(line);
 }
 
 ReturnCode SendMIDIstream(int /*unused*/, const char* text, int hex) {
@@ -614,6 +612,9 @@ ReturnCode SendMIDIstream(int /*unused*/, const char* text, int hex) {
     DriverWrite(0, 0, &e);
   }
   if (refused < 0) return OK;
-  TellUnsendableMIDIData(refused);
+  TraceUnsendableMIDIData(refused);
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "Can't send %ld as MIDI data.", refused);
+  TellFailure(line);
   return 0;
 }

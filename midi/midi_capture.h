@@ -64,7 +64,7 @@ ReturnCode SendMIDIstream(int unused, const char* text, int hex);
 // text, or for a value above 255, which is then *p_refused (else -1), with the bytes
 // before it.
 ReturnCode ReadMIDIstream(const char* text, int hex, std::vector<uint8_t>* bytes, long* p_refused);
-// "Can't send %ld as MIDI data." in the Trace window, and told.
-void TellUnsendableMIDIData(long value);
+// "Can't send %ld as MIDI data." in the Trace window (where a script line's refusal is read).
+void TraceUnsendableMIDIData(long value);
 
 void InitMidiCaptureGlobals();

@@ -83,7 +83,7 @@ ReturnCode MidiMessage(const ScriptCall& c) {
   // A program that is no MIDI data is refused before anything is sent, in a check too.
   const int32_t program = n == 71 ? ProgramData(ArgInt(0)) : 0;
   if (program < 0 || program > 127) {
-    TellUnsendableMIDIData(ArgInt(0));
+    TraceUnsendableMIDIData(ArgInt(0));
     return 0;
   }
   if (!c.Run()) return OK;
@@ -113,7 +113,7 @@ ReturnCode SendNumbers(const ScriptCall& c) {
   std::vector<uint8_t> bytes;
   long refused = -1;
   if (ReadMIDIstream(ArgText(0), hex ? YES : NO, &bytes, &refused) != OK) {
-    if (refused >= 0) TellUnsendableMIDIData(refused);
+    if (refused >= 0) TraceUnsendableMIDIData(refused);
     else Trace("No MIDI data to send: the line gives no number.\r");
     return 0;
   }

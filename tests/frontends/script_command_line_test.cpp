@@ -39,6 +39,15 @@ TEST_F(CommandLine, DoRunsScriptLines) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: 'MIDI channel 17': Number out of range [1..16]\n");
+  // Numbers go out as bytes; a number that is no byte sends nothing and fails the run.
+  r = Quelmor({"--midi-log", "bytes.log", "--do", "Send MIDI hexadecimal 90 3C 40", "--do",
+               "Send MIDI decimal 144 62 300", "--do", "MIDI program 5"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: 'Send MIDI decimal 144 62 300': Can't send 300 as MIDI data.\n");
+  const std::string bytes = Slurp(dir + "/bytes.log");
+  EXPECT_NE(bytes.find("0: 90\n0: 3C\n0: 40\n"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find(": 3E"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find(": C0"), std::string::npos) << bytes;
   // An interaction binding is made from the command line too.
   r = Quelmor({"--do", "IN Derive further C4 channel 1", "-gr.x"});
   EXPECT_EQ(r.status, 0);
