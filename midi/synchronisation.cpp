@@ -7,6 +7,7 @@
 #include "core/launching.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "midi/midi_driver.h"
 #include "midi/note_names.h"
@@ -150,7 +151,8 @@ ReturnCode WaitKeyStrokeOrAppleEvent(char ch, int cmd, int kind, uint32_t eventC
     }
     if (session) {
       plat::PumpRemoteEvents(kPollMs);
-      if (plat::AwaitedAppleEventCame() || plat::InterruptCount() != interrupts) break;
+      // A quit sent meanwhile ends the wait too, so that the session can end.
+      if (plat::AwaitedAppleEventCame() || plat::InterruptCount() != interrupts || EventState == QUIT) break;
     }
     plat::Event e;
     if (plat::WaitNextEvent(plat::everyEvent, &e, session ? 0 : 30)) {

@@ -273,6 +273,9 @@ TEST_F(RemoteCommandLine, AScriptAwaitsTheEventAnotherProgramSends) {
   plat::RemoteReply awaited;
   ASSERT_TRUE(waiter.Receive(&awaited, &why)) << why;
   EXPECT_EQ(awaited.error, 0) << awaited.text;
+  // A quit ends a wait that nothing else ends, and the session with it.
+  ASSERT_TRUE(waiter.SendRaw(plat::EncodeRemoteEvent(line)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(Send(sender, "aevt", "quit").error, 0);
   EXPECT_EQ(Finish(session, sessionOptions).status, 0);
 }
