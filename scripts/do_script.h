@@ -51,9 +51,9 @@ ReturnCode CantRunInstruction(int n);
 int32_t ArgInt(int i);
 double ArgReal(int i);
 const char* ArgText(int i);
-// The menu command whose item text is text, run on window w (its result), or
-// CantRunInstruction(n) when this version has no such command.
-ReturnCode RunMenuCommand(int n, int w, const char* text);
+// The menu command whose item text is text, run on window w (its result); 0, told,
+// when no menu holds it.
+ReturnCode RunMenuCommand(int w, const char* text);
 // Brings window w to the front as a script does. OK or the refusal of the window left.
 ReturnCode BringToFront(int w);
 
