@@ -24,6 +24,7 @@
 #include "midi/midi_output.h"
 #include "midi/note_names.h"
 #include "midi/synchronisation.h"
+#include "midi/tick_cycles.h"
 #include "platform/macroman.h"
 #include "platform/remote_framing.h"
 #include "platform/remote_socket.h"
@@ -410,7 +411,8 @@ bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
   switch (n) {
     case 17: {
       const int r = Drained();
-      *p_r = r != OK ? r : WaitABit(ArgInt(0));
+      // The metronome ticks go on sounding while a script waits.
+      *p_r = r != OK ? r : WaitPlayingTicks(ArgInt(0));
       return true;
     }
     case 18: *p_r = InitWait(ArgInt(0)); return true;
