@@ -169,7 +169,7 @@ namespace {
 
 // Draws worked out ahead at a time: enough to keep the processor busy while a hit is
 // rare, few enough that a hit soon after the start wastes little.
-constexpr int kDrawBatch = 16;
+constexpr int kDrawBatch = DrawsAhead::kMany;
 
 }  // namespace
 
@@ -180,10 +180,11 @@ int32_t BlockString::DrawsUntil(int32_t pos, int* p_tries, int limit, const Hit&
   const PlacementSteps steps(length_ - pos - 1);
   DrawsAhead draws;
   int tries = *p_tries;
-  int32_t step[kDrawBatch];
+  int32_t value[kDrawBatch], step[kDrawBatch];
   while (tries < limit) {
     const int n = std::min(kDrawBatch, limit - tries);
-    for (int j = 0; j < n; ++j) step[j] = steps.Of(draws.Peek(static_cast<uint64_t>(j)));
+    draws.PeekMany(value, n);
+    steps.OfMany(value, step, n);
     for (int j = 0; j < n; ++j) {
       if (!hit(step[j])) continue;
       draws.Take(static_cast<uint64_t>(j) + 1);

@@ -256,9 +256,21 @@ TEST_F(BlockStrings, PlacementStepsAreThoseOfTheFloatingPointFormula) {
     for (const int32_t draw : draws) {
       ASSERT_EQ(steps.Of(draw), want(span, draw)) << "span " << span << " draw " << draw;
     }
+    // Those worked out several at once, from every place in a batch.
+    for (std::size_t from = 0; from < draws.size(); from += 13) {
+      const int n = static_cast<int>(std::min<std::size_t>(16, draws.size() - from));
+      int32_t many[16];
+      steps.OfMany(draws.data() + from, many, n);
+      for (int j = 0; j < n; ++j)
+        ASSERT_EQ(many[j], want(span, draws[from + static_cast<std::size_t>(j)])) << "span " << span << " batch " << from;
+    }
   }
   const PlacementSteps negative(-3);
   EXPECT_EQ(negative.Of(kRandMax), want(-3, kRandMax));
+  int32_t many[8];
+  const int32_t top[8] = {kRandMax, 0, 1, 2, 3, 4, 5, 6};
+  negative.OfMany(top, many, 8);
+  EXPECT_EQ(many[0], want(-3, kRandMax));
 }
 
 // Derivations and analyses made both ways.
