@@ -71,6 +71,13 @@ class BlockString {
   // other while *p_tries is below limit, until key k stands at p + at. That p, or -1
   // when the tries ran out; *p_tries counts every draw.
   int32_t DrawUntilKey(int k, int32_t at, int32_t pos, int* p_tries, int limit) const;
+  // Word i and its pair's mark asked of the memory ahead of a rewrite there.
+  void Prefetch(int32_t i) const {
+    if (i < 0 || i >= length_) return;
+    const std::size_t b = Locate(i);
+    __builtin_prefetch(words_[b] + (i - start_[b]));
+    __builtin_prefetch(ids_[b] + ((i - start_[b]) >> 1));
+  }
   // The first and last occurrence of key k, -1 when none.
   int32_t First(int k) const { return first_[static_cast<std::size_t>(k)]; }
   int32_t Last(int k) const { return last_[static_cast<std::size_t>(k)]; }
@@ -112,7 +119,7 @@ class BlockString {
   // kDrawsForPlaces draws or more gets its places listed, and kept as bits by pair, for
   // as long as the string is loaded: a draw then reads one bit, and a rewrite looks at
   // each place. Past twice kMostPlaces the list is given up.
-  static constexpr int64_t kDrawsForPlaces = 32;
+  static constexpr int64_t kDrawsForPlaces = 16;
   static constexpr int32_t kMostPlaces = 256;
   struct Places {
     bool on = false;
