@@ -46,11 +46,6 @@ const char* ArgText(int i) {
   return *(*ScriptLine.argtext)[i];
 }
 
-ReturnCode CantRunInstruction(int n) {
-  Print(wTrace, TextWith("This version can't run the script instruction: %s\r", FirstPhrase(n)).c_str());
-  return 0;
-}
-
 ReturnCode RunMenuCommand(int w, const char* text) {
   const int32_t choice = MenuChoiceOf(text);
   if (choice == 0) {

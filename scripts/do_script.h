@@ -45,8 +45,6 @@ bool DoWindowFileInstruction(ScriptCall& c, ReturnCode* p_r);
 bool DoSettingInstruction(ScriptCall& c, ReturnCode* p_r);
 bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r);
 
-// "This version can't run the script instruction: ..." in the Trace window; 0.
-ReturnCode CantRunInstruction(int n);
 // Argument i of the line as an integer, a real, a text.
 int32_t ArgInt(int i);
 double ArgReal(int i);
