@@ -1,6 +1,8 @@
 #include "frontends/ui_session.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "frontends/ui_state.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
@@ -177,9 +181,16 @@ class UiSession : public plat::Responder {
           r.path = (folder_.empty() ? std::string(".") : folder_) + "/" + f[3];
         }
         break;
-      case plat::PromptKind::Color:
-        r.cancelled = item == 0;
+      case plat::PromptKind::Color: {
+        if (item > static_cast<long>(p.buttons.size())) return false;
+        r.item = item == 0 ? p.cancelItem : static_cast<int>(item);
+        r.cancelled = item == 0 || r.item == p.cancelItem;
+        // "#rrggbb", as the page's colour input gives it.
+        unsigned rgb = 0;
+        char rest = 0;
+        if (!r.cancelled && f[3].size() == 7 && std::sscanf(f[3].c_str(), "#%6x%c", &rgb, &rest) == 1) r.color = rgb;
         break;
+      }
       case plat::PromptKind::KeyWait:
         r.text = text.empty() ? std::string(" ") : text.substr(0, 1);
         break;
@@ -192,7 +203,7 @@ class UiSession : public plat::Responder {
   void Take(const std::string& message) {
     const std::vector<std::string> f = Fields(message);
     const std::string& what = f[0];
-    long a = 0, b = 0;
+    long a = 0, b = 0, c = 0;
     if (what == "hello") {
       state_.Forget();
       lastState_.clear();
@@ -225,6 +236,35 @@ class UiSession : public plat::Responder {
       const plat::DialogItem* it = plat::DialogItemAt(win, static_cast<int>(b));
       if (it == nullptr || !it->enabled || !BringForward(win, w)) return;
       plat::ClickDialogItem(win, static_cast<int>(b));
+    } else if (what == "point" && Number(f, 2, 0, 32767, &b) && Number(f, 3, 0, 32767, &c)) {
+      // A click on a picture the program drew: at that point of the window's content.
+      if (b >= win->bounds.Height() || c >= win->bounds.Width() || !BringForward(win, w)) return;
+      plat::ClickInWindow(win, plat::Point{static_cast<int16_t>(b), static_cast<int16_t>(c)});
+    } else if (what == "row" && Number(f, 2, 1, 32767, &b) && Number(f, 3, 0, 1L << 30, &c)) {
+      const plat::DialogItem* it = plat::DialogItemAt(win, static_cast<int>(b));
+      if (it == nullptr || it->control == nullptr || it->control->kind != plat::listBoxProc ||
+          !plat::IsControlActive(it->control) || c >= static_cast<long>(it->control->rows.size()) ||
+          !BringForward(win, w))
+        return;
+      plat::ClickListRow(it->control, static_cast<int32_t>(c));
+    } else if ((what == "drag" || what == "grow") && Number(f, 2, -32767, 32767, &b) &&
+               Number(f, 3, -32767, 32767, &c)) {
+      DragOrGrow(win, what == "grow", static_cast<int>(b), static_cast<int>(c));
+    } else if (what == "scroll" && Number(f, 2, 0, 32767, &b) && IsWindowIndex(w) && TEH[w] != nullptr &&
+               vScroll[w] != nullptr) {
+      // The text scrolled on the page: the scroll bar's thumb moved to that line.
+      plat::SetControlValue(vScroll[w], static_cast<int16_t>(b));
+      AdjustTextInWindow(w);
+    } else if (what == "paste" && f.size() >= 3 && IsWindowIndex(w) && TEH[w] != nullptr) {
+      // The browser's paste is the program's own: the text goes on its clipboard, then
+      // the Paste command's key.
+      if (!BringForward(win, w)) return;
+      std::string text = macroman::FromUtf8(f[2]);
+      for (char& ch : text)
+        if (ch == '\n') ch = '\r';
+      plat::ClearClipboard();
+      plat::PutClipboard(plat::kTextFlavor, text);
+      plat::PostKey('v', plat::cmdKey);
     } else if (what == "field" && f.size() >= 4 && Number(f, 2, 1, 32767, &b)) {
       // Typed into a field and left as Tab leaves it: the dialog reads it when it is left.
       const plat::DialogItem* it = plat::DialogItemAt(win, static_cast<int>(b));
@@ -233,6 +273,20 @@ class UiSession : public plat::Responder {
       plat::TypeKeys(macroman::FromUtf8(f[3]));
       plat::PostKey('\t');
     }
+  }
+
+  // A window moved by its title bar, or grown by its corner, as the mouse does it: the
+  // press there and the release that many pixels down and to the right.
+  static void DragOrGrow(plat::WindowPtr win, bool grow, int dv, int dh) {
+    if (grow && !win->growBox) return;
+    const plat::Rect& r = win->bounds;
+    const plat::Point start = grow ? plat::Point{static_cast<int16_t>(r.bottom - plat::kGrowBoxSize / 2),
+                                                 static_cast<int16_t>(r.right - plat::kGrowBoxSize / 2)}
+                                   : plat::Point{static_cast<int16_t>(r.top - plat::kTitleBarHeight / 2),
+                                                 static_cast<int16_t>((r.left + r.right) / 2)};
+    plat::PostMouseDown(start);
+    plat::PostMouseUp(plat::Point{static_cast<int16_t>(std::clamp(start.v + dv, -32767, 32767)),
+                                  static_cast<int16_t>(std::clamp(start.h + dh, -32767, 32767))});
   }
 
   // A key of the page as the key-down of its Mac Roman character (none when it has no such character).
