@@ -354,11 +354,21 @@ try {
     await choose(page, "File", "Open file...");
     const asked = page.locator('#veil:not([hidden]) #prompt input[aria-label="answer"]');
     await asked.fill("-gr.big");
-    // The window alone: from the file chosen to its text on the page.
-    const t0 = performance.now();
+    // The window alone: from the file chosen (the answer's button pressed) to its text
+    // shown on the page, timed on the page; the state's arrival is told apart.
+    await page.evaluate(() => {
+      const take = socket.onmessage;
+      socket.onmessage = (e) => {
+        if (window.stateAt === undefined && e.data.includes("S599 -->")) window.stateAt = performance.now();
+        take(e);
+      };
+      document.querySelector("#prompt button.default").addEventListener("click", () => (window.chosenAt = performance.now()));
+    });
     await page.locator("#prompt button.default").click();
     await page.waitForFunction(() => /S599 -->/.test(document.querySelector('.win[data-name="Grammar"] textarea')?.value ?? ""));
-    steps.push(`600-rule grammar window shown ${(performance.now() - t0).toFixed(0)} ms after the file was chosen (the window alone)`);
+    const [chosen, arrived, now] = await page.evaluate(() => [window.chosenAt, window.stateAt, performance.now()]);
+    steps.push(`600-rule grammar window shown ${(now - chosen).toFixed(0)} ms after the file was chosen (the window ` +
+      `alone; its state arrived after ${(arrived - chosen).toFixed(0)} ms)`);
     await shot(page, "10-big-grammar");
   });
 
