@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <ostream>
 #include <vector>
 
@@ -99,7 +100,19 @@ class UiSession : public plat::Responder {
     // One action at a time: what the page did next waits until the events of the last
     // one have been taken (a field typed into is left only after its keys).
     std::string message;
-    while (plat::PendingEventCount() == 0 && server_.TakeMessage(&message)) Take(message);
+    // What was typed while a task ran is taken once it is done (or paused, when the
+    // event loop takes keys again): the task's polls take clicks and command keys
+    // only, and the keys would be lost.
+    const bool busy = TaskIsBusy() && !PauseOn && !ResumeStopOn;
+    while (!busy && plat::PendingEventCount() == 0 && !typedMeanwhile_.empty()) {
+      Take(typedMeanwhile_.front());
+      typedMeanwhile_.pop_front();
+    }
+    while (plat::PendingEventCount() == 0 && server_.TakeMessage(&message)) {
+      // Typing keeps its order behind what is held.
+      if ((busy || !typedMeanwhile_.empty()) && IsTyping(message)) typedMeanwhile_.push_back(std::move(message));
+      else Take(message);
+    }
     if (waitTicks != 0) Show();
   }
 
@@ -275,6 +288,13 @@ class UiSession : public plat::Responder {
     }
   }
 
+  // Keys and fields typed: a field's text, or a key without the command key.
+  static bool IsTyping(const std::string& message) {
+    const std::vector<std::string> f = Fields(message);
+    long mods = 0;
+    return f[0] == "field" || (f[0] == "key" && Number(f, 3, 0, 0xFFFF, &mods) && !(mods & plat::cmdKey));
+  }
+
   // A window moved by its title bar, or grown by its corner, as the mouse does it: the
   // press there and the release that many pixels down and to the right.
   static void DragOrGrow(plat::WindowPtr win, bool grow, int dv, int dh) {
@@ -328,6 +348,7 @@ class UiSession : public plat::Responder {
   UiState state_;
   std::string folder_;
   std::string lastState_;
+  std::deque<std::string> typedMeanwhile_;   // typed while a task ran, oldest first
   uint32_t connections_ = 0;
   int promptCount_ = 0;
   Clock::time_point lastPoll_{};

@@ -90,6 +90,17 @@ async function answer(page, text, button) {
   await prompt.locator("button", { hasText: button }).first().click();
 }
 
+// The text of the window focused, its caret placed at the end as a click there places it.
+async function caretAtEnd(page, name) {
+  const area = windowOf(page, name).locator("textarea");
+  await area.focus();
+  await area.evaluate((a) => {
+    a.setSelectionRange(a.value.length, a.value.length);
+    a.dispatchEvent(new MouseEvent("mouseup"));
+  });
+  return area;
+}
+
 // A press on the element, dragged by (dx, dy) and released.
 async function dragBy(page, locator, dx, dy) {
   const box = await locator.boundingBox();
@@ -198,13 +209,7 @@ try {
 
   const latencies = [];
   await step("keys typed in the Grammar window come back from the program", async () => {
-    const area = windowOf(page, "Grammar").locator("textarea");
-    // The caret placed at the end, as a click there places it.
-    await area.focus();
-    await area.evaluate((a) => {
-      a.setSelectionRange(a.value.length, a.value.length);
-      a.dispatchEvent(new MouseEvent("mouseup"));
-    });
+    const area = await caretAtEnd(page, "Grammar");
     await page.keyboard.type("// typed");
     await page.waitForFunction(() => /\/\/ typed$/.test(document.querySelector('.win[data-name="Grammar"] textarea').value));
     // The round trip of one key, timed on the page: from the key-down to the text
@@ -233,11 +238,8 @@ try {
   });
 
   await step("the browser's paste is the program's Paste", async () => {
-    const area = windowOf(page, "Grammar").locator("textarea");
-    await area.focus();
+    const area = await caretAtEnd(page, "Grammar");
     await area.evaluate((a) => {
-      a.setSelectionRange(a.value.length, a.value.length);
-      a.dispatchEvent(new MouseEvent("mouseup"));
       const data = new DataTransfer();
       data.setData("text/plain", "\n// pasted");
       a.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
