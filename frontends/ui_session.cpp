@@ -269,12 +269,17 @@ class UiSession : public plat::Responder {
       plat::SetControlValue(vScroll[w], static_cast<int16_t>(b));
       AdjustTextInWindow(w);
     } else if (what == "paste" && f.size() >= 3 && IsWindowIndex(w) && TEH[w] != nullptr) {
-      // The browser's paste is the program's own: the text goes on its clipboard, then
-      // the Paste command's key.
+      // The browser's paste is the program's own: the text (its tabs kept: the rest of
+      // the message) goes on its clipboard, its lines ended by returns, then the Paste
+      // command's key.
       if (!BringForward(win, w)) return;
-      std::string text = macroman::FromUtf8(f[2]);
-      for (char& ch : text)
-        if (ch == '\n') ch = '\r';
+      std::string pasted = f[2];
+      for (std::size_t k = 3; k < f.size(); ++k) pasted += "\t" + f[k];
+      std::string text;
+      for (const char ch : macroman::FromUtf8(pasted)) {
+        if (ch == '\r') continue;   // CR LF and LF alike end a line
+        text += ch == '\n' ? '\r' : ch;
+      }
       plat::ClearClipboard();
       plat::PutClipboard(plat::kTextFlavor, text);
       plat::PostKey('v', plat::cmdKey);
@@ -298,7 +303,10 @@ class UiSession : public plat::Responder {
   // A window moved by its title bar, or grown by its corner, as the mouse does it: the
   // press there and the release that many pixels down and to the right.
   static void DragOrGrow(plat::WindowPtr win, bool grow, int dv, int dh) {
-    if (grow && !win->growBox) return;
+    // Only a titled window has a bar to drag: a press above another would land elsewhere.
+    const bool titled = win->style == plat::WindowStyle::Document || win->style == plat::WindowStyle::Dialog ||
+                        win->style == plat::WindowStyle::Floating;
+    if (grow ? !win->growBox : !titled) return;
     const plat::Rect& r = win->bounds;
     const plat::Point start = grow ? plat::Point{static_cast<int16_t>(r.bottom - plat::kGrowBoxSize / 2),
                                                  static_cast<int16_t>(r.right - plat::kGrowBoxSize / 2)}

@@ -156,6 +156,7 @@ function makeWindow(win) {
   grow.title = "Size";
   grow.addEventListener("mousedown", (e) => {
     e.stopPropagation();
+    send("front", win.id);
     follow(e, el, (dv, dh) => {
       el.style.height = `${parseFloat(el.style.height) + dv}px`;
       el.style.width = `${parseFloat(el.style.width) + dh}px`;
@@ -207,8 +208,10 @@ function drawText(el, win) {
     // The browser's paste is the program's Paste of that text.
     area.addEventListener("paste", (e) => {
       e.preventDefault();
+      // The text goes last, its tabs kept.
       const text = e.clipboardData.getData("text/plain");
-      if (text !== "") send("paste", win.id, text);
+      if (text !== "" && socket && socket.readyState === WebSocket.OPEN)
+        socket.send(`${token}\npaste\t${win.id}\t${text}`);
     });
     // Scrolled on the page, the text's scroll bar follows to the first line shown.
     let pending = null;

@@ -241,10 +241,10 @@ try {
     const area = await caretAtEnd(page, "Grammar");
     await area.evaluate((a) => {
       const data = new DataTransfer();
-      data.setData("text/plain", "\n// pasted");
+      data.setData("text/plain", "\r\n// pasted\twith a tab");
       a.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
     });
-    await page.waitForFunction(() => /\/\/ typed\n\/\/ pasted$/.test(document.querySelector('.win[data-name="Grammar"] textarea').value));
+    await page.waitForFunction(() => /\/\/ typed\n\/\/ pasted\twith a tab$/.test(document.querySelector('.win[data-name="Grammar"] textarea').value));
   });
 
   await step("a window moves by its title bar and grows by its corner", async () => {
