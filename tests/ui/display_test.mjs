@@ -381,6 +381,56 @@ try {
     await choose(page, "File", "Quit");
     assert.equal(await session.child.done, 0, session.child.log);
   });
+
+  // A derivation that never ends, paused and stopped from the page.
+  writeFileSync(join(riff, "-gr.loop"), "S --> S S\n");
+  session = await startSession(["-gr.loop"], riff);
+  page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
+  page.setDefaultTimeout(10000);
+  current = page;
+  await page.goto(session.address);
+
+  await step("a pause waits for Resume; what is typed while a task runs is taken when it ends", async () => {
+    const stopEnabled = () => state.menus.find((m) => m.title === "Action")?.items.find((i) => i.text === "Stop")?.enabled;
+    // The program's text of the Tempo dialog's field.
+    const field = () => page.evaluate(() => state.windows.find((w) => w.name === "Tempo")?.items.find((i) => i.n === 1)?.text);
+    const fieldBecomes = (value) => page.waitForFunction(
+      (v) => state.windows.find((w) => w.name === "Tempo")?.items.find((i) => i.n === 1)?.text === v, value);
+    const typeTempo = async (value) => {
+      const input = windowOf(page, "Tempo").locator('[data-key="item-1"] input');
+      await input.fill(value);
+      await input.press("Enter");
+    };
+    await choose(page, "Settings", "Metronome...");
+    await windowOf(page, "Tempo").locator('[data-key="item-1"] input').waitFor();
+    await choose(page, "Action", "Produce items");
+    await page.waitForFunction(stopEnabled);
+    await choose(page, "Action", "Pause");
+    const resume = page.locator('.win[data-title="Resume or stop"] button', { hasText: "Resume" });
+    await resume.waitFor();
+    // Paused, the dialog takes typing at once.
+    await typeTempo("75");
+    await fieldBecomes("75");
+    await shot(page, "11-paused");
+    await resume.click();
+    await page.locator('.win[data-title="Resume or stop"]').waitFor({ state: "detached" });
+    // While the task runs, it waits: the program's field keeps what it had until the task ends.
+    const before = await field();
+    await typeTempo("90");
+    await page.waitForTimeout(300);
+    assert.equal(await field(), before);
+    assert.ok(await page.evaluate(stopEnabled), "the derivation goes on");
+    await choose(page, "Action", "Stop");
+    await fieldBecomes("90");
+    assert.ok(!(await page.evaluate(stopEnabled)));
+    await choose(page, "File", "Quit");
+    for (let k = 0; k < 5 && session.child.exitCode === null; ++k) {
+      const prompt = page.locator("#veil:not([hidden]) #prompt");
+      if (await prompt.count() > 0) await prompt.locator("button", { hasText: /^(Don.t save|No|Discard)/ }).first().click();
+      await page.waitForTimeout(100);
+    }
+    assert.equal(await session.child.done, 0, session.child.log);
+  });
 } finally {
   await browser.close();
   if (session && session.child.exitCode === null) session.child.kill("SIGKILL");
