@@ -111,6 +111,15 @@ async function dragBy(page, locator, dx, dy) {
   await page.mouse.up();
 }
 
+// A new page of the session at address, the one whose failures are shot.
+async function openPage(address) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
+  page.setDefaultTimeout(10000);
+  current = page;
+  await page.goto(address);
+  return page;
+}
+
 const browser = await chromium.launch({ executablePath: CHROMIUM, args: ["--no-sandbox"], headless: true });
 let session = null;
 try {
@@ -332,10 +341,7 @@ try {
   writeFileSync(join(riff, "-gr.big"), rules);
 
   session = await startSession(["-gr.riff"], riff);
-  page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
-  page.setDefaultTimeout(10000);
-  current = page;
-  await page.goto(session.address);
+  page = await openPage(session.address);
 
   await step("a click on the prototype's drawing moves its marker there", async () => {
     await choose(page, "Windows", "Object prototypes");
@@ -385,10 +391,7 @@ try {
   // A derivation that never ends, paused and stopped from the page.
   writeFileSync(join(riff, "-gr.loop"), "S --> S S\n");
   session = await startSession(["-gr.loop"], riff);
-  page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
-  page.setDefaultTimeout(10000);
-  current = page;
-  await page.goto(session.address);
+  page = await openPage(session.address);
 
   await step("a pause waits for Resume; what is typed while a task runs is taken when it ends", async () => {
     const stopEnabled = () => state.menus.find((m) => m.title === "Action")?.items.find((i) => i.text === "Stop")?.enabled;
