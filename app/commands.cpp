@@ -224,6 +224,7 @@ CommandHandler HandlerOf(int32_t choice) {
 }  // namespace
 
 int app::DoCommand(int w, int32_t choice) {
+  CommandResult = OK;
   plat::SetCursorById(plat::watchCursor);
   plat::HiliteMenu(0);
   const int16_t menu = MenuOf(choice);
@@ -251,6 +252,7 @@ int app::DoCommand(int w, int32_t choice) {
   const CommandHandler handler = HandlerOf(choice);
   const int64_t recorded = RecordedLineCount();
   const int r = handler != nullptr ? handler(w) : OK;
+  CommandResult = r;
   if (r == OK) RecordMenuChoice(choice, recorded);
   Panic = 0;
   Option = 0;

@@ -36,6 +36,20 @@ int FileSavePreferencesAction(int item);
 int TuningAction(int item);
 int DefaultPerformanceValuesAction();
 
+// The MIDI dialogs. The filter (window 33): boxes 1-15 receive and 16-30 pass
+// through each kind of message, with their couplings; buttons 48 reset, 49 receive
+// all, 50 receive and pass none, 51 receive and pass all, 52 pass none; the settings
+// are marked changed. The orchestra (window 38): 17 save as, 18 open, 19 clear. The
+// General MIDI program dialog: its channel field read first, then 1-128 the programs
+// (a program chosen twice plays the test melody), 131 test, 135 list all, 136 the
+// orchestra, 137 a note, 138 all notes off. The sixteen-channel dialog: 1 close,
+// 2-17 the channels 1-16 (each played to with the test melody), 19 the programs.
+// A test melody or an all-notes-off that could not start returns ABORT (told).
+int MIDIfilterAction(int item);
+int MIDIorchestraAction(int item);
+int MIDIprogramAction(int item);
+int SixteenChannelsAction(int item);
+
 // The Csound instruments dialog (window 35): its buttons, the pitch format radios
 // 17-19 and the log boxes of the mappings; the further-parameters dialog: OK and the
 // MULT and ADD radios; the Csound tables window (37): its OK.

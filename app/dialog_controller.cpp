@@ -141,6 +141,10 @@ int Dispatch(plat::DialogPtr dialog, int w, int item) {
     if (imported != kDialogNotUsed) return imported;
   }
   if (IsPrototypePage(w)) return PrototypePageAction(w, item);
+  if (w == wMIDIfilter) return MIDIfilterAction(item);
+  if (w == wMIDIorchestra) return MIDIorchestraAction(item);
+  if (dialog == MIDIprogramPtr) return MIDIprogramAction(item);
+  if (dialog == SixteenPtr) return SixteenChannelsAction(item);
   if (dialog == CMSettings) {
     if (item != kMIDIfilterItem) return DoCMSettingsEvent(dialog, item);
     mMIDIfilter(Nw);

@@ -23,6 +23,7 @@
 #include "grammar/metronome_procedures.h"
 #include "grammar/time_patterns.h"
 #include "grammar/variables.h"
+#include "midi/control_capture.h"
 #include "midi/endpoint_settings.h"
 #include "midi/interaction.h"
 #include "midi/midi_driver.h"
@@ -75,6 +76,7 @@ void InstallHooks() {
   Hooks.PrintInteraction = PrintInteraction;
   Hooks.RecordVrefInScript = RecordVrefInScript;
   Hooks.AppendScriptWith = AppendScriptWith;
+  Hooks.CaptureControlAfterTyping = CaptureControlAfterTyping;
   Hooks.mPause = mPause;
   Hooks.mStop = mStop;
   Hooks.mResume = mResume;

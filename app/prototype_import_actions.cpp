@@ -8,15 +8,16 @@
 
 #include "app/dialog_actions.h"
 #include "app/prototype_drawing.h"
+#include "core/document_windows.h"
 #include "core/messages.h"
 #include "core/picture_slots.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "grammar/terminals.h"
-#include "midi/midi_capture.h"
 #include "platform/macroman.h"
 #include "soundobjects/midi_file_import.h"
 #include "soundobjects/prototype_editor.h"
+#include "soundobjects/prototype_midi_edits.h"
 #include "soundobjects/prototype_readiness.h"
 #include "soundobjects/prototype_store.h"
 
@@ -25,7 +26,6 @@ namespace {
 constexpr int kFrontImportItem = 47;   // "Import MIDI file..." of the front page
 constexpr int kPage5ImportItem = 37;   // the same button on page 5
 constexpr int kPage5RecordItem = 3;    // "Record" on page 5
-constexpr int32_t kRecordingRoom = 10000;   // records a recording starts with; it grows
 
 // The end of the action: the prototype shown again, its drawing too (which the pages'
 // filling, below the application, does not reach yet), the Message window hidden.
@@ -51,6 +51,11 @@ int PrototypeImportAction(int w, int item) {
   }
   // A paste that ran out of memory fails the click; a file refused or a dialog
   // cancelled was told where it happened.
-  if (record) return Shown(LoadMIDIprototype(j, kRecordingRoom) == ABORT ? ABORT : kDialogUsed);
+  if (record) {
+    // What was recorded is a change of the document, which a save keeps.
+    const ReturnCode r = RecordPrototype(j);
+    if (r == OK) UpdateDirty(1, wPrototypes);
+    return Shown(r == ABORT ? ABORT : kDialogUsed);
+  }
   return Shown(ImportMIDIfile(j) == ABORT ? ABORT : kDialogUsed);
 }

@@ -26,6 +26,7 @@
 #include "grammar/buffer_settings.h"
 #include "grammar/glossary.h"
 #include "grammar/metronome_procedures.h"
+#include "midi/control_capture.h"
 #include "midi/interaction.h"
 #include "platform/controls.h"
 #include "platform/windows.h"
@@ -189,6 +190,15 @@ ReturnCode DoContent(plat::WindowRecord* win, const plat::Event& e, int* inside)
       TextClick(i, inText);
       if (Help) ShowHelpOnText(i);
       *inside = 1;
+      // While notes are typed from MIDI, a click on a control's name takes its argument from MIDI.
+      // Any other click keeps its caret, where the next notes go.
+      if (ReadKeyBoardOn && TEH[i] != nullptr) {
+        int32_t start = 0, end = 0;
+        TextGetSelection(&start, &end, TEH[i]);
+        char word[kClickedWordSize];
+        if (GetClickedWord(i, word) == 1 && SelectControlArgument(i, word) == OK) LastEditWindow = i;
+        else SetSelect(start, end, TEH[i]);
+      }
     }
     return OK;
   }

@@ -47,6 +47,7 @@ ReturnCode HeadlessCompileInteraction() { return OK; }
 int HeadlessPrintInteraction(int) { return 1; }
 ReturnCode HeadlessRecordVref(const plat::FSSpec&) { return OK; }
 int HeadlessAppendScript(int, const char*) { return 1; }
+ReturnCode HeadlessCaptureControl(int, char) { return OK; }
 ReturnCode HeadlessTaskCommand(int) { return OK; }
 ReturnCode HeadlessResume(int) { return RESUME; }
 char HeadlessIsMidiDriverOn() { return 0; }
@@ -117,6 +118,7 @@ constexpr AppHooks kHeadlessHooks = {
     .PrintInteraction = HeadlessPrintInteraction,
     .RecordVrefInScript = HeadlessRecordVref,
     .AppendScriptWith = HeadlessAppendScript,
+    .CaptureControlAfterTyping = HeadlessCaptureControl,
     .mPause = HeadlessTaskCommand,
     .mStop = HeadlessTaskCommand,
     .mResume = HeadlessResume,

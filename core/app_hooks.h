@@ -64,6 +64,9 @@ struct AppHooks {
   ReturnCode (*PrintInteraction)(int w);           // headless: 1, nothing printed
   ReturnCode (*RecordVrefInScript)(const plat::FSSpec& spec);   // headless: OK
   int (*AppendScriptWith)(int n, const char* argument);  // headless: 1, no script is recorded
+  // A key typed into text window w, which may arm the capture of a control's argument
+  // from MIDI (midi/control_capture.h). Headless: OK, nothing is captured.
+  ReturnCode (*CaptureControlAfterTyping)(int w, char c);
   // The task commands that remote events run on the running task (app/task_commands.h).
   ReturnCode (*mPause)(int w);                     // headless: OK, no task runs
   ReturnCode (*mStop)(int w);                      // headless: OK

@@ -398,13 +398,14 @@ ReturnCode ClearLockedSpace() {
   };
   releaseTable(&p_GramProcedure, MaxProc);
   releaseTable(&p_PerformanceControl, MaxPerformanceControl);
-  for (Hdl<int32_t>* p : {&p_ProcNdx, &p_ProcNArg, &p_PerfCtrlNdx, &p_PerfCtrlNArg}) {
+  for (Hdl<int32_t>* p : {&p_ProcNdx, &p_ProcNArg, &p_PerfCtrlNdx, &p_PerfCtrlNArg, &p_GeneralMIDIpatchNdx}) {
     if (*p == nullptr) continue;
     plat::UnlockBlock(reinterpret_cast<Handle>(*p));
     plat::DisposeBlock(reinterpret_cast<Handle>(*p));
     *p = nullptr;
   }
-  releaseTable(&p_GeneralMIDIpatch, 127);
+  releaseTable(&p_GeneralMIDIpatch, MaxGeneralMIDIpatch);
+  MaxGeneralMIDIpatch = 0;
   releaseTable(&p_Diacritical, 62);
   for (Handle* p_h : {&p_HTMLdiacritical, &p_HTMLchar1, &p_HTMLchar2}) {
     if (*p_h == nullptr) continue;

@@ -7,6 +7,7 @@ int HangOn, PlaySelectionOn, LoadOn, SaveOn, WaitOn, PlayPrototypeOn, ClickRuleO
 int ResumeStopOn, InitOn, InputOn, ButtonOn, AlertOn, EnterOn, GotAlert, Interrupted;
 int NoRepeat;
 int EventState, Help, Option, Mute, LastAction, ReadKeyBoardOn, Jcontrol;
+int CommandResult;
 char Panic;
 
 void InitRunState() {
@@ -19,6 +20,7 @@ void InitRunState() {
   Panic = 0;
   NoRepeat = 0;
   Jcontrol = -1;
+  CommandResult = OK;
 }
 
 bool TaskIsBusy() {

@@ -37,6 +37,9 @@ extern int Mute;
 extern int LastAction;       // the last undoable edit
 extern int ReadKeyBoardOn;   // MIDI notes are typed as text
 extern int Jcontrol;         // the performance control being captured, -1 none
+// What the handler of the last menu command returned, NO included, where DoCommand
+// passes up only the codes that stop a task (OK before any command ran).
+extern int CommandResult;
 
 void InitRunState();         // start-up defaults
 bool TaskIsBusy();           // the busy rule

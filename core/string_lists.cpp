@@ -1,5 +1,6 @@
 #include "core/string_lists.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +22,8 @@ Hdl<int32_t> p_PerfCtrlNdx;
 Hdl<int32_t> p_PerfCtrlNArg;
 int MaxPerformanceControl;
 CStringTable p_GeneralMIDIpatch;
+Hdl<int32_t> p_GeneralMIDIpatchNdx;
+int MaxGeneralMIDIpatch;
 
 namespace {
 
@@ -65,8 +68,16 @@ int ListError(const char* format, long a, long b) {
 
 void InitStringListGlobals() {
   p_GramProcedure = p_PerformanceControl = p_GeneralMIDIpatch = nullptr;
-  p_ProcNdx = p_ProcNArg = p_PerfCtrlNdx = p_PerfCtrlNArg = nullptr;
-  MaxProc = MaxPerformanceControl = 0;
+  p_ProcNdx = p_ProcNArg = p_PerfCtrlNdx = p_PerfCtrlNArg = p_GeneralMIDIpatchNdx = nullptr;
+  MaxProc = MaxPerformanceControl = MaxGeneralMIDIpatch = 0;
+}
+
+const char* GeneralMIDIpatchName(int program) {
+  if (program < 1 || program > 128 || p_GeneralMIDIpatch == nullptr || p_GeneralMIDIpatchNdx == nullptr) return nullptr;
+  const int n = std::min({MaxGeneralMIDIpatch, HandleCount(p_GeneralMIDIpatch), HandleCount(p_GeneralMIDIpatchNdx)});
+  for (int i = 0; i < n; ++i)
+    if ((*p_GeneralMIDIpatchNdx)[i] == program && (*p_GeneralMIDIpatch)[i] != nullptr) return *(*p_GeneralMIDIpatch)[i];
+  return nullptr;
 }
 
 ReturnCode LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hdl<int32_t>* p_nargs, int id,
@@ -130,15 +141,18 @@ ReturnCode LoadStringResource(CStringTable* p_strings, Hdl<int32_t>* p_index, Hd
 }
 
 ReturnCode LoadStrings() {
-  // The General MIDI names, the HTML entities, the miscellaneous texts and the script
-  // instructions are read here too once their lists are part of the resource file.
-  p_GramProcedure = p_PerformanceControl = nullptr;
-  p_ProcNdx = p_ProcNArg = p_PerfCtrlNdx = p_PerfCtrlNArg = nullptr;
-  MaxProc = MaxPerformanceControl = 0;
+  // The HTML entities, the miscellaneous texts and the script instructions are read
+  // by their own owners.
+  p_GramProcedure = p_PerformanceControl = p_GeneralMIDIpatch = nullptr;
+  p_ProcNdx = p_ProcNArg = p_PerfCtrlNdx = p_PerfCtrlNArg = p_GeneralMIDIpatchNdx = nullptr;
+  MaxProc = MaxPerformanceControl = MaxGeneralMIDIpatch = 0;
   if (LoadStringResource(&p_GramProcedure, &p_ProcNdx, &p_ProcNArg, kGramProcedureList, &MaxProc, 1) != OK)
     return ABORT;
   if (LoadStringResource(&p_PerformanceControl, &p_PerfCtrlNdx, &p_PerfCtrlNArg, kPerformanceControlList,
                          &MaxPerformanceControl, 1) != OK)
+    return ABORT;
+  if (LoadStringResource(&p_GeneralMIDIpatch, &p_GeneralMIDIpatchNdx, nullptr, kGeneralMIDIList, &MaxGeneralMIDIpatch,
+                         1) != OK)
     return ABORT;
   return DoSystem();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The string lists loaded from the resource file at start-up: the names of the
-// grammar procedures (list 304) and of the performance controls (list 305). The
+// grammar procedures (list 304), of the performance controls (list 305) and of the
+// General MIDI programs (list 306). The
 // position of a name in its table is its procedure or control index; the index
 // and argument-count tables hold the two numbers written before each name.
 
@@ -18,6 +19,12 @@ extern Hdl<int32_t> p_PerfCtrlNdx;         // the index written before each cont
 extern Hdl<int32_t> p_PerfCtrlNArg;        // the number of arguments of each control
 extern int MaxPerformanceControl;          // control names loaded
 extern CStringTable p_GeneralMIDIpatch;    // General MIDI program names
+extern Hdl<int32_t> p_GeneralMIDIpatchNdx; // the program number (1 to 128) written before each name
+extern int MaxGeneralMIDIpatch;            // program names loaded
+
+// The General MIDI name of program (1 to 128): the entry whose number is program, or
+// null when there is none (the names not loaded, a number out of range).
+const char* GeneralMIDIpatchName(int program);
 
 // Reads string list id into a new table of names in *p_strings (count in *p_count).
 // With p_index, each string begins with an integer that goes to (*p_index)[i]; with
@@ -40,3 +47,4 @@ void InitStringListGlobals();
 // ---------------------------------------------------------------------------
 inline constexpr int kGramProcedureList = 304;
 inline constexpr int kPerformanceControlList = 305;
+inline constexpr int kGeneralMIDIList = 306;

@@ -119,5 +119,6 @@ ReturnCode TypeChar(char c, int modifiers) {
     SpaceOn = 0;
   }
   if (!plainArrow) UpdateDirty(0, w);
+  if (!plainArrow && c != kBackspace) Hooks.CaptureControlAfterTyping(w, c);
   return 1;
 }

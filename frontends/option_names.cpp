@@ -99,7 +99,7 @@ int WindowNamed(const std::string& utf8) {
 std::vector<plat::DialogPtr> FloatingDialogs() {
   std::vector<plat::DialogPtr> dialogs;
   for (plat::DialogPtr d : {TuningPtr, DefaultPerformanceValuesPtr, StrikeModePtr, FileSavePreferencesPtr,
-                            MIDIkeyboardPtr, CMSettings, CsoundInstrMorePtr})
+                            MIDIkeyboardPtr, CMSettings, CsoundInstrMorePtr, MIDIprogramPtr, SixteenPtr})
     if (d != nullptr) dialogs.push_back(d);
   return dialogs;
 }

@@ -1,5 +1,6 @@
 #include "midi/control_capture.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,9 +74,21 @@ bool TakeSetting(const std::string& line, int control, long top, const char* ran
   return true;
 }
 
-}  // namespace
+// The end of the argument's place after a "(" typed at `from`: the ")" that closes it
+// on its line, with nothing between but what an argument is written with; otherwise
+// `from` itself, an empty place that the value is written into.
+std::size_t TypedArgumentEnd(const std::string& text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ')') return i;
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == ' ')) break;
+  }
+  return from;
+}
 
-ReturnCode SelectControlArgument(int w, const char* name) {
+// Arms the capture of the argument of control `name` ("_vel(") in w, whose place runs
+// from the selection's end to the next ")" (typed: as TypedArgumentEnd finds it).
+ReturnCode Arm(int w, const char* name, bool typed) {
   Jcontrol = -1;
   if (name == nullptr || !IsWindowIndex(w) || TEH[w] == nullptr) return 0;
   std::string word = name;
@@ -99,7 +112,8 @@ ReturnCode SelectControlArgument(int w, const char* name) {
   int32_t start = 0, end = 0;
   TextGetSelection(&start, &end, TEH[w]);
   if (end < 0 || static_cast<std::size_t>(end) > text.size()) end = static_cast<int32_t>(text.size());
-  const std::size_t close = text.find(')', static_cast<std::size_t>(end));
+  const std::size_t close =
+      typed ? TypedArgumentEnd(text, static_cast<std::size_t>(end)) : text.find(')', static_cast<std::size_t>(end));
   if (close == std::string::npos) {
     Jcontrol = -1;
     return 0;
@@ -130,6 +144,33 @@ ReturnCode SelectControlArgument(int w, const char* name) {
   SetSelect(end, static_cast<int32_t>(close), TEH[w]);
   QMActivateWindow(-10, w);
   ShowMessage(YES, wMessage, armed->waiting);
+  return OK;
+}
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+ReturnCode SelectControlArgument(int w, const char* name) { return Arm(w, name, /*typed=*/false); }
+
+ReturnCode CaptureControlAfterTyping(int w, char c) {
+  if (c != '(') {
+    // Typing on ends a capture: the argument is the user's to write now.
+    Jcontrol = -1;
+    return OK;
+  }
+  if (!ReadKeyBoardOn || w == wScript || !IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return OK;
+  const std::string text = WindowText(w);
+  int32_t start = 0, end = 0;
+  TextGetSelection(&start, &end, TEH[w]);
+  const std::size_t caret = static_cast<std::size_t>(start);
+  if (start != end || caret < 2 || caret > text.size() || text[caret - 1] != '(') return OK;
+  // The control's name: letters and digits after its "_", right before the "(".
+  std::size_t a = caret - 1;
+  while (a > 0 && IsNameCharacter(text[a - 1])) --a;
+  if (a == 0 || text[a - 1] != '_' || a == caret - 1) return OK;
+  const std::string word = text.substr(a - 1, caret - (a - 1));
+  Arm(w, word.c_str(), /*typed=*/true);
   return OK;
 }
 

@@ -19,6 +19,14 @@
 // 0 otherwise (Jcontrol then -1; a value out of its range is told).
 ReturnCode SelectControlArgument(int w, const char* name);
 
+// A key c typed into text window w (after it went into the text). While notes are
+// typed from the MIDI keyboard into a window other than the Script window, a "("
+// typed right after the name of a control whose argument MIDI gives (such as
+// "_vel(") arms its capture as SelectControlArgument does; the argument's place is
+// the text up to a ")" that closes it on the line, or else the empty place after
+// the "(". Any other key ends a capture (Jcontrol -1). OK.
+ReturnCode CaptureControlAfterTyping(int w, char c);
+
 // One message received while Jcontrol is set (status, first and second data byte):
 // when it gives the awaited value, that value replaces the selection of
 // LastEditWindow as "%ld", left selected. Reads Jcontrol, the capture settings of

@@ -69,7 +69,7 @@ int CMResizeQueue() {
 }
 
 void CMAddEventToQueue(const plat::MIDIPacket& packet) {
-  const uint32_t ms = static_cast<uint32_t>(packet.timeStamp / 1000000u);
+  const uint64_t ms = packet.timeStamp / 1000000u;
   if (pthread_mutex_lock(&QueueMutex) != 0) return;
   if (pInputQueue == nullptr) {
     pthread_mutex_unlock(&QueueMutex);
@@ -100,12 +100,13 @@ void CMNoteOverflow() {
   pthread_mutex_unlock(&QueueMutex);
 }
 
-int CMRemoveEventFromQueue(MIDIEvent* e) {
+int CMRemoveEventFromQueue(MIDIEvent* e, uint64_t* p_ms) {
   if (pthread_mutex_lock(&QueueMutex) != 0) return 0;
   int got = 0;
   if (!QueueEmpty && pQueueFront != pQueueBack && pInputQueue != nullptr) {
     e->type = kRawEvent;
-    e->time = static_cast<int32_t>(pQueueFront->time);
+    e->time = static_cast<int32_t>(static_cast<uint32_t>(pQueueFront->time));
+    if (p_ms != nullptr) *p_ms = pQueueFront->time;
     e->data2 = static_cast<uint8_t>(pQueueFront->byte);
     pQueueFront = Next(pQueueFront);
     if (pQueueFront == pQueueBack) QueueEmpty = 1;

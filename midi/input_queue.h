@@ -21,7 +21,7 @@
 
 // One received byte.
 struct InputQueueEntry {
-  uint32_t time;   // ms of host time at which the packet was stamped
+  uint64_t time;   // ms of host time at which the packet was stamped
   int32_t byte;    // 0..255
   int32_t spare;   // always 0
 };
@@ -52,7 +52,9 @@ void CMAddEventToQueue(const plat::MIDIPacket& packet);
 // Main thread: bytes were lost before they reached the queue (a back end's own ring
 // was full): the next re-initialisation grows the queue as after an overflow.
 void CMNoteOverflow();
-// Main thread: the oldest byte into e (type raw, time, data2). 1, or 0 when none.
-int CMRemoveEventFromQueue(MIDIEvent* e);
+// Main thread: the oldest byte into e (type raw, time, data2), and its whole stamp
+// into *p_ms unless null: e->time holds the stamp's low 32 bits only, which wrap
+// after 49 days of host time. 1, or 0 when none.
+int CMRemoveEventFromQueue(MIDIEvent* e, uint64_t* p_ms = nullptr);
 // Frees the ring (start-up begins from none).
 void CMDisposeQueue();

@@ -142,6 +142,26 @@ ReturnCode SetFilterDialog() {
   return OK;
 }
 
+FilterBoxChange SwitchFilterBox(int item) {
+  constexpr int kRows = 15;
+  if (item < 1 || item > 2 * kRows) return FilterBoxChange::None;
+  const bool pass = item > kRows;
+  const int bit = kDialogBits[(item - 1) % kRows];
+  // The kind that moves with this one, or the kind itself.
+  const int partner = bit == kNoteOff ? kNoteOn : bit == kSysEx ? kEndSysEx : bit == kStart ? kCont : bit;
+  if (pass) {
+    const int32_t on = *kPassFlags[bit] ? 0 : 1;
+    *kPassFlags[bit] = *kPassFlags[partner] = on;
+    if (on) *kInFlags[bit] = *kInFlags[partner] = 1;
+    return FilterBoxChange::Switched;
+  }
+  const int32_t on = kInFlags[bit]->load() ? 0 : 1;
+  *kInFlags[bit] = *kInFlags[partner] = on;
+  if (on) return FilterBoxChange::Switched;
+  *kPassFlags[bit] = *kPassFlags[partner] = 0;
+  return bit == kNoteOff ? FilterBoxChange::NoteOnInputOff : FilterBoxChange::Switched;
+}
+
 void InitMidiFilterGlobals() {
   MIDIinputFilter = MIDIinputFilterstartup = -1;
   MIDIoutputFilter = MIDIoutputFilterstartup = 0;

@@ -53,4 +53,15 @@ int ThreeByteEvent(int status);         // a three-byte channel message or song 
 // Shows the flags in the boxes of the MIDI filter dialog (1-15 In, 16-30 Pass). 1.
 ReturnCode SetFilterDialog();
 
+// What a click on a box of the MIDI filter dialog did.
+enum class FilterBoxChange { None, Switched, NoteOnInputOff };
+
+// A click on box item of the MIDI filter dialog (1-15 In, 16-30 Pass, one row per
+// kind as SetFilterDialog shows them): the box's flag is inverted, with the partner
+// of the coupled kinds (NoteOn with NoteOff, SysEx with EndSysEx, StartType with
+// ContType). A kind no longer received is no longer passed through; a kind passed
+// through is received. Sets the In and Pass flags; NoteOnInputOff when NoteOn
+// reception was switched off, None for an item that is no box.
+FilterBoxChange SwitchFilterBox(int item);
+
 void InitMidiFilterGlobals();

@@ -142,6 +142,7 @@ void TempoFromKey(int key) {
   PedalOrigin = -1;
   SetTempo();
   SetTimeBase();
+  ShowWindowInFront(wMetronom);   // the user sees the tempo the key set
   Newstatus = 1;
 }
 
@@ -499,6 +500,7 @@ ReturnCode Ctrl_adjust(MIDIEvent* e, int s, int controller, int value) {
     if (PedalPosition != PedalOrigin) {
       SetTempo();
       SetTimeBase();
+      ShowWindowInFront(wMetronom);
     }
   }
   return 1;

@@ -136,14 +136,17 @@ void RegisterProgramChange(const MIDIEvent* e) {
   if (e == nullptr || (e->status & 0xF0) != 0xC0) return;
   const int ch = e->status & 0x0F;
   const int program = e->data2 + 1;
-  if (program == CurrentMIDIprogram[ch + 1]) return;
+  // A data byte above 127 names no program.
+  if (program > kMIDIprograms || program == CurrentMIDIprogram[ch + 1]) return;
+  const bool shown = ch + 1 == TestMIDIChannel && CurrentMIDIprogram[ch + 1] > 0;
+  if (shown) {
+    HiliteProgramButton(CurrentMIDIprogram[ch + 1], 0);
+    HiliteProgramButton(program, kLitButton);
+  }
   CurrentMIDIprogram[ch + 1] = program;
-  if (program < 1 || program > 128 || p_GeneralMIDIpatch == nullptr ||
-      HandleCount(p_GeneralMIDIpatch) < program || (*p_GeneralMIDIpatch)[program - 1] == nullptr)
-    return;
-  char line[kMessageSize];
-  std::snprintf(line, sizeof line, "[%ld] %s", static_cast<long>(program), *(*p_GeneralMIDIpatch)[program - 1]);
-  SetField(nullptr, wMIDIorchestra, ch + 1, line);
+  // The name follows the button: the program now current.
+  if (shown) WritePatchName();
+  if (GeneralMIDIpatchName(program) != nullptr) SetField(nullptr, wMIDIorchestra, ch + 1, ProgramText(program).c_str());
 }
 
 int ResetMIDIControllers(int now, int all, int spaced) {

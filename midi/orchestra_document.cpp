@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int kOrchestraFileType = 17;
-constexpr int kProgramNameField = 133;   // the General MIDI program dialog's name of the program
 constexpr int kUnknown = 0;
 const char kUnknownInstrument[] = "[unknown instrument]";
 
@@ -38,39 +37,12 @@ void ClearMessageWindow() {
   if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
 }
 
-// The General MIDI name of program (1 to 128), or null.
-const char* ProgramName(int program) {
-  if (program < 1 || program > 128 || p_GeneralMIDIpatch == nullptr || HandleCount(p_GeneralMIDIpatch) < program ||
-      (*p_GeneralMIDIpatch)[program - 1] == nullptr)
-    return nullptr;
-  return *(*p_GeneralMIDIpatch)[program - 1];
-}
-
-// "[%ld] %s", the program and its name ("[%ld]" when the names are not loaded), or
-// the unknown instrument for no program.
-std::string ProgramText(int program) {
-  if (program < 1 || program > 128) return kUnknownInstrument;
-  const char* name = ProgramName(program);
-  char text[kFieldSize];
-  if (name == nullptr) std::snprintf(text, sizeof text, "[%ld]", static_cast<long>(program));
-  else std::snprintf(text, sizeof text, "[%ld] %s", static_cast<long>(program), name);
-  return text;
-}
-
-void HiliteItem(plat::DialogPtr d, int item, int state) {
-  if (d == nullptr) return;
-  plat::DialogItem* it = plat::DialogItemAt(d, item);
-  if (it != nullptr && it->control != nullptr) plat::HiliteControl(it->control, static_cast<int16_t>(state));
-}
-
-// The program dialog's buttons of the current channel: its program and, in the
-// sixteen-channel dialog (numbered from 2), the channel.
+// The program dialog's buttons of the current channel: its program and its channel.
 void HiliteCurrentChannel(int state) {
   const int ch = TestMIDIChannel;
   if (ch < 1 || ch > kMIDIchannels) return;
-  const int program = CurrentMIDIprogram[ch];
-  if (program >= 1 && program <= 128) HiliteItem(MIDIprogramPtr, program, state);
-  HiliteItem(SixteenPtr, ch + 1, state);
+  HiliteProgramButton(CurrentMIDIprogram[ch], state);
+  HiliteChannelButton(ch, state);
 }
 
 bool Line(int16_t refnum, int32_t* p_pos, std::string* out) {
@@ -180,7 +152,7 @@ ReturnCode WritePrograms(int16_t refnum) {
   for (int ch = 1; r == OK && ch <= kMIDIchannels; ++ch) {
     const int program = CurrentMIDIprogram[ch] >= 1 && CurrentMIDIprogram[ch] <= 128 ? CurrentMIDIprogram[ch] : 0;
     // The name is for the reader of the file: programs read it by their number alone.
-    const char* name = program == 0 ? kUnknownInstrument : ProgramName(program);
+    const char* name = program == 0 ? kUnknownInstrument : GeneralMIDIpatchName(program);
     char text[kMessageSize];
     if (name == nullptr) std::snprintf(text, sizeof text, "%ld", static_cast<long>(program));
     else std::snprintf(text, sizeof text, "%ld %s", static_cast<long>(program), name);

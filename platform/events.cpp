@@ -168,15 +168,39 @@ bool Button() { return ev().buttonDown; }
 void SetButtonDown(bool down) { ev().buttonDown = down; }
 bool StillDown() { return ev().buttonDown; }
 
+namespace {
+
+// Input scheduled on the virtual clock: time moves on to its date and it is
+// delivered; false when none is left.
+bool DeliverInputToCome() {
+  uint64_t due = 0;
+  if (!vmidi::NextScheduledInput(&due)) return false;
+  const uint64_t now = Microseconds() * 1000u;
+  if (due > now) AdvanceClock((due - now + 999u) / 1000u);
+  vmidi::DeliverDueInput();
+  return true;
+}
+
+}  // namespace
+
+bool NoUserToWaitForKey(const std::string& text, char* key) {
+  if (key != nullptr) *key = 0;
+  if (CurrentClockMode() != ClockMode::Virtual) return false;
+  if (DeliverInputToCome()) return false;
+  Prompt p;
+  p.kind = PromptKind::KeyWait;
+  p.text = text;
+  const Reply r = Ask(p);
+  if (r.unanswered) return true;
+  if (r.cancelled) return false;
+  if (key != nullptr && !r.text.empty()) *key = r.text[0];
+  return true;
+}
+
 bool NoUserToWaitFor(const std::string& text) {
   if (CurrentClockMode() != ClockMode::Virtual) return false;
   // Input to come ends the wait, or goes by it: time moves on to its date.
-  if (uint64_t due = 0; vmidi::NextScheduledInput(&due)) {
-    const uint64_t now = Microseconds() * 1000u;
-    if (due > now) AdvanceClock((due - now + 999u) / 1000u);
-    vmidi::DeliverDueInput();
-    return false;
-  }
+  if (DeliverInputToCome()) return false;
   Prompt p;
   p.kind = PromptKind::Alert;
   p.text = text;

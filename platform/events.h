@@ -93,6 +93,11 @@ bool StillDown();                // still down since the last mouse-down
 // (nobody clicked yet) gives false, as the real clock always does: the caller goes on
 // reading the button. No wait of a batch run hangs.
 bool NoUserToWaitFor(const std::string& text);
+// The same for a wait that a typed key may end as well: with no input to come, the
+// responder is asked for the key (a key wait of text). True when the wait ends, with
+// *key the key typed, or 0 when it ended as a click (nobody answered); false while it
+// goes on, as on the real clock.
+bool NoUserToWaitForKey(const std::string& text, char* key);
 void WaitMouseUp();              // returns at once unless the button is held
 Point MousePosition();
 void SetMousePosition(Point p);

@@ -14,11 +14,11 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "midi/sync_capture.h"
 #include "platform/clock.h"
 #include "platform/macroman.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
-#include "platform/responder.h"
 #include "platform/text_engine.h"
 #include "scripts/execution.h"
 #include "scripts/script_instructions.h"
@@ -30,7 +30,7 @@ int TypeScript;
 namespace {
 
 constexpr int kRecordActivate = 42, kRecordSelectionStart = 59, kRecordSelectionEnd = 60, kRecordType = 16,
-              kRecordBackspace = 19, kRecordVolume = 39, kRecordFolder = 70, kRecordWaitFor = 14;
+              kRecordBackspace = 19, kRecordVolume = 39, kRecordFolder = 70;
 constexpr int kRecButton = 5, kSyncButton = 6;   // of the Script dialog
 constexpr char kReturnKey = '\r', kBackspace = '\b';
 
@@ -280,17 +280,8 @@ ReturnCode WaitForSyncScript() {
   }
   if (Answer("Define MIDI synchronisation code or key stroke", 'Y') != YES) return OK;
   SwitchOn(nullptr, wScriptDialog, kSyncButton);
-  // The key the user types is the event the script waits for.
-  plat::Prompt p;
-  p.kind = plat::PromptKind::KeyWait;
-  p.text = "Type the key the script waits for";
-  const plat::Reply r = plat::Ask(p);
+  LoadMIDIsyncOrKey();
   SwitchOff(nullptr, wScriptDialog, kSyncButton);
-  if (r.cancelled || r.text.empty()) return OK;
-  // The wait instruction knows the space bar and the command keys.
-  const char key = r.text[0];
-  const std::string awaited = key == ' ' ? "space" : std::string("cmd-") + key;
-  RecordWithText(kRecordWaitFor, awaited.c_str());
   return OK;
 }
 

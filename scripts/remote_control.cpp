@@ -307,6 +307,10 @@ int RemoteDoScriptLine(const plat::HighLevel& event) {
   Tell("Received Apple Event class 'Wox0' ID 'scln' along with script line");
   const ReturnCode r = RunScriptLine(text.c_str());
   if (r == QUIT) return kRemoteQuitResult;
+  // A command that stopped without doing its work failed, for the sender, even
+  // though a script would go on after it.
+  if (r == OK && LastScriptLineCommandResult() == NO)
+    return Fail(kRemoteFailed, "The script line ‘"_mr + text.substr(0, 100) + "’ failed: its command did not complete"_mr);
   if (r != OK) {
     const std::string why = LastScriptLineFailure();
     return Fail(kRemoteFailed, "The script line ‘"_mr + text.substr(0, 100) + "’ failed"_mr + (why.empty() ? "" : ": " + why));

@@ -28,6 +28,7 @@ constexpr int16_t kFirstCommandMenu = 128, kLastCommandMenu = 136;
 constexpr char kGuillemetArrow = '\xDD';   // '›'
 
 std::string LastFailure;
+int LastLineCommandResult = OK;
 
 // The menu items that a line may name, from the menus' resources: their texts are the
 // commands, and a retitled item (a window's name shown in its place) keeps its command.
@@ -126,6 +127,7 @@ std::string TraceSince(int32_t from) {
 }  // namespace
 
 const std::string& LastScriptLineFailure() { return LastFailure; }
+int LastScriptLineCommandResult() { return LastLineCommandResult; }
 
 int ParseScriptLine(const char* line, int window, std::string* p_text) {
   std::string text = line == nullptr ? std::string() : InstructionText(line);
@@ -143,6 +145,7 @@ ReturnCode ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStr
                           int32_t* p_folderLinesPos, int* p_scriptChanged, int* p_keepLine) {
   (void)linePos;
   LastFailure.clear();
+  LastLineCommandResult = OK;
   if (line == nullptr || *line == nullptr || (*line)[0] == '\0') return OK;
   const std::string text = InstructionText(*line);
   if (text.empty()) return OK;
@@ -158,6 +161,7 @@ ReturnCode ExecScriptLine(char** usedKeys, int window, int mode, int quiet, CStr
     if (found != items.end()) {
       if (mode != kRunLine) return OK;
       int r = DoCommand(ScriptW, found->second);
+      LastLineCommandResult = CommandResult;
       if (Window[wMessage] != nullptr) plat::HideWindow(Window[wMessage]);
       if (r == RESUME) r = OK;
       if (window == wScript && r != QUIT && scriptRan && ScriptExecOn == 0) r = ABORT;

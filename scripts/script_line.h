@@ -63,3 +63,7 @@ bool NamesScriptLine(const char* text);
 // (without their line breaks), or what it lacked; Mac Roman. Empty after a line that
 // did not fail.
 const std::string& LastScriptLineFailure();
+// What the menu command that the last line ran returned before DoCommand passed up
+// only the codes that stop a task: NO when it stopped without doing its work (a
+// script goes on after it); OK for a line that ran no command.
+int LastScriptLineCommandResult();

@@ -10,6 +10,7 @@
 
 #include "app/midi_dump_commands.h"
 #include "app/window_activation.h"
+#include "core/dialog_items.h"
 #include "core/messages.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
@@ -21,8 +22,11 @@
 #include "midi/control_capture.h"
 #include "midi/midi_capture.h"
 #include "midi/midi_driver.h"
+#include "midi/note_names.h"
 #include "platform/memory.h"
+#include "platform/events.h"
 #include "platform/midi_virtual.h"
+#include "scripts/recording.h"
 #include "soundobjects/prototype_store.h"
 #include "tests/core/document_fixture.h"
 
@@ -329,6 +333,94 @@ TEST_F(MidiDumpCommands, NumbersSentAsBytes) {
   ASSERT_EQ(plat::vmidi::Sent().size(), 3u);
   EXPECT_EQ(plat::vmidi::Sent()[1].bytes, std::vector<uint8_t>{0x3C});
   EXPECT_EQ(SendMIDIstream(0, "  ", NO), 0);
+}
+
+// The keyboard player at the Sync button: at each key wait it plays its next bytes,
+// or types its key when it has no bytes left; the user clicks once all was done.
+class SyncPlayer : public plat::Responder {
+ public:
+  SyncPlayer(plat::Responder* user, std::vector<std::vector<uint8_t>> played, std::string key)
+      : user_(user), played_(std::move(played)), key_(std::move(key)) {}
+  plat::Reply Respond(const plat::Prompt& p) override {
+    if (p.kind != plat::PromptKind::KeyWait) return user_->Respond(p);
+    ++waits;
+    plat::Reply r;
+    if (next_ < played_.size()) {
+      plat::vmidi::InjectInput(source, played_[next_++], 0);
+      plat::vmidi::WaitForInput();
+      r.cancelled = true;   // still waiting
+      return r;
+    }
+    if (commandKey != 0) {
+      // Typed on the keyboard: the key comes as an event.
+      plat::PostKey(commandKey, plat::cmdKey);
+      commandKey = 0;
+      r.cancelled = true;
+      return r;
+    }
+    r.text = key_;
+    r.unanswered = key_.empty();
+    return r;
+  }
+  plat::MIDIEndpointRef source = 0;
+  char commandKey = 0;   // typed with the command key once the bytes were played
+  int waits = 0;
+
+ private:
+  plat::Responder* user_;
+  std::vector<std::vector<uint8_t>> played_;
+  std::string key_;
+  std::size_t next_ = 0;
+};
+
+TEST_F(MidiDumpCommands, TheSyncButtonRecordsTheNoteOrTheKeyWaitedFor) {
+  const plat::MIDIEndpointRef keyboard = StartDriver();
+  TEH[wScript]->SetText("");
+  responder.ExpectAlert("‘REC’ should be on");
+  EXPECT_EQ(WaitForSyncScript(), OK);
+  InitWriteScript();
+  const struct {
+    const char* what;
+    int convention;
+    std::vector<std::vector<uint8_t>> played;
+    std::string key;
+    int waits;   // the key waits until the wait ended
+    const char* recorded;
+  } cases[] = {
+      // A release, a NoteOn of velocity 0 and a controller are passed by; the NoteOn
+      // that comes under running status is the one.
+      {"a note", FRENCH, {{0x81, 62, 0, 0x91, 62, 0}, {0xB1, 7, 100, 0x91, 60, 0, 62, 90}}, "", 2,
+       "French note convention\nWait for re3 channel 2 \n"},
+      {"a note in key numbers", KEYS, {{0x9F, 127, 1}}, "", 1, "Key numbers\nWait for key#127 channel 16 \n"},
+      {"the space bar", ENGLISH, {}, " ", 1, "Wait for space \n"},
+      {"a key", ENGLISH, {{0xFE}}, "x", 2, "Wait for x \n"},
+      {"nothing", ENGLISH, {}, "", 1, ""},
+  };
+  for (const auto& c : cases) {
+    TEH[wScript]->SetText("");
+    NoteConvention = c.convention;
+    SyncPlayer player(&responder, c.played, c.key);
+    player.source = keyboard;
+    plat::SetResponder(&player);
+    responder.ExpectQuestion("Define MIDI synchronisation code or key stroke", 1);
+    EXPECT_EQ(WaitForSyncScript(), OK) << c.what;
+    EXPECT_EQ(WindowLines(wScript), c.recorded) << c.what;
+    EXPECT_EQ(player.waits, c.waits) << c.what;
+    EXPECT_EQ(ReadKeyBoardOn, 0) << c.what;
+    EXPECT_EQ(GetCtrlValue(wScriptDialog, 6), 0) << c.what;
+  }
+  NoteConvention = ENGLISH;
+  // A key typed with the command key comes through the event queue.
+  TEH[wScript]->SetText("");
+  SyncPlayer typist(&responder, {}, "");
+  typist.commandKey = 'p';
+  plat::SetResponder(&typist);
+  responder.ExpectQuestion("Define MIDI synchronisation code or key stroke", 1);
+  EXPECT_EQ(WaitForSyncScript(), OK);
+  EXPECT_EQ(WindowLines(wScript), "Wait for cmd-p \n");
+  EXPECT_EQ(typist.waits, 1);
+  EndWriteScript();
+  EXPECT_TRUE(responder.Problems().empty());
 }
 
 }  // namespace

@@ -809,10 +809,15 @@ TEST_F(CommandLine, TheSettingsKindsOpenAndSaveAgain) {
   EXPECT_EQ(saved.rfind("52\r<HTML>&amp;</HTML>\r<HTML>t1</HTML>\r", 0), 0u) << saved;
   EXPECT_EQ(saved.substr(saved.size() - 27), "</HTML>\r1\r1\r1\r1\r1\r0\r0\r0\r0\r\r");
   std::string orchestra = "// Quelmor version QM2.9.8\r// MIDI orchestra file saved as '-or.o'. Date: x\r16\r";
+  // The names are read past, and written from the General MIDI names.
   std::string programs = "16\r";
+  const char* const names[16] = {"Clavinet", "Dulcimer", "Tango Accordion", "Guitar Harmonics", "Synth Bass 2",
+                                 "Timpani", "Orchestra Hit", "Synth Brass 2", "Clarinet", "Ocarina",
+                                 "Lead 8 (bass + lead)", "Pad 8 (sweep)", "FX 8 (sci-fi)", "Shanai", "Reverse Cymbal",
+                                 "Gunshot"};
   for (int ch = 1; ch <= 16; ++ch) {
     orchestra += std::to_string(ch * 8) + " some name\r";
-    programs += std::to_string(ch * 8) + "\r";   // this version writes no program names
+    programs += std::to_string(ch * 8) + " " + names[ch - 1] + "\r";
   }
   Put("-or.o", orchestra);
   r = Quelmor(Touched({"--menu", "Save", "-or.o"}));

@@ -219,6 +219,28 @@ TEST_F(RemoteCommandLine, ARemoteQuitTellsTheChangesItDidNotSave) {
   EXPECT_EQ(Slurp(dir + "/-da.tune"), "C4\r");
 }
 
+// A menu command that stops without doing its work fails the script line that runs
+// it, for the sender, though a script would go on after it.
+TEST_F(RemoteCommandLine, AScriptLineWhoseCommandStopsFails) {
+  Enable();
+  const Child session = StartSession({"--remote"});
+  ASSERT_TRUE(fs::exists(socket));
+  Outcome r = Quelmor({"--send", "Wox0", "scln", "Type from MIDI keyboard"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "Received Apple Event class 'Wox0' ID 'scln' along with script line\n"
+            "The script line ‘Type from MIDI keyboard’ failed: its command did not complete\n"
+            "Cannot type from MIDI because MIDI input/output is inactive\n");
+  EXPECT_EQ(r.err, "quelmor: the event 'Wox0' 'scln' failed (error -10000)\n");
+  // A line that does its work still replies 0.
+  r = Quelmor({"--send", "Wox0", "scln", "Metronome 90 beats in 60 seconds"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Quelmor({"--send", "aevt", "quit"}, options).status, 0);
+  const Outcome s = Finish(session, sessionOptions);
+  EXPECT_EQ(s.status, 0) << s.err;
+  EXPECT_NE(s.err.find("quelmor: remote event 'Wox0' 'scln' failed (-10000)\n"), std::string::npos) << s.err;
+}
+
 TEST_F(RemoteCommandLine, ARecordedScriptReplaysTheSameItemAndTheSameMidi) {
   fs::copy(fs::path(QM_FIXTURES_DIR) / ".." / ".." / "examples" / "blues", dir + "/blues");
   Outcome r = Quelmor({"--click", "Script dialog/REC", "--menu", "Produce items", "--menu", "Play selection", "--click",

@@ -4,13 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "core/app_hooks.h"
 #include "core/interaction_tables.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/metronome_settings.h"
 #include "core/text_layer.h"
+#include "core/typing.h"
+#include "platform/events.h"
+#include "platform/windows.h"
 #include "core/window_table.h"
 #include "grammar/k_parameters.h"
+#include "grammar/performance_controls.h"
 #include "midi/control_capture.h"
 #include "midi/input_queue.h"
 #include "midi/interaction.h"
@@ -154,6 +159,12 @@ TEST_F(Interaction, TheListenerSteersWhatItsBindingsName) {
   EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
   EXPECT_EQ(PedalOrigin, 30);
   EXPECT_EQ(Nplay, 4);   // the NoteOn after the burst is heard in the same call
+  // The pedal moved from there changes the tempo, which the Metronom dialog shows in front.
+  const double tempo = Qclock / Pclock;
+  Play({0xB2, 21, 94});
+  EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
+  EXPECT_GT(Qclock / Pclock, tempo);
+  EXPECT_EQ(plat::FrontWindow(), Window[wMetronom]);
   // The quit key aborts.
   Play({0x90, 72, 1});
   EXPECT_EQ(ListenMIDI(0, 0, 0), ABORT);
@@ -195,6 +206,7 @@ TEST_F(Interaction, TempoKeysOfOneKeyDoNotDivideByZero) {
   Play({0x90, 61, 64});
   EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
   EXPECT_DOUBLE_EQ(Qclock / Pclock, 90.);
+  EXPECT_EQ(plat::FrontWindow(), Window[wMetronom]);   // the tempo is shown where it is set
   // One key for both ends, as a numeric document may give: the lower end's tempo.
   MaxTclockKey = MinTclockKey;
   Play({0x90, 60, 64});
@@ -232,6 +244,56 @@ TEST_F(Interaction, ACapturedControlArgumentTakesItsValueFromWhatIsPlayed) {
   EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
   EXPECT_EQ(U8(WindowText(wData)), "_press(77)");
   Jcontrol = -1;
+}
+
+// While notes are typed from the keyboard, the "(" typed after a control's name arms
+// the capture of its argument, which the listener then fills from what is played.
+TEST_F(Interaction, AParenthesisTypedAfterAControlTakesItsArgumentFromMIDI) {
+  OutMIDI = 1;
+  ReadKeyBoardOn = 1;
+  const auto typeInto = [](int w, const std::string& text, int32_t caret, char key) {
+    TEH[w]->SetText(MR(text));
+    QMActivateWindow(-10, w);
+    SetSelect(caret, caret, TEH[w]);
+    return TypeChar(key, 0);
+  };
+  // At the end of the text the value goes where the argument is typed.
+  ASSERT_EQ(typeInto(wData, "C4 _vel", 7, '('), 1);
+  EXPECT_EQ(Jcontrol, kCtrlVel);
+  EXPECT_EQ(U8(WindowText(wMessage)), "Waiting for NoteOn message indicating velocity…");
+  Play({0x90, 62, 99});
+  EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
+  EXPECT_EQ(U8(WindowText(wData)), "C4 _vel(99");
+  // A key ends the capture, and typing from MIDI with it.
+  plat::PostKey(')');
+  while (plat::PendingEventCount() > 0) MainEvent();
+  EXPECT_EQ(Jcontrol, -1);
+  EXPECT_EQ(ReadKeyBoardOn, 0);
+  EXPECT_EQ(U8(WindowText(wData)), "C4 _vel(99");
+  ReadKeyBoardOn = 1;
+  // A script that types on ends it too.
+  ASSERT_EQ(typeInto(wData, "_mod", 4, '('), 1);
+  EXPECT_EQ(Jcontrol, kCtrlMod);
+  EXPECT_EQ(TypeChar('3', 0), 1);
+  EXPECT_EQ(Jcontrol, -1);
+  // Typed into an argument that a ")" closes, the old value is replaced.
+  ASSERT_EQ(typeInto(wData, "_pitchrange(200) _pitchbend12) D4", 27, '('), 1);
+  Play({0xE0, 0, 0});
+  EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
+  EXPECT_EQ(U8(WindowText(wData)), "_pitchrange(200) _pitchbend(-200) D4");
+  // A "(" after a control that MIDI gives no argument to, after no control, in the
+  // Script window, or while notes are not typed from MIDI, arms nothing.
+  const struct {
+    int w;
+    const char* text;
+    int on;
+  } none[] = {{wData, "_transpose", 1}, {wData, "C4", 1}, {wData, "vel", 1}, {wScript, "_vel", 1}, {wData, "_vel", 0}};
+  for (const auto& c : none) {
+    ReadKeyBoardOn = c.on;
+    ASSERT_EQ(typeInto(c.w, c.text, static_cast<int32_t>(std::string(c.text).size()), '('), 1);
+    EXPECT_EQ(Jcontrol, -1) << c.text;
+  }
+  ReadKeyBoardOn = 0;
 }
 
 }  // namespace

@@ -196,6 +196,21 @@ TEST_F(MidiDriver, InputFromTheDriverThreadArrivesInOrderWithItsTimes) {
   EXPECT_EQ(GetNextMIDIevent(&e, 0, 0), 0);   // empty: at once
 }
 
+// Host time past 2^32 ms (49 days of uptime) keeps its whole stamp in the queue.
+TEST_F(MidiDriver, InputStampsKeepTheirSixtyFourBits) {
+  const auto src = plat::vmidi::AddSource("Keyboard");
+  StartDriver();
+  const uint64_t fiftyDays = 50ull * 24 * 3600 * 1000;   // ms
+  ASSERT_TRUE(InjectInput(src, {0xFA}, fiftyDays * kMs));
+  plat::vmidi::WaitForInput();
+  MIDIEvent e{};
+  uint64_t ms = 0;
+  ASSERT_EQ(CMRemoveEventFromQueue(&e, &ms), 1);
+  EXPECT_EQ(ms, fiftyDays);
+  EXPECT_EQ(e.data2, 0xFA);
+  EXPECT_EQ(static_cast<uint32_t>(e.time), static_cast<uint32_t>(fiftyDays));
+}
+
 TEST_F(MidiDriver, TheInputFilterDropsWholePackets) {
   const auto src = plat::vmidi::AddSource("Keyboard");
   StartDriver();

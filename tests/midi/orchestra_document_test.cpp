@@ -59,10 +59,10 @@ TEST_F(OrchestraDocument, TheProgramsComeBackAndAreSent) {
   EXPECT_EQ(Created[wMIDIorchestra], 1);
   const std::string doc = Slurp(At("-or.t"));
   const std::string body = doc.substr(doc.find('\r', doc.find('\r') + 1) + 1);
-  EXPECT_EQ(body, "16\r1\r0 [unknown instrument]\r20\r0 [unknown instrument]\r0 [unknown instrument]\r"
+  EXPECT_EQ(body, "16\r1 Acoustic Grand Piano\r0 [unknown instrument]\r20 Church Organ\r0 [unknown instrument]\r0 [unknown instrument]\r"
                   "0 [unknown instrument]\r0 [unknown instrument]\r0 [unknown instrument]\r0 [unknown instrument]\r"
                   "0 [unknown instrument]\r0 [unknown instrument]\r0 [unknown instrument]\r0 [unknown instrument]\r"
-                  "0 [unknown instrument]\r0 [unknown instrument]\r128\r");
+                  "0 [unknown instrument]\r0 [unknown instrument]\r128 Gunshot\r");
 
   // Read with the driver running: each program is shown and sent, none for a channel without.
   plat::vmidi::AddDestination("Piano", 12);
@@ -72,9 +72,9 @@ TEST_F(OrchestraDocument, TheProgramsComeBackAndAreSent) {
   EXPECT_EQ(Programs(), programs);
   EXPECT_EQ(SentLines(), (std::vector<std::string>{"0: C0 00", "0: C2 13", "0: CF 7F"}));
   const std::vector<std::string> fields = Fields();
-  EXPECT_EQ(fields[0], "[1]");
+  EXPECT_EQ(fields[0], "[1] Acoustic Grand Piano");
   EXPECT_EQ(fields[1], "[unknown instrument]");
-  EXPECT_EQ(fields[2], "[20]");
+  EXPECT_EQ(fields[2], "[20] Church Organ");
   EXPECT_EQ(Dirty[wMIDIorchestra], 0);
   EXPECT_EQ(NewOrchestra, 1);
   EXPECT_EQ(LoadOn, 0);

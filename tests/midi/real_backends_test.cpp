@@ -19,7 +19,9 @@
 #include "midi/midi_listener.h"
 #include "midi/endpoint_lists.h"
 #include "midi/endpoint_settings.h"
+#include "midi/input_queue.h"
 #include "midi/midi_output.h"
+#include "midi/sync_capture.h"
 #include "platform/clock.h"
 #include "tests/midi/midi_fixture.h"
 #include "tests/support/midi_capture.h"
@@ -159,6 +161,30 @@ TEST_F(RealBackends, KeysFromAJackSourceSteerThroughTheListener) {
   }
   EXPECT_EQ(heard, (std::vector<int>{OK, QUICK}));
   EXPECT_EQ(SynchroSignal, 1);
+}
+
+// The note a recorded script waits for, played on a JACK source: the NoteOn of a
+// velocity above 0 after a release ends the wait with its key and channel.
+TEST_F(RealBackends, TheSynchronisationNoteComesFromAJackSource) {
+  JackSource source;
+  if (!plat::MidiBackendPresent(plat::MidiBackendKind::Jack) ||
+      !source.Open("qm-sync-" + std::to_string(::getpid())))
+    GTEST_SKIP() << "no JACK server runs (tools/jack-dummy.sh start runs a dummy one)";
+  ASSERT_NO_FATAL_FAILURE(ListenTo(source));
+  ASSERT_EQ(SetDriver(), 1);
+  plat::WaitMicroseconds(50000);
+  ASSERT_TRUE(source.Send({{0x83, 64, 0}, {0x93, 64, 70}}));
+  // The wait on the real clock ends only by what comes: it starts once that is queued.
+  for (int polls = 0; polls < 2000 && QueueEmpty; ++polls) {
+    plat::WaitMicroseconds(1000);
+    plat::DeliverMIDIInput();
+  }
+  ASSERT_FALSE(QueueEmpty);
+  plat::WaitMicroseconds(20000);   // both messages, which may come a cycle apart
+  SyncEvent got;
+  ASSERT_TRUE(WaitForNoteOrKey("Waiting", &got));
+  EXPECT_EQ(got.key, 64);
+  EXPECT_EQ(got.channel, 4);
 }
 
 #else
