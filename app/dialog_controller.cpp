@@ -159,6 +159,8 @@ int Dispatch(plat::DialogPtr dialog, int w, int item) {
 
 }  // namespace
 
+plat::Point DialogClickWhere;
+
 int DialogCommonEnd(int result) {
   HideMessageWindow();
   return result;
@@ -186,6 +188,7 @@ int DoDialog(const plat::Event& e) {
   if (!returnKey && (!plat::DialogSelect(e, &dialog, &item) || dialog == nullptr)) return kDialogNotUsed;
   const int w = WindowIndexOf(dialog);
   if (IsWindowIndex(w) && !IsDialog[w]) return kNotDialogEvent;
+  if (e.what == plat::mouseDown) DialogClickWhere = plat::GlobalToLocal(dialog, e.where);
   const plat::DialogItem* it = plat::DialogItemAt(dialog, item);
   if (it == nullptr) return kDialogNotUsed;
   const int16_t kind = static_cast<int16_t>(it->type & ~plat::itemDisable);

@@ -20,3 +20,8 @@ inline constexpr int kNotDialogEvent = -6;   // a window that is not a dialog, o
 // used; a click on a caption is not, unless help mode shows its entry. Sets Help
 // (left after a help entry), Option (the option key held for the action).
 int DoDialog(const plat::Event& e);
+
+// Where the click DoDialog is handling landed, in the dialog's local coordinates:
+// the items that the program draws itself (the prototype's drawing) act on the point
+// clicked. A key leaves it as the last click left it.
+extern plat::Point DialogClickWhere;

@@ -319,8 +319,10 @@ int MainEvent() {
   }
   const uint32_t sleep = (ComputeOn || CompileOn) && !WaitOn ? 1 : kCaretBlinkTicks;
   // Headless, nobody is there to end a wait for the user: it ends as Resume ends it.
-  // Front ends that answer for the user queue their events first.
-  if (turnDepth != mainLoopDepth && !plat::EventAvail(plat::everyEvent, nullptr)) return RESUME;
+  // Front ends that answer for the user queue their events first; one whose user is
+  // there (the browser's) is waited for.
+  if (turnDepth != mainLoopDepth && !plat::HasInputSource() && !plat::EventAvail(plat::everyEvent, nullptr))
+    return RESUME;
   plat::Event e;
   if (plat::WaitNextEvent(plat::everyEvent, &e, sleep)) return DoEvent(e);
   return DoSystem();

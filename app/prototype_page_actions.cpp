@@ -396,6 +396,8 @@ int FrontPage(int item) {
       return kDialogUsed;
     case kDrawing:
       if (!IsTerminalPrototype(j) || !ReadBack()) return kDialogUsed;
+      // The marker goes where the user clicked: the drawing dates it from there.
+      Hpos = DialogClickWhere.h;
       (*p_Tpict)[j] = Infneg;
       if (app::DrawPrototype(j, wPrototypes, PictFrame) == OK) {
         const int front = FrontWindowIndex();

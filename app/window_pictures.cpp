@@ -8,7 +8,7 @@
 #include "platform/drawing.h"
 #include "platform/pictures.h"
 
-bool app::RenderWindowPicture(int w, plat::Raster* out) {
+bool app::RenderWindowPicture(int w, plat::Raster* out, plat::LongPoint* origin) {
   *out = plat::Raster();
   if (!IsWindowIndex(w)) return false;
   plat::LongRect area;
@@ -35,5 +35,6 @@ bool app::RenderWindowPicture(int w, plat::Raster* out) {
       if (DiagramWindow[i] == w && p_Diagram[i] != nullptr) plat::FramePoly(*p_Diagram[i]);
   }
   *out = std::move(raster);
+  if (origin != nullptr) *origin = plat::LongPoint{area.top, area.left};
   return true;
 }

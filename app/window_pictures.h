@@ -5,12 +5,14 @@
 // scrolling leave in view, on a white ground; it is the form in which a front end
 // or the command line (--render) takes a window's picture.
 
+#include "platform/geometry.h"
 #include "platform/raster.h"
 
 namespace app {
 
-// True when window w holds a picture, which *out then shows; false (and *out empty)
-// when it holds none, or when the raster could not be made.
-bool RenderWindowPicture(int w, plat::Raster* out);
+// True when window w holds a picture, which *out then shows, its top left corner at
+// *origin of the window (when given); false (and *out empty) when it holds none, or
+// when the raster could not be made.
+bool RenderWindowPicture(int w, plat::Raster* out, plat::LongPoint* origin = nullptr);
 
 }  // namespace app

@@ -118,7 +118,7 @@ struct OptionSpec {
 const OptionSpec kOptions[] = {
     {"--dump", "WINDOW", TakeDump, "print the text of the window (by its name, e.g. Data) at the end"},
     {"--menu", "TEXT", TakeMenu, "run the menu command whose item text is TEXT (or Menu/Item)"},
-    {"--click", "W/ITEM", TakeClick, "click the item titled ITEM of the dialog window named W"},
+    {"--click", "W/ITEM[@X,Y]", TakeClick, "click the item titled ITEM of the dialog window named W (at its point X,Y)"},
     {"--field", "W/FIELD=TEXT", TakeField, "type TEXT into the field FIELD (its label or number) of dialog W"},
     {"--do", "LINE", TakeScriptLine, "run LINE as a script line (an instruction or a menu command's text)"},
     {"--answer", "TEXT", TakeAnswer, "queue an answer for the next prompt"},

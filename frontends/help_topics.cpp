@@ -61,6 +61,7 @@ const char* ItemKind(plat::DialogPtr d, int item) {
     case plat::kButtonItem: return "button";
     case plat::kCheckBoxItem: return "check box";
     case plat::kRadioButtonItem: return "radio button";
+    case plat::userItem: return "drawing";
     default: return nullptr;
   }
 }
@@ -73,7 +74,13 @@ void PrintDialog(std::ostream& out, const std::string& name, plat::DialogPtr d, 
   for (int item = 1; item <= count; ++item) {
     const char* kind = ItemKind(d, item);
     const std::string title = DialogItemName(d, item);
-    if (kind != nullptr && !title.empty()) out << "  " << kind << ": " << macroman::ToUtf8(title) << "\n";
+    if (kind == nullptr || title.empty()) continue;
+    out << "  " << kind << ": " << macroman::ToUtf8(title);
+    // A drawing is clicked at a point of it: its size says which points there are.
+    const plat::DialogItem* it = plat::DialogItemAt(d, item);
+    if (it != nullptr && it->control == nullptr && (it->type & ~plat::itemDisable) == plat::userItem)
+      out << " (" << it->rect.Width() << " x " << it->rect.Height() << ", clicked as ITEM@X,Y)";
+    out << "\n";
   }
   for (const auto& c : d->controls)
     if (c->item == 0 && c->kind == plat::checkBoxProc && !c->title.empty())

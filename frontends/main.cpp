@@ -75,7 +75,26 @@ struct Command {
   plat::DialogPtr dialog = nullptr;
   std::string itemTitle;   // the item's title, or the field's name (UTF-8)
   std::string typed;       // the text typed into the field (UTF-8)
+  bool atPoint = false;    // "ITEM@X,Y": clicked at that point of the item, from its top left corner
+  plat::Point point;       // (v, h) = (Y, X)
 };
+
+// "ITEM@X,Y" as the item's title and the point, X and Y whole numbers below 32768:
+// false when the text ends in no such point.
+bool SplitClickPoint(std::string* title, plat::Point* point) {
+  const std::size_t at = title->rfind('@');
+  if (at == std::string::npos) return false;
+  const std::string xy = title->substr(at + 1);
+  const std::size_t comma = xy.find(',');
+  if (comma == std::string::npos || comma == 0 || comma + 1 == xy.size() || comma > 5 || xy.size() - comma - 1 > 5 ||
+      xy.find_first_not_of("0123456789,") != std::string::npos || xy.find(',', comma + 1) != std::string::npos)
+    return false;
+  const long x = std::stol(xy.substr(0, comma)), y = std::stol(xy.substr(comma + 1));
+  if (x > INT16_MAX || y > INT16_MAX) return false;
+  *point = plat::Point{static_cast<int16_t>(y), static_cast<int16_t>(x)};
+  title->resize(at);
+  return true;
+}
 
 // An item (or a control that is no item) that the user can't click now: a button the
 // dialog dims until it has something to do.
@@ -114,12 +133,15 @@ ReturnCode BringForward(int w, plat::DialogPtr d) {
   return OK;
 }
 
-// The click, as the user makes it, on an item or on a control that is no item (a
-// run-switch box): the code of the action.
-ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control, int32_t row, bool option) {
+// The click, as the user makes it, on an item (at a point of it, when one is given,
+// or with the option key held) or on a control that is no item (a run-switch box):
+// the code of the action.
+ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control, int32_t row, bool option,
+                 const plat::Point* at) {
   const ReturnCode r = BringForward(w, d);
   if (r != OK) return r;
   if (row >= 0) plat::ClickListRow(control, row);
+  else if (item != 0 && at != nullptr) plat::ClickInWindow(d, *at);
   else if (item != 0) plat::ClickDialogItem(d, item, option ? plat::optionKey : 0);
   else plat::ClickControl(control);
   return TakeQueuedInput();
@@ -345,6 +367,7 @@ class BatchRun {
             c.itemTitle.erase(0, 7);
             c.option = true;
           }
+          c.atPoint = SplitClickPoint(&c.itemTitle, &c.point);
         }
         if (c.dialog == nullptr) {
           std::cerr << "quelmor: no dialog item '" << c.text << "'";
@@ -603,12 +626,23 @@ class BatchRun {
     plat::ControlHandle control = nullptr;
     int32_t row = -1;   // a row of a list box, clicked by its text
     if (c.kind == CommandKind::Click && (item = DialogItemTitled(c.dialog, c.itemTitle)) == 0 &&
-        (control = DialogControlTitled(c.dialog, c.itemTitle)) == nullptr &&
-        (control = DialogListRowTitled(c.dialog, c.itemTitle, &row)) == nullptr) {
+        (c.atPoint || (control = DialogControlTitled(c.dialog, c.itemTitle)) == nullptr) &&
+        (c.atPoint || (control = DialogListRowTitled(c.dialog, c.itemTitle, &row)) == nullptr)) {
       std::cerr << "quelmor: no dialog item '" << text << "'"
                 << NearestNames(c.itemTitle, DialogItemNames(c.dialog), "dialogs") << "\n";
       misused_ = true;
       return false;
+    }
+    plat::Point at;   // the point clicked, in the dialog
+    if (c.kind == CommandKind::Click && c.atPoint) {
+      const plat::Rect r = plat::DialogItemAt(c.dialog, item)->rect;
+      if (c.point.h >= r.Width() || c.point.v >= r.Height()) {
+        std::cerr << "quelmor: '" << text << "': the point lies outside the item, which is " << r.Width() << " by "
+                  << r.Height() << " (X from 0 to " << r.Width() - 1 << ", Y from 0 to " << r.Height() - 1 << ")\n";
+        misused_ = true;
+        return false;
+      }
+      at = plat::Point{static_cast<int16_t>(r.top + c.point.v), static_cast<int16_t>(r.left + c.point.h)};
     }
     if (c.kind == CommandKind::Click && Dimmed(c.dialog, item, control)) {
       std::cerr << "quelmor: '" << text << "': the item is dimmed: it can't be clicked now\n";
@@ -629,7 +663,9 @@ class BatchRun {
     ReturnCode r = OK;
     switch (c.kind) {
       case CommandKind::Menu: r = ChooseFromMenu(c.choice, c.option); break;
-      case CommandKind::Click: r = Click(c.window, c.dialog, item, control, row, c.option); break;
+      case CommandKind::Click:
+        r = Click(c.window, c.dialog, item, control, row, c.option, c.atPoint ? &at : nullptr);
+        break;
       case CommandKind::Field:
         r = TypeIntoField(c.window, c.dialog, item, c.typed);
         typed_ = &c;

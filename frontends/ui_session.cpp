@@ -1,7 +1,10 @@
 #include "frontends/ui_session.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <ostream>
 #include <vector>
 
@@ -12,7 +15,9 @@
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "frontends/ui_state.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
@@ -95,7 +100,19 @@ class UiSession : public plat::Responder {
     // One action at a time: what the page did next waits until the events of the last
     // one have been taken (a field typed into is left only after its keys).
     std::string message;
-    while (plat::PendingEventCount() == 0 && server_.TakeMessage(&message)) Take(message);
+    // What was typed while a task ran is taken once it is done (or paused, when the
+    // event loop takes keys again): the task's polls take clicks and command keys
+    // only, and the keys would be lost.
+    const bool busy = TaskIsBusy() && !PauseOn && !ResumeStopOn;
+    while (!busy && plat::PendingEventCount() == 0 && !typedMeanwhile_.empty()) {
+      Take(typedMeanwhile_.front());
+      typedMeanwhile_.pop_front();
+    }
+    while (plat::PendingEventCount() == 0 && server_.TakeMessage(&message)) {
+      // Typing keeps its order behind what is held.
+      if ((busy || !typedMeanwhile_.empty()) && IsTyping(message)) typedMeanwhile_.push_back(std::move(message));
+      else Take(message);
+    }
     if (waitTicks != 0) Show();
   }
 
@@ -177,9 +194,16 @@ class UiSession : public plat::Responder {
           r.path = (folder_.empty() ? std::string(".") : folder_) + "/" + f[3];
         }
         break;
-      case plat::PromptKind::Color:
-        r.cancelled = item == 0;
+      case plat::PromptKind::Color: {
+        if (item > static_cast<long>(p.buttons.size())) return false;
+        r.item = item == 0 ? p.cancelItem : static_cast<int>(item);
+        r.cancelled = item == 0 || r.item == p.cancelItem;
+        // "#rrggbb", as the page's colour input gives it.
+        unsigned rgb = 0;
+        char rest = 0;
+        if (!r.cancelled && f[3].size() == 7 && std::sscanf(f[3].c_str(), "#%6x%c", &rgb, &rest) == 1) r.color = rgb;
         break;
+      }
       case plat::PromptKind::KeyWait:
         r.text = text.empty() ? std::string(" ") : text.substr(0, 1);
         break;
@@ -192,7 +216,7 @@ class UiSession : public plat::Responder {
   void Take(const std::string& message) {
     const std::vector<std::string> f = Fields(message);
     const std::string& what = f[0];
-    long a = 0, b = 0;
+    long a = 0, b = 0, c = 0;
     if (what == "hello") {
       state_.Forget();
       lastState_.clear();
@@ -225,6 +249,40 @@ class UiSession : public plat::Responder {
       const plat::DialogItem* it = plat::DialogItemAt(win, static_cast<int>(b));
       if (it == nullptr || !it->enabled || !BringForward(win, w)) return;
       plat::ClickDialogItem(win, static_cast<int>(b));
+    } else if (what == "point" && Number(f, 2, 0, 32767, &b) && Number(f, 3, 0, 32767, &c)) {
+      // A click on a picture the program drew: at that point of the window's content.
+      if (b >= win->bounds.Height() || c >= win->bounds.Width() || !BringForward(win, w)) return;
+      plat::ClickInWindow(win, plat::Point{static_cast<int16_t>(b), static_cast<int16_t>(c)});
+    } else if (what == "row" && Number(f, 2, 1, 32767, &b) && Number(f, 3, 0, 1L << 30, &c)) {
+      const plat::DialogItem* it = plat::DialogItemAt(win, static_cast<int>(b));
+      if (it == nullptr || it->control == nullptr || it->control->kind != plat::listBoxProc ||
+          !plat::IsControlActive(it->control) || c >= static_cast<long>(it->control->rows.size()) ||
+          !BringForward(win, w))
+        return;
+      plat::ClickListRow(it->control, static_cast<int32_t>(c));
+    } else if ((what == "drag" || what == "grow") && Number(f, 2, -32767, 32767, &b) &&
+               Number(f, 3, -32767, 32767, &c)) {
+      DragOrGrow(win, what == "grow", static_cast<int>(b), static_cast<int>(c));
+    } else if (what == "scroll" && Number(f, 2, 0, 32767, &b) && IsWindowIndex(w) && TEH[w] != nullptr &&
+               vScroll[w] != nullptr) {
+      // The text scrolled on the page: the scroll bar's thumb moved to that line.
+      plat::SetControlValue(vScroll[w], static_cast<int16_t>(b));
+      AdjustTextInWindow(w);
+    } else if (what == "paste" && f.size() >= 3 && IsWindowIndex(w) && TEH[w] != nullptr) {
+      // The browser's paste is the program's own: the text (its tabs kept: the rest of
+      // the message) goes on its clipboard, its lines ended by returns, then the Paste
+      // command's key.
+      if (!BringForward(win, w)) return;
+      std::string pasted = f[2];
+      for (std::size_t k = 3; k < f.size(); ++k) pasted += "\t" + f[k];
+      std::string text;
+      for (const char ch : macroman::FromUtf8(pasted)) {
+        if (ch == '\r') continue;   // CR LF and LF alike end a line
+        text += ch == '\n' ? '\r' : ch;
+      }
+      plat::ClearClipboard();
+      plat::PutClipboard(plat::kTextFlavor, text);
+      plat::PostKey('v', plat::cmdKey);
     } else if (what == "field" && f.size() >= 4 && Number(f, 2, 1, 32767, &b)) {
       // Typed into a field and left as Tab leaves it: the dialog reads it when it is left.
       const plat::DialogItem* it = plat::DialogItemAt(win, static_cast<int>(b));
@@ -233,6 +291,30 @@ class UiSession : public plat::Responder {
       plat::TypeKeys(macroman::FromUtf8(f[3]));
       plat::PostKey('\t');
     }
+  }
+
+  // Keys and fields typed: a field's text, or a key without the command key.
+  static bool IsTyping(const std::string& message) {
+    const std::vector<std::string> f = Fields(message);
+    long mods = 0;
+    return f[0] == "field" || (f[0] == "key" && Number(f, 3, 0, 0xFFFF, &mods) && !(mods & plat::cmdKey));
+  }
+
+  // A window moved by its title bar, or grown by its corner, as the mouse does it: the
+  // press there and the release that many pixels down and to the right.
+  static void DragOrGrow(plat::WindowPtr win, bool grow, int dv, int dh) {
+    // Only a titled window has a bar to drag: a press above another would land elsewhere.
+    const bool titled = win->style == plat::WindowStyle::Document || win->style == plat::WindowStyle::Dialog ||
+                        win->style == plat::WindowStyle::Floating;
+    if (grow ? !win->growBox : !titled) return;
+    const plat::Rect& r = win->bounds;
+    const plat::Point start = grow ? plat::Point{static_cast<int16_t>(r.bottom - plat::kGrowBoxSize / 2),
+                                                 static_cast<int16_t>(r.right - plat::kGrowBoxSize / 2)}
+                                   : plat::Point{static_cast<int16_t>(r.top - plat::kTitleBarHeight / 2),
+                                                 static_cast<int16_t>((r.left + r.right) / 2)};
+    plat::PostMouseDown(start);
+    plat::PostMouseUp(plat::Point{static_cast<int16_t>(std::clamp(start.v + dv, -32767, 32767)),
+                                  static_cast<int16_t>(std::clamp(start.h + dh, -32767, 32767))});
   }
 
   // A key of the page as the key-down of its Mac Roman character (none when it has no such character).
@@ -274,6 +356,7 @@ class UiSession : public plat::Responder {
   UiState state_;
   std::string folder_;
   std::string lastState_;
+  std::deque<std::string> typedMeanwhile_;   // typed while a task ran, oldest first
   uint32_t connections_ = 0;
   int promptCount_ = 0;
   Clock::time_point lastPoll_{};

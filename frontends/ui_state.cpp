@@ -71,6 +71,20 @@ const char* ItemKind(const plat::DialogItem& it) {
   }
 }
 
+// A list box's rows and which of them are selected.
+void ListRows(std::ostream& o, const plat::Control& c) {
+  o << ",\"rows\":[";
+  for (std::size_t i = 0; i < c.rows.size(); ++i) o << (i ? "," : "") << Mac(c.rows[i]);
+  o << "],\"selected\":[";
+  bool first = true;
+  for (std::size_t i = 0; i < c.rowSelected.size() && i < c.rows.size(); ++i) {
+    if (!c.rowSelected[i]) continue;
+    o << (first ? "" : ",") << i;
+    first = false;
+  }
+  o << "]";
+}
+
 void Menus(std::ostream& o) {
   o << "\"menus\":[";
   bool firstMenu = true;
@@ -146,6 +160,10 @@ std::string UiState::StateMessage() {
       }
     }
     if (core && GrafWindow[w]) o << ",\"graphic\":true";
+    if (win->growBox) o << ",\"grow\":true";
+    // The text's scroll bar: the first line shown, of how many it can be.
+    if (core && TEH[w] != nullptr && vScroll[w] != nullptr)
+      o << ",\"scroll\":[" << plat::GetControlValue(vScroll[w]) << "," << plat::GetControlMaximum(vScroll[w]) << "]";
     o << ",\"items\":[";
     bool firstItem = true;
     for (int i = 1; i <= plat::CountDITL(win); ++i) {
@@ -160,6 +178,7 @@ std::string UiState::StateMessage() {
         << RectJson(c != nullptr ? c->rect : it->rect) << ",\"text\":" << Mac(c != nullptr ? c->title : it->text)
         << ",\"enabled\":" << (active ? "true" : "false");
       if (c != nullptr) o << ",\"value\":" << c->value;
+      if (c != nullptr && c->kind == plat::listBoxProc) ListRows(o, *c);
       o << "}";
       firstItem = false;
     }
@@ -175,7 +194,8 @@ std::vector<std::string> UiState::PictureMessages() {
     plat::WindowPtr win = Window[w];
     if (!GrafWindow[w] || win == nullptr || !win->visible) continue;
     plat::Raster raster;
-    if (!app::RenderWindowPicture(w, &raster)) continue;
+    plat::LongPoint origin;
+    if (!app::RenderWindowPicture(w, &raster, &origin)) continue;
     // FNV-1a over the pixels: a picture is sent again only when it changed.
     uint64_t hash = 1469598103934665603ull ^ (static_cast<uint64_t>(raster.Width()) << 32 | static_cast<uint32_t>(raster.Height()));
     for (const uint32_t px : raster.Pixels()) hash = (hash ^ px) * 1099511628211ull;
@@ -185,7 +205,9 @@ std::vector<std::string> UiState::PictureMessages() {
     std::string error;
     if (!plat::EncodePNG(raster, &png, &error)) continue;
     pictures_[win->id] = hash;
-    out.push_back("{\"type\":\"picture\",\"id\":" + std::to_string(win->id) + ",\"png\":\"" + Base64(png) + "\"}");
+    // Where the picture lies in the window: a click on it is a click at that point of the window.
+    out.push_back("{\"type\":\"picture\",\"id\":" + std::to_string(win->id) + ",\"origin\":[" +
+                  std::to_string(origin.v) + "," + std::to_string(origin.h) + "],\"png\":\"" + Base64(png) + "\"}");
   }
   return out;
 }
@@ -196,6 +218,12 @@ std::string PromptMessage(const plat::Prompt& p, int sequence) {
     << "\",\"text\":" << Mac(p.text) << ",\"buttons\":[";
   for (std::size_t i = 0; i < p.buttons.size(); ++i) o << (i ? "," : "") << Mac(p.buttons[i]);
   o << "],\"default\":" << p.defaultItem << ",\"cancel\":" << p.cancelItem << ",\"initial\":" << Mac(p.initialText)
-    << ",\"subject\":" << Mac(p.subject) << "}";
+    << ",\"subject\":" << Mac(p.subject);
+  if (p.kind == plat::PromptKind::Color) {
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "#%06x", static_cast<unsigned>(p.initialColor & 0xFFFFFF));
+    o << ",\"color\":\"" << rgb << "\"";
+  }
+  o << "}";
   return o.str();
 }

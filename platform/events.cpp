@@ -112,6 +112,8 @@ std::size_t PendingEventCount() { return ev().queue.size(); }
 
 void SetInputSource(InputSource source) { inputSource = source; }
 
+bool HasInputSource() { return inputSource != nullptr; }
+
 void PostKey(char c, uint16_t modifiers) {
   Event e;
   e.what = keyDown;

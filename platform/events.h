@@ -71,6 +71,8 @@ std::size_t PendingEventCount();
 // ready). Null: none, the wait simply passes.
 using InputSource = void (*)(uint32_t waitTicks);
 void SetInputSource(InputSource source);
+// A front end whose user answers is there: a wait for the user waits for it.
+bool HasInputSource();
 
 // Injection helpers.
 void PostKey(char c, uint16_t modifiers = 0);

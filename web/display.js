@@ -11,11 +11,13 @@ const veil = document.getElementById("veil");
 const promptBox = document.getElementById("prompt");
 const statusLine = document.getElementById("status");
 const TITLE_HEIGHT = 18;
+const ROW_HEIGHT = 16;   // a list box's rows, as the program lays them out
 
 let socket = null;
 let state = { menus: [], windows: [] };
 const texts = new Map();     // window id: its last text
-const pictures = new Map();  // window id: its picture as a data URL
+const pictures = new Map();  // window id: { url, origin } of its picture
+const scrolled = new Map();  // window id: the first line the program last showed
 const shown = new Map();     // window id: its element
 let openMenu = null;
 let askedSeq = 0;
@@ -44,9 +46,10 @@ function take(m) {
     drawMenus();
     drawWindows();
   } else if (m.type === "picture") {
-    pictures.set(m.id, "data:image/png;base64," + m.png);
-    const img = document.querySelector(`.win[data-id="${m.id}"] img`);
-    if (img) img.src = pictures.get(m.id);
+    pictures.set(m.id, { url: "data:image/png;base64," + m.png, origin: m.origin });
+    const el = shown.get(m.id);
+    const win = state.windows.find((w) => w.id === m.id);
+    if (el && win) drawPicture(el, win);
   } else if (m.type === "prompt") {
     ask(m);
   }
@@ -136,12 +139,54 @@ function makeWindow(win) {
     send("close", win.id);
   });
   bar.append(name, close);
-  bar.addEventListener("mousedown", () => send("front", win.id));
+  // The title bar brings the window forward; dragged, it moves the window, as the
+  // program's own drag does: the page follows the mouse, the program says where it is.
+  bar.addEventListener("mousedown", (e) => {
+    send("front", win.id);
+    if (e.target === close) return;
+    follow(e, el, (dv, dh) => {
+      el.style.top = `${parseFloat(el.style.top) + dv}px`;
+      el.style.left = `${parseFloat(el.style.left) + dh}px`;
+    }, (dv, dh) => send("drag", win.id, dv, dh));
+  });
   const body = document.createElement("div");
   body.className = "body";
-  el.append(bar, body);
+  const grow = document.createElement("div");
+  grow.className = "grow";
+  grow.title = "Size";
+  grow.addEventListener("mousedown", (e) => {
+    e.stopPropagation();
+    send("front", win.id);
+    follow(e, el, (dv, dh) => {
+      el.style.height = `${parseFloat(el.style.height) + dv}px`;
+      el.style.width = `${parseFloat(el.style.width) + dh}px`;
+    }, (dv, dh) => send("grow", win.id, dv, dh));
+  });
+  el.append(bar, body, grow);
   desk.append(el);
   return el;
+}
+
+// A press that the mouse drags: moved(dv, dh) as it goes, done(dv, dh) with the whole
+// move once it is released somewhere else.
+function follow(e, el, moved, done) {
+  e.preventDefault();
+  let [v, h] = [e.clientY, e.clientX];
+  const [v0, h0] = [v, h];
+  el.classList.add("dragged");
+  const move = (m) => {
+    moved(m.clientY - v, m.clientX - h);
+    [v, h] = [m.clientY, m.clientX];
+  };
+  const up = (m) => {
+    document.removeEventListener("mousemove", move);
+    document.removeEventListener("mouseup", up);
+    el.classList.remove("dragged");
+    const [dv, dh] = [Math.round(m.clientY - v0), Math.round(m.clientX - h0)];
+    if (dv !== 0 || dh !== 0) done(dv, dh);
+  };
+  document.addEventListener("mousemove", move);
+  document.addEventListener("mouseup", up);
 }
 
 function drawText(el, win) {
@@ -160,7 +205,26 @@ function drawText(el, win) {
     // A click or a drag places the caret: the program is told where.
     const tellSelection = () => send("select", win.id, area.selectionStart, area.selectionEnd);
     area.addEventListener("mouseup", tellSelection);
-    area.addEventListener("paste", (e) => e.preventDefault());
+    // The browser's paste is the program's Paste of that text.
+    area.addEventListener("paste", (e) => {
+      e.preventDefault();
+      // The text goes last, its tabs kept.
+      const text = e.clipboardData.getData("text/plain");
+      if (text !== "" && socket && socket.readyState === WebSocket.OPEN)
+        socket.send(`${token}\npaste\t${win.id}\t${text}`);
+    });
+    // Scrolled on the page, the text's scroll bar follows to the first line shown.
+    let pending = null;
+    area.addEventListener("scroll", () => {
+      clearTimeout(pending);
+      pending = setTimeout(() => {
+        const line = Math.round(area.scrollTop / lineHeight(area));
+        if (line !== scrolled.get(win.id)) {
+          scrolled.set(win.id, line);
+          send("scroll", win.id, line);
+        }
+      }, 100);
+    });
     area.addEventListener("drop", (e) => e.preventDefault());
     area.addEventListener("focus", () => {
       if (!el.classList.contains("active")) send("front", win.id);
@@ -173,13 +237,22 @@ function drawText(el, win) {
   if (area.value !== text) area.value = text;
   if (area.selectionStart !== win.sel[0] || area.selectionEnd !== win.sel[1])
     area.setSelectionRange(win.sel[0], win.sel[1]);
+  // The program scrolled its text (to a selection found, to the end): the page follows.
+  if (win.scroll && win.scroll[0] !== scrolled.get(win.id)) {
+    scrolled.set(win.id, win.scroll[0]);
+    area.scrollTop = win.scroll[0] * lineHeight(area);
+  }
+}
+
+function lineHeight(area) {
+  return parseFloat(getComputedStyle(area).lineHeight) || 15;
 }
 
 function drawItems(el, win) {
   const body = el.querySelector(".body");
   const keep = new Set();
   for (const item of win.items) {
-    if (item.kind === "other" || item.kind === "control" || item.kind === "list") continue;
+    if (item.kind === "other" || item.kind === "control") continue;
     const key = `item-${item.n}`;
     keep.add(key);
     let node = body.querySelector(`[data-key="${key}"]`);
@@ -204,6 +277,13 @@ function drawItems(el, win) {
         });
         label.append(box, document.createElement("span"));
         node.append(label);
+      } else if (item.kind === "list") {
+        // A list of multiple selection: a click on a row turns its selection over.
+        const list = document.createElement("div");
+        list.className = "rows";
+        list.setAttribute("role", "listbox");
+        list.setAttribute("aria-multiselectable", "true");
+        node.append(list);
       } else if (item.kind === "edit") {
         const input = document.createElement("input");
         input.addEventListener("change", () => send("field", win.id, item.n, input.value));
@@ -225,6 +305,8 @@ function drawItems(el, win) {
       box.checked = item.value !== 0;
       box.disabled = !item.enabled;
       node.querySelector("span").textContent = item.text;
+    } else if (item.kind === "list") {
+      drawRows(node.firstChild, win, item);
     } else if (item.kind === "edit") {
       const input = node.firstChild;
       input.setAttribute("aria-label", item.text === "" ? `field ${item.n}` : `field ${item.n}`);
@@ -237,15 +319,54 @@ function drawItems(el, win) {
   for (const node of [...body.querySelectorAll(".item")]) if (!keep.has(node.dataset.key)) node.remove();
 }
 
+function drawRows(list, win, item) {
+  const selected = new Set(item.selected);
+  const key = JSON.stringify([item.rows, item.selected, item.enabled]);
+  if (list.dataset.shown !== key) {
+    list.dataset.shown = key;
+    list.replaceChildren();
+    item.rows.forEach((text, k) => {
+      const row = document.createElement("div");
+      row.className = "row" + (selected.has(k) ? " selected" : "");
+      row.setAttribute("role", "option");
+      row.setAttribute("aria-selected", selected.has(k) ? "true" : "false");
+      row.textContent = text;
+      row.addEventListener("click", () => {
+        if (item.enabled) send("row", win.id, item.n, k);
+      });
+      list.append(row);
+    });
+  }
+  list.classList.toggle("disabled", !item.enabled);
+  // The first row the program shows is at the top.
+  if (list.dataset.first !== String(item.value)) {
+    list.dataset.first = String(item.value);
+    list.scrollTop = item.value * ROW_HEIGHT;
+  }
+}
+
+// A picture the program drew: in a dialog where its pane is, and a click on it is a
+// click at that point of the window; in a graphic window the window scrolls over it.
 function drawPicture(el, win) {
   const body = el.querySelector(".body");
-  let img = body.querySelector("img");
+  let img = body.querySelector("img.picture");
   if (!img) {
     img = document.createElement("img");
+    img.className = "picture";
     img.alt = win.title;
+    img.draggable = false;
+    if (win.dialog) {
+      img.addEventListener("click", (e) => {
+        const [top, left] = pictures.get(win.id)?.origin ?? [0, 0];
+        send("point", win.id, top + Math.floor(e.offsetY), left + Math.floor(e.offsetX));
+      });
+    }
     body.append(img);
   }
-  if (pictures.has(win.id) && img.src !== pictures.get(win.id)) img.src = pictures.get(win.id);
+  const picture = pictures.get(win.id);
+  if (!picture) return;
+  if (img.src !== picture.url) img.src = picture.url;
+  if (win.dialog) img.style.cssText = `position:absolute;top:${picture.origin[0]}px;left:${picture.origin[1]}px`;
 }
 
 function drawWindows() {
@@ -259,6 +380,7 @@ function drawWindows() {
     el.style.cssText = `top:${top - TITLE_HEIGHT}px;left:${left}px;width:${right - left}px;` +
       `height:${bottom - top + TITLE_HEIGHT}px;z-index:${count - k}`;
     el.classList.toggle("active", win.active);
+    el.classList.toggle("growable", win.grow === true);
     el.dataset.title = win.title;
     el.dataset.name = win.name;
     el.querySelector(".title span").textContent = win.title;
@@ -286,8 +408,14 @@ function ask(m) {
     veil.hidden = true;
     send("answer", m.seq, item, input ? input.value : "");
   };
-  const file = m.kind === "open file" || m.kind === "save file" || m.kind.includes("file");
-  if (m.kind === "text entry" || file) {
+  const file = m.kind === "open dialog" || m.kind === "save dialog";
+  if (m.kind === "colour picker") {
+    input = document.createElement("input");
+    input.type = "color";
+    input.value = m.color;
+    input.setAttribute("aria-label", "colour");
+    promptBox.append(input);
+  } else if (m.kind === "text entry" || file) {
     input = document.createElement("input");
     input.value = m.initial;
     input.setAttribute("aria-label", "answer");

@@ -18,6 +18,7 @@
 #include "grammar/grammar_compiler.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/macroman.h"
 #include "platform/sound.h"
 #include "platform/windows.h"
@@ -123,6 +124,25 @@ TEST_F(ActionCommands, PauseRunsTheEventLoopUntilResumeOrStop) {
   ClickPause(2);   // Stop
   EXPECT_EQ(mPause(wData), STOP);
   EXPECT_EQ(EventState, ABORT);
+  ComputeOn = 0;
+}
+
+// With a front end whose user is there (the browser's), the pause waits for the user's
+// click, however many turns it takes to come (headless it would end at once).
+int turnsBeforeResume = 0;
+void ResumeAfterSomeTurns(uint32_t) {
+  if (--turnsBeforeResume == 0) plat::ClickDialogItem(ResumeStopPtr, 1);
+}
+
+TEST_F(ActionCommands, APauseWaitsForTheUserOfTheFrontEnd) {
+  ComputeOn = 1;
+  turnsBeforeResume = 5;
+  plat::SetInputSource(ResumeAfterSomeTurns);
+  EXPECT_EQ(mPause(wData), OK);
+  plat::SetInputSource(nullptr);
+  EXPECT_LE(turnsBeforeResume, 0);
+  EXPECT_EQ(PauseOn, 0);
+  EXPECT_FALSE(ResumeStopPtr->visible);
   ComputeOn = 0;
 }
 

@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "app/event_loop.h"
 #include "app/prototype_drawing.h"
 #include "app/window_activation.h"
 #include "core/picture_slots.h"
 #include "core/window_table.h"
+#include "core/windows.h"
+#include "platform/dialogs.h"
 #include "soundobjects/prototype_durations.h"
 #include "tests/app/window_picture.h"
 #include "tests/soundobjects/prototype_fixture.h"
@@ -124,6 +127,23 @@ TEST_F(PrototypeDrawing, WhatThePictureSaysOfTheObject) {
   ASSERT_EQ(Draw(), OK);
   EXPECT_EQ((*p_Tpict)[a], 530);
   EXPECT_EQ(Hpos, 380 + 530 * 215 / 1000);
+}
+
+// The user clicks in the drawing of the front page: the marker goes to the point clicked,
+// and the date under it is the marker's.
+TEST_F(PrototypeDrawing, AClickInTheDrawingMovesTheMarkerThere) {
+  Give();
+  (*p_Tpict)[a] = 100;
+  QMActivateWindow(-6, wPrototypes);   // in front, drawn, without compiling the grammar first
+  plat::ClickInWindow(gpDialogs[wPrototypes], plat::Point{200, 494});
+  app::MainEvent();
+  EXPECT_EQ(Hpos, 494);
+  EXPECT_EQ((*p_Tpict)[a], (494 - 380) * 1000 / (595 - 380));
+  EXPECT_TRUE(Shows(Texts(), "530 ms")) << Texts();
+  // Another click further right moves it on.
+  plat::ClickInWindow(gpDialogs[wPrototypes], plat::Point{300, 595});
+  app::MainEvent();
+  EXPECT_EQ((*p_Tpict)[a], 1000);
 }
 
 TEST_F(PrototypeDrawing, OnlyATerminalsPrototypeInAGraphicWindow) {

@@ -26,13 +26,18 @@ class Prototypes : public CommandLine {
       if (line.find(": 9") != std::string::npos) lines.push_back(line);
     return lines;
   }
+
+  // The phrase captured, pasted into riff's prototype and saved in -mi.riff.
+  Outcome CaptureRiff() {
+    return Quelmor({"--midi-log", "/dev/null", "--answer", "Yes", "--answer", "No", "--answer", "No", "--menu",
+                    "Select all", "--menu", "Capture selection", "--menu", "Object prototypes", "--click",
+                    "Object Prototypes/Paste", "--click", "Object Prototypes/MIDI sequence", "--menu", "Save",
+                    "--answer", "-mi.riff", "-gr.riff", "phrase.qmda"});
+  }
 };
 
 TEST_F(Prototypes, ACapturedPhraseBecomesAPrototypeThatTheGrammarPlays) {
-  Outcome r = Quelmor({"--midi-log", "/dev/null", "--answer", "Yes", "--answer", "No", "--answer", "No", "--menu",
-                       "Select all", "--menu", "Capture selection", "--menu", "Object prototypes", "--click",
-                       "Object Prototypes/Paste", "--click", "Object Prototypes/MIDI sequence", "--menu", "Save",
-                       "--answer", "-mi.riff", "-gr.riff", "phrase.qmda"});
+  Outcome r = CaptureRiff();
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string doc = Slurp(dir + "/-mi.riff");
   ASSERT_NE(doc.find("\r<HTML>riff</HTML>\r1\r1\r0\r1000\r"), std::string::npos) << doc;   // MIDI sequence, a 1 s beat
@@ -61,6 +66,28 @@ TEST_F(Prototypes, ACapturedPhraseBecomesAPrototypeThatTheGrammarPlays) {
   const std::vector<std::string> notes = NoteLines("riff2.log");
   ASSERT_GE(notes.size(), 3u);
   EXPECT_EQ(notes[2], "4500: 90 3E 20");   // the second note two seconds after the first
+}
+
+// A click at a point of the drawing places the insertion marker there: the edits that
+// work at the marker then offer it. A point outside the drawing is a wrong command.
+TEST_F(Prototypes, AClickInTheDrawingPlacesTheInsertionMarker) {
+  ASSERT_EQ(CaptureRiff().status, 0);
+  Put("-ho.riff", "-mi.riff\rriff\r");
+  const std::vector<std::string> silence = {"--field", "Prototypes (5)/31=1000", "--answer", "No", "--click",
+                                            "Prototypes (5)/Insert silence (ms)", "-gr.riff"};
+  const std::string atMarker = "Insert silence at insertion point";
+  std::vector<std::string> args = {"--menu", "Object prototypes"};
+  args.insert(args.end(), silence.begin(), silence.end());
+  Outcome r = Quelmor(args);
+  EXPECT_EQ(r.err.find(atMarker), std::string::npos) << r.err;
+  args = {"--menu", "Object prototypes", "--click", "Object Prototypes/Drawing@150,60"};
+  args.insert(args.end(), silence.begin(), silence.end());
+  r = Quelmor(args);
+  EXPECT_NE(r.err.find(atMarker), std::string::npos) << r.err;
+
+  r = Quelmor({"--menu", "Object prototypes", "--click", "Object Prototypes/Drawing@287,10", "-gr.riff"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("the point lies outside the item, which is 287 by 260"), std::string::npos) << r.err;
 }
 
 TEST_F(Prototypes, ARefusedValueFailsTheRunInThePagesWords) {
