@@ -210,6 +210,47 @@ TEST_F(MidiDumpCommands, ATimePatternPlayedOnTheKeyboard) {
   EXPECT_TRUE(responder.Problems().empty());
 }
 
+TEST_F(MidiDumpCommands, ThePatternDialogRefusesABadNameOrDurationAndComesBack) {
+  Device device(&responder, kPlaying, {{0, {0x90, 60, 64}}, {50, {0x90, 62, 64}}});
+  device.source = StartDriver();
+  plat::SetResponder(&device);
+  TEH[wGrammar]->SetText("S --> a\r");
+  TEH[wAlphabet]->SetText("a\r");
+  QMActivateWindow(-10, wGrammar);
+  responder.ExpectQuestion("Insert pattern\rin current grammar", 1);
+  responder.ExpectAlert("Click ‘OK’. Then play notes on MIDI keyboard. Click mouse to terminate");
+  const auto field = [](int item, const char* text) {
+    plat::Reply r;
+    r.fieldItem = item;
+    r.text = text;
+    return r;
+  };
+  plat::Reply ok, cancel;
+  ok.item = 1;
+  cancel.item = 7;
+  const struct {
+    int item;
+    const char* text;
+    const char* refusal;
+  } tries[] = {
+      {3, "walk", "Pattern name is a variable and should start with uppercase character"},
+      {3, "Wa lk", "Space or incorrect character in name.  Can't accept ‘ ’"},
+      {5, "4x", "Unexpected character ‘x’.\rThe symbolic duration must be a positive integer."},
+      {5, "0", "The symbolic duration must be a positive integer."},
+  };
+  responder.Expect(plat::PromptKind::Question, "Time pattern", field(3, "Walk"));
+  for (const auto& t : tries) {
+    responder.Expect(plat::PromptKind::Question, "Time pattern", field(t.item, t.text));
+    responder.Expect(plat::PromptKind::Question, "Time pattern", ok);
+    responder.ExpectAlert(t.refusal);
+    if (t.item == 3) responder.Expect(plat::PromptKind::Question, "Time pattern", field(3, "Walk"));
+  }
+  responder.Expect(plat::PromptKind::Question, "Time pattern", cancel);
+  EXPECT_EQ(mLoadTimePattern(wGrammar), OK);
+  // Cancelled: the section is there, without a pattern.
+  EXPECT_EQ(U8(WindowText(wGrammar)), "S --> a\r\rTIMEPATTERNS:\r------------");
+}
+
 std::string Codes(int32_t j) {
   std::string out;
   for (int32_t i = 0; i < (*p_MIDIsize)[j]; ++i) {
