@@ -311,6 +311,54 @@ TEST_F(MidiDumpCommands, ARecordingBecomesAPrototype) {
   EXPECT_TRUE(responder.Problems().empty());
 }
 
+TEST_F(MidiDumpCommands, ARecordingPlaysTheTicksOfThePrototypesPeriod) {
+  Device device(&responder, kReceiving, {{0, {0x90, 60, 64}}, {1, {0x80, 60, 0}}});
+  device.source = StartDriver();
+  TEH[wAlphabet]->SetText("a\r");
+  ASSERT_EQ(CompileAlphabet(), OK);
+  ASSERT_EQ(ResizeObjectSpace(1, Jvok + Jpatt, 0), OK);
+  const int32_t a = 2;
+  (*p_Tref)[a] = 500;
+  PrototypeTickKey = 76;
+  PrototypeTickChannel = 10;
+  PrototypeTickVelocity = 90;
+  SwitchOn(nullptr, wPrototypes5, 38);
+  plat::SetResponder(&device);
+  const struct {
+    const char* tref;
+    const char* asked;   // the alert or question, with No for a question
+    ReturnCode result;
+    std::vector<std::pair<int64_t, int>> ticks;
+  } cases[] = {
+      {"500", nullptr, OK, {{0, 0x99}, {0, 76}, {0, 90}, {250, 0x99}, {250, 76}, {250, 0}}},
+      {"2", "You can't play ticks because Tref is only 2ms", OK, {}},
+      {"400", "You want to play ticks although this object is not striated. Proceed anyway?", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tref);
+    plat::vmidi::ClearSent();
+    OutMIDI = 0;   // switched on by the recording
+    ASSERT_EQ(SetField(nullptr, wPrototypes5, 6, c.tref), OK);
+    if (c.asked != nullptr && c.result == OK) responder.ExpectAlert(c.asked);
+    if (c.asked != nullptr && c.result != OK) responder.ExpectQuestion(c.asked, 2);
+    Device played(&responder, kReceiving, {{0, {0x90, 60, 64}}, {1, {0x80, 60, 0}}});
+    played.source = device.source;
+    plat::SetResponder(&played);
+    EXPECT_EQ(LoadMIDIprototype(a, 10), c.result);
+    EXPECT_EQ(OutMIDI, 1);
+    // The first tick: its NoteOn and its NoteOff, bytes with their dates from the NoteOn.
+    std::vector<std::pair<int64_t, int>> ticks;
+    const auto sent = Sent();
+    for (std::size_t i = 0; i + 2 < sent.size() && ticks.size() < 6; i += 3)
+      if (sent[i].second == 0x99) ticks.insert(ticks.end(), sent.begin() + static_cast<std::ptrdiff_t>(i),
+                                               sent.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    const int64_t origin = ticks.empty() ? 0 : ticks.front().first;
+    for (auto& t : ticks) t.first -= origin;
+    EXPECT_EQ(ticks, c.ticks);
+  }
+  TakeFailures();
+}
+
 TEST_F(MidiDumpCommands, AControlArgumentTakenFromMessages) {
   StartDriver();
   const struct {
