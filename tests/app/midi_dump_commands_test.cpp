@@ -376,6 +376,13 @@ TEST_F(MidiDumpCommands, AControlArgumentTakenFromMessages) {
       {"_mod(0)", "_mod(", "Move the modulation bender…", {{0xB0, 1, 2}, {0xB0, 33, 5}}, "_mod(261)"},
       {"_volumecontrol(11) _volume(0)", "_volume(", "Move the volume pedal…",
        {{0xB0, 7, 50}, {0xB0, 11, 90}}, "_volumecontrol(11) _volume(90)"},
+      {"_press(0)", "_press(", "Play a note and adjust pressure…", {{0x90, 60, 64}, {0xD0, 0, 77}}, "_press(77)"},
+      {"_volumecontrol(7)", "_volumecontrol(", "Move the controller you are using for volume…", {{0xB2, 11, 3}},
+       "_volumecontrol(11)"},
+      {"_pancontrol(10) _pan(64)", "_pan(", "Move the panoramic controller…", {{0xB0, 7, 1}, {0xB0, 10, 20}},
+       "_pancontrol(10) _pan(20)"},
+      {"_pancontrol(10)", "_pancontrol(", "Move the controller you are using for panoramic…", {{0xB0, 8, 1}},
+       "_pancontrol(8)"},
   };
   for (const auto& c : cases) {
     const std::string text = c.text;
@@ -402,11 +409,22 @@ TEST_F(MidiDumpCommands, AControlArgumentTakenFromMessages) {
   responder.ExpectAlert("Range for _pitchrange(x) is 0..16383. Can't accept 20000");
   EXPECT_EQ(SelectControlArgument(wData, "_pitchbend("), 0);
   EXPECT_EQ(Jcontrol, -1);
+  for (const char* line : {"_volumecontrol(128) _volume(0)", "_pancontrol(200) _pan(0)"}) {
+    TEH[wData]->SetText(line);
+    const int32_t open = static_cast<int32_t>(std::string(line).rfind('(')) + 1;
+    SetSelect(open, open, TEH[wData]);
+    const bool volume = std::string(line).find("_volume(") != std::string::npos;
+    responder.ExpectAlert(volume ? "Range for _volumecontrol(x) is 0..127. Can't accept 128"
+                                 : "Range for _pancontrol(x) is 0..127. Can't accept 200");
+    EXPECT_EQ(SelectControlArgument(wData, volume ? "_volume(" : "_pan("), 0);
+  }
   EXPECT_EQ(SelectControlArgument(wData, "_transpose("), 0);
   TEH[wData]->SetText("_vel(");
   SetSelect(5, 5, TEH[wData]);
   EXPECT_EQ(SelectControlArgument(wData, "_vel("), 0);
-  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Range for _pitchrange(x) is 0..16383. Can't accept 20000"});
+  EXPECT_EQ(TakeFailures(), (std::vector<std::string>{"Range for _pitchrange(x) is 0..16383. Can't accept 20000",
+                                                      "Range for _volumecontrol(x) is 0..127. Can't accept 128",
+                                                      "Range for _pancontrol(x) is 0..127. Can't accept 200"}));
   EXPECT_TRUE(responder.Problems().empty());
 }
 
