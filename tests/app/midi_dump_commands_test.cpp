@@ -94,6 +94,24 @@ class MidiDumpCommands : public DocumentTest {
     r.path = At(name);
     return r;
   }
+  // A time pattern of the grammar "S --> a" is played by device, once the pattern's
+  // insertion is accepted.
+  void PlayPatternInto(Device* device) {
+    device->source = StartDriver();
+    plat::SetResponder(device);
+    TEH[wGrammar]->SetText("S --> a\r");
+    TEH[wAlphabet]->SetText("a\r");
+    QMActivateWindow(-10, wGrammar);
+    responder.ExpectQuestion("Insert pattern\rin current grammar", 1);
+    responder.ExpectAlert("Click ‘OK’. Then play notes on MIDI keyboard. Click mouse to terminate");
+  }
+  // The text typed into a field of the pattern dialog.
+  static plat::Reply Field(int item, const char* text) {
+    plat::Reply r;
+    r.fieldItem = item;
+    r.text = text;
+    return r;
+  }
   // The bytes sent, each with the date it is due (ms of the driver clock).
   static std::vector<std::pair<int64_t, int>> Sent() {
     std::vector<std::pair<int64_t, int>> out;
@@ -186,21 +204,9 @@ TEST_F(MidiDumpCommands, ATimePatternPlayedOnTheKeyboard) {
   Device device(&responder, kPlaying,
                 {{0, {0x90, 60, 64}}, {50, {0x80, 60, 0, 0x90, 62, 64}}, {75, {0x90, 64, 64}},
                  {100, {0x90, 65, 64, 0x90, 69, 64}}});
-  device.source = StartDriver();
-  plat::SetResponder(&device);
-  TEH[wGrammar]->SetText("S --> a\r");
-  TEH[wAlphabet]->SetText("a\r");
-  QMActivateWindow(-10, wGrammar);
-  responder.ExpectQuestion("Insert pattern\rin current grammar", 1);
-  responder.ExpectAlert("Click ‘OK’. Then play notes on MIDI keyboard. Click mouse to terminate");
-  plat::Reply name;
-  name.fieldItem = 3;
-  name.text = "Walk";
-  responder.Expect(plat::PromptKind::Question, "Time pattern", name);
-  plat::Reply duration;
-  duration.fieldItem = 5;
-  duration.text = "4";
-  responder.Expect(plat::PromptKind::Question, "Time pattern", duration);
+  PlayPatternInto(&device);
+  responder.Expect(plat::PromptKind::Question, "Time pattern", Field(3, "Walk"));
+  responder.Expect(plat::PromptKind::Question, "Time pattern", Field(5, "4"));
   plat::Reply ok;
   ok.item = 1;   // OK, Cancel
   responder.Expect(plat::PromptKind::Question, "Time pattern", ok);
@@ -212,19 +218,7 @@ TEST_F(MidiDumpCommands, ATimePatternPlayedOnTheKeyboard) {
 
 TEST_F(MidiDumpCommands, ThePatternDialogRefusesABadNameOrDurationAndComesBack) {
   Device device(&responder, kPlaying, {{0, {0x90, 60, 64}}, {50, {0x90, 62, 64}}});
-  device.source = StartDriver();
-  plat::SetResponder(&device);
-  TEH[wGrammar]->SetText("S --> a\r");
-  TEH[wAlphabet]->SetText("a\r");
-  QMActivateWindow(-10, wGrammar);
-  responder.ExpectQuestion("Insert pattern\rin current grammar", 1);
-  responder.ExpectAlert("Click ‘OK’. Then play notes on MIDI keyboard. Click mouse to terminate");
-  const auto field = [](int item, const char* text) {
-    plat::Reply r;
-    r.fieldItem = item;
-    r.text = text;
-    return r;
-  };
+  PlayPatternInto(&device);
   plat::Reply ok, cancel;
   ok.item = 1;
   cancel.item = 7;
@@ -238,12 +232,12 @@ TEST_F(MidiDumpCommands, ThePatternDialogRefusesABadNameOrDurationAndComesBack) 
       {5, "4x", "Unexpected character ‘x’.\rThe symbolic duration must be a positive integer."},
       {5, "0", "The symbolic duration must be a positive integer."},
   };
-  responder.Expect(plat::PromptKind::Question, "Time pattern", field(3, "Walk"));
+  responder.Expect(plat::PromptKind::Question, "Time pattern", Field(3, "Walk"));
   for (const auto& t : tries) {
-    responder.Expect(plat::PromptKind::Question, "Time pattern", field(t.item, t.text));
+    responder.Expect(plat::PromptKind::Question, "Time pattern", Field(t.item, t.text));
     responder.Expect(plat::PromptKind::Question, "Time pattern", ok);
     responder.ExpectAlert(t.refusal);
-    if (t.item == 3) responder.Expect(plat::PromptKind::Question, "Time pattern", field(3, "Walk"));
+    if (t.item == 3) responder.Expect(plat::PromptKind::Question, "Time pattern", Field(3, "Walk"));
   }
   responder.Expect(plat::PromptKind::Question, "Time pattern", cancel);
   EXPECT_EQ(mLoadTimePattern(wGrammar), OK);
