@@ -495,6 +495,7 @@ TEST_F(MidiDumpCommands, TheSyncButtonRecordsTheNoteOrTheKeyWaitedFor) {
       {"a note in key numbers", KEYS, {{0x9F, 127, 1}}, "", 1, "Key numbers\nWait for key#127 channel 16 \n"},
       {"the space bar", ENGLISH, {}, " ", 1, "Wait for space \n"},
       {"a key", ENGLISH, {{0xFE}}, "x", 2, "Wait for x \n"},
+      {"the return key, which a line can't name", ENGLISH, {}, "\r", 1, ""},
       {"nothing", ENGLISH, {}, "", 1, ""},
   };
   for (const auto& c : cases) {
@@ -520,6 +521,7 @@ TEST_F(MidiDumpCommands, TheSyncButtonRecordsTheNoteOrTheKeyWaitedFor) {
   EXPECT_EQ(WaitForSyncScript(), OK);
   EXPECT_EQ(WindowLines(wScript), "Wait for cmd-p \n");
   EXPECT_EQ(typist.waits, 1);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"That key has no name a script can wait for: nothing was recorded"});
   EndWriteScript();
   EXPECT_TRUE(responder.Problems().empty());
 }
