@@ -85,7 +85,9 @@
 #include "platform/controls.h"
 #include "platform/cursors.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/macroman.h"
+#include "platform/memory.h"
 #include "platform/remote_events.h"
 #include "platform/resources.h"
 #include "platform/responder.h"
@@ -406,6 +408,14 @@ ReturnCode Inits() {
   MaxHandles = 0;
   if (!CheckDate()) return ABORT;
   return DoSystem();
+}
+
+ReturnCode RestartSession() {
+  plat::CloseAllFiles();
+  plat::ReleaseSessionBlocks();
+  plat::FlushEvents(plat::everyEvent);
+  plat::SetButtonDown(false);
+  return Inits();
 }
 
 ReturnCode StartUp() {

@@ -28,6 +28,12 @@ extern bool OfferStartUpChoice;
 
 ReturnCode Inits();          // sets every default and makes the initial data spaces; OK or ABORT
 
+// Start-up made again in the same process for a new project (each input of a fuzz
+// harness), as a fresh process would find it: every file closed, every block freed
+// but the tables that start-up makes once per process (plat::KeepBlock), the
+// pending events and the button dropped, then Inits. OK or ABORT as Inits.
+ReturnCode RestartSession();
+
 // The start of the session once Inits has run: the help file, "-se.startup" and
 // "-md.startup", then the first 50 events. A plain launch (the open-application
 // event) runs "+sc.startup" and, when no start-up script ran, offers the start-up

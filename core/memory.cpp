@@ -92,6 +92,8 @@ void InitMemoryGlobals() {
   RunningOnOSX = plat::HeapIsBounded() ? 0 : 1;
 }
 
+void CountKeptSpace(int32_t bytes) { Count(bytes); }
+
 ReturnCode MakeEmergencyReserve() {
   if (RunningOnOSX) {
     h_EmergencyMemory = nullptr;

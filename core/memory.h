@@ -58,6 +58,10 @@ int IsMemoryAvailable(Size n);
 
 void InitMemoryGlobals();                 // start-up defaults (the reserve is made by Inits)
 ReturnCode MakeEmergencyReserve();               // OK, or ABORT when the block can't be had
+// Blocks that start-up makes once per process and keeps (plat::KeepBlock): found
+// again by a later start-up, their bytes are counted in MemoryUsed as making them
+// anew would count them.
+void CountKeptSpace(int32_t bytes);
 
 // Typed conveniences over the same calls.
 template <class T>

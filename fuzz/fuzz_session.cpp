@@ -73,11 +73,10 @@ void StartSession() {
 }
 
 bool NewProject() {
-  plat::CloseAllFiles();
-  plat::ReleaseAllBlocks();
-  plat::FlushEvents(plat::everyEvent);
-  plat::SetButtonDown(false);
-  if (Inits() != OK) return false;
+  // Time starts at 0 as in a fresh process, so that an input alone plays as it did
+  // among others.
+  plat::UseVirtualClock();
+  if (RestartSession() != OK) return false;
   InitOn = 0;   // as the start-up does when the event loop begins
   return true;
 }

@@ -27,7 +27,8 @@ class OpenResponder : public plat::Responder {
 // Once, before the first input.
 void StartSession();
 
-// Before each input: every block freed, every file closed, start-up run again.
+// Before each input: every file closed, every block freed but the tables that
+// start-up keeps for the process, start-up run again (RestartSession).
 // False when start-up failed.
 bool NewProject();
 

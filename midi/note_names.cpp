@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "core/characters.h"
+#include "core/memory.h"
 #include "core/document_windows.h"
 #include "core/numbers.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
+#include "platform/memory.h"
 
 const char ConventionString[kConventions][20] = {"ENGLISH", "FRENCH", "INDIAN", "KEYS"};
 
@@ -77,6 +79,23 @@ ReturnCode MakeTable(int convention, int second, CStringTable* p_table, Hdl<int3
   return OK;
 }
 
+// The tables never change once made: a start-up made again in the same process (a
+// new input of a fuzz harness) takes them as they are, while the memory layer still
+// holds them.
+struct KeptTables {
+  uint64_t generation = 0;   // plat::KeptBlocksGeneration() when made; 0: none
+  int32_t bytes = 0;         // what they count in MemoryUsed
+  CStringTable names[kConventions] = {}, altNames[kConventions] = {};
+  Hdl<int32_t> lengths[kConventions] = {}, altLengths[kConventions] = {};
+};
+KeptTables gKept;
+
+void KeepTable(CStringTable table, Hdl<int32_t> lengths) {
+  for (int j = 0; j < kNoteCount; ++j) plat::KeepBlock(reinterpret_cast<plat::Handle>((*table)[j]));
+  plat::KeepBlock(reinterpret_cast<plat::Handle>(table));
+  plat::KeepBlock(reinterpret_cast<plat::Handle>(lengths));
+}
+
 bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -93,11 +112,32 @@ void InitNoteNameGlobals() {
 }
 
 ReturnCode SetNoteNames() {
+  for (int16_t& c : NameChoice) c = 0;
+  if (gKept.generation == plat::KeptBlocksGeneration()) {
+    // Found again by a new start-up; made again later (a glossary's convention given
+    // back), they are there already.
+    if (p_NoteName[0] == gKept.names[0]) return OK;
+    for (int i = 0; i < kConventions; ++i) {
+      p_NoteName[i] = gKept.names[i];
+      p_AltNoteName[i] = gKept.altNames[i];
+      p_NoteLength[i] = gKept.lengths[i];
+      p_AltNoteLength[i] = gKept.altLengths[i];
+    }
+    CountKeptSpace(gKept.bytes);
+    return OK;
+  }
+  gKept = KeptTables{};
+  const int32_t before = MemoryUsed;
   for (int i = 0; i < kConventions; ++i) {
     if (MakeTable(i, 0, &p_NoteName[i], &p_NoteLength[i]) != OK) return ABORT;
     if (MakeTable(i, 1, &p_AltNoteName[i], &p_AltNoteLength[i]) != OK) return ABORT;
   }
-  for (int16_t& c : NameChoice) c = 0;
+  for (int i = 0; i < kConventions; ++i) {
+    KeepTable(gKept.names[i] = p_NoteName[i], gKept.lengths[i] = p_NoteLength[i]);
+    KeepTable(gKept.altNames[i] = p_AltNoteName[i], gKept.altLengths[i] = p_AltNoteLength[i]);
+  }
+  gKept.bytes = MemoryUsed - before;
+  gKept.generation = plat::KeptBlocksGeneration();
   return OK;
 }
 

@@ -87,6 +87,10 @@ DialogPtr GetNewDialog(int16_t id) {
   d->cancelItem = r->cancelItem;
   const int count = r->items.empty() ? 0 : r->items.back().number;
   d->items.resize(static_cast<std::size_t>(count));
+  // Room for its controls at once: start-up makes some hundred of them.
+  std::size_t controls = 0;
+  for (const ItemResource& ir : r->items) controls += IsControlType(ir.type) ? 1 : 0;
+  d->controls.reserve(controls);
   for (const ItemResource& ir : r->items) {
     DialogItem& it = d->items[static_cast<std::size_t>(ir.number - 1)];
     it.type = ir.type;

@@ -32,6 +32,7 @@ constexpr uint32_t kDeadMagic = 0xDEADB10C;
 struct Block {
   BlockHead head{nullptr, 0, kLiveMagic};
   bool temp = false;
+  bool kept = false;   // outlives ReleaseSessionBlocks
   int locks = 0;
   Block* prev = nullptr;
   Block* next = nullptr;
@@ -49,6 +50,7 @@ struct Heap {
   Size tempLimit = std::numeric_limits<Size>::max();
   int failures = 0;
   int lastError = noErr;
+  uint64_t keptGeneration = 1;
 };
 
 Heap& heap() {
@@ -238,6 +240,7 @@ void DisposeBlock(Handle h) {
   if (b->next) b->next->prev = b->prev;
   Charge(b->temp, -static_cast<int64_t>(b->head.size));
   --hp.live;
+  if (b->kept) ++hp.keptGeneration;
   Release(b->head.data, b->head.size);
   b->head.data = nullptr;
   b->head.magic = kDeadMagic;
@@ -346,6 +349,23 @@ void ReleaseAllBlocks() {
   hp.failures = 0;
   hp.lastError = noErr;
 }
+
+void KeepBlock(Handle h) {
+  if (Block* b = BlockOf(h)) b->kept = true;
+}
+
+void ReleaseSessionBlocks() {
+  Heap& hp = heap();
+  for (Block* b = hp.first; b != nullptr;) {
+    Block* next = b->next;
+    if (!b->kept) DisposeBlock(&b->head.data);
+    b = next;
+  }
+  hp.failures = 0;
+  hp.lastError = noErr;
+}
+
+uint64_t KeptBlocksGeneration() { return heap().keptGeneration; }
 
 long LiveBlockCount() { return heap().live; }
 Size HeapBytesInUse() { return ClampToSize(heap().appUsed); }

@@ -47,6 +47,15 @@ void SetBoundedHeap(Size heap, Size temp);      // bound both pools (bytes)
 bool HeapIsBounded();
 void FailNextAllocations(int count);            // the next `count` allocations or growths fail
 void ReleaseAllBlocks();                        // frees every live block (test teardown)
+
+// Blocks made once for the whole process: tables that start-up makes from the
+// resources and that nothing changes afterwards, so that start-up made again (a new
+// input of a fuzz harness) finds them instead of making them anew.
+void KeepBlock(Handle h);                       // h outlives ReleaseSessionBlocks
+void ReleaseSessionBlocks();                    // frees every live block but the kept ones
+// Changes whenever a kept block is freed (by ReleaseAllBlocks or DisposeBlock): a
+// holder of kept blocks that remembers it knows whether they are still there.
+uint64_t KeptBlocksGeneration();
 long LiveBlockCount();
 Size HeapBytesInUse();
 Size TempBytesInUse();

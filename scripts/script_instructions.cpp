@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/characters.h"
@@ -10,6 +11,7 @@
 #include "core/messages.h"
 #include "core/string_lists.h"
 #include "core/text_editing.h"
+#include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
 #include "scripts/script_line.h"
@@ -71,8 +73,53 @@ void FreeRecord(ScriptInstruction* r) {
 void ForgetScriptCommands() {
   h_Script = nullptr;
   h_ScriptIndex = nullptr;
-  ArgKinds.clear();
-  for (std::vector<int>& c : Candidates) c.clear();
+}
+
+// The table as the last start-up made it, kept in the memory layer (plat::KeepBlock)
+// with the decoded kinds and candidates above: a start-up made again in the same
+// process (a new input of a fuzz harness) takes it as it is while the layer holds it.
+struct KeptTable {
+  uint64_t generation = 0;   // plat::KeptBlocksGeneration() when made; 0: none
+  int listID = 0;
+  Hdl<ScriptInstruction> script = nullptr;
+  Hdl<int32_t> index = nullptr;
+  int count = 0, maxArgs = 0;
+  int32_t bytes = 0;                // what it counts in MemoryUsed
+  std::vector<std::string> items;   // the Script menu's template items
+};
+KeptTable Kept;
+
+void KeepTable(int listID) {
+  for (int i = 0; i < MaxScriptInstructions; ++i) {
+    const ScriptInstruction& r = (*h_Script)[i];
+    for (CStringTable t : {r.phrases, r.argtypes}) {
+      if (t == nullptr) continue;
+      for (int32_t k = 0; k < HandleCount(t); ++k) plat::KeepBlock(reinterpret_cast<plat::Handle>((*t)[k]));
+      plat::KeepBlock(reinterpret_cast<plat::Handle>(t));
+    }
+  }
+  plat::KeepBlock(reinterpret_cast<plat::Handle>(h_Script));
+  plat::KeepBlock(reinterpret_cast<plat::Handle>(h_ScriptIndex));
+  Kept.listID = listID;
+  Kept.script = h_Script;
+  Kept.index = h_ScriptIndex;
+  Kept.count = MaxScriptInstructions;
+  Kept.maxArgs = MaxScriptArgs;
+  Kept.generation = plat::KeptBlocksGeneration();
+}
+
+bool FoundKeptTable(int listID) {
+  if (Kept.generation != plat::KeptBlocksGeneration() || Kept.listID != listID) return false;
+  h_Script = Kept.script;
+  h_ScriptIndex = Kept.index;
+  MaxScriptInstructions = Kept.count;
+  MaxScriptArgs = Kept.maxArgs;
+  CountKeptSpace(Kept.bytes);
+  plat::MenuHandle menu = plat::GetMenuHandle(kScriptMenu);
+  while (menu != nullptr && plat::CountMenuItems(menu) > 2) plat::DeleteMenuItem(menu, plat::CountMenuItems(menu));
+  if (menu != nullptr)
+    for (const std::string& item : Kept.items) plat::AppendMenuItem(menu, item);
+  return true;
 }
 
 // Fills record n from the template text after its number: the phrases and type names
@@ -149,6 +196,14 @@ void InitScriptInstructionGlobals() {
 ReturnCode LoadScriptCommands(int listID) {
   ForgetScriptCommands();
   MaxScriptInstructions = MaxScriptArgs = 0;
+  if (FoundKeptTable(listID))
+    return MakeScriptLineTables(MaxScriptArgs + 1) == OK
+               ? OK
+               : ListError("Error string resource list ID %ld. Insufficient memory", listID, 0);
+  Kept = KeptTable{};
+  ArgKinds.clear();
+  for (std::vector<int>& c : Candidates) c.clear();
+  const int32_t before = MemoryUsed;
   const plat::StringListResource* list = plat::GetStringList(static_cast<int16_t>(listID));
   if (list == nullptr) return ListError("Error %ld loading resource string list ID %ld", plat::ResError(), listID);
   const int count = static_cast<int>(list->strings.size());
@@ -177,6 +232,7 @@ ReturnCode LoadScriptCommands(int listID) {
     (*h_ScriptIndex)[i] = n;
     const std::string body = digits + 1 < s.size() ? s.substr(digits + 1) : std::string();
     if (menu != nullptr) plat::AppendMenuItem(menu, body);
+    Kept.items.push_back(body);
     ScriptInstruction& record = (*h_Script)[n];
     FreeRecord(&record);
     std::vector<ScriptArgKind>& kinds = ArgKinds[static_cast<std::size_t>(n)];
@@ -189,6 +245,8 @@ ReturnCode LoadScriptCommands(int listID) {
     const char* phrase = FirstPhrase(n);
     if (phrase[0] != '\0') Candidates[static_cast<unsigned char>(UpperCase(phrase[0]))].push_back(n);
   }
+  Kept.bytes = MemoryUsed - before;
+  KeepTable(listID);
   if (MakeScriptLineTables(MaxScriptArgs + 1) != OK)
     return ListError("Error string resource list ID %ld. Insufficient memory", listID, 0);
   return OK;
@@ -209,12 +267,14 @@ const char* ScriptPhrase(int n, int i) {
 const char* FirstPhrase(int n) { return ScriptPhrase(n, 0); }
 
 ScriptArgKind ScriptArgKindOf(int n, int i) {
-  if (n < 0 || static_cast<std::size_t>(n) >= ArgKinds.size()) return ScriptArgKind::Text;
+  if (h_Script == nullptr || n < 0 || static_cast<std::size_t>(n) >= ArgKinds.size()) return ScriptArgKind::Text;
   const std::vector<ScriptArgKind>& kinds = ArgKinds[static_cast<std::size_t>(n)];
   return i >= 0 && static_cast<std::size_t>(i) < kinds.size() ? kinds[static_cast<std::size_t>(i)] : ScriptArgKind::Text;
 }
 
 const int* ScriptCandidates(unsigned char first, int* p_count) {
+  *p_count = 0;
+  if (h_Script == nullptr) return nullptr;
   const std::vector<int>& c = Candidates[static_cast<unsigned char>(UpperCase(static_cast<char>(first)))];
   *p_count = static_cast<int>(c.size());
   return c.data();

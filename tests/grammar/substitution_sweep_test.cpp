@@ -155,6 +155,7 @@ TEST_F(SweepTable, ServesSubgrammarsOfPlainRulesOnly) {
       {"#b b --> #b c\r#a #b c --> #a #b d\r", true},
       {"#- b --> #- c\r", true},                 // the silence, whose index is the value of "?"
       {"#? b --> #? c\r", false},
+      {"#x #? b --> #x #? c\r", false},        // "?" among several
       {"#x a --> #x a b\r", false},              // an insertion with a negative element
       {"(c) #x a --> #x b\r", false},
       {"#x a (c) --> #x b\r", false},

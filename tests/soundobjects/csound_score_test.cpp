@@ -432,6 +432,15 @@ TEST_F(CsoundScore, AScoreLineOfAPrototype) {
                 "i1 1.000 0.400 8.09 100.000 50.000 3.000 0.000 0.000 0.000 ; A4",
                 "i1 1.000 0.400 8.09 75.000 32.500 3.000 0.000 0.000 0.000 ; A4",
                 "i1 1.000 0.400 8.09 100.000 50.000 0.000 0.000 0.000 0.000 ; A4"}));
+  // A line without its parameters' table is taken as one of no parameters, which has
+  // no pitch to write.
+  (*(*pp_CsoundScore)[a])[0].nbparameters = 0;
+  int none = OK, absent = OK;
+  const std::string written = Statements([&](auto perf) { none = line(perf); });
+  (*(*pp_CsoundScore)[a])[0].nbparameters = 7;
+  MyDisposeHandle(&args);
+  EXPECT_EQ(Statements([&](auto perf) { absent = line(perf); }), written);
+  EXPECT_EQ(absent, none);
   // A line that the table does not hold.
   Hdl<Hdl<SequencePerformance>> perf = Performance();
   EXPECT_EQ(CscoreWrite(0, kScoreLine, 1., 0, 1, 0, 0, 0, 0, a, 0, perf), ABORT);

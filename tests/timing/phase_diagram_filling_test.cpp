@@ -537,6 +537,23 @@ TEST_F(Filling, LargeCompression) {
   EXPECT_EQ(ToldSkipped, 0);
   EXPECT_EQ(bigitem, 1);
   EXPECT_GT(Maxevent, 500);
+  // Without the messages, the filling says what it does for more than 500 events. With
+  // no instance left for it, the end's carrier is left out (a and b take 2 and 3).
+  const int messages = ShowMessages;
+  ShowMessages = 0;
+  for (const auto& [maxevent, shown] : {std::pair{4, false}, {500, false}, {501, true}}) {
+    ASSERT_EQ(Fill("a b c"), 1);
+    ReleasePhaseDiagram(nmax, &lastcolumn);
+    Maxevent = maxevent;
+    ASSERT_EQ(MakeEventSpace(&lastcolumn), OK);
+    MyDisposeHandle(&legato);
+    legato = GiveSpaceFor<int16_t>(Maxevent);
+    ShowMessage(0, wMessage, "");
+    ASSERT_EQ(FillPhaseDiagram(Tokens({T3, 2, T3, 3}), &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), 1);
+    EXPECT_EQ(U8(WindowText(wMessage)).rfind("Creating phase diagram", 0) == 0, shown) << maxevent;
+    EXPECT_EQ(kmax, maxevent == 4 ? 3 : 4) << maxevent;
+  }
+  ShowMessages = messages;
 }
 
 TEST_F(Filling, Refusals) {
@@ -549,6 +566,12 @@ TEST_F(Filling, Refusals) {
   // A tie after a prolongation: the object it would continue is not just before it.
   responder.ExpectAlert("Concatenation ‘&’ should follow a sound-object or simple note. One of them is misplaced");
   EXPECT_EQ(Fill("a _& b"), ABORT);
+  // A diagram without its overflow lines (Minconc at Maxconc) is no diagram.
+  ASSERT_EQ(Fill("a b c"), 1);
+  const int32_t minconc = Minconc;
+  Minconc = Maxconc;
+  EXPECT_EQ(FillPhaseDiagram(Tokens({T3, 2}), &kmax, &maxseq, &nmax, lastcolumn, 10., &bigitem, &legato), ABORT);
+  Minconc = minconc;
   // A prototype on a channel beyond 16.
   TEH[wTrace]->SetText("");
   (*p_DefaultChannel)[4] = 17;
@@ -585,6 +608,17 @@ TEST_F(Filling, ItemsWrittenByHand) {
     EXPECT_EQ(ToldSkipped, c.skipped) << c.what;
     EXPECT_EQ(U8(WindowText(wInfo)), c.skipped ? "Some objects have been skipped…" : "") << c.what;
   }
+  // The highest key is a note as any other.
+  ASSERT_EQ(FillTokens({T3, 2, T25, 127, T3, 3}), 1);
+  EXPECT_EQ((*p_Instance)[3].object, SIMPLENOTE + 127);
+  // An inverse speed of 2 lays the objects as a scale of 2 does, not as a speed of 2.
+  const auto tempo = [&](int32_t scale, int32_t sign, int32_t n) {
+    EXPECT_EQ(FillTokens({T3, 2, T0, kSignScale, T1, 0, T1, scale, T0, sign, T1, 0, T1, n, T3, 3}), 1);
+    return Diagram();
+  };
+  const std::string scaled = tempo(2, kSignSpeed, 1);
+  EXPECT_EQ(tempo(1, kSignInverseSpeed, 2), scaled);
+  EXPECT_NE(tempo(1, kSignSpeed, 2), scaled);
   // Twice as fast as a position, c finds no room: it is not laid at once with its two
   // prolongations, which move the line on as its own would: d starts where they end,
   // e (half a position later) finds no room either.

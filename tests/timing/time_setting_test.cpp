@@ -444,6 +444,13 @@ TEST_F(TimeSettingTest, LegatoAndStaccato) {
   EXPECT_DOUBLE_EQ((*p_Instance)[3].beta, 0.5);
   EXPECT_EQ(Dates(4), Span(2000, 3000));
   EXPECT_EQ((*legato)[4], 0);
+  // The last object loses the greatest legato too (127 %), and keeps its staccato.
+  for (const auto& [value, end] : {std::pair<int16_t, int32_t>{127, 3000}, {256 - 50, 2500}}) {
+    (*legato)[2] = (*legato)[3] = 0;
+    (*legato)[4] = value;
+    ASSERT_EQ(Set(), OK);
+    EXPECT_EQ(Dates(4), Span(2000, end)) << value;
+  }
 
   // The last object of a line is the last one that sounds: a silence after it does not
   // count; one object alone is the last.
@@ -673,7 +680,7 @@ TEST_F(TimeSettingTest, ADiagramThatIsNotFilledIsRefused) {
       {"columns beyond the dates", Infpos - 7, nmax, kmax, legato},
       {"no line", maxseq, -1, kmax, legato},
       {"a line beyond the table", maxseq, Maxconc, kmax, legato},
-      {"an instance beyond the table", maxseq, nmax, Maxevent, legato},
+      {"an instance beyond the table", maxseq, nmax, HandleCount(p_Instance), nullptr},
       {"a legato table too short", maxseq, nmax, kmax, shortLegato},
   };
   for (const auto& c : kCases) {
@@ -686,11 +693,14 @@ TEST_F(TimeSettingTest, ADiagramThatIsNotFilledIsRefused) {
   EXPECT_EQ(SetTimeObjects(0, nullptr, maxseq, &nmax, &kmax, &tmin, &tmax, legato), ABORT);
   MyDisposeHandle(&shortLegato);
   // Column dates too few for the columns are made up to the end column and the one after it.
-  p_T = GiveSpaceFor<int32_t>(2);
-  ASSERT_EQ(SetTimeObjects(0, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato), OK);
-  EXPECT_EQ(HandleCount(p_T), maxseq + 2);
-  EXPECT_EQ(ColumnDates(1, 5), (std::vector<int32_t>{0, 1000, 2000, 3000, 4000}));
-  EXPECT_EQ((*p_T)[maxseq + 1], 0);
+  for (const int32_t dates : {2, maxseq + 1}) {
+    MyDisposeHandle(&p_T);
+    p_T = GiveSpaceFor<int32_t>(dates);
+    ASSERT_EQ(SetTimeObjects(0, lastcolumn, maxseq, &nmax, &kmax, &tmin, &tmax, legato), OK);
+    EXPECT_EQ(HandleCount(p_T), maxseq + 2) << dates;
+    EXPECT_EQ(ColumnDates(1, 5), (std::vector<int32_t>{0, 1000, 2000, 3000, 4000})) << dates;
+    EXPECT_EQ((*p_T)[maxseq + 1], 0) << dates;
+  }
   // An item that can't be filled leaves the extent empty.
   int32_t first = 0, last = 0;
   EXPECT_EQ(TimeSet(nullptr, &kmax, &first, &last, &maxseq, &nmax, lastcolumn, 10.), ABORT);

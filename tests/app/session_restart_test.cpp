@@ -1,0 +1,134 @@
+// Start-up made again in the same process (RestartSession, each input of a fuzz
+// harness): the tables it keeps for the process are found again, and a project run
+// after another one ends exactly as it ends after a fresh start.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/open_documents.h"
+#include "app/startup.h"
+#include "core/memory.h"
+#include "core/run_state.h"
+#include "core/text_layer.h"
+#include "core/window_table.h"
+#include "midi/midi_driver.h"
+#include "midi/note_names.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/midi_endpoints.h"
+#include "platform/midi_virtual.h"
+#include "platform/responder.h"
+#include "scripts/script_instructions.h"
+#include "tests/support/qm_test.h"
+
+namespace {
+
+// A project: documents of the seeds opened, then menu commands run.
+struct Project {
+  const char* name;
+  std::vector<std::string> documents;   // under fuzz/seeds
+  std::vector<const char*> commands;
+};
+
+const Project kProjects[] = {
+    {"a grammar produced and played", {"notes_channels.qmgr"}, {"Produce items", "Play selection"}},
+    {"a data document played", {"play_poly.qmda"}, {"Select all", "Play selection"}},
+    {"polymetry and ties produced", {"notes_poly_ties.qmgr"}, {"Produce items", "Play selection"}},
+    {"a grammar compiled and a script opened", {"masters_contexts_compiles.qmgr", "script_lines.sc"}, {"Compile"}},
+};
+
+class SessionRestart : public QmTest {
+ protected:
+  // Every prompt takes its default without a word, as in a fuzz harness.
+  void SetUp() override {
+    QmTest::SetUp();
+    plat::SetResponder(&batch_);
+  }
+  void TearDown() override {
+    plat::vmidi::Reset();   // the tests after these find no endpoint of theirs
+    QmTest::TearDown();
+  }
+
+  // A fresh start: what RestartSession does, with the memory layer emptied whole,
+  // the kept tables too.
+  static void FreshStart() {
+    plat::UseVirtualClock();
+    plat::CloseAllFiles();
+    plat::ReleaseAllBlocks();
+    plat::FlushEvents(plat::everyEvent);
+    plat::SetButtonDown(false);
+    ASSERT_EQ(Inits(), OK);
+  }
+  // What the project leaves: every window's text, the MIDI messages sent, the
+  // memory it holds and the run state.
+  std::string Run(const Project& p) {
+    InitOn = 0;
+    plat::vmidi::Reset();
+    plat::vmidi::AddDestination("Quelmor MIDI log");
+    InitCoreMidiDriver();
+    SetDriver();
+    std::vector<plat::FSSpec> files;
+    for (const std::string& d : p.documents) {
+      plat::FSSpec spec;
+      if (plat::MakeSpecFromPath(std::string(QM_SOURCE_DIR) + "/fuzz/seeds/" + d, &spec) == 0) files.push_back(spec);
+    }
+    EXPECT_EQ(files.size(), p.documents.size()) << p.name;
+    OpenDocuments(files);
+    for (const char* command : p.commands) {
+      const int32_t choice = MenuChoiceOf(command);
+      EXPECT_TRUE(HasCommand(choice)) << command;
+      DoCommand(Nw, choice);
+    }
+    std::string state;
+    for (int w = 0; w < WMAX; ++w) state += "window " + std::to_string(w) + ": " + WindowText(w) + "\n";
+    for (const plat::vmidi::SentMessage& m : plat::vmidi::Sent()) {
+      state += std::to_string(m.timeStamp) + ":";
+      for (uint8_t b : m.bytes) state += " " + std::to_string(b);
+      state += "\n";
+    }
+    state += "memory " + std::to_string(MemoryUsed) + " " + std::to_string(plat::HeapBytesInUse()) + " blocks " +
+             std::to_string(plat::LiveBlockCount()) + " front " + std::to_string(Nw) + "\n";
+    return state;
+  }
+
+ private:
+  std::ostream quiet_{nullptr};
+  plat::BatchResponder batch_{&quiet_};
+};
+
+TEST_F(SessionRestart, FindsTheTablesItKeeps) {
+  const CStringTable names = p_NoteName[ENGLISH];
+  const Hdl<ScriptInstruction> script = h_Script;
+  const std::string phrase = FirstPhrase(kGlossaryDefinitionInstruction);
+  const uint64_t generation = plat::KeptBlocksGeneration();
+  ASSERT_EQ(RestartSession(), OK);
+  EXPECT_EQ(plat::KeptBlocksGeneration(), generation);
+  EXPECT_EQ(p_NoteName[ENGLISH], names);
+  EXPECT_EQ(h_Script, script);
+  EXPECT_STREQ(*(*p_NoteName[ENGLISH])[60], "C4");
+  EXPECT_EQ(FirstPhrase(kGlossaryDefinitionInstruction), phrase);
+  // A fresh memory layer has none of them: they are made again.
+  FreshStart();
+  EXPECT_NE(plat::KeptBlocksGeneration(), generation);
+  EXPECT_STREQ(*(*p_NoteName[ENGLISH])[60], "C4");
+}
+
+TEST_F(SessionRestart, AProjectAfterAnotherEndsAsAfterAFreshStart) {
+  for (const Project& b : kProjects) {
+    FreshStart();
+    const std::string alone = Run(b);
+    for (const Project& a : kProjects) {
+      FreshStart();
+      Run(a);
+      plat::UseVirtualClock();   // as each input of a fuzz harness begins
+      ASSERT_EQ(RestartSession(), OK);
+      EXPECT_EQ(Run(b), alone) << b.name << ", after " << a.name;
+    }
+  }
+}
+
+}  // namespace
