@@ -28,6 +28,15 @@ int RandomAction(int item);            // 1 reset, 2 randomize
 int KeyboardAction(int item);          // 1 OK, 2 load, 3 save, box 108 token mode, 109 reset
 int ScriptDialogAction(int item);      // 1 execute, 2 save, 3 load, 4 clear, 5 REC, 6 sync, 7 check
 
+// The Time base dialog (window 16): its fields are read first (a refusal uses the
+// click up); the Play ticks and mute boxes, the record, clear, restart, new, open,
+// save, save as and capture buttons, and the cells (an option-click opens the cell in
+// the Tick settings dialog; a cell beyond its cycle offers to lengthen the cycle).
+int TimeBaseAction(int item);
+// The Tick settings dialog (window 34) of the cell picked: 1 OK, radios 3/4 on/off and
+// 5/6 the cycle's or its own values, 13 record; ABORT when no cell is picked.
+int TickSettingsAction(int item);
+
 // The floating dialogs.
 int PauseAction(plat::DialogPtr dialog, int item);   // Resume/Stop and Resume/Undo/Stop
 int NoteNamesAction(int item);

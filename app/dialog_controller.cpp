@@ -115,6 +115,8 @@ int ShowHelpOfItem(plat::DialogPtr dialog, int item) {
 // The action of the item in its dialog, the dialogs looked for in a fixed order.
 int Dispatch(plat::DialogPtr dialog, int w, int item) {
   switch (w) {
+    case wTimeBase: return TimeBaseAction(item);
+    case wTickSettings: return TickSettingsAction(item);
     case wControlPannel: return ControlPannelAction(item);
     case wMetronom: return MetronomAction(item);
     case wBuffer: return BufferAction(item);

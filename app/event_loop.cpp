@@ -25,6 +25,7 @@
 #include "core/windows.h"
 #include "grammar/derivation_display.h"
 #include "midi/midi_listener.h"
+#include "midi/tick_cycles.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -388,8 +389,10 @@ ReturnCode MyButton(int mode) {
 }
 
 ReturnCode DoSystem() {
-  // The metronome ticks that are due join here with the time base.
-  return OK;
+  if (Panic || EmergencyExit) return OK;
+  // The metronome ticks that are due, unless an item plays them itself.
+  if (SoundOn) return OK;
+  return PlayTick(/*typing=*/0);
 }
 
 ReturnCode GetHighLevelEvent() {

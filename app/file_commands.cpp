@@ -47,6 +47,8 @@ ReturnCode OwnSaver(int d, int asking) {
   }
   if (d == wMIDIorchestra) return SaveMIDIorchestra(asking) == 1 ? OK : NO;
   if (d == wTimeBase) {
+    // What was typed into the dialog is saved, once its reader took it.
+    if (GetDialogValues(wTimeBase) != OK) return NO;
     plat::FSSpec spec;
     return SaveTimeBase(&spec) == 1 ? OK : NO;
   }

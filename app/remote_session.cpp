@@ -45,10 +45,15 @@ plat::RemoteServer* Serving = nullptr;
 std::ostream* SessionLog = &std::cerr;
 
 // While a task runs, the events of the socket reach it through its polls, looked at
-// every 20 ms so that a task that polls often is not slowed.
-void PumpSocket() {
+// every 20 ms so that a task that polls often is not slowed; a wait for an event
+// waits on the socket itself.
+void PumpSocket(int waitMs) {
   static std::chrono::steady_clock::time_point next;
   const auto now = std::chrono::steady_clock::now();
+  if (Serving != nullptr && waitMs > 0) {
+    Serving->Serve(waitMs, RunRemoteEvent);
+    return;
+  }
   if (Serving == nullptr || now < next) return;
   next = now + std::chrono::milliseconds(20);
   Serving->Serve(0, RunRemoteEvent);

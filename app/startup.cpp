@@ -81,6 +81,7 @@
 #include "midi/note_names.h"
 #include "midi/synchronisation.h"
 #include "midi/tick_cycles.h"
+#include "midi/time_base_dialog.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/cursors.h"
@@ -139,6 +140,8 @@ void ShowSettingsInDialogs() {
   SetDefaultPerformanceValues();
   SetDefaultStrikeMode();
   SetFileSavePreferences();
+  SetTimeBase();
+  for (const int which : {1, 2, 3, 0}) SetTickParameters(which, MAXTICKBEATS);
 }
 
 constexpr int16_t kFirstMenuResource = 128;

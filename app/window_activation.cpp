@@ -28,6 +28,8 @@
 #include "grammar/metronome_procedures.h"
 #include "midi/control_capture.h"
 #include "midi/interaction.h"
+#include "midi/tick_cycles.h"
+#include "midi/time_base_dialog.h"
 #include "platform/controls.h"
 #include "platform/windows.h"
 #include "scripts/recording.h"
@@ -63,6 +65,11 @@ void RefreshDialogs(int w, int old) {
   if (either(wBuffer)) SetBufferSize();
   if (either(wGraphicSettings)) SetGraphicSettings();
   if (either(wFindReplace)) SetFindReplace();
+  if (either(wTimeBase)) {
+    SetTimeBase();
+    for (const int which : {1, 2, 3, 0}) SetTickParameters(which, MAXTICKBEATS);
+  }
+  if (either(wTickSettings) && iTick >= 0 && jTick >= 0) SetThisTick();
 }
 
 // A typed line being recorded into the script ends when another window is entered.
@@ -132,6 +139,11 @@ ReturnCode GetDialogValues(int w) {
   // The readers of the dialogs that are not part of this build leave their values in
   // the globals, where the settings and the scripts put them.
   switch (w) {
+    case wTimeBase:
+      GetTimeBaseComment();
+      return GetTimeBase() == OK && GetTickParameters() == OK ? OK : 0;
+    case wTickSettings:
+      return iTick < 0 || jTick < 0 || GetThisTick() == OK ? OK : 0;
     case wRandomSequence:
       return GetSeed() == 1 ? OK : 0;
     case wTimeAccuracy:

@@ -22,18 +22,27 @@ class DrawsAhead {
   // The value that the (k + 1)th next DrawRandom returns.
   int32_t Peek(uint64_t k) const {
     uint64_t z = state_ + (k + 1) * kStep;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z = (z ^ (z >> 30)) * kMix1;
+    z = (z ^ (z >> 27)) * kMix2;
     z ^= z >> 31;
     return static_cast<int32_t>(z >> 33);   // the top 31 bits
   }
+  // The values of Peek(0) .. Peek(n - 1) into out, n at most kMany, several at once
+  // where the processor has the instructions for it.
+  static constexpr int kMany = 16;
+  void PeekMany(int32_t* out, int n) const;
   // The next n values taken, as n calls of DrawRandom would take them.
   void Take(uint64_t n);
 
  private:
   static constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
+  static constexpr uint64_t kMix1 = 0xBF58476D1CE4E5B9ull, kMix2 = 0x94D049BB133111EBull;
   uint64_t state_;
 };
+
+// The processor multiplies eight lanes of 64 bits at once (the functions built for it
+// with the target attribute "avx512f,avx512dq" may run).
+bool WideLanes();
 
 int SetSeed();                    // shows Seed in the random-sequence dialog; 1
 int GetSeed();                    // takes Seed from the dialog; 1, or 0 (alerted) when out of range

@@ -116,11 +116,11 @@ ReturnCode BringForward(int w, plat::DialogPtr d) {
 
 // The click, as the user makes it, on an item or on a control that is no item (a
 // run-switch box): the code of the action.
-ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control, int32_t row) {
+ReturnCode Click(int w, plat::DialogPtr d, int item, plat::ControlHandle control, int32_t row, bool option) {
   const ReturnCode r = BringForward(w, d);
   if (r != OK) return r;
   if (row >= 0) plat::ClickListRow(control, row);
-  else if (item != 0) plat::ClickDialogItem(d, item);
+  else if (item != 0) plat::ClickDialogItem(d, item, option ? plat::optionKey : 0);
   else plat::ClickControl(control);
   return TakeQueuedInput();
 }
@@ -339,6 +339,12 @@ class BatchRun {
         if (slash != std::string::npos) {
           c.dialog = DialogNamed(c.text.substr(0, slash), &c.window);
           c.itemTitle = c.text.substr(slash + 1);
+          // "option-ITEM" clicks with the option key held.
+          constexpr char kOption[] = "option-";
+          if (c.itemTitle.size() > 7 && strncasecmp(c.itemTitle.c_str(), kOption, 7) == 0) {
+            c.itemTitle.erase(0, 7);
+            c.option = true;
+          }
         }
         if (c.dialog == nullptr) {
           std::cerr << "quelmor: no dialog item '" << c.text << "'";
@@ -623,7 +629,7 @@ class BatchRun {
     ReturnCode r = OK;
     switch (c.kind) {
       case CommandKind::Menu: r = ChooseFromMenu(c.choice, c.option); break;
-      case CommandKind::Click: r = Click(c.window, c.dialog, item, control, row); break;
+      case CommandKind::Click: r = Click(c.window, c.dialog, item, control, row, c.option); break;
       case CommandKind::Field:
         r = TypeIntoField(c.window, c.dialog, item, c.typed);
         typed_ = &c;

@@ -136,6 +136,11 @@ int DialogItemTitled(plat::DialogPtr d, const std::string& title) {
   // A title that several items share names the first of them.
   for (int item = 1; item <= count; ++item)
     if (SameName(plat::GetDialogItemText(d, item), name)) return item;
+  // An item without a title (a cell of the Time base dialog) is named by its number.
+  if (!name.empty() && name.size() < 6 && name.find_first_not_of("0123456789") == std::string::npos) {
+    const int item = std::stoi(name);
+    if (item >= 1 && item <= count) return item;
+  }
   return 0;
 }
 

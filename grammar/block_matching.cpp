@@ -227,6 +227,7 @@ int BlockMatcher::Derive(TokenArray* pp_string, const RuleRec& rule, int32_t* p_
         for (int tries = 0; !matched && tries < kPlacementDraws;) {
           p = s_->DrawUntilKey(probe.key, probe.at, posfound, &tries, kPlacementDraws);
           if (p < 0) break;
+          s_->Prefetch(p);
           matched = pair ? take(p) : matchesAt(p);
         }
         if (matched) break;

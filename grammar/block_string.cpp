@@ -23,6 +23,8 @@ void BlockString::Release() {
   dense_[0].clear();
   dense_[1].clear();
   sparse_.clear();
+  places_.clear();
+  listed_.clear();
   nkeys_ = 0;
   length_ = 0;
   drift_ = 0;
@@ -62,6 +64,7 @@ ReturnCode BlockString::Load(TokenArray a, int32_t length, const std::vector<Tok
   }
   nkeys_ = keys_.size();
   total_.assign(nkeys_, 0);
+  places_.assign(nkeys_, Places{});
   const std::size_t nblocks = length == 0 ? 1 : static_cast<std::size_t>((length + kLoadWords - 1) / kLoadWords);
   wordpool_.reserve(nblocks * 4 / 3 * kBlockWords);
   markpool_.reserve(nblocks * 4 / 3 * kBlockPairs);
@@ -166,7 +169,7 @@ namespace {
 
 // Draws worked out ahead at a time: enough to keep the processor busy while a hit is
 // rare, few enough that a hit soon after the start wastes little.
-constexpr int kDrawBatch = 16;
+constexpr int kDrawBatch = DrawsAhead::kMany;
 
 }  // namespace
 
@@ -177,10 +180,11 @@ int32_t BlockString::DrawsUntil(int32_t pos, int* p_tries, int limit, const Hit&
   const PlacementSteps steps(length_ - pos - 1);
   DrawsAhead draws;
   int tries = *p_tries;
-  int32_t step[kDrawBatch];
+  int32_t value[kDrawBatch], step[kDrawBatch];
   while (tries < limit) {
     const int n = std::min(kDrawBatch, limit - tries);
-    for (int j = 0; j < n; ++j) step[j] = steps.Of(draws.Peek(static_cast<uint64_t>(j)));
+    draws.PeekMany(value, n);
+    steps.OfMany(value, step, n);
     for (int j = 0; j < n; ++j) {
       if (!hit(step[j])) continue;
       draws.Take(static_cast<uint64_t>(j) + 1);
@@ -194,26 +198,80 @@ int32_t BlockString::DrawsUntil(int32_t pos, int* p_tries, int limit, const Hit&
   return -1;
 }
 
+void BlockString::List(int k) const {
+  Places& places = places_[static_cast<std::size_t>(k)];
+  places.on = true;
+  places.at.clear();
+  places.bits.assign(static_cast<std::size_t>(length_ >> 7) + 1, 0);
+  for (int32_t q = Next(k, 0); q >= 0; q = Next(k, q + 2)) {
+    places.at.push_back(q);
+    places.bits[static_cast<std::size_t>(q >> 7)] |= uint64_t{1} << ((q >> 1) & 63);
+  }
+  listed_.push_back(k);
+}
+
+void BlockString::MovePlaces(int32_t start, int32_t removed, const int32_t* words, int32_t added) {
+  const int32_t end = start + removed;
+  const int32_t d = added - removed;
+  const std::size_t size = static_cast<std::size_t>(length_ >> 7) + 1;
+  auto bit = [](int32_t q) { return uint64_t{1} << ((q >> 1) & 63); };
+  for (std::size_t j = 0; j < listed_.size();) {
+    const int k = listed_[j];
+    Places& places = places_[static_cast<std::size_t>(k)];
+    if (total_[static_cast<std::size_t>(k)] > 2 * kMostPlaces) {
+      places = Places{};
+      listed_.erase(listed_.begin() + static_cast<std::ptrdiff_t>(j));
+      continue;
+    }
+    ++j;
+    if (places.bits.size() < size) places.bits.resize(size, 0);
+    std::vector<int32_t>& at = places.at;
+    uint64_t* bits = places.bits.data();
+    // The places before the words replaced stay; those replaced go; those after move
+    // by d, all their bits cleared before any is set again.
+    for (const int32_t q : at)
+      if (q >= start && (d != 0 || q < end)) bits[q >> 7] &= ~bit(q);
+    std::size_t n = 0;
+    for (int32_t q : at) {
+      if (q >= end) {
+        if (d != 0) {
+          q += d;
+          bits[q >> 7] |= bit(q);
+        }
+      } else if (q >= start) {
+        continue;
+      }
+      at[n++] = q;
+    }
+    at.resize(n);
+  }
+  for (int32_t i = 0; i + 1 < added; i += 2) {
+    const int k = KeyOf(words[i], words[i + 1]);
+    if (k < 0 || !places_[static_cast<std::size_t>(k)].on) continue;
+    Places& places = places_[static_cast<std::size_t>(k)];
+    places.at.push_back(start + i);
+    places.bits[static_cast<std::size_t>((start + i) >> 7)] |= bit(start + i);
+  }
+}
+
 int32_t BlockString::DrawUntilKey(int k, int32_t at, int32_t pos, int* p_tries, int limit) const {
   const TokenPair key = keys_[static_cast<std::size_t>(k)];
   const uint8_t want = static_cast<uint8_t>(k + 1);
   const bool marked = k < kNamedKeys;
-  // Few occurrences in a long string: most draws miss, and a table of the steps that
-  // hit answers them without looking into the blocks.
   const int64_t steps = (static_cast<int64_t>(length_) - pos + 1) / 2;   // 0 .. that of the last pair
   const int32_t count = total_[static_cast<std::size_t>(k)];
-  if (steps >= kDrawsForPlaces * static_cast<int64_t>(count)) {
-    hits_.assign(static_cast<std::size_t>(steps / 64 + 1), 0);
-    for (int32_t q = Next(k, pos + at); q >= 0; q = Next(k, q + 2)) {
-      const int64_t step = (static_cast<int64_t>(q) - at - pos) / 2;
-      if (step >= 0 && step < steps) hits_[static_cast<std::size_t>(step >> 6)] |= uint64_t{1} << (step & 63);
-    }
-    const uint64_t* const bits = hits_.data();
-    return DrawsUntil(pos, p_tries, limit,
-                      [bits](int32_t step) { return (bits[static_cast<uint32_t>(step) >> 6] >> (step & 63)) & 1; });
+  const Places& places = places_[static_cast<std::size_t>(k)];
+  if (!places.on && count <= kMostPlaces && steps >= kDrawsForPlaces * static_cast<int64_t>(count)) List(k);
+  const uint32_t length = static_cast<uint32_t>(length_);
+  if (places.on) {
+    const uint64_t* const bits = places.bits.data();
+    const uint32_t from = static_cast<uint32_t>(pos + at);
+    return DrawsUntil(pos, p_tries, limit, [bits, from, length](int32_t step) {
+      const uint32_t q = from + 2 * static_cast<uint32_t>(step);
+      return q < length && ((bits[q >> 7] >> ((q >> 1) & 63)) & 1) != 0;
+    });
   }
   // What Locate reads, at hand across the draws.
-  const uint32_t length = static_cast<uint32_t>(length_);
   const int32_t* const guide = guide_.data();
   const std::size_t lastguide = lastguide_;
   const int32_t* const s = start_.data();
@@ -358,6 +416,7 @@ ReturnCode BlockString::Replace(int32_t start, int32_t removed, const int32_t* w
     if (first_[k] == -2) first_[k] = Next(static_cast<int>(k), start);
     if (last_[k] == -2) last_[k] = Previous(static_cast<int>(k), start + added - 2);
   }
+  if (!listed_.empty()) MovePlaces(start, removed, words, added);
   return OK;
 }
 

@@ -71,6 +71,13 @@ class BlockString {
   // other while *p_tries is below limit, until key k stands at p + at. That p, or -1
   // when the tries ran out; *p_tries counts every draw.
   int32_t DrawUntilKey(int k, int32_t at, int32_t pos, int* p_tries, int limit) const;
+  // Word i and its pair's mark asked of the memory ahead of a rewrite there.
+  void Prefetch(int32_t i) const {
+    if (i < 0 || i >= length_) return;
+    const std::size_t b = Locate(i);
+    __builtin_prefetch(words_[b] + (i - start_[b]));
+    __builtin_prefetch(ids_[b] + ((i - start_[b]) >> 1));
+  }
   // The first and last occurrence of key k, -1 when none.
   int32_t First(int k) const { return first_[static_cast<std::size_t>(k)]; }
   int32_t Last(int k) const { return last_[static_cast<std::size_t>(k)]; }
@@ -108,9 +115,22 @@ class BlockString {
   static constexpr int kGuideShift = 8;          // the guide's step: 256 words
   static constexpr int64_t kGuideDrift = 512;    // how far the blocks may move before the guide is made again
   static constexpr int kNamedKeys = 254;         // keys a pair's mark names; the others share one mark
-  // DrawUntilKey looks a key's places up in a table of its own when a hit is expected
-  // only after kDrawsForPlaces draws or more: making the table costs less than those.
-  static constexpr int64_t kDrawsForPlaces = 2048;
+  // A key of at most kMostPlaces occurrences whose hit DrawUntilKey expects only after
+  // kDrawsForPlaces draws or more gets its places listed, and kept as bits by pair, for
+  // as long as the string is loaded: a draw then reads one bit, and a rewrite looks at
+  // each place. Past twice kMostPlaces the list is given up.
+  static constexpr int64_t kDrawsForPlaces = 16;
+  static constexpr int32_t kMostPlaces = 256;
+  struct Places {
+    bool on = false;
+    std::vector<int32_t> at;      // word positions, in no order
+    std::vector<uint64_t> bits;   // bit q / 2 set where the key stands at word q
+  };
+  // Key k's places listed.
+  void List(int k) const;
+  // The listed places after words [start, start + removed) were replaced by added ones:
+  // those replaced dropped, those after moved, the new ones (words) added.
+  void MovePlaces(int32_t start, int32_t removed, const int32_t* words, int32_t added);
   template <class Hit>
   int32_t DrawsUntil(int32_t pos, int* p_tries, int limit, const Hit& hit) const;
   static uint64_t SparseKey(int32_t code, int32_t value) {
@@ -179,5 +199,6 @@ class BlockString {
   std::unordered_map<uint64_t, int> sparse_;      // other pairs
   std::size_t nkeys_ = 0;
   int32_t length_ = 0;
-  mutable std::vector<uint64_t> hits_;   // DrawUntilKey's table: by step, a bit set where the key stands
+  mutable std::vector<Places> places_;          // by key
+  mutable std::vector<int> listed_;             // the keys whose places are listed
 };

@@ -382,7 +382,10 @@ int CandidateSearch::OtherCandidates(Scan* p_scan, TokenArray p_string, int firs
   const int step = direction == kAnalysis ? -1 : 1;
   const int32_t from = direction == kAnalysis ? nrules : (firstrule < 1 ? 1 : firstrule);
   for (int32_t irul = from; irul >= 1 && irul <= nrules; irul += step) {
-    if (irul != from && (r = scan.Poll()) != 0) return r;
+    if (irul != from && ++unpolled_ >= kRulesPerPoll) {
+      unpolled_ = 0;
+      if ((r = scan.Poll()) != 0) return r;
+    }
     const RuleRec* p_rule = Rule(irul);
     if (p_rule == nullptr) continue;
     const RuleRec& rule = *p_rule;

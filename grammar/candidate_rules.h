@@ -136,6 +136,11 @@ class CandidateSearch {
   // Substitution searches since the last poll; a fresh search polls at its end.
   static constexpr int kIdleSearches = 32;
   int idle_ = kIdleSearches - 1;
+  // Outside SUB, the rules looked at since the last poll between two rules: the poll
+  // is made at every kRulesPerPoll-th, since a rule looked for in a string held in
+  // blocks costs less than a poll.
+  static constexpr int kRulesPerPoll = 8;
+  int unpolled_ = 0;
   std::vector<int32_t> lengths_;   // POSLONG: the matched length of each candidate
   RulePlan made_;                  // the plan of a rule that the plans given lack
 };

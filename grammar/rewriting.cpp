@@ -1,5 +1,11 @@
 #include "grammar/rewriting.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -268,6 +274,57 @@ PlacementSteps::PlacementSteps(int32_t span) : half_(static_cast<double>(span) *
   // span below 2^31: below 2^63.
   const unsigned __int128 scaled = static_cast<unsigned __int128>(static_cast<uint32_t>(span)) << 63;
   scale_ = static_cast<uint64_t>(scaled / static_cast<unsigned __int128>(kRandMax));
+}
+
+namespace {
+
+#if defined(__x86_64__)
+using Lanes64 = uint64_t __attribute__((vector_size(64)));
+using Lanes32 = int32_t __attribute__((vector_size(32)));
+
+// Of for the first `eights` x 8 draws, eight at a time: the product of a draw (below
+// 2^31) and the scale (below 2^63) from two products of 32 bits. A draw whose
+// fraction lies near a step boundary is left to the floating-point formula: its bit in
+// the mask returned is clear.
+[[gnu::target("avx512f,avx512dq")]] unsigned OfEights(const int32_t* draws, uint64_t scale, uint64_t near,
+                                                      int eights, int32_t* steps) {
+  unsigned mask = 0;
+  for (int e = 0; e < eights; ++e) {
+    Lanes32 in;
+    std::memcpy(&in, draws + 8 * e, sizeof in);
+    const Lanes64 d = __builtin_convertvector(in, Lanes64);   // the draws are not negative
+    const Lanes64 low = d * (scale & 0xFFFFFFFFu);
+    const Lanes64 high = d * (scale >> 32);
+    // draw x scale = high x 2^32 + low; t is that over 2^32, rounded down.
+    const Lanes64 t = high + (low >> 32);
+    const Lanes64 fraction = (t << 32) | (low & 0xFFFFFFFFu);
+    const Lanes64 ok = (fraction - near) < (~uint64_t{0} - 2 * near);
+    const Lanes32 v = __builtin_convertvector(t >> 32, Lanes32);
+    std::memcpy(steps + 8 * e, &v, sizeof v);
+    mask |= static_cast<unsigned>(_mm512_movepi64_mask(reinterpret_cast<const __m512i&>(ok))) << (8 * e);
+  }
+  return mask;
+}
+
+#endif
+
+}  // namespace
+
+void PlacementSteps::OfMany(const int32_t* draws, int32_t* steps, int n) const {
+  int j = 0;
+#if defined(__x86_64__)
+  if (fixed_ && WideLanes()) {
+    while (n - j >= 8) {
+      const int eights = std::min((n - j) / 8, 2);
+      const unsigned ok = OfEights(draws + j, scale_, kNear, eights, steps + j);
+      if (ok != (1u << (8 * eights)) - 1)
+        for (int i = 0; i < 8 * eights; ++i)
+          if (!((ok >> i) & 1)) steps[j + i] = Of(draws[j + i]);
+      j += 8 * eights;
+    }
+  }
+#endif
+  for (; j < n; ++j) steps[j] = Of(draws[j]);
 }
 
 int Derive(TokenArray* pp_string, GramRec* p_gram, TokenArray* pp_dest, int32_t* p_length, int igram, int irul,

@@ -42,6 +42,9 @@ class PlacementSteps {
       return static_cast<int32_t>(static_cast<uint64_t>(v >> 64));
     return static_cast<int32_t>(half_ * (static_cast<double>(draw) / 2147483647.0));
   }
+  // Of for each of the n draws into steps, several at once where the processor has
+  // the instructions for it.
+  void OfMany(const int32_t* draws, int32_t* steps, int n) const;
 
  private:
   static constexpr uint64_t kNear = uint64_t{1} << 45;   // 2^-19 of a step

@@ -570,34 +570,56 @@ ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity) {
   return result;
 }
 
-ReturnCode SendMIDIstream(int /*unused*/, const char* text, int hex) {
+ReturnCode ReadMIDIstream(const char* text, int hex, std::vector<uint8_t>* bytes, long* p_refused) {
+  bytes->clear();
+  *p_refused = -1;
   if (text == nullptr) return 0;
   const char* p = text;
-  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const auto isDigit = [hex](char c) {
+    return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : std::isdigit(static_cast<unsigned char>(c)) != 0;
+  };
+  while (blank(*p)) ++p;
   if (*p == '\0') return 0;
   for (;;) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-    const bool digit = hex ? std::isxdigit(static_cast<unsigned char>(*p)) != 0
-                           : std::isdigit(static_cast<unsigned char>(*p)) != 0;
-    if (!digit) break;
+    while (blank(*p)) ++p;
+    if (!isDigit(*p)) break;
     long value = 0;
-    for (; hex ? std::isxdigit(static_cast<unsigned char>(*p)) : std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+    for (; isDigit(*p); ++p) {
       const int d = std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0'
                                                                : std::tolower(static_cast<unsigned char>(*p)) - 'a' + 10;
       if (value <= 100000000) value = value * (hex ? 16 : 10) + d;   // capped: any such value is refused below
     }
     if (value > 255) {
-      char line[kMessageSize];
-      std::snprintf(line, sizeof line, "\rCan't send %ld as MIDI data.\r", value);
-      Print(wTrace, line);
-      std::snprintf(line, sizeof line, "Can't send %ld as MIDI data.", value);
-      TellFailure(line);
+      *p_refused = value;
       return 0;
     }
-    MIDIEvent e{};
-    e.type = kRawEvent;
-    e.data2 = static_cast<uint8_t>(value);
-    DriverWrite(0, 0, &e);
+    bytes->push_back(static_cast<uint8_t>(value));
   }
   return OK;
+}
+
+void TraceUnsendableMIDIData(long value) {
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "\rCan't send %ld as MIDI data.\r", value);
+  Print(wTrace, line);
+}
+
+ReturnCode SendMIDIstream(int /*unused*/, const char* text, int hex) {
+  std::vector<uint8_t> bytes;
+  long refused = -1;
+  const ReturnCode read = ReadMIDIstream(text, hex, &bytes, &refused);
+  if (read != OK && refused < 0) return 0;
+  for (const uint8_t b : bytes) {
+    MIDIEvent e{};
+    e.type = kRawEvent;
+    e.data2 = b;
+    DriverWrite(0, 0, &e);
+  }
+  if (refused < 0) return OK;
+  TraceUnsendableMIDIData(refused);
+  char line[kMessageSize];
+  std::snprintf(line, sizeof line, "Can't send %ld as MIDI data.", refused);
+  TellFailure(line);
+  return 0;
 }

@@ -6,6 +6,7 @@
 // take what has arrived.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/memory.h"
 #include "core/return_code.h"
@@ -59,5 +60,11 @@ ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity);
 // OK; 0 for an empty text, or a value above 255 ("Can't send %ld as MIDI data." in
 // the Trace window, and told; the bytes before it were sent).
 ReturnCode SendMIDIstream(int unused, const char* text, int hex);
+// The numbers of text as SendMIDIstream reads them, into *bytes: OK; 0 for an empty
+// text, or for a value above 255, which is then *p_refused (else -1), with the bytes
+// before it.
+ReturnCode ReadMIDIstream(const char* text, int hex, std::vector<uint8_t>* bytes, long* p_refused);
+// "Can't send %ld as MIDI data." in the Trace window (where a script line's refusal is read).
+void TraceUnsendableMIDIData(long value);
 
 void InitMidiCaptureGlobals();

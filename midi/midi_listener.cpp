@@ -7,16 +7,16 @@
 
 #include "core/app_hooks.h"
 #include "core/display_settings.h"
-#include "core/file_save_preferences.h"
 #include "core/engine_state.h"
+#include "core/file_save_preferences.h"
 #include "core/input_transposition.h"
 #include "core/interaction_tables.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/ratio.h"
-#include "core/strings.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
+#include "core/strings.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -28,6 +28,7 @@
 #include "midi/midi_driver.h"
 #include "midi/midi_filters.h"
 #include "midi/note_names.h"
+#include "midi/tick_cycles.h"
 #include "midi/time_base_dialog.h"
 #include "platform/macroman.h"
 #include "platform/windows.h"
@@ -571,6 +572,8 @@ ReturnCode ReadNoteOn(int s, int key, int velocity, int w) {
   if (w < 0 || w > 38 || !Editable[w] || TEH[w] == nullptr) return 0;
   if (!IsMidiDriverOn()) return ABORT;
   if ((s & 0xF0) != kNoteOn || velocity < 1) return 0;
+  // The beat's mark comes before the note typed on it.
+  if (PlayTicks && ReadKeyBoardOn && Jcontrol == -1) PlayTick(/*typing=*/1);
   if (SplitTimeObjects && !EmptyBeat) PrintBehind(w, " ");
   if (TransposeInput) key += TransposeValue;
   // Back into the keyboard's range by octaves.

@@ -7,11 +7,13 @@
 #include "core/launching.h"
 #include "core/messages.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "midi/midi_driver.h"
 #include "midi/note_names.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
+#include "platform/remote_events.h"
 #include "platform/windows.h"
 
 void InitSynchronisationGlobals() {
@@ -119,6 +121,13 @@ ReturnCode WaitKeyStrokeOrAppleEvent(char ch, int cmd, int kind, uint32_t eventC
     default: std::snprintf(waiting, sizeof waiting, "%s", "Waiting for click…"_mr); break;
   }
   FlashInfo(waiting);
+  // A remote event comes from the queue, or through the socket of the session the
+  // program serves: the session's events are looked at while the wait lasts, and
+  // with a session nobody but its senders (or Ctrl-C) ends the wait.
+  const bool remote = kind == kWaitAppleEvent;
+  const bool session = remote && plat::RemoteEventsCanCome();
+  const int interrupts = plat::InterruptCount();
+  if (remote) plat::AwaitAppleEvent(eventClass, eventId);
   const bool midi = kind >= kWaitMIDIStart && kind <= kWaitMIDIContinue;
   const int awaited = kind == kWaitMIDIStart ? 0xFA : kind == kWaitMIDIStop ? 0xFC : 0xFB;
   bool inSysEx = false;
@@ -140,8 +149,13 @@ ReturnCode WaitKeyStrokeOrAppleEvent(char ch, int cmd, int kind, uint32_t eventC
       if (!got) WaitABit(kPollMs);
       continue;
     }
+    if (session) {
+      plat::PumpRemoteEvents(kPollMs);
+      // A quit sent meanwhile ends the wait too, so that the session can end.
+      if (plat::AwaitedAppleEventCame() || plat::InterruptCount() != interrupts || EventState == QUIT) break;
+    }
     plat::Event e;
-    if (plat::WaitNextEvent(plat::everyEvent, &e, 30)) {
+    if (plat::WaitNextEvent(plat::everyEvent, &e, session ? 0 : 30)) {
       if (kind == kWaitKey && e.what == plat::keyDown && static_cast<char>(e.message & 0xFF) == ch &&
           ((e.modifiers & plat::cmdKey) != 0) == (cmd != 0))
         break;
@@ -150,8 +164,9 @@ ReturnCode WaitKeyStrokeOrAppleEvent(char ch, int cmd, int kind, uint32_t eventC
         break;
       continue;
     }
-    if (plat::NoUserToWaitFor(waiting)) break;
+    if (!session && plat::NoUserToWaitFor(waiting)) break;
   }
+  if (remote) plat::StopAwaitingAppleEvent();
   HideInfo();
   plat::FlushEvents(plat::everyEvent);
   return OK;

@@ -31,8 +31,17 @@ int LastAppleEventResult();   // what the handler of the last event processed re
 
 // The remote events that another program sends while a task runs reach it through
 // the pump, which the program's poll of high-level events turns (a null pump: none).
-void SetRemotePump(void (*pump)());
-void PumpRemoteEvents();
+// The pump is given how long it may wait for an event (0: it looks without waiting).
+void SetRemotePump(void (*pump)(int waitMs));
+void PumpRemoteEvents(int waitMs = 0);
+bool RemoteEventsCanCome();   // a pump is set: a session serves the socket
+
+// The event a wait of a script awaits: while one is awaited, an event of its class and
+// id given to AEProcessAppleEvent ends the wait (which consumes it) in place of running
+// its handler; the sender gets 0.
+void AwaitAppleEvent(uint32_t eventClass, uint32_t eventId);
+void StopAwaitingAppleEvent();
+bool AwaitedAppleEventCame();
 
 // Injection: posts a high-level event of that class and id, with files or a text.
 void PostAppleEvent(uint32_t eventClass, uint32_t eventId, const std::vector<std::string>& files = {},

@@ -46,14 +46,14 @@ const char* ArgText(int i) {
   return *(*ScriptLine.argtext)[i];
 }
 
-ReturnCode CantRunInstruction(int n) {
-  Print(wTrace, TextWith("This version can't run the script instruction: %s\r", FirstPhrase(n)).c_str());
-  return 0;
-}
-
-ReturnCode RunMenuCommand(int n, int w, const char* text) {
+ReturnCode RunMenuCommand(int w, const char* text) {
   const int32_t choice = MenuChoiceOf(text);
-  if (choice == 0) return CantRunInstruction(n);
+  if (choice == 0) {
+    // The menus of the application hold every command a script names; without them
+    // (a lower layer run on its own) the line is told and refused.
+    Print(wTrace, TextWith("‘%s’ is in no menu of this session\r"_mr, text).c_str());
+    return 0;
+  }
   return DoCommand(w, choice);
 }
 

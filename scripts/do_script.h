@@ -45,15 +45,13 @@ bool DoWindowFileInstruction(ScriptCall& c, ReturnCode* p_r);
 bool DoSettingInstruction(ScriptCall& c, ReturnCode* p_r);
 bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r);
 
-// "This version can't run the script instruction: ..." in the Trace window; 0.
-ReturnCode CantRunInstruction(int n);
 // Argument i of the line as an integer, a real, a text.
 int32_t ArgInt(int i);
 double ArgReal(int i);
 const char* ArgText(int i);
-// The menu command whose item text is text, run on window w (its result), or
-// CantRunInstruction(n) when this version has no such command.
-ReturnCode RunMenuCommand(int n, int w, const char* text);
+// The menu command whose item text is text, run on window w (its result); 0, told,
+// when no menu holds it.
+ReturnCode RunMenuCommand(int w, const char* text);
 // Brings window w to the front as a script does. OK or the refusal of the window left.
 ReturnCode BringToFront(int w);
 

@@ -104,7 +104,7 @@ int OpenScriptFile(const char* name, plat::FSSpec* spec, int16_t* refnum) {
 // poll is MyButton's answer; the script's window comes to the front meanwhile.
 ReturnCode PauseBetweenLines(int poll, int window) {
   if (poll == STOP) {
-    RunMenuCommand(170, window, "Stop");
+    RunMenuCommand(window, "Stop");
     return OK;
   }
   if (poll != 1 && !StepScript) return poll == 0 ? OK : poll;
@@ -112,7 +112,7 @@ ReturnCode PauseBetweenLines(int poll, int window) {
   BringToFront(window);
   int r = InterruptScript();
   if (r == STOP) {
-    RunMenuCommand(170, window, "Stop");
+    RunMenuCommand(window, "Stop");
     r = OK;
   }
   if (r == OK && IsWindowIndex(front)) BringToFront(front);
@@ -293,7 +293,7 @@ int RunScript(int window, int quiet) {
       if (r == STOP) {
         r = InterruptScript();
         if (r == STOP) {
-          RunMenuCommand(170, window, "Stop");
+          RunMenuCommand(window, "Stop");
           r = OK;
         }
       }

@@ -259,7 +259,12 @@ int RecordMIDIMessage(int status, int data1, int data2) {
     AppendScript(n);
     return OK;
   };
-  if (kind == 0xC0) return record(71, {data1 + ProgNrFrom});
+  // The program instruction sends on the script's channel: the channel comes first,
+  // so that the change replays on the channel it was heard on.
+  if (kind == 0xC0) {
+    record(146, {channel});
+    return record(71, {data1 + ProgNrFrom});
+  }
   if (kind != 0xB0 || data1 < 64 || data1 > 127) return 0;
   if (data1 <= 95) return record(data2 != 0 ? 86 : 87, {data1, channel});
   if (data1 <= 121) return record(75, {data1, data2, channel});

@@ -55,7 +55,7 @@ ReturnCode RecordMenuChoice(int32_t choice, int64_t mark);
 int64_t RecordedLineCount();
 
 // A MIDI message received while recording (and no script runs), as the instruction
-// that sends it again: a program change (71), a switch controller 64..95 on or off
+// that sends it again: a program change (146 for its channel, then 71), a switch controller 64..95 on or off
 // (86, 87), a controller 96..121 (75), a channel mode message (76, 77, 79, 80, 81,
 // 82). Called by the MIDI listener. OK when recorded; 0 for a message that has no
 // instruction (or when nothing is recorded).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/file_save_preferences.h"
@@ -18,10 +19,12 @@
 #include "core/windows.h"
 #include "grammar/compile_check.h"
 #include "midi/interaction.h"
+#include "midi/midi_capture.h"
 #include "midi/midi_driver.h"
 #include "midi/midi_output.h"
 #include "midi/note_names.h"
 #include "midi/synchronisation.h"
+#include "midi/tick_cycles.h"
 #include "platform/macroman.h"
 #include "platform/remote_framing.h"
 #include "platform/remote_socket.h"
@@ -66,19 +69,27 @@ ReturnCode SendRealTime(uint8_t byte) {
 
 uint8_t ControlStatus(int channel) { return static_cast<uint8_t>(0xB0 + channel - 1); }
 
+// The data byte of a program change for a program of the texts: its number less the
+// numbering base, a number below the first taken as the first.
+int32_t ProgramData(int32_t number) {
+  if (number < 1 && ProgNrFrom > 0) return 0;
+  return number - ProgNrFrom;
+}
+
 // The MIDI message instructions: the windows they are refused in and what they send.
 ReturnCode MidiMessage(const ScriptCall& c) {
   const int n = c.n;
   const bool interactionOnly = n == 76 || n == 77 || (n >= 79 && n <= 82);
   if (c.window == wInteraction || (!interactionOnly && c.window == wGlossary)) return 0;
+  // A program that is no MIDI data is refused before anything is sent, in a check too.
+  const int32_t program = n == 71 ? ProgramData(ArgInt(0)) : 0;
+  if (program < 0 || program > 127) {
+    TraceUnsendableMIDIData(ArgInt(0));
+    return 0;
+  }
   if (!c.Run()) return OK;
   switch (n) {
-    case 71: {
-      int32_t program = ArgInt(0);
-      if (program < 1 && ProgNrFrom > 0) program = 0;
-      else program -= ProgNrFrom;
-      return SendMessage(static_cast<uint8_t>(0xC0 + CurrentChannel - 1), 0, program, false);
-    }
+    case 71: return SendMessage(static_cast<uint8_t>(0xC0 + CurrentChannel - 1), 0, program, false);
     case 75: return SendMessage(ControlStatus(ArgInt(2)), ArgInt(0), ArgInt(1), true);
     case 86: return SendMessage(ControlStatus(ArgInt(1)), ArgInt(0), 127, true);
     case 87: return SendMessage(ControlStatus(ArgInt(1)), ArgInt(0), 0, true);
@@ -94,6 +105,22 @@ ReturnCode MidiMessage(const ScriptCall& c) {
     case 192: return SendRealTime(0xFC);
     default: return 0;
   }
+}
+
+// Instructions 83 and 84: the numbers of the line sent as raw bytes, once every one
+// of them was found to be a byte (a check tells a wrong number too).
+ReturnCode SendNumbers(const ScriptCall& c) {
+  const bool hex = c.n == 84;
+  std::vector<uint8_t> bytes;
+  long refused = -1;
+  if (ReadMIDIstream(ArgText(0), hex ? YES : NO, &bytes, &refused) != OK) {
+    if (refused >= 0) TraceUnsendableMIDIData(refused);
+    else Trace("No MIDI data to send: the line gives no number.\r");
+    return 0;
+  }
+  if (!c.Run()) return OK;
+  if (const int r = WaitForEmptyBuffer(); r != OK) return r;
+  return SendMIDIstream(0, ArgText(0), hex ? YES : NO);
 }
 
 bool IsMidiMessage(int n) { return n == 71 || n == 75 || (n >= 76 && n <= 82) || n == 86 || n == 87 || n >= 190; }
@@ -229,7 +256,7 @@ ReturnCode Bind(const ScriptCall& c) {
       const bool there = p_Script != nullptr && index >= 0 && index < HandleCount(p_Script) && (*p_Script)[index] != nullptr;
       return AddINscript(ArgInt(0), ArgInt(1), there ? *(*p_Script)[index] : "");
     }
-    default: return CantRunInstruction(n);
+    default: return 0;
   }
 }
 
@@ -266,7 +293,7 @@ ReturnCode PlayWindowSelection(const ScriptCall& c) {
   BringToFront(w);
   Nplay = ArgInt(1);
   if (const int r = Drained(); r != OK) return r;
-  return RunMenuCommand(c.n, w, "Play selection");
+  return RunMenuCommand(w, "Play selection");
 }
 
 uint32_t ArgCode(int i) { return i >= 0 && i < HandleCount(ScriptLine.argcode) ? (*ScriptLine.argcode)[i] : 0; }
@@ -334,6 +361,7 @@ bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
     case 13: case 151: *p_r = PlayWindowSelection(c); return true;
     case 85: *p_r = c.InitCheck() ? OK : PlayItem(c); return true;
     case 14: *p_r = WaitFor(c); return true;
+    case 83: case 84: *p_r = c.InGlossaryOrInteraction() ? 0 : SendNumbers(c); return true;
     case 147: *p_r = ImproviseItems(c); return true;
     case 167: case 168: *p_r = SendRemoteEvent(c); return true;
     case 146:
@@ -348,7 +376,7 @@ bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
         return true;
       }
       const int r = Drained();
-      *p_r = r != OK ? r : RunMenuCommand(n, ScriptW, n == 69 ? "Pause" : "Stop");
+      *p_r = r != OK ? r : RunMenuCommand(ScriptW, n == 69 ? "Pause" : "Stop");
       return true;
     }
     case 182: case 183: {
@@ -362,8 +390,7 @@ bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
   // The rest is refused in the Glossary and Interaction windows, the interaction
   // bindings only in the Glossary; in the check modes they do nothing.
   const bool binding = n == 15 || (n >= 89 && n <= 106) || n == 161 || n == 188 || n == 189;
-  const bool known = binding || n == 17 || n == 18 || n == 148 || n == 149 || n == 150 || n == 83 ||
-                     n == 84 || n == 169;
+  const bool known = binding || n == 17 || n == 18 || n == 148 || n == 149 || n == 150 || n == 169;
   if (!known) return false;
   if (binding ? c.window == wGlossary : c.InGlossaryOrInteraction()) {
     *p_r = 0;
@@ -384,7 +411,8 @@ bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
   switch (n) {
     case 17: {
       const int r = Drained();
-      *p_r = r != OK ? r : WaitABit(ArgInt(0));
+      // The metronome ticks go on sounding while a script waits.
+      *p_r = r != OK ? r : WaitPlayingTicks(ArgInt(0));
       return true;
     }
     case 18: *p_r = InitWait(ArgInt(0)); return true;
@@ -395,6 +423,15 @@ bool DoPerformanceInstruction(ScriptCall& c, ReturnCode* p_r) {
       return true;
     }
     case 149: case 150: OkWait = n == 149 ? 1 : 0; *p_r = OK; return true;
-    default: *p_r = binding ? Bind(c) : CantRunInstruction(n); return true;
+    case 169: {
+      // The awaited event comes from the queue or through the session's socket.
+      const int r = Drained();
+      if (r != OK) *p_r = r;
+      else *p_r = WaitKeyStrokeOrAppleEvent(' ', 0, kWaitAppleEvent, ArgCode(0), ArgCode(1), ArgText(0), ArgText(1)) == OK
+                      ? OK
+                      : 0;
+      return true;
+    }
+    default: *p_r = Bind(c); return true;
   }
 }

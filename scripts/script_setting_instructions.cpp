@@ -111,8 +111,7 @@ ReturnCode Value(int n) {
       ForceGraphicColor = n == 162 ? 1 : -1;
       UseGraphicsColor = n == 162 ? 1 : 0;
       return OK;
-    // The performance keeps no tick state of its own items yet: nothing to restart.
-    case 176: return CantRunInstruction(n);
+    case 176: ResetTickInItemFlag = 1; return OK;
     case 177: PlayTicks = 0; Hooks.SetTickParameters(0, 40); return OK;
     case 178: PlayTicks = 1; ResetTickFlag = 1; Hooks.SetTickParameters(0, 40); return OK;
     default: return 0;

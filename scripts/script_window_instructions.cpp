@@ -4,16 +4,19 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/document_header.h"
 #include "core/document_io.h"
 #include "core/document_loaders.h"
 #include "core/document_windows.h"
+#include "core/engine_state.h"
 #include "core/file_access.h"
 #include "core/file_name_length.h"
 #include "core/interaction_document.h"
 #include "core/keyboard_document.h"
+#include "core/midi_driver_settings.h"
 #include "core/messages.h"
 #include "core/project_reset.h"
 #include "core/run_state.h"
@@ -29,7 +32,12 @@
 #include "scripts/execution.h"
 #include "scripts/script_arguments.h"
 #include "scripts/script_line.h"
+#include "grammar/compile_check.h"
 #include "soundobjects/csound_instruments_document.h"
+#include "soundobjects/prototype_csound_scores.h"
+#include "soundobjects/prototype_editor.h"
+#include "soundobjects/prototype_store.h"
+#include "soundobjects/prototypes_document.h"
 #include "soundobjects/csound_score_file.h"
 #include "soundobjects/midi_file_writer.h"
 #include "timing/performance.h"
@@ -76,22 +84,32 @@ ReturnCode CheckScriptFileName(const char* name) {
 
 enum class Located { Found, Relocated, Missing, Refused };
 
+// Where LocateFile looks for a file: the folder of a window, or the script's.
+struct Place {
+  int16_t vref;
+  int32_t dir;
+};
+
 // Looks for the file of argument 0 for window target: in its folder, then in
-// (CurrentVref, CurrentDir). In a check mode a missing file may be located by the
+// (CurrentVref, CurrentDir), then, with everyFolder (an ordinary document), in the
+// folder of every window whose document is saved. In a check mode a missing file may be located by the
 // user, which rewrites the line. *spec names the file found.
-Located LocateFile(ScriptCall& c, int target, plat::FSSpec* spec, bool giveFolder = true) {
+Located LocateFile(ScriptCall& c, int target, plat::FSSpec* spec, bool giveFolder = true, bool everyFolder = false) {
   const char* name = c.arg0;
-  const int16_t vrefs[2] = {TheVRefNum[target], CurrentVref};
-  const int32_t dirs[2] = {WindowParID[target], CurrentDir};
-  for (int k = 0; k < 2; ++k) {
-    if (plat::FSMakeFSSpec(vrefs[k], dirs[k], name, spec) != 0) continue;
+  std::vector<Place> places = {{TheVRefNum[target], WindowParID[target]}, {CurrentVref, CurrentDir}};
+  if (everyFolder)
+    for (int w = 0; w < WMAX; ++w)
+      if (NeedSave[w]) places.push_back({TheVRefNum[w], WindowParID[w]});
+  for (const Place& place : places) {
+    if (plat::FSMakeFSSpec(place.vref, place.dir, name, spec) != 0) continue;
     bool folder = false;
     if (plat::ResolveAliasFile(spec, &folder) != 0 || folder) continue;
     if (giveFolder) {
       TheVRefNum[target] = spec->vRefNum;
       WindowParID[target] = spec->parID;
     }
-    if (!c.Run() && c.p_folderLinesPos != nullptr) *c.p_folderLinesPos = -1;
+    // The folder line before an ordinary document stays the one a later relocation replaces.
+    if (!c.Run() && c.p_folderLinesPos != nullptr && !everyFolder) *c.p_folderLinesPos = -1;
     return Located::Found;
   }
   if (c.Run()) return Located::Missing;
@@ -114,8 +132,8 @@ Located LocateFile(ScriptCall& c, int target, plat::FSSpec* spec, bool giveFolde
 // and load it (found, in run mode); otherwise *p_r is the instruction's result: OK
 // for a check, ABORT when the user refused, and after missingFormat, missingResult.
 bool Locate(ScriptCall& c, int target, plat::FSSpec* spec, const char* missingFormat, ReturnCode missingResult,
-            ReturnCode* p_r, bool giveFolder = true) {
-  switch (LocateFile(c, target, spec, giveFolder)) {
+            ReturnCode* p_r, bool giveFolder = true, bool everyFolder = false) {
+  switch (LocateFile(c, target, spec, giveFolder, everyFolder)) {
     case Located::Refused: *p_r = ABORT; return false;
     case Located::Relocated: *p_r = OK; return false;
     case Located::Missing:
@@ -183,14 +201,55 @@ ReturnCode OpenAndRead(int w, const plat::FSSpec& spec) {
       WindowParID[linked] = spec.parID;
     }
   }
+  // The documents that the header lines name come with the text.
+  if (w == wAlphabet) {
+    GetMiName();
+    GetKbName(wAlphabet);
+    GetCsName(wAlphabet);
+    GetFileNameAndLoadIt(wMIDIorchestra, wAlphabet, Hooks.LoadMIDIorchestra);
+  }
   if (w == wData) {
     if (GetSeName(wData)) {
       int out = 0;
       const int loaded = LoadSettings(1, 1, 0, 0, &out);
       if (loaded != 1) return loaded;
     }
+    LoadLinkedMidiDriverSettings(wData);
+    GetTimeBaseName(wData);
+    GetCsName(wData);
+    GetFileNameAndLoadIt(wMIDIorchestra, wData, Hooks.LoadMIDIorchestra);
     if (LoadAlphabet(wData, &spec) != 1) return ABORT;
   }
+  return OK;
+}
+
+// A prototypes document loaded by instruction 24, once it was found: the editor shows
+// its first prototype. A document that fails leaves prototype mode and its name.
+ReturnCode LoadPrototypesFile(ScriptCall& c) {
+  plat::FSSpec spec;
+  ReturnCode r = OK;
+  if (!Locate(c, wPrototypes, &spec, "\rCan't find ‘%s’. You should check the script.\r"_mr, ABORT, &r)) return r;
+  TheVRefNum[wCsoundInstruments] = spec.vRefNum;
+  WindowParID[wCsoundInstruments] = spec.parID;
+  // The compilation takes in the terminals that only the grammar names.
+  if (CompileCheck() != OK) return 0;
+  // Named after the compilation, which may look for the alphabet's own prototypes.
+  CopyText(FileName[wPrototypes], sizeof FileName[wPrototypes], spec.name);
+  if (!NeedAlphabet) {
+    NeedAlphabet = 1;
+    ObjectTry = ObjectMode = 0;
+  }
+  if (LoadObjectPrototypes(/*needalphabet=*/YES, /*keepname=*/YES) != OK) {
+    ObjectTry = ObjectMode = 0;
+    FileName[wPrototypes][0] = '\0';
+    SetName(wPrototypes, 1, 0);
+    Created[wPrototypes] = 0;
+    iProto = 0;
+    return ABORT;
+  }
+  iProto = 2;
+  SetPrototype(iProto);
+  SetCsoundScore(iProto);
   return OK;
 }
 
@@ -203,7 +262,6 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
   }
   int w = FindMatchingFileNamePrefix(c.arg0);
   if (w < 0) w = wTrace;
-  if (w == wPrototypes) return c.Run() ? CantRunInstruction(c.n) : OK;
   if (c.Run() && (w == wGrammar || w == wAlphabet || w == wData) && SoundOn) {
     TraceName("\rYou can't load ‘%s’ while playing.\r"_mr, c.arg0);
     return 0;
@@ -214,10 +272,11 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
   }
   plat::FSSpec spec;
   ReturnCode r = OK;
+  if (w == wPrototypes) return LoadPrototypesFile(c);
   if (!Locate(c, w, &spec,
               w == wGlossary || w == wInteraction ? "\rCan't find ‘%s’. You should check the script.\r"_mr
                                                   : "Can't find ‘%s’. You should check script.\r"_mr,
-              ABORT, &r))
+              ABORT, &r, /*giveFolder=*/true, /*everyFolder=*/w != wGlossary && w != wInteraction))
     return r;
   if (w == wGlossary) {
     CompiledGl = LoadedGl = 0;
@@ -234,9 +293,11 @@ ReturnCode LoadFileByPrefix(ScriptCall& c) {
     return ABORT;
   }
   if (w != wGrammar && w != wKeyboard && w != wCsoundInstruments) {
-    CopyText(FileName[w], sizeof FileName[w], spec.name);
+    // Cleared under its own name: the save question is about the text it holds, and
+    // never writes that text over the file about to be read.
     const int cleared = ClearWindow(0, w);
     if (cleared != 1) return cleared;
+    CopyText(FileName[w], sizeof FileName[w], spec.name);
   }
   r = OpenAndRead(w, spec);
   if (r == OK) BringToFront(wScript);
@@ -255,13 +316,12 @@ ReturnCode LoadProject(ScriptCall& c) {
     return ABORT;
   }
   if (CheckScriptFileName(c.arg0) != OK) return ABORT;
-  if (c.Run()) {
-    if (ResetProject(0) != OK) return ABORT;
-    ShowMessage(1, wMessage, TextWith("Loading project: ‘%s’"_mr, c.arg0).c_str());
-  }
+  // The project in place is reset only once the grammar that replaces it was found.
   plat::FSSpec spec;
   ReturnCode r = OK;
   if (!Locate(c, wGrammar, &spec, "Can't find ‘%s’. You should check script.\r"_mr, ABORT, &r, false)) return r;
+  if (ResetProject(0) != OK) return ABORT;
+  ShowMessage(1, wMessage, TextWith("Loading project: ‘%s’"_mr, c.arg0).c_str());
   ScriptW = wGrammar;
   r = OpenAndRead(wGrammar, spec);
   if (r == OK) BringToFront(wScript);
@@ -369,21 +429,21 @@ ReturnCode WindowInstruction(ScriptCall& c) {
     case 0:
       ScriptW = w;
       if (BringToFront(w) != OK) return ABORT;
-      return RunMenuCommand(c.n, w, "Expand selection");
+      return RunMenuCommand(w, "Expand selection");
     case 6:
       if (BringToFront(w) != OK) return ABORT;
       if (TEH[w] != nullptr) SetSelect(0, GetTextLength(w), TEH[w]);
       return OK;
     case 7:
       if (BringToFront(w) != OK) return ABORT;
-      return RunMenuCommand(c.n, w, "Print...");
+      return RunMenuCommand(w, "Print...");
     case 12: {
       if (BringToFront(w) != OK) return ABORT;
-      return RunMenuCommand(c.n, w, "Analyze selection") == ABORT ? ABORT : OK;
+      return RunMenuCommand(w, "Analyze selection") == ABORT ? ABORT : OK;
     }
-    case 25: return RunMenuCommand(c.n, w, "Clear window");
+    case 25: return RunMenuCommand(w, "Clear window");
     case 42: return BringToFront(w) == OK ? OK : ABORT;
-    case 158: RunMenuCommand(c.n, w, "Close window"); return OK;
+    case 158: RunMenuCommand(w, "Close window"); return OK;
     case 164: OutputWindow = w; return OK;
     default: return 0;
   }

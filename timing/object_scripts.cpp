@@ -31,8 +31,8 @@ ReturnCode ExecuteScriptList(Hdl<SpecNode> list) {
     }
     result = ExecScriptLine(nullptr, wScript, 0, 1, (*p_Script)[i], 0, nullptr, nullptr, nullptr);
     if (result == NO) {
-      // Lines that name a menu command run; the other instructions come with the script language.
-      Println(wTrace, (std::string("This version can't run the script line: ") + *(*p_Script)[i]).c_str());
+      // A line that is no instruction stops the object's list as it stops a script.
+      Print(wTrace, (std::string(">>> Script aborted on: ") + *(*p_Script)[i] + "\r").c_str());
     }
     if (result != OK) break;
   }

@@ -25,6 +25,7 @@
 #include "midi/midi_listener.h"
 #include "midi/midi_output.h"
 #include "midi/synchronisation.h"
+#include "midi/tick_cycles.h"
 #include "platform/clock.h"
 #include "platform/drawing.h"
 #include "platform/events.h"
@@ -423,8 +424,17 @@ class Engine {
       const int r = WriteCsoundTempo();
       if (r != OK) return r;
     }
+    // The metronome ticks, placed on the item's own time scale.
+    p_.withticks = Modes().realtime && !Modes().capture && !Modes().pianoroll && PlayTicks && TickThere;
+    p_.maxseq = maxseq_;
+    ClearItemTicks(&p_.ticks);
+    if (p_.withticks && ResetTicksInItem(0, &p_.ticks, maxseq_, &p_.laststatus, *p_.keyoncount) == ABORT)
+      return ABORT;
     ItemOutPutOn = 1;
-    return WalkInstances(p_);
+    const int r = WalkInstances(p_);
+    if (r == OK && p_.withticks && EndTicksInItem(&p_.ticks, p_.origin, &p_.laststatus, *p_.keyoncount) != OK)
+      return ABORT;
+    return r;
   }
 
   // After the last repetition. *newPass when the item is played again.

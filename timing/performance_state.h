@@ -13,6 +13,7 @@
 
 #include "core/memory.h"
 #include "core/return_code.h"
+#include "midi/item_ticks.h"
 #include "midi/midi_programs.h"
 #include "platform/geometry.h"
 #include "timing/continuous_control.h"
@@ -89,6 +90,9 @@ struct PerformanceState {
   int32_t objectsdone = 0;     // objects finished, for the progress line of the file modes
   int32_t maxmidibytes = 0;    // MaxMIDIbytes at the entry
   bool paused = false;         // the user paused the performance
+  bool withticks = false;      // the metronome ticks are mixed into this repetition
+  ItemTicks ticks{};           // their next events
+  int32_t maxseq = 0;          // columns of the phase diagram, on which the ticks are placed
 
   // The piano roll, while it is drawn.
   PianoRollFrame frame;

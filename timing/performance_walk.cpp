@@ -23,6 +23,7 @@
 #include "midi/midi_listener.h"
 #include "midi/midi_output.h"
 #include "midi/synchronisation.h"
+#include "midi/tick_cycles.h"
 #include "platform/clock.h"
 #include "platform/macroman.h"
 #include "scripts/execution.h"
@@ -465,6 +466,12 @@ class Walker {
       Tcurr = startunits;
       if (WhenItStarted != stamp && Modes().realtime) SetDriverTime(static_cast<uint32_t>(startunits));
     }
+    // A script line asked the ticks to start again from this object.
+    if (ResetTickInItemFlag && p_.withticks && !Modes().midifile) {
+      ResetTickInItemFlag = 0;
+      const int64_t from = std::max<int64_t>(static_cast<int64_t>(startunits) * Unit() - p_.origin, 0);
+      if (ResetTicksInItem(from, &p_.ticks, p_.maxseq, &p_.laststatus, *p_.keyoncount) == ABORT) return ABORT;
+    }
     if (Modes().midifile || !Modes().Sounding() || !Interactive) return OK;
     specs = SpecsOf(v.k);
     if (specs == nullptr || (*specs)->waitlist == nullptr) return OK;
@@ -794,6 +801,15 @@ class Walker {
               param = i;
               controlDate = (*p_.controldate)[c][i];
             }
+      }
+      // A tick comes first only when it is strictly earlier than what else is pending.
+      if (p_.withticks && (best != 0 || chan >= 0)) {
+        const int64_t tick = NextTickInItem(p_.ticks);
+        if (tick < controlDate) {
+          if (InsertTickInItem(tick, &p_.ticks, p_.origin, p_.maxseq, &p_.laststatus, *p_.keyoncount) == ABORT)
+            return ABORT;
+          continue;
+        }
       }
       if (chan >= 0) {
         const int r = SendControl(p_.control, p_.origin, chan, param, p_.maxconc, Modes().csound, Modes().pianoroll,

@@ -86,7 +86,7 @@ TEST_F(ScriptRecording, MidiMessagesReceivedBecomeTheLinesThatSendThemAgain) {
                   {0x90, 60, 64}};
   for (const auto& m : messages) RecordMIDIMessage(m.status, m.data1, m.data2);
   EXPECT_EQ(Script(),
-            "MIDI program 5 \nMIDI switch on 64 channel 3 \nMIDI switch off 64 channel 3 \n"
+            "MIDI channel 2 \nMIDI program 5 \nMIDI switch on 64 channel 3 \nMIDI switch off 64 channel 3 \n"
             "MIDI controller 100 value 7 channel 1 \nMIDI local control off channel 4 \n"
             "MIDI local control on channel 4 \nMIDI omni off channel 1 \nMIDI omni on channel 1 \n"
             "MIDI poly on channel 1 \nMIDI mono on 2 channels channel 1 \n");

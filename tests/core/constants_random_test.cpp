@@ -125,6 +125,12 @@ TEST_F(RandomSeed, DrawsWorkedOutAheadAreTheSequencesOwn) {
   SeedRandom(9);
   DrawsAhead ahead;
   for (uint64_t k = 0; k < 30; ++k) EXPECT_EQ(ahead.Peek(k), want[k]) << k;
+  // Many at once, however many, are the same values.
+  for (int n = 0; n <= DrawsAhead::kMany; ++n) {
+    std::vector<int32_t> many(DrawsAhead::kMany, -1);
+    ahead.PeekMany(many.data(), n);
+    for (int k = 0; k < DrawsAhead::kMany; ++k) EXPECT_EQ(many[static_cast<std::size_t>(k)], k < n ? want[static_cast<std::size_t>(k)] : -1) << n;
+  }
   // Peeking takes nothing; taking moves the sequence on, and the peeks with it.
   ahead.Take(3);
   EXPECT_EQ(ahead.Peek(0), want[3]);

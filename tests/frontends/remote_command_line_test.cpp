@@ -267,4 +267,39 @@ TEST_F(RemoteCommandLine, ARecordedScriptReplaysTheSameItemAndTheSameMidi) {
   EXPECT_GT(Slurp(dir + "/rec.log").size(), 1000u);
 }
 
+// A script line of one program awaits the event that another program sends: the
+// first sender's reply comes once the second one's event reached the session.
+TEST_F(RemoteCommandLine, AScriptAwaitsTheEventAnotherProgramSends) {
+  Enable();
+  const Child session = StartSession({"--remote"});
+  ASSERT_TRUE(fs::exists(socket)) << Slurp(dir + "/tmp/session-err");
+  plat::RemoteClient waiter, sender;
+  std::string why;
+  ASSERT_TRUE(waiter.Connect(&why, socket)) << why;
+  plat::HighLevel line;
+  line.eventClass = plat::FourCharCode("Wox0");
+  line.eventId = plat::FourCharCode("scln");
+  line.text = "Await Apple event class 'Wox0' ID 'go!!'";
+  ASSERT_TRUE(waiter.SendRaw(plat::EncodeRemoteEvent(line)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Another event does not end the wait; it runs meanwhile.
+  ASSERT_TRUE(sender.Connect(&why, socket)) << why;
+  EXPECT_EQ(Send(sender, "Wox0", "beep").error, 0);
+  // Sent before the wait began, the event names no handler: it is sent again.
+  Outcome go = Quelmor({"--send", "Wox0", "go!!"}, options);
+  for (int k = 0; k < 50 && go.status != 0; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    go = Quelmor({"--send", "Wox0", "go!!"}, options);
+  }
+  EXPECT_EQ(go.status, 0) << go.err;
+  plat::RemoteReply awaited;
+  ASSERT_TRUE(waiter.Receive(&awaited, &why)) << why;
+  EXPECT_EQ(awaited.error, 0) << awaited.text;
+  // A quit ends a wait that nothing else ends, and the session with it.
+  ASSERT_TRUE(waiter.SendRaw(plat::EncodeRemoteEvent(line)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Send(sender, "aevt", "quit").error, 0);
+  EXPECT_EQ(Finish(session, sessionOptions).status, 0);
+}
+
 }  // namespace

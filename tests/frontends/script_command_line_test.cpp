@@ -2,12 +2,16 @@
 // the menu commands, and the start-up and shut-down scripts, each failure told with
 // the file, the line and why, and failing the run.
 
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/frontends/command_line_fixture.h"
+#include "tests/support/midi_file_check.h"
 #include "tests/support/qm_test.h"
 
 namespace {
@@ -22,6 +26,9 @@ TEST_F(CommandLine, DoRunsScriptLines) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "C4 D4 E4\n");
   EXPECT_EQ(r.err, "");
+  r = Quelmor({"--do", "Load project -gr.x", "--do", "Produce items", "--dump", "Data"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "C4 D4 E4\n");
   // A line that names nothing is a wrong command: nothing runs.
   r = Quelmor({"--do", "Produce items", "--do", "Produce itemz", "--dump", "Data", "-gr.x"});
   EXPECT_EQ(r.status, 2);
@@ -32,6 +39,15 @@ TEST_F(CommandLine, DoRunsScriptLines) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "quelmor: 'MIDI channel 17': Number out of range [1..16]\n");
+  // Numbers go out as bytes; a number that is no byte sends nothing and fails the run.
+  r = Quelmor({"--midi-log", "bytes.log", "--do", "Send MIDI hexadecimal 90 3C 40", "--do",
+               "Send MIDI decimal 144 62 300", "--do", "MIDI program 5"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quelmor: 'Send MIDI decimal 144 62 300': Can't send 300 as MIDI data.\n");
+  const std::string bytes = Slurp(dir + "/bytes.log");
+  EXPECT_NE(bytes.find("0: 90\n0: 3C\n0: 40\n"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find(": 3E"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find(": C0"), std::string::npos) << bytes;
   // An interaction binding is made from the command line too.
   r = Quelmor({"--do", "IN Derive further C4 channel 1", "-gr.x"});
   EXPECT_EQ(r.status, 0);
@@ -105,6 +121,60 @@ TEST_F(CommandLine, TheStartUpAndShutDownScriptsAreToldWhenTheyFail) {
   EXPECT_EQ(r.err, "quelmor: ‘+sc.shutdown’ is not a script file: its first line is not “// Quelmor version …”\n");
 }
 
+
+// A script sets the tempo, makes a MIDI file and produces an item into it; a strict
+// reader finds the tempo and the notes at the dates the tempo gives them.
+TEST_F(CommandLine, AScriptWritesItsItemAtItsTempoIntoAMidiFile) {
+  if (!HaveMido()) GTEST_SKIP() << "python3-mido is not installed: the MIDI file is not read back";
+  Put("-gr.x", "S --> C4 D4 E4\r");
+  // Without real-time output the item goes straight into the file.
+  Put("+sc.tempo", kHeader + "Metronome 120 beats in 60 seconds\rNew MIDI file tempo.mid\rMIDI file output on\r"
+                             "MIDI output off\rLoad file -gr.x\rProduce items\rPlay selection in window Data\r"
+                             "MIDI file output off\r");
+  const Outcome r = Quelmor({"--midi-log", "log.txt", "--answer", "No", "--answer", "tempo.mid", "--menu",
+                             "Execute script", "+sc.tempo"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string listing = dir + "/tmp/listing";
+  const std::string script = std::string(QM_SOURCE_DIR) + "/tests/soundobjects/midi_listing.py";
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + dir + "/tempo.mid >" + listing + " 2>&1").c_str()), 0)
+      << Slurp(listing);
+  std::istringstream in(Slurp(listing));
+  std::string shown;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("set_tempo") != std::string::npos || line.find("note_on") != std::string::npos) shown += line + "\n";
+  EXPECT_EQ(shown,
+            "0 0.000 meta set_tempo tempo=500000\n"
+            "0 0.000 note_on channel=0 note=60 velocity=64\n"
+            "500 500.000 note_on channel=0 note=60 velocity=0\n"
+            "500 500.000 note_on channel=0 note=62 velocity=64\n"
+            "1000 1000.000 note_on channel=0 note=62 velocity=0\n"
+            "1000 1000.000 note_on channel=0 note=64 velocity=64\n"
+            "1500 1500.000 note_on channel=0 note=64 velocity=0\n")
+      << r.err;
+  ExpectReadBackAlike(dir + "/tempo.mid");
+}
+
+// The prototypes document that a script loads gives the terminals of the grammar
+// their MIDI code.
+TEST_F(CommandLine, AScriptLoadsThePrototypesThatTheGrammarPlays) {
+  Put("-ho.riff", "riff\r");
+  Put("-gr.riff", "-ho.riff\r\rS --> riff\r");
+  Put("phrase.qmda", "C4 D4\r");
+  Outcome r = Quelmor({"--midi-log", "/dev/null", "--answer", "Yes", "--answer", "No", "--answer", "No", "--menu",
+                       "Select all", "--menu", "Capture selection", "--menu", "Object prototypes", "--click",
+                       "Object Prototypes/Paste", "--click", "Object Prototypes/MIDI sequence", "--menu", "Save",
+                       "--answer", "-mi.riff", "-gr.riff", "phrase.qmda"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Quelmor({"--midi-log", "riff.log", "--do", "Load file -mi.riff", "--do", "Play riff", "-gr.riff"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string log = Slurp(dir + "/riff.log");
+  EXPECT_NE(log.find(": 90 3E"), std::string::npos) << log << r.err;   // D4: the phrase, not a note of the name
+  // A document that isn't there is told, and the run fails.
+  r = Quelmor({"--do", "Load file -mi.none", "-gr.riff"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Can't find ‘-mi.none’. You should check the script."), std::string::npos) << r.err;
+}
 }  // namespace
 
 namespace {

@@ -21,6 +21,23 @@ namespace {
 
 class BlockStrings : public QmTest {};
 
+// The random placement's draws on a flat array, from word `from`, until the pair
+// (code, value) stands at the position + at: that position or -1; *p_tries counts the draws.
+int32_t FlatDraws(const std::vector<int32_t>& flat, int32_t code, int32_t value, int32_t from, int32_t at, int limit,
+                  int* p_tries) {
+  const int32_t length = static_cast<int32_t>(flat.size());
+  *p_tries = 0;
+  while (*p_tries < limit) {
+    ++*p_tries;
+    const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
+    const int32_t p = static_cast<int32_t>(from + 2 * static_cast<int64_t>(static_cast<double>(length - from - 1) * r * 0.5));
+    if (p + at + 1 < length && flat[static_cast<std::size_t>(p + at)] == code &&
+        flat[static_cast<std::size_t>(p + at) + 1] == value)
+      return p;
+  }
+  return -1;
+}
+
 // The blocks against a flat copy, through edits of every size at every place.
 TEST_F(BlockStrings, EditsAndSearchesMatchAFlatArray) {
   const std::vector<TokenPair> keys = {{T3, 2}, {T4, 1}, {T0, 12}, {T3, 9}};
@@ -72,15 +89,8 @@ TEST_F(BlockStrings, EditsAndSearchesMatchAFlatArray) {
       const int32_t got = s.DrawUntilKey(key, 0, from, &tries, 100000);
       const int32_t after = DrawRandom();
       SeedRandom(static_cast<uint32_t>(seed));
-      const int32_t length = static_cast<int32_t>(flat.size());
-      int32_t want = -1;
       int wanted = 0;
-      while (wanted < 100000 && want < 0) {
-        ++wanted;
-        const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
-        const int32_t p = static_cast<int32_t>(from + 2 * static_cast<int64_t>(static_cast<double>(length - from - 1) * r * 0.5));
-        if (flat[static_cast<std::size_t>(p)] == keys[k].code && flat[static_cast<std::size_t>(p) + 1] == keys[k].value) want = p;
-      }
+      const int32_t want = FlatDraws(flat, keys[k].code, keys[k].value, from, 0, 100000, &wanted);
       EXPECT_EQ(got, want) << edit << " key " << k;
       EXPECT_EQ(tries, wanted) << edit << " key " << k;
       EXPECT_EQ(after, DrawRandom()) << edit << " key " << k;
@@ -148,15 +158,8 @@ TEST_F(BlockStrings, DrawsFindARarePairWhereTheFlatRewriteDoes) {
           const int32_t got = s.DrawUntilKey(key, at, from, &tries, 100000);
           const int32_t after = DrawRandom();
           SeedRandom(seed);
-          int32_t want = -1;
           int wanted = 0;
-          const int32_t value = key == s.KeyOf(T3, 77) ? 77 : 2;
-          while (wanted < 100000 && want < 0) {
-            ++wanted;
-            const double r = static_cast<double>(DrawRandom()) / 2147483647.0;
-            const int32_t p = static_cast<int32_t>(from + 2 * static_cast<int64_t>(static_cast<double>(length - from - 1) * r * 0.5));
-            if (p + at + 1 < length && flat[static_cast<std::size_t>(p + at) + 1] == value) want = p;
-          }
+          const int32_t want = FlatDraws(flat, T3, key == s.KeyOf(T3, 77) ? 77 : 2, from, at, 100000, &wanted);
           EXPECT_EQ(got, want) << key << " from " << from << " at " << at << " seed " << seed;
           EXPECT_EQ(tries, wanted) << key << " from " << from << " at " << at << " seed " << seed;
           EXPECT_EQ(after, DrawRandom()) << key << " from " << from;
@@ -164,6 +167,70 @@ TEST_F(BlockStrings, DrawsFindARarePairWhereTheFlatRewriteDoes) {
       }
     }
   }
+  MyDisposeHandle(&a);
+}
+
+// Keys of few places in a long string keep them as bits through the rewrites: the
+// draws stay those of the flat rewrite after rewrites that lengthen, shorten or keep
+// the string, when a key becomes too frequent for a list and when it is rare again.
+TEST_F(BlockStrings, DrawsAmongFewPlacesFollowTheRewrites) {
+  std::vector<int32_t> flat;
+  for (int i = 0; i < 20000; ++i) {
+    flat.push_back(T3);
+    flat.push_back(i % 500 == 7 ? 77 : i % 80 == 5 ? 78 : 1 + i % 5);
+  }
+  const TokenPair keys[] = {{T3, 77}, {T3, 78}, {T3, 3}};
+  TokenArray a = GiveSpaceFor<int32_t>(static_cast<int64_t>(flat.size()) + 2);
+  ASSERT_NE(a, nullptr);
+  std::copy(flat.begin(), flat.end(), *a);
+  BlockString s;
+  ASSERT_EQ(s.Load(a, static_cast<int32_t>(flat.size()), {keys[0], keys[1], keys[2]}), OK);
+  SeedRandom(11);
+  int32_t crowd = -1;   // where a crowd of 77s was written
+  for (int edit = 0; edit < 500 && !testing::Test::HasFailure(); ++edit) {
+    const int32_t pairs = static_cast<int32_t>(flat.size() / 2);
+    int32_t start = 2 * (DrawRandom() % pairs);
+    int32_t removed = 2 * (DrawRandom() % 4);
+    if (start + removed > static_cast<int32_t>(flat.size())) removed = static_cast<int32_t>(flat.size()) - start;
+    std::vector<int32_t> words;
+    const int32_t added = DrawRandom() % 4;
+    for (int32_t i = 0; i < added; ++i) {
+      const int32_t kind = DrawRandom() % 8;
+      words.push_back(T3);
+      words.push_back(kind == 0 ? 77 : kind == 1 ? 78 : 1 + DrawRandom() % 5);
+    }
+    if (edit == 200) {
+      // More 77s than a list keeps, then none of them again.
+      words.assign(2400, T3);
+      for (std::size_t i = 1; i < words.size(); i += 2) words[i] = 77;
+      crowd = start;
+      removed = 0;
+    } else if (edit == 300) {
+      start = crowd;
+      removed = 2400;
+      words.clear();
+    }
+    ASSERT_EQ(s.Replace(start, removed, words.data(), static_cast<int32_t>(words.size())), OK);
+    flat.erase(flat.begin() + start, flat.begin() + start + removed);
+    flat.insert(flat.begin() + start, words.begin(), words.end());
+    for (const TokenPair& key : keys) {
+      const int k = s.KeyOf(key.code, key.value);
+      for (const int32_t from : {0, s.First(k) < 0 ? 0 : s.First(k)}) {
+        const uint32_t seed = static_cast<uint32_t>(edit * 7 + key.value);
+        SeedRandom(seed);
+        int tries = 0;
+        const int32_t got = s.DrawUntilKey(k, 0, from, &tries, 20000);
+        const int32_t after = DrawRandom();
+        SeedRandom(seed);
+        int wanted = 0;
+        EXPECT_EQ(got, FlatDraws(flat, key.code, key.value, from, 0, 20000, &wanted)) << edit << " key " << key.value;
+        EXPECT_EQ(tries, wanted) << edit << " key " << key.value;
+        EXPECT_EQ(after, DrawRandom()) << edit << " key " << key.value;
+      }
+    }
+  }
+  ASSERT_EQ(s.WriteTo(&a), OK);
+  EXPECT_TRUE(std::equal(flat.begin(), flat.end(), *a));
   MyDisposeHandle(&a);
 }
 
@@ -189,9 +256,21 @@ TEST_F(BlockStrings, PlacementStepsAreThoseOfTheFloatingPointFormula) {
     for (const int32_t draw : draws) {
       ASSERT_EQ(steps.Of(draw), want(span, draw)) << "span " << span << " draw " << draw;
     }
+    // Those worked out several at once, from every place in a batch.
+    for (std::size_t from = 0; from < draws.size(); from += 13) {
+      const int n = static_cast<int>(std::min<std::size_t>(16, draws.size() - from));
+      int32_t many[16];
+      steps.OfMany(draws.data() + from, many, n);
+      for (int j = 0; j < n; ++j)
+        ASSERT_EQ(many[j], want(span, draws[from + static_cast<std::size_t>(j)])) << "span " << span << " batch " << from;
+    }
   }
   const PlacementSteps negative(-3);
   EXPECT_EQ(negative.Of(kRandMax), want(-3, kRandMax));
+  int32_t many[8];
+  const int32_t top[8] = {kRandMax, 0, 1, 2, 3, 4, 5, 6};
+  negative.OfMany(top, many, 8);
+  EXPECT_EQ(many[0], want(-3, kRandMax));
 }
 
 // Derivations and analyses made both ways.

@@ -223,7 +223,7 @@ TEST_F(Interaction, TheListenerRecordsTheMessagesAScriptCanSendAgain) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(ListenMIDI(0, 0, 0), OK);
   EndWriteScript();
   EXPECT_EQ(WindowLines(wScript),
-            "MIDI program 5 \nMIDI switch on 64 channel 3 \nMIDI controller 100 value 7 channel 1 \n"
+            "MIDI channel 2 \nMIDI program 5 \nMIDI switch on 64 channel 3 \nMIDI controller 100 value 7 channel 1 \n"
             "MIDI local control off channel 4 \n");
 }
 

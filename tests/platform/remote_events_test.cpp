@@ -58,4 +58,25 @@ TEST_F(RemoteEvents, EachEventGoesToTheHandlerOfItsClassAndId) {
   EXPECT_EQ(plat::AEProcessAppleEvent(Next()), plat::errAEEventNotHandled);
 }
 
+// While an event is awaited, it ends the wait in place of running its handler; the
+// others run as ever, and once the wait is over it runs again.
+TEST_F(RemoteEvents, AnAwaitedEventIsTakenByTheWait) {
+  plat::AEInstallEventHandler(plat::FourCharCode("Wox0"), plat::FourCharCode("play"), Record);
+  plat::AEInstallEventHandler(plat::FourCharCode("Wox0"), plat::FourCharCode("beep"), Refuse);
+  plat::AwaitAppleEvent(plat::FourCharCode("Wox0"), plat::FourCharCode("play"));
+  plat::PostAppleEvent(plat::FourCharCode("Wox0"), plat::FourCharCode("beep"));
+  EXPECT_EQ(plat::AEProcessAppleEvent(Next()), -43);
+  EXPECT_FALSE(plat::AwaitedAppleEventCame());
+  plat::PostAppleEvent(plat::FourCharCode("Wox0"), plat::FourCharCode("play"), {}, "C4");
+  EXPECT_EQ(plat::AEProcessAppleEvent(Next()), 0);
+  EXPECT_TRUE(plat::AwaitedAppleEventCame());
+  EXPECT_EQ(gSeen, "");
+  plat::StopAwaitingAppleEvent();
+  EXPECT_FALSE(plat::AwaitedAppleEventCame());
+  plat::PostAppleEvent(plat::FourCharCode("Wox0"), plat::FourCharCode("play"), {}, "C4");
+  EXPECT_EQ(plat::AEProcessAppleEvent(Next()), 0);
+  EXPECT_EQ(gSeen, "C4");
+  EXPECT_FALSE(plat::RemoteEventsCanCome());
+}
+
 }  // namespace

@@ -11,8 +11,8 @@
 
 #include "core/display_settings.h"
 #include "core/engine_state.h"
-#include "core/metronome_settings.h"
 #include "core/messages.h"
+#include "core/metronome_settings.h"
 #include "core/run_state.h"
 #include "core/run_switches.h"
 #include "core/text_layer.h"
@@ -20,6 +20,7 @@
 #include "core/windows.h"
 #include "midi/note_names.h"
 #include "midi/synchronisation.h"
+#include "midi/tick_cycles.h"
 #include "platform/clock.h"
 #include "platform/remote_events.h"
 #include "platform/remote_framing.h"
@@ -260,9 +261,11 @@ TEST_F(ScriptLanguage, LinesRunOrAreRefusedWithTheAbortLine) {
   // Checked, it is fine.
   EXPECT_EQ(Line("IN Derive further C4 channel 1", wInteraction, kCheckLine), OK);
   TEH[wTrace]->SetText("");
-  EXPECT_EQ(Line("Reset ticks in item"), ABORT);
-  EXPECT_EQ(Trace(), "This version can't run the script instruction: Reset ticks in item\r"
-                     ">>> Script aborted on: Reset ticks in item\r");
+  // The ticks of the item being played start again from the next object.
+  ResetTickInItemFlag = 0;
+  EXPECT_EQ(Line("Reset ticks in item"), OK);
+  EXPECT_EQ(Trace(), "");
+  EXPECT_EQ(ResetTickInItemFlag, 1);
   // The end of a script passes through; a menu command's line, checked, is OK.
   EXPECT_EQ(Line("End of script"), FINISH);
   EXPECT_EQ(Line("Quit", wScript, kCheckLine), OK);

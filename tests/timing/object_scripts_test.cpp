@@ -1,6 +1,6 @@
-// The script lines attached to an object: lines that name menu commands run, others
-// are refused with a message, and under a remote event nothing runs unless remote
-// control is enabled.
+// The script lines attached to an object: lines that name menu commands run, a line
+// that is no instruction stops the list with the script's abort line, and under a
+// remote event nothing runs unless remote control is enabled.
 
 #include <string>
 
@@ -58,7 +58,7 @@ TEST_F(ObjectScripts, MenuCommandsRun) {
 
 TEST_F(ObjectScripts, OtherLinesAreRefusedAndStopTheList) {
   EXPECT_EQ(ExecuteScriptList(List({2, 1, 0})), 0);
-  EXPECT_EQ(Trace(), "This version can't run the script line: _beep\r");
+  EXPECT_EQ(Trace(), ">>> Script aborted on: _beep\r");
   EXPECT_EQ(ScriptExecOn, 0);
   // A line the table doesn't hold.
   EXPECT_EQ(ExecuteScriptList(List({7})), ABORT);
