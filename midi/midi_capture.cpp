@@ -509,6 +509,11 @@ ReturnCode LoadMIDIprototype(int32_t j, int32_t capacity) {
     return 0;
   }
   if (CheckMemory() != OK) return 0;   // told by the memory layer
+  // The ticks are played, and the clock restarted, through the real-time output.
+  if (!OutMIDI) {
+    OutMIDI = 1;
+    SetButtons(YES);
+  }
   if (NoSource()) return 0;
   if (capacity < 1) capacity = 1;
   if (p_Code == nullptr || HandleCount(p_Code) < capacity) {

@@ -109,6 +109,11 @@ ReturnCode LoadMIDIsyncOrKey() {
     char note[kNoteTextSize];
     PrintNote(got.key, got.channel, -1, note);
     AppendScriptWith(kRecordWaitFor, note);
+  } else if (came && (static_cast<unsigned char>(got.ch) < 32 || got.ch == 127)) {
+    // A return, a tab or an arrow has no name that a "Wait for" line can hold.
+    const char* line = "That key has no name a script can wait for: nothing was recorded";
+    ShowMessage(YES, wMessage, line);
+    TellFailure(line);
   } else if (came) {
     const std::string awaited =
         got.ch == ' ' ? std::string("space") : got.cmd ? std::string("cmd-") + got.ch : std::string(1, got.ch);

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/kept_folders.h"
 #include "platform/macroman.h"
 
 namespace plat {
@@ -26,7 +27,6 @@ namespace {
 struct FolderRegistry {
   std::map<std::string, int32_t> ids;
   std::map<int32_t, std::string> paths;
-  int32_t next = 100;
 };
 
 FolderRegistry& Folders() {
@@ -76,7 +76,10 @@ int32_t Register(const std::string& canonical) {
   FolderRegistry& r = Folders();
   auto it = r.ids.find(canonical);
   if (it != r.ids.end()) return it->second;
-  const int32_t id = r.next++;
+  // Drawn from the path, so that a folder has the same id in every run; another
+  // folder of this run that drew it first moves this one along.
+  int32_t id = FolderIDOfPath(canonical);
+  while (r.paths.count(id) != 0) id = id == INT32_MAX ? 1000 : id + 1;
   r.ids[canonical] = id;
   r.paths[id] = canonical;
   return id;
@@ -378,9 +381,26 @@ bool FolderPath(int16_t vRefNum, int32_t dirID, std::string* utf8Path) {
   }
   const auto& paths = Folders().paths;
   auto it = paths.find(dirID);
-  if (it == paths.end()) return false;
-  *utf8Path = it->second;
+  if (it != paths.end()) {
+    *utf8Path = it->second;
+    return true;
+  }
+  // A folder that a script of an earlier run names by its id.
+  std::string kept;
+  struct stat st;
+  if (!KeptFolderPath(dirID, &kept) || RealPath(kept) != kept || ::stat(kept.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+  FolderRegistry& r = Folders();
+  r.paths[dirID] = kept;
+  r.ids.emplace(kept, dirID);
+  *utf8Path = kept;
   return true;
+}
+
+bool KeepFolderID(int16_t vRefNum, int32_t dirID) {
+  std::string path;
+  if (dirID == kRootFolder || !FolderPath(vRefNum, dirID, &path)) return false;
+  return KeepFolder(dirID, path);
 }
 
 int DefaultFolder(int16_t* vRefNum, int32_t* dirID) {

@@ -97,6 +97,9 @@ int QuelmorPreferencesFolder(bool create, int16_t* vRefNum, int32_t* dirID);
 std::string QuelmorPreferencesPath();   // where that folder is or would be (UTF-8), for messages
 int32_t FolderID(const std::string& utf8Path);               // the id of an existing folder, 0 for none
 bool FolderPath(int16_t vRefNum, int32_t dirID, std::string* utf8Path);
+// Keeps the folder's id for the runs to come (platform/kept_folders.h): a script that
+// names it finds it again. False when it can't be kept.
+bool KeepFolderID(int16_t vRefNum, int32_t dirID);
 
 // Specifications. FSMakeFSSpec: 0 when the file exists, fnfErr when it does not yet
 // (spec filled all the same), bdNamErr for a bad name, dirNFErr or nsvErr for a bad folder.

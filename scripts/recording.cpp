@@ -16,6 +16,7 @@
 #include "core/windows.h"
 #include "midi/sync_capture.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/macroman.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
@@ -215,6 +216,14 @@ ReturnCode RecordVrefInScript(const plat::FSSpec& spec) {
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(spec.parID));
     RecordWithText(kRecordFolder, text);
     CurrentDir = spec.parID;
+    // The number names the folder in later runs too, once it is kept.
+    if (!plat::KeepFolderID(spec.vRefNum, spec.parID)) {
+      char line[kMessageSize];
+      std::snprintf(line, sizeof line,
+                    "The folder of ‘%.63s’ could not be kept for later runs: the line “Folder %ld” finds it in this run only"_mr,
+                    spec.name, static_cast<long>(spec.parID));
+      ShowMessage(YES, wMessage, line);
+    }
   }
   return OK;
 }

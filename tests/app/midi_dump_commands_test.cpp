@@ -94,6 +94,24 @@ class MidiDumpCommands : public DocumentTest {
     r.path = At(name);
     return r;
   }
+  // A time pattern of the grammar "S --> a" is played by device, once the pattern's
+  // insertion is accepted.
+  void PlayPatternInto(Device* device) {
+    device->source = StartDriver();
+    plat::SetResponder(device);
+    TEH[wGrammar]->SetText("S --> a\r");
+    TEH[wAlphabet]->SetText("a\r");
+    QMActivateWindow(-10, wGrammar);
+    responder.ExpectQuestion("Insert pattern\rin current grammar", 1);
+    responder.ExpectAlert("Click ‘OK’. Then play notes on MIDI keyboard. Click mouse to terminate");
+  }
+  // The text typed into a field of the pattern dialog.
+  static plat::Reply Field(int item, const char* text) {
+    plat::Reply r;
+    r.fieldItem = item;
+    r.text = text;
+    return r;
+  }
   // The bytes sent, each with the date it is due (ms of the driver clock).
   static std::vector<std::pair<int64_t, int>> Sent() {
     std::vector<std::pair<int64_t, int>> out;
@@ -186,21 +204,9 @@ TEST_F(MidiDumpCommands, ATimePatternPlayedOnTheKeyboard) {
   Device device(&responder, kPlaying,
                 {{0, {0x90, 60, 64}}, {50, {0x80, 60, 0, 0x90, 62, 64}}, {75, {0x90, 64, 64}},
                  {100, {0x90, 65, 64, 0x90, 69, 64}}});
-  device.source = StartDriver();
-  plat::SetResponder(&device);
-  TEH[wGrammar]->SetText("S --> a\r");
-  TEH[wAlphabet]->SetText("a\r");
-  QMActivateWindow(-10, wGrammar);
-  responder.ExpectQuestion("Insert pattern\rin current grammar", 1);
-  responder.ExpectAlert("Click ‘OK’. Then play notes on MIDI keyboard. Click mouse to terminate");
-  plat::Reply name;
-  name.fieldItem = 3;
-  name.text = "Walk";
-  responder.Expect(plat::PromptKind::Question, "Time pattern", name);
-  plat::Reply duration;
-  duration.fieldItem = 5;
-  duration.text = "4";
-  responder.Expect(plat::PromptKind::Question, "Time pattern", duration);
+  PlayPatternInto(&device);
+  responder.Expect(plat::PromptKind::Question, "Time pattern", Field(3, "Walk"));
+  responder.Expect(plat::PromptKind::Question, "Time pattern", Field(5, "4"));
   plat::Reply ok;
   ok.item = 1;   // OK, Cancel
   responder.Expect(plat::PromptKind::Question, "Time pattern", ok);
@@ -208,6 +214,35 @@ TEST_F(MidiDumpCommands, ATimePatternPlayedOnTheKeyboard) {
   EXPECT_EQ(U8(WindowText(wGrammar)), "S --> a\r\rWalk --> t1 t2 t3\rTIMEPATTERNS:\rt1 = 2/1  t2 = 1/1  t3 = 1/1  \r------------");
   EXPECT_EQ(ReadKeyBoardOn, 0);
   EXPECT_TRUE(responder.Problems().empty());
+}
+
+TEST_F(MidiDumpCommands, ThePatternDialogRefusesABadNameOrDurationAndComesBack) {
+  Device device(&responder, kPlaying, {{0, {0x90, 60, 64}}, {50, {0x90, 62, 64}}});
+  PlayPatternInto(&device);
+  plat::Reply ok, cancel;
+  ok.item = 1;
+  cancel.item = 7;
+  const struct {
+    int item;
+    const char* text;
+    const char* refusal;
+  } tries[] = {
+      {3, "walk", "Pattern name is a variable and should start with uppercase character"},
+      {3, "Wa lk", "Space or incorrect character in name.  Can't accept ‘ ’"},
+      {5, "4x", "Unexpected character ‘x’.\rThe symbolic duration must be a positive integer."},
+      {5, "0", "The symbolic duration must be a positive integer."},
+  };
+  responder.Expect(plat::PromptKind::Question, "Time pattern", Field(3, "Walk"));
+  for (const auto& t : tries) {
+    responder.Expect(plat::PromptKind::Question, "Time pattern", Field(t.item, t.text));
+    responder.Expect(plat::PromptKind::Question, "Time pattern", ok);
+    responder.ExpectAlert(t.refusal);
+    if (t.item == 3) responder.Expect(plat::PromptKind::Question, "Time pattern", Field(3, "Walk"));
+  }
+  responder.Expect(plat::PromptKind::Question, "Time pattern", cancel);
+  EXPECT_EQ(mLoadTimePattern(wGrammar), OK);
+  // Cancelled: the section is there, without a pattern.
+  EXPECT_EQ(U8(WindowText(wGrammar)), "S --> a\r\rTIMEPATTERNS:\r------------");
 }
 
 std::string Codes(int32_t j) {
@@ -270,6 +305,54 @@ TEST_F(MidiDumpCommands, ARecordingBecomesAPrototype) {
   EXPECT_TRUE(responder.Problems().empty());
 }
 
+TEST_F(MidiDumpCommands, ARecordingPlaysTheTicksOfThePrototypesPeriod) {
+  Device device(&responder, kReceiving, {{0, {0x90, 60, 64}}, {1, {0x80, 60, 0}}});
+  device.source = StartDriver();
+  TEH[wAlphabet]->SetText("a\r");
+  ASSERT_EQ(CompileAlphabet(), OK);
+  ASSERT_EQ(ResizeObjectSpace(1, Jvok + Jpatt, 0), OK);
+  const int32_t a = 2;
+  (*p_Tref)[a] = 500;
+  PrototypeTickKey = 76;
+  PrototypeTickChannel = 10;
+  PrototypeTickVelocity = 90;
+  SwitchOn(nullptr, wPrototypes5, 38);
+  plat::SetResponder(&device);
+  const struct {
+    const char* tref;
+    const char* asked;   // the alert or question, with No for a question
+    ReturnCode result;
+    std::vector<std::pair<int64_t, int>> ticks;
+  } cases[] = {
+      {"500", nullptr, OK, {{0, 0x99}, {0, 76}, {0, 90}, {250, 0x99}, {250, 76}, {250, 0}}},
+      {"2", "You can't play ticks because Tref is only 2ms", OK, {}},
+      {"400", "You want to play ticks although this object is not striated. Proceed anyway?", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tref);
+    plat::vmidi::ClearSent();
+    OutMIDI = 0;   // switched on by the recording
+    ASSERT_EQ(SetField(nullptr, wPrototypes5, 6, c.tref), OK);
+    if (c.asked != nullptr && c.result == OK) responder.ExpectAlert(c.asked);
+    if (c.asked != nullptr && c.result != OK) responder.ExpectQuestion(c.asked, 2);
+    Device played(&responder, kReceiving, {{0, {0x90, 60, 64}}, {1, {0x80, 60, 0}}});
+    played.source = device.source;
+    plat::SetResponder(&played);
+    EXPECT_EQ(LoadMIDIprototype(a, 10), c.result);
+    EXPECT_EQ(OutMIDI, 1);
+    // The first tick: its NoteOn and its NoteOff, bytes with their dates from the NoteOn.
+    std::vector<std::pair<int64_t, int>> ticks;
+    const auto sent = Sent();
+    for (std::size_t i = 0; i + 2 < sent.size() && ticks.size() < 6; i += 3)
+      if (sent[i].second == 0x99) ticks.insert(ticks.end(), sent.begin() + static_cast<std::ptrdiff_t>(i),
+                                               sent.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    const int64_t origin = ticks.empty() ? 0 : ticks.front().first;
+    for (auto& t : ticks) t.first -= origin;
+    EXPECT_EQ(ticks, c.ticks);
+  }
+  TakeFailures();
+}
+
 TEST_F(MidiDumpCommands, AControlArgumentTakenFromMessages) {
   StartDriver();
   const struct {
@@ -287,6 +370,13 @@ TEST_F(MidiDumpCommands, AControlArgumentTakenFromMessages) {
       {"_mod(0)", "_mod(", "Move the modulation bender…", {{0xB0, 1, 2}, {0xB0, 33, 5}}, "_mod(261)"},
       {"_volumecontrol(11) _volume(0)", "_volume(", "Move the volume pedal…",
        {{0xB0, 7, 50}, {0xB0, 11, 90}}, "_volumecontrol(11) _volume(90)"},
+      {"_press(0)", "_press(", "Play a note and adjust pressure…", {{0x90, 60, 64}, {0xD0, 0, 77}}, "_press(77)"},
+      {"_volumecontrol(7)", "_volumecontrol(", "Move the controller you are using for volume…", {{0xB2, 11, 3}},
+       "_volumecontrol(11)"},
+      {"_pancontrol(10) _pan(64)", "_pan(", "Move the panoramic controller…", {{0xB0, 7, 1}, {0xB0, 10, 20}},
+       "_pancontrol(10) _pan(20)"},
+      {"_pancontrol(10)", "_pancontrol(", "Move the controller you are using for panoramic…", {{0xB0, 8, 1}},
+       "_pancontrol(8)"},
   };
   for (const auto& c : cases) {
     const std::string text = c.text;
@@ -313,11 +403,22 @@ TEST_F(MidiDumpCommands, AControlArgumentTakenFromMessages) {
   responder.ExpectAlert("Range for _pitchrange(x) is 0..16383. Can't accept 20000");
   EXPECT_EQ(SelectControlArgument(wData, "_pitchbend("), 0);
   EXPECT_EQ(Jcontrol, -1);
+  for (const char* line : {"_volumecontrol(128) _volume(0)", "_pancontrol(200) _pan(0)"}) {
+    TEH[wData]->SetText(line);
+    const int32_t open = static_cast<int32_t>(std::string(line).rfind('(')) + 1;
+    SetSelect(open, open, TEH[wData]);
+    const bool volume = std::string(line).find("_volume(") != std::string::npos;
+    responder.ExpectAlert(volume ? "Range for _volumecontrol(x) is 0..127. Can't accept 128"
+                                 : "Range for _pancontrol(x) is 0..127. Can't accept 200");
+    EXPECT_EQ(SelectControlArgument(wData, volume ? "_volume(" : "_pan("), 0);
+  }
   EXPECT_EQ(SelectControlArgument(wData, "_transpose("), 0);
   TEH[wData]->SetText("_vel(");
   SetSelect(5, 5, TEH[wData]);
   EXPECT_EQ(SelectControlArgument(wData, "_vel("), 0);
-  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"Range for _pitchrange(x) is 0..16383. Can't accept 20000"});
+  EXPECT_EQ(TakeFailures(), (std::vector<std::string>{"Range for _pitchrange(x) is 0..16383. Can't accept 20000",
+                                                      "Range for _volumecontrol(x) is 0..127. Can't accept 128",
+                                                      "Range for _pancontrol(x) is 0..127. Can't accept 200"}));
   EXPECT_TRUE(responder.Problems().empty());
 }
 
@@ -394,6 +495,7 @@ TEST_F(MidiDumpCommands, TheSyncButtonRecordsTheNoteOrTheKeyWaitedFor) {
       {"a note in key numbers", KEYS, {{0x9F, 127, 1}}, "", 1, "Key numbers\nWait for key#127 channel 16 \n"},
       {"the space bar", ENGLISH, {}, " ", 1, "Wait for space \n"},
       {"a key", ENGLISH, {{0xFE}}, "x", 2, "Wait for x \n"},
+      {"the return key, which a line can't name", ENGLISH, {}, "\r", 1, ""},
       {"nothing", ENGLISH, {}, "", 1, ""},
   };
   for (const auto& c : cases) {
@@ -419,6 +521,7 @@ TEST_F(MidiDumpCommands, TheSyncButtonRecordsTheNoteOrTheKeyWaitedFor) {
   EXPECT_EQ(WaitForSyncScript(), OK);
   EXPECT_EQ(WindowLines(wScript), "Wait for cmd-p \n");
   EXPECT_EQ(typist.waits, 1);
+  EXPECT_EQ(TakeFailures(), std::vector<std::string>{"That key has no name a script can wait for: nothing was recorded"});
   EndWriteScript();
   EXPECT_TRUE(responder.Problems().empty());
 }

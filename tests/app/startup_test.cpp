@@ -79,6 +79,19 @@ TEST_F(StartUpTest, LaunchedWithDocuments) {
   EXPECT_EQ(plat::PendingEventCount(), 0u);
 }
 
+TEST_F(StartUpTest, OneDocumentOfAKindOpensAndTheOthersAreTold) {
+  PutProject();
+  Put("work/h.qmgr", "S --> c\r");
+  Put("work/take.mid", "MThd");
+  Post("odoc", {Work("g.qmgr"), Work("h.qmgr"), Work("take.mid")});
+  EXPECT_EQ(StartUp(), OK);
+  EXPECT_EQ(Text(wGrammar), "-ho.t\rS --> a b\r");
+  EXPECT_NE(Text(wTrace).find("QM2 can't open several files of the same type. ‘h.qmgr’ was ignored…"), std::string::npos)
+      << Text(wTrace);
+  EXPECT_NE(Text(wTrace).find("QM2 can't open file ‘take.mid’ from the Finder…"), std::string::npos) << Text(wTrace);
+  EXPECT_EQ(Nw, wTrace);
+}
+
 TEST_F(StartUpTest, APlainLaunchOffersTheStartUpChoice) {
   Post("oapp");
   responder.Expect(plat::PromptKind::Alert, "What would you like to do?", Choose(3));   // "New data"
