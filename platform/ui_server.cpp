@@ -265,7 +265,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
 void UiServer::Impl::Accept() {
   acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
-    if (!ec) std::make_shared<HttpSession>(std::move(socket), this)->Read();
+    if (!ec) {
+      // Our messages are small and answer the page at once: waiting to fill a packet
+      // (with the page's delayed acknowledgement) would add tens of milliseconds to a key.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<HttpSession>(std::move(socket), this)->Read();
+    }
     if (acceptor.is_open()) Accept();
   });
 }
