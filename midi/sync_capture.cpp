@@ -10,6 +10,7 @@
 #include "core/window_table.h"
 #include "midi/midi_driver.h"
 #include "midi/note_names.h"
+#include "midi/note_on_reader.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/events.h"
@@ -23,36 +24,6 @@ constexpr int32_t kPollMs = 10;   // between two looks at the input and the even
 constexpr int kRecordWaitFor = 14;
 // The instruction that selects each note convention, by NoteConvention.
 constexpr int kConventionInstruction[] = {2, 1, 88, 3};
-
-// Reads the NoteOns of the input, one byte at a time, across calls: a status byte
-// starts a message, a NoteOn's data bytes come in pairs under running status.
-class NoteOnReader {
- public:
-  // True when byte completes a NoteOn of a velocity above 0 (*key, *channel).
-  bool Take(int byte, int* key, int* channel) {
-    if (byte >= 0xF8) return false;   // real-time bytes come between any two bytes
-    if (byte >= 0x80) {
-      status_ = byte < 0xF0 ? byte : 0;
-      got_ = false;
-      return false;
-    }
-    if ((status_ & 0xF0) != 0x90) return false;
-    if (!got_) {
-      data1_ = byte;
-      got_ = true;
-      return false;
-    }
-    got_ = false;
-    if (byte == 0) return false;
-    *key = data1_;
-    *channel = (status_ & 0x0F) + 1;
-    return true;
-  }
-
- private:
-  int status_ = 0, data1_ = 0;
-  bool got_ = false;
-};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "core/window_table.h"
 #include "midi/midi_driver.h"
 #include "midi/note_names.h"
+#include "midi/note_on_reader.h"
 #include "platform/events.h"
 #include "platform/macroman.h"
 #include "platform/remote_events.h"
@@ -34,7 +35,6 @@ ReturnCode WaitForNoteOn(int channel, int key) {
   if (!OkWait) return OK;
   plat::FlushEvents(plat::everyEvent);
   const bool note = channel > 0 && channel <= 16 && key >= 0 && key <= 127;
-  const int awaited = 0x8F + channel;
   plat::WaitMouseUp();
   std::string waiting = "Waiting for click…"_mr;
   if (note) {
@@ -43,8 +43,7 @@ ReturnCode WaitForNoteOn(int channel, int key) {
     waiting = "Waiting for " + std::string(name) + " (or click)";
   }
   FlashInfo(waiting.c_str());
-  // A NoteOn is a status byte, then its key and velocity, read one byte at a time.
-  int status = 0, got = 0, data1 = 0;
+  NoteOnReader notes;
   while (!plat::Button()) {
     MIDIEvent e{};
     if (GetNextMIDIevent(&e, 0, 0) != OK) {
@@ -53,24 +52,8 @@ ReturnCode WaitForNoteOn(int channel, int key) {
       WaitABit(kPollMs);
       continue;
     }
-    const int byte = e.data2;
-    if (byte >= 0x90 && byte <= 0x9F) {
-      status = byte;
-      got = 0;
-      continue;
-    }
-    if (status == 0 || byte > 127) {
-      status = 0;
-      continue;
-    }
-    if (got == 0) {
-      data1 = byte;
-      got = 1;
-      continue;
-    }
-    const bool match = note && status == awaited && data1 == key && byte > 0;
-    status = 0;
-    if (match) break;
+    int k = 0, c = 0;
+    if (notes.Take(e.data2, &k, &c) && note && c == channel && k == key) break;
   }
   HideInfo();
   plat::WaitMouseUp();
