@@ -89,6 +89,7 @@
 #include "platform/files.h"
 #include "platform/macroman.h"
 #include "platform/memory.h"
+#include "platform/menus.h"
 #include "platform/remote_events.h"
 #include "platform/resources.h"
 #include "platform/responder.h"
@@ -413,11 +414,19 @@ ReturnCode Inits() {
   return DoSystem();
 }
 
-ReturnCode RestartSession() {
+void EndSession() {
   plat::CloseAllFiles();
   plat::ReleaseSessionBlocks();
+  ReleaseWindowTexts();
+  plat::DisposeAllWindows();
+  plat::ClearMenuBar();
   plat::FlushEvents(plat::everyEvent);
   plat::SetButtonDown(false);
+  TakeFailures();
+}
+
+ReturnCode RestartSession() {
+  EndSession();
   return Inits();
 }
 
