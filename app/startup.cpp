@@ -192,10 +192,9 @@ int CheckDate() {
              : 0;
 }
 
-void InstallAppleEventHandlers() {
-  plat::AERemoveAllEventHandlers();
-  InstallRemoteHandlers(MyHandleODOC);
-}
+// Every handler of the program is installed here: a start-up made again replaces
+// each in place (the table's entries are not made anew).
+void InstallAppleEventHandlers() { InstallRemoteHandlers(MyHandleODOC); }
 
 // The history entries of the driver's start-up: those after the mark, that many.
 int gMidiStartupMark = 0;
