@@ -22,6 +22,11 @@ int16_t LineHeightFor(int16_t size) { return static_cast<int16_t>(std::max(1, si
 
 TextEngine::TextEngine(const LongRect& dest, const LongRect& view) : dest_(dest), view_(view) {}
 
+uint64_t TextEngine::NextRevision() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 char TextEngine::CharAt(int32_t offset) const {
   return offset >= 0 && offset < Length() ? text_[static_cast<std::size_t>(offset)] : '\0';
 }
@@ -214,6 +219,7 @@ void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
   NormalizeRuns(start, start + n);
   selStart_ = selEnd_ = anchor_ = start + n;
   ++modCount_;
+  revision_ = NextRevision();
   InvalidateLayout(start);
 }
 
@@ -240,6 +246,7 @@ void TextEngine::SetText(const std::string& text) {
   hasTypingStyle_ = false;
   undo_ = UndoRecord{};
   ++modCount_;
+  revision_ = NextRevision();
   InvalidateLayout(0);
 }
 
