@@ -521,19 +521,24 @@ namespace {
 
 // The names that a text's header lines give each kind of document, read in one pass
 // and kept while the text stays as it was: opening one document asks for them kind
-// by kind a score of times.
+// by kind a score of times, of the grammar's and the data's texts in turn.
+constexpr std::size_t kLinkedNameSize = 32;   // a longer name is no linked name
 struct LinkedNames {
   uint64_t revision = 0;   // the text's revision when read; 0 before any
-  char name[WMAX][kFileNameSize] = {};
+  char name[WMAX][kLinkedNameSize] = {};
 };
 
 // The header lines end at the first line that begins with "--"; in each, a kind's
 // prefix, alone or with ':', then the name (a placeholder names nothing).
 const LinkedNames& LinkedNamesOf(int w) {
-  static LinkedNames kept;
+  static LinkedNames kept[4];
+  static std::size_t oldest = 0;
   const uint64_t revision = TextRevision(TEH[w]);
-  if (kept.revision == revision) return kept;
-  kept = LinkedNames{};
+  for (const LinkedNames& k : kept)
+    if (k.revision == revision) return k;
+  LinkedNames& names = kept[oldest];
+  oldest = (oldest + 1) % std::size(kept);
+  names = LinkedNames{};
   const int32_t end = GetTextLength(w);
   int32_t pos = 0;
   char buf[200];
@@ -543,17 +548,17 @@ const LinkedNames& LinkedNamesOf(int w) {
     for (int kind = 0; kind < WMAX; ++kind) {
       const char* prefix = FilePrefix[kind];
       const std::size_t length = std::strlen(prefix);
-      if (length == 0 || kept.name[kind][0] != '\0' || std::strncmp(buf, prefix, length) != 0) continue;
+      if (length == 0 || names.name[kind][0] != '\0' || std::strncmp(buf, prefix, length) != 0) continue;
       const char next = buf[length];
       if (IsPlaceholderMark(next)) continue;
       const char* name = next == ':' ? buf + length + 1 : buf;
       const std::size_t size = std::strlen(name);
-      if (size == 0 || size >= 32) continue;
-      std::memcpy(kept.name[kind], name, size + 1);
+      if (size == 0 || size >= kLinkedNameSize) continue;
+      std::memcpy(names.name[kind], name, size + 1);
     }
   }
-  kept.revision = revision;
-  return kept;
+  names.revision = revision;
+  return names;
 }
 
 }  // namespace
