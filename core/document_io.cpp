@@ -106,6 +106,7 @@ std::string StripTrailing(const std::string& s) {
 
 // CR LF and a lone LF become CR.
 void NormalizeLineEnds(std::string* text) {
+  if (text->find('\n') == std::string::npos) return;   // the usual case: nothing to do
   std::string out;
   out.reserve(text->size());
   for (std::size_t i = 0; i < text->size(); ++i) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/characters.h"
@@ -526,6 +527,9 @@ constexpr std::size_t kLinkedNameSize = 32;   // a longer name is no linked name
 struct LinkedNames {
   uint64_t revision = 0;   // the text's revision when read; 0 before any
   char name[WMAX][kLinkedNameSize] = {};
+  // What each header line that begins with a prefix names, in order, where that is
+  // longer than a document name may be.
+  std::vector<std::string> tooLong;
 };
 
 // The header lines end at the first line that begins with "--"; in each, a kind's
@@ -543,12 +547,20 @@ const LinkedNames& LinkedNamesOf(int w) {
   int32_t pos = 0;
   char buf[200];
   while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
-    if (buf[0] == '\0') continue;
     if (std::strncmp(buf, "--", 2) == 0) break;
+    bool first = true;   // the first prefix that the line begins with
     for (int kind = 0; kind < WMAX; ++kind) {
       const char* prefix = FilePrefix[kind];
       const std::size_t length = std::strlen(prefix);
-      if (length == 0 || names.name[kind][0] != '\0' || std::strncmp(buf, prefix, length) != 0) continue;
+      if (length == 0 || std::strncmp(buf, prefix, length) != 0) continue;
+      if (first) {
+        first = false;
+        const char next = buf[length];
+        const char* name = next == ':' ? buf + length + 1 : buf;
+        if (!IsPlaceholderMark(next) && std::strlen(name) > static_cast<std::size_t>(kMaxDocumentName))
+          names.tooLong.emplace_back(name);
+      }
+      if (names.name[kind][0] != '\0') continue;
       const char next = buf[length];
       if (IsPlaceholderMark(next)) continue;
       const char* name = next == ':' ? buf + length + 1 : buf;
@@ -581,23 +593,11 @@ int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]) {
 
 int TellLongLinkedNames(int w) {
   if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
-  const int32_t end = GetTextLength(w);
-  int32_t pos = 0;
-  char buf[200];
   int told = 0;
-  while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
-    if (std::strncmp(buf, "--", 2) == 0) break;
-    for (int kind = 0; kind < WMAX; ++kind) {
-      const char* prefix = FilePrefix[kind];
-      const std::size_t length = std::strlen(prefix);
-      if (length == 0 || std::strncmp(buf, prefix, length) != 0) continue;
-      const char next = buf[length];
-      if (IsPlaceholderMark(next)) break;
-      const char* name = next == ':' ? buf + length + 1 : buf;
-      if (CheckFileNameLength(name) != OK) ++told;
-      break;
-    }
-  }
+  // A copy: telling may change what is kept.
+  const std::vector<std::string> names = LinkedNamesOf(w).tooLong;
+  for (const std::string& name : names)
+    if (CheckFileNameLength(name.c_str()) != OK) ++told;
   return told;
 }
 
