@@ -1,6 +1,7 @@
 #include "platform/text_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace plat {
@@ -23,8 +24,8 @@ int16_t LineHeightFor(int16_t size) { return static_cast<int16_t>(std::max(1, si
 TextEngine::TextEngine(const LongRect& dest, const LongRect& view) : dest_(dest), view_(view) {}
 
 uint64_t TextEngine::NextRevision() {
-  static uint64_t last = 0;
-  return ++last;
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 char TextEngine::CharAt(int32_t offset) const {
