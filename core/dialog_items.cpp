@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/ratio.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/controls.h"
@@ -45,6 +46,7 @@ void Diagnose(const char* format, long a, long b) {
 }
 
 ReturnCode Switch(plat::WindowRecord* dialog, int w, int item, bool on) {
+  ++MenuStateChanges;
   plat::WindowRecord* d = DialogFor(dialog, w, false);
   if (d == nullptr) return 0;
   plat::Control* c = ControlOf(d, item);
@@ -62,6 +64,7 @@ ReturnCode Switch(plat::WindowRecord* dialog, int w, int item, bool on) {
 }
 
 ReturnCode Panel(int w, int item, int16_t hilite, const char* diagnosis) {
+  ++MenuStateChanges;
   plat::WindowRecord* d = DialogFor(nullptr, w, false);
   if (d == nullptr) return 0;
   plat::Control* c = ControlOf(d, item);
@@ -121,6 +124,7 @@ ReturnCode ToggleButton(int w, int item) {
     Diagnose("Err ToggleButton(%ld,%ld)", w, item);
     return 0;
   }
+  ++MenuStateChanges;
   plat::SetControlValue(c, plat::GetControlValue(c) <= 0 ? 1 : 0);
   return DoSystem();
 }
