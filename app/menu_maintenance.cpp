@@ -312,8 +312,11 @@ struct Inputs {
 Inputs ReadInputs() {
   Inputs in;
   in.Values(Beta);
-  in.Values(ComputeOn, PolyOn, CompileOn, SoundOn, SelectOn, SetTimeOn, GraphicOn, PrintOn, ScriptExecOn, PauseOn,
-            UndoFlag, LastAction != 0, Finding, ClickRuleOn);
+  // The task counters as the items see them: running or not (a compiler inside
+  // another changes nothing).
+  in.Values(ComputeOn != 0, PolyOn != 0, CompileOn != 0, SoundOn != 0, SelectOn != 0, SetTimeOn != 0, GraphicOn != 0,
+            PrintOn != 0, ScriptExecOn != 0, PauseOn != 0, UndoFlag != 0, LastAction != 0, Finding != 0,
+            ClickRuleOn != 0);
   in.Values(UseGraphicsColor, UseTextColor, ReadKeyBoardOn, UseBullet, ShowPianoRoll, KeyboardType, OutMIDI,
             WriteMIDIfile, OutCsound, NoteConvention, SplitTimeObjects, SplitVariables, Token, Mute, TransposeInput);
   const int front = Nw;
@@ -331,8 +334,11 @@ Inputs ReadInputs() {
     in.Values(Dirty[d], FileName[d][0] != '\0', LockedWindow[d]);
   }
   in.Values(SelectionEmpty(LastEditWindow), Dirty[wCsoundInstruments], FileName[wCsoundInstruments][0] != '\0',
-            Dirty[wPrototypes], Dirty[wTimeBase], iProto, Jvok, CompiledGr, CompiledGl, LoadedGl, Gram.truegrammar,
-            ProduceStackDepth);
+            Dirty[wPrototypes], Dirty[wTimeBase], CompiledGr, CompiledGl, LoadedGl,
+            // Only what the items make of these: terminals made while a compiler runs
+            // change no menu.
+            IsPrototypeWindow(front) && iProto >= 2 && iProto < Jvok, CompiledGr && Gram.truegrammar,
+            ProduceStackDepth < 1);
   in.Add(plat::FrontWindow());
   in.Add(CsoundInstrMorePtr);
   for (plat::MenuHandle m : myMenus) in.Add(m);

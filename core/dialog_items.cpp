@@ -45,8 +45,14 @@ void Diagnose(const char* format, long a, long b) {
   Alert1(line);
 }
 
+// A button of the dialogs whose buttons mirror commands may change: the menu
+// maintenance must look again.
+void NoteMirrorChange(plat::WindowRecord* dialog, int w) {
+  if (dialog != nullptr || w == wControlPannel || w == wKeyboard || w == wTimeBase) ++MenuStateChanges;
+}
+
 ReturnCode Switch(plat::WindowRecord* dialog, int w, int item, bool on) {
-  ++MenuStateChanges;
+  NoteMirrorChange(dialog, w);
   plat::WindowRecord* d = DialogFor(dialog, w, false);
   if (d == nullptr) return 0;
   plat::Control* c = ControlOf(d, item);
@@ -64,7 +70,7 @@ ReturnCode Switch(plat::WindowRecord* dialog, int w, int item, bool on) {
 }
 
 ReturnCode Panel(int w, int item, int16_t hilite, const char* diagnosis) {
-  ++MenuStateChanges;
+  NoteMirrorChange(nullptr, w);
   plat::WindowRecord* d = DialogFor(nullptr, w, false);
   if (d == nullptr) return 0;
   plat::Control* c = ControlOf(d, item);
@@ -124,7 +130,7 @@ ReturnCode ToggleButton(int w, int item) {
     Diagnose("Err ToggleButton(%ld,%ld)", w, item);
     return 0;
   }
-  ++MenuStateChanges;
+  NoteMirrorChange(nullptr, w);
   plat::SetControlValue(c, plat::GetControlValue(c) <= 0 ? 1 : 0);
   return DoSystem();
 }

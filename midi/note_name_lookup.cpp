@@ -63,9 +63,12 @@ void Make(int c, Index* x) {
                    x->entries.end());
 }
 
-// The current convention's index, made again when its tables are not those it was made from.
+// The current convention's index, made again when its tables are not those it was
+// made from; none while there are no tables (a start-up between dropping the tables
+// and finding them again keeps the index).
 const Index* Current() {
   if (NoteConvention < 0 || NoteConvention >= kConventions) return nullptr;
+  if (p_NoteName[NoteConvention] == nullptr && p_AltNoteName[NoteConvention] == nullptr) return nullptr;
   Index& x = gIndex[NoteConvention];
   if (!x.made || x.names != p_NoteName[NoteConvention] || x.altNames != p_AltNoteName[NoteConvention])
     Make(NoteConvention, &x);

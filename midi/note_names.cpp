@@ -110,7 +110,6 @@ void InitNoteNameGlobals() {
     p_NoteName[i] = p_AltNoteName[i] = nullptr;
     p_NoteLength[i] = p_AltNoteLength[i] = nullptr;
   }
-  ForgetNoteNameIndex();
 }
 
 ReturnCode SetNoteNames() {
