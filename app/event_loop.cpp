@@ -344,7 +344,9 @@ ReturnCode MyButton(int mode) {
   plat::PumpRemoteEvents();
   if (EventState == QUIT || EventState == ABORT) return EventState;
   if (mode >= 2 && !plat::Button()) return 0;
-  MaintainMenusIfChanged();
+  // The menus are looked at by the event a poll takes and by a front end that shows
+  // them; without either they wait for the next event, which brings them up to date.
+  if (plat::HasInputSource() || plat::PendingEventCount() != 0) MaintainMenusIfChanged();
   // The poll takes what is queued; it does not give the processor away.
   plat::Event e;
   if (!plat::GetNextEvent(plat::everyEvent, &e)) return 0;
