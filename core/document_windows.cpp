@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/characters.h"
@@ -493,33 +494,75 @@ int RemoveWindowName(int w) {
   return 1;
 }
 
+namespace {
+
+// The name a header line gives a document of prefix's kind: false when the line is
+// no such line, or its name is empty or too long.
+bool LinkedNameIn(const char* line, const char* prefix, char (&out)[kFileNameSize]) {
+  const std::size_t n = std::strlen(prefix);
+  if (std::strncmp(line, prefix, n) != 0) return false;
+  const char next = line[n];
+  if (IsPlaceholderMark(next)) return false;
+  const char* name = next == ':' ? line + n + 1 : line;
+  const std::size_t length = std::strlen(name);
+  if (length == 0 || length >= 32) return false;
+  std::snprintf(out, sizeof out, "%s", name);
+  return true;
+}
+
+bool LinkableKind(int kind) { return IsWindowIndex(kind) && FilePrefix[kind][0] != '\0'; }
+
+}  // namespace
+
 int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]) {
   out[0] = '\0';
   if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) {
     if (Beta) Alert1("Err. GetLinkedFileName(). Bad window index.");
     return 0;
   }
-  if (!IsWindowIndex(kind) || FilePrefix[kind][0] == '\0') {
+  if (!LinkableKind(kind)) {
     if (Beta) Alert1("Err. GetLinkedFileName(). Bad document index.");
     return 0;
   }
-  const std::string prefix = FilePrefix[kind];
   const int32_t end = GetTextLength(w);
   int32_t pos = 0;
   char buf[200];
   while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
-    const std::string line = buf;
-    if (line.empty()) continue;
-    if (BeginsWith(line, "--")) break;
-    if (!BeginsWith(line, prefix)) continue;
-    const char next = line.size() > prefix.size() ? line[prefix.size()] : '\0';
-    if (IsPlaceholderMark(next)) continue;
-    const std::string name = next == ':' ? line.substr(prefix.size() + 1) : line;
-    if (name.empty() || name.size() >= 32) continue;
-    std::snprintf(out, sizeof out, "%s", name.c_str());
-    return 1;
+    if (buf[0] == '\0') continue;
+    if (std::strncmp(buf, "--", 2) == 0) break;
+    if (LinkedNameIn(buf, FilePrefix[kind], out)) return 1;
   }
+  out[0] = '\0';
   return 0;
+}
+
+std::vector<std::string> GetLinkedFileNames(int w, const std::vector<int>& kinds) {
+  std::vector<std::string> names(kinds.size());
+  bool plain = IsWindowIndex(w) && Editable[w] && TEH[w] != nullptr;
+  for (const int kind : kinds) plain = plain && LinkableKind(kind);
+  if (!plain) {
+    // Each refusal told as the single look-up tells it.
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      char name[kFileNameSize];
+      if (GetLinkedFileName(w, kinds[i], name)) names[i] = name;
+    }
+    return names;
+  }
+  std::size_t left = kinds.size();
+  const int32_t end = GetTextLength(w);
+  int32_t pos = 0;
+  char buf[200];
+  while (left > 0 && ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
+    if (buf[0] == '\0') continue;
+    if (std::strncmp(buf, "--", 2) == 0) break;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      char name[kFileNameSize];
+      if (!names[i].empty() || !LinkedNameIn(buf, FilePrefix[kinds[i]], name)) continue;
+      names[i] = name;
+      --left;
+    }
+  }
+  return names;
 }
 
 int TellLongLinkedNames(int w) {

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/document_windows.h"
 #include "core/keyboard_tokens.h"
@@ -127,6 +128,11 @@ TEST_F(DocumentWindows, LinkedNamesAreReadUpToTheDashes) {
   EXPECT_EQ(GetLinkedFileName(wData, wInteraction, name), 0);   // after "--"
   EXPECT_EQ(GetLinkedFileName(wGraphic, wAlphabet, name), 0);
   EXPECT_EQ(GetLinkedFileName(wData, wGraphic, name), 0);       // a kind without prefix
+  // Several kinds at once, read as one kind at a time reads them.
+  EXPECT_EQ(GetLinkedFileNames(wData, {wAlphabet, wInteraction, wGlossary, wAlphabet}),
+            (std::vector<std::string>{"short", "", "-gl.gloss", "short"}));
+  EXPECT_EQ(GetLinkedFileNames(wData, {wGlossary, wGraphic}), (std::vector<std::string>{"-gl.gloss", ""}));
+  EXPECT_EQ(GetLinkedFileNames(wGraphic, {wAlphabet}), (std::vector<std::string>{""}));
   EXPECT_EQ(GetAlphaName(wData), 1);
   EXPECT_STREQ(FileName[wAlphabet], "short");
   EXPECT_EQ(GetGlName(wData), 1);
