@@ -177,12 +177,9 @@ std::vector<int> LinkedKinds(int w) {
 // document just read, where they are looked for.
 std::vector<NamedDocument> MissingLinkedDocuments(int w, const plat::FSSpec& file) {
   std::vector<NamedDocument> missing;
-  const std::vector<int> kinds = LinkedKinds(w);
-  const std::vector<std::string> names = GetLinkedFileNames(w, kinds);
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    const int kind = kinds[i];
-    const char* name = names[i].c_str();
-    if (names[i].empty()) continue;
+  for (const int kind : LinkedKinds(w)) {
+    char name[kFileNameSize];
+    if (!GetLinkedFileName(w, kind, name)) continue;
     plat::FSSpec spec;
     // A name that is no plain file name is refused where it is used.
     if (plat::FSMakeFSSpec(file.vRefNum, file.parID, name, &spec) == plat::fnfErr)
@@ -201,11 +198,10 @@ std::string LinkedName(int w, int kind) {
 // (a path, ".."): they are never looked for, whatever their kind.
 std::vector<NamedDocument> RefusedLinkedDocuments(int w) {
   std::vector<NamedDocument> refused;
-  const std::vector<int> kinds = LinkedKinds(w);
-  const std::vector<std::string> names = GetLinkedFileNames(w, kinds);
-  for (std::size_t i = 0; i < kinds.size(); ++i)
-    if (!names[i].empty() && !plat::IsLeafName(names[i].c_str()))
-      refused.push_back(NamedDocument{kinds[i], names[i], 0, 0});
+  for (const int kind : LinkedKinds(w)) {
+    char name[kFileNameSize];
+    if (GetLinkedFileName(w, kind, name) && !plat::IsLeafName(name)) refused.push_back(NamedDocument{kind, name, 0, 0});
+  }
   return refused;
 }
 

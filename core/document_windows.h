@@ -10,8 +10,6 @@
 // that begins "--"; names of 32 characters or more are passed over.
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "core/return_code.h"
 #include "core/window_table.h"
@@ -36,8 +34,6 @@ int RemoveWindowName(int w);         // removes w's header lines from those text
 // 1 and the name (at most 31 characters) when w's text links a document of kind;
 // 0 otherwise.
 int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]);
-// The same for each of kinds, the header lines read once: "" where none.
-std::vector<std::string> GetLinkedFileNames(int w, const std::vector<int>& kinds);
 // Alerts each header line of w's text whose name is too long to link a document (the
 // reading above passes them over, so that nothing would say why the document is
 // not there). The number of such lines.

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "core/document_windows.h"
 #include "core/keyboard_tokens.h"
@@ -31,6 +30,9 @@ TEST_F(DocumentWindows, DefaultContentsAndEmptiness) {
   TEH[wGrammar]->SetSelection(0, 0);
   TextInsert("S --> a\r", 8, TEH[wGrammar]);
   EXPECT_EQ(IsEmpty(wGrammar), 0);
+  // The answer is kept only while the text stays as it was.
+  ASSERT_TRUE(TEH[wGrammar]->Undo());
+  EXPECT_EQ(IsEmpty(wGrammar), 1);
 
   ASSERT_EQ(ClearWindow(1, wScript), 1);
   EXPECT_EQ(IsEmpty(wScript), 1);
@@ -128,15 +130,22 @@ TEST_F(DocumentWindows, LinkedNamesAreReadUpToTheDashes) {
   EXPECT_EQ(GetLinkedFileName(wData, wInteraction, name), 0);   // after "--"
   EXPECT_EQ(GetLinkedFileName(wGraphic, wAlphabet, name), 0);
   EXPECT_EQ(GetLinkedFileName(wData, wGraphic, name), 0);       // a kind without prefix
-  // Several kinds at once, read as one kind at a time reads them.
-  EXPECT_EQ(GetLinkedFileNames(wData, {wAlphabet, wInteraction, wGlossary, wAlphabet}),
-            (std::vector<std::string>{"short", "", "-gl.gloss", "short"}));
-  EXPECT_EQ(GetLinkedFileNames(wData, {wGlossary, wGraphic}), (std::vector<std::string>{"-gl.gloss", ""}));
-  EXPECT_EQ(GetLinkedFileNames(wGraphic, {wAlphabet}), (std::vector<std::string>{""}));
   EXPECT_EQ(GetAlphaName(wData), 1);
   EXPECT_STREQ(FileName[wAlphabet], "short");
   EXPECT_EQ(GetGlName(wData), 1);
   EXPECT_STREQ(FileName[wGlossary], "-gl.gloss");
+  // The names are read again after an edit, even one that keeps the text's length,
+  // and each text gives its own.
+  const int32_t at = static_cast<int32_t>(WindowText(wData).find("short"));
+  SelectBehind(at, at + 5, TEH[wData]);
+  TextInsert("other", 5, TEH[wData]);
+  ASSERT_EQ(GetLinkedFileName(wData, wAlphabet, name), 1);
+  EXPECT_STREQ(name, "other");
+  SetText(wGrammar, "-ho.:third\r");
+  ASSERT_EQ(GetLinkedFileName(wGrammar, wAlphabet, name), 1);
+  EXPECT_STREQ(name, "third");
+  ASSERT_EQ(GetLinkedFileName(wData, wAlphabet, name), 1);
+  EXPECT_STREQ(name, "other");
 }
 
 TEST_F(DocumentWindows, TitlesAndMenuEntriesFollowTheFileName) {
