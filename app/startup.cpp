@@ -89,6 +89,7 @@
 #include "platform/files.h"
 #include "platform/macroman.h"
 #include "platform/memory.h"
+#include "platform/menus.h"
 #include "platform/remote_events.h"
 #include "platform/resources.h"
 #include "platform/responder.h"
@@ -191,10 +192,9 @@ int CheckDate() {
              : 0;
 }
 
-void InstallAppleEventHandlers() {
-  plat::AERemoveAllEventHandlers();
-  InstallRemoteHandlers(MyHandleODOC);
-}
+// Every handler of the program is installed here: a start-up made again replaces
+// each in place (the table's entries are not made anew).
+void InstallAppleEventHandlers() { InstallRemoteHandlers(MyHandleODOC); }
 
 // The history entries of the driver's start-up: those after the mark, that many.
 int gMidiStartupMark = 0;
@@ -413,11 +413,19 @@ ReturnCode Inits() {
   return DoSystem();
 }
 
-ReturnCode RestartSession() {
+void EndSession() {
   plat::CloseAllFiles();
   plat::ReleaseSessionBlocks();
+  ReleaseWindowTexts();
+  plat::DisposeAllWindows();
+  plat::ClearMenuBar();
   plat::FlushEvents(plat::everyEvent);
   plat::SetButtonDown(false);
+  TakeFailures();
+}
+
+ReturnCode RestartSession() {
+  EndSession();
   return Inits();
 }
 

@@ -28,10 +28,16 @@ extern bool OfferStartUpChoice;
 
 ReturnCode Inits();          // sets every default and makes the initial data spaces; OK or ABORT
 
+// What a session made, released as a fresh process would find it: every file closed,
+// every block freed but the tables that start-up makes once per process
+// (plat::KeepBlock), the window texts, windows, dialogs and menus taken down, the
+// pending events, the button and the failures told dropped. Nothing of the session
+// may be used after it but Inits. A fuzz harness ends each input with it, so that
+// the input leaves the heap as it found it.
+void EndSession();
+
 // Start-up made again in the same process for a new project (each input of a fuzz
-// harness), as a fresh process would find it: every file closed, every block freed
-// but the tables that start-up makes once per process (plat::KeepBlock), the
-// pending events and the button dropped, then Inits. OK or ABORT as Inits.
+// harness): EndSession, then Inits. OK or ABORT as Inits.
 ReturnCode RestartSession();
 
 // The start of the session once Inits has run: the help file, "-se.startup" and

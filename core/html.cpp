@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,9 +57,33 @@ Handle LockedBlock(plat::Size n) {
   return h;
 }
 
+// The tables never change once made: a start-up made again in the same process (a
+// new input of a fuzz harness) takes them as they are, while the memory layer still
+// holds them (plat::KeepBlock).
+struct KeptTables {
+  uint64_t generation = 0;   // plat::KeptBlocksGeneration() when made; 0: none
+  CStringTable names = nullptr;
+  Handle diacritical = nullptr, char1 = nullptr, char2 = nullptr;
+};
+KeptTables gKept;
+
+void KeepTables() {
+  for (int i = 0; i < kHTMLentityCount; ++i) plat::KeepBlock(reinterpret_cast<Handle>((*p_Diacritical)[i]));
+  for (const Handle h : {reinterpret_cast<Handle>(p_Diacritical), p_HTMLdiacritical, p_HTMLchar1, p_HTMLchar2})
+    plat::KeepBlock(h);
+  gKept = {plat::KeptBlocksGeneration(), p_Diacritical, p_HTMLdiacritical, p_HTMLchar1, p_HTMLchar2};
+}
+
 }  // namespace
 
 ReturnCode MakeHTMLTables() {
+  if (gKept.generation == plat::KeptBlocksGeneration()) {
+    p_Diacritical = gKept.names;
+    p_HTMLdiacritical = gKept.diacritical;
+    p_HTMLchar1 = gKept.char1;
+    p_HTMLchar2 = gKept.char2;
+    return OK;
+  }
   const plat::StringListResource* list = plat::GetStringList(kEntityList);
   if (list == nullptr || list->strings.size() != 2 * kHTMLentityCount) {
     Alert1("Error in resource string list of HTML entities");
@@ -86,6 +111,7 @@ ReturnCode MakeHTMLTables() {
     (*p_HTMLchar1)[i] = ch[0];
   }
   std::memcpy(*p_HTMLchar2 + 32, HTMLlatin, sizeof HTMLlatin);
+  KeepTables();
   return OK;
 }
 

@@ -56,6 +56,36 @@ void FreeTables(CStringTable* p_strings, int made, Hdl<int32_t>* p_index, Hdl<in
   }
 }
 
+// The lists never change once read: a start-up made again in the same process (a
+// new input of a fuzz harness) takes them as they are, while the memory layer still
+// holds them (plat::KeepBlock).
+struct KeptLists {
+  uint64_t generation = 0;   // plat::KeptBlocksGeneration() when read; 0: none
+  CStringTable procedures = nullptr, controls = nullptr, patches = nullptr;
+  Hdl<int32_t> procIndex = nullptr, procArgs = nullptr, controlIndex = nullptr, controlArgs = nullptr,
+               patchIndex = nullptr;
+  int procCount = 0, controlCount = 0, patchCount = 0;
+};
+KeptLists gKept;
+
+void KeepBlockOf(const void* h) { plat::KeepBlock(reinterpret_cast<Handle>(const_cast<void*>(h))); }
+
+void KeepList(CStringTable strings, int count) {
+  for (int i = 0; i < count; ++i) KeepBlockOf((*strings)[i]);
+  KeepBlockOf(strings);
+}
+
+void KeepLists() {
+  KeepList(p_GramProcedure, MaxProc);
+  KeepList(p_PerformanceControl, MaxPerformanceControl);
+  KeepList(p_GeneralMIDIpatch, MaxGeneralMIDIpatch);
+  for (const Hdl<int32_t> h : {p_ProcNdx, p_ProcNArg, p_PerfCtrlNdx, p_PerfCtrlNArg, p_GeneralMIDIpatchNdx})
+    KeepBlockOf(h);
+  gKept = {plat::KeptBlocksGeneration(), p_GramProcedure, p_PerformanceControl, p_GeneralMIDIpatch, p_ProcNdx,
+           p_ProcNArg, p_PerfCtrlNdx, p_PerfCtrlNArg, p_GeneralMIDIpatchNdx, MaxProc, MaxPerformanceControl,
+           MaxGeneralMIDIpatch};
+}
+
 }  // namespace
 
 int ListError(const char* format, long a, long b) {
@@ -146,6 +176,20 @@ ReturnCode LoadStrings() {
   p_GramProcedure = p_PerformanceControl = p_GeneralMIDIpatch = nullptr;
   p_ProcNdx = p_ProcNArg = p_PerfCtrlNdx = p_PerfCtrlNArg = p_GeneralMIDIpatchNdx = nullptr;
   MaxProc = MaxPerformanceControl = MaxGeneralMIDIpatch = 0;
+  if (gKept.generation == plat::KeptBlocksGeneration()) {
+    p_GramProcedure = gKept.procedures;
+    p_PerformanceControl = gKept.controls;
+    p_GeneralMIDIpatch = gKept.patches;
+    p_ProcNdx = gKept.procIndex;
+    p_ProcNArg = gKept.procArgs;
+    p_PerfCtrlNdx = gKept.controlIndex;
+    p_PerfCtrlNArg = gKept.controlArgs;
+    p_GeneralMIDIpatchNdx = gKept.patchIndex;
+    MaxProc = gKept.procCount;
+    MaxPerformanceControl = gKept.controlCount;
+    MaxGeneralMIDIpatch = gKept.patchCount;
+    return DoSystem();
+  }
   if (LoadStringResource(&p_GramProcedure, &p_ProcNdx, &p_ProcNArg, kGramProcedureList, &MaxProc, 1) != OK)
     return ABORT;
   if (LoadStringResource(&p_PerformanceControl, &p_PerfCtrlNdx, &p_PerfCtrlNArg, kPerformanceControlList,
@@ -154,5 +198,6 @@ ReturnCode LoadStrings() {
   if (LoadStringResource(&p_GeneralMIDIpatch, &p_GeneralMIDIpatchNdx, nullptr, kGeneralMIDIList, &MaxGeneralMIDIpatch,
                          1) != OK)
     return ABORT;
+  KeepLists();
   return DoSystem();
 }

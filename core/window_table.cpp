@@ -129,14 +129,20 @@ int MustBeSaved(int k) {
   }
 }
 
+void ReleaseWindowTexts() {
+  for (plat::TextEngine*& te : TEH) {
+    delete te;
+    te = nullptr;
+  }
+}
+
 void InitWindowTableState() {
   // One look for the default folder serves every window.
   int16_t vRefNum = 0;
   int32_t dirID = 0;
   plat::DefaultFolder(&vRefNum, &dirID);
+  ReleaseWindowTexts();   // start-up again releases the previous texts
   for (int w = 0; w < WMAX; ++w) {
-    delete TEH[w];   // start-up again (tests) releases the previous texts
-    TEH[w] = nullptr;
     FileName[w][0] = '\0';
     Dirty[w] = Created[w] = IsHTML[w] = IsText[w] = Weird[w] = 0;
     ReadForm[w] = DocumentForm{};

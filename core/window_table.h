@@ -87,3 +87,6 @@ int FindGoodIndex(int w);   // the window whose document w belongs to
 int MustBeSaved(int k);     // panel button k is a setting of the settings document
 
 void InitWindowTableState();
+// Every window's text engine deleted (TEH all null): what a start-up made again frees
+// of the texts.
+void ReleaseWindowTexts();

@@ -1,12 +1,14 @@
 #include "fuzz/fuzz_session.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
+#include <system_error>
 
 #include "app/commands.h"
 #include "app/open_documents.h"
@@ -18,6 +20,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/midi_virtual.h"
 #include "platform/responder.h"
 
 namespace fuzz {
@@ -40,6 +43,22 @@ std::string gWork;
 std::ostream gQuiet(nullptr);   // a stream that writes nothing
 plat::BatchResponder gResponder(&gQuiet);
 
+// Where the session's folders go: a memory file system when there is one to write
+// in, since each input's file is written and truncated there; else TMPDIR or /tmp.
+std::string FoldersRoot() {
+  if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+std::string gFolders;
+
+// The session's folders go with the process (held in memory, they would stay there).
+void RemoveFolders() {
+  std::error_code ec;
+  fs::remove_all(gFolders, ec);
+}
+
 }  // namespace
 
 plat::Reply OpenResponder::Respond(const plat::Prompt& p) {
@@ -50,9 +69,10 @@ plat::Reply OpenResponder::Respond(const plat::Prompt& p) {
 }
 
 void StartSession() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quelmor-fuzz-XXXXXX";
+  std::string tmpl = FoldersRoot() + "/quelmor-fuzz-XXXXXX";
   if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+  gFolders = tmpl;
+  std::atexit(RemoveFolders);
   for (const char* sub : {"config", "tmp", "app", "work"}) fs::create_directory(tmpl + "/" + sub);
   gWork = tmpl + "/work";
   std::error_code ec;
@@ -81,12 +101,25 @@ bool NewProject() {
   return true;
 }
 
+void EndProject() {
+  EndSession();
+  // The messages sent and the endpoints go too, as the next input's driver finds them.
+  plat::vmidi::Reset();
+}
+
 std::string WorkPath(const std::string& name) { return gWork + "/" + name; }
 
 std::string WriteFile(const std::string& name, const uint8_t* data, std::size_t size) {
   const std::string path = WorkPath(name);
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                               static_cast<std::streamsize>(size));
+  // Written straight, without a stream's buffer: one allocation fewer each input.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return path;
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
   return path;
 }
 

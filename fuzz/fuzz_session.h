@@ -32,6 +32,23 @@ void StartSession();
 // False when start-up failed.
 bool NewProject();
 
+// What the project made, released (EndSession): the input leaves the heap as it
+// found it, so that the leak check has no reason to run it again.
+void EndProject();
+
+// One input's project: a new project made, and released however the input ends.
+class Project {
+ public:
+  Project() : started_(NewProject()) {}
+  ~Project() { EndProject(); }
+  Project(const Project&) = delete;
+  Project& operator=(const Project&) = delete;
+  bool Started() const { return started_; }
+
+ private:
+  bool started_;
+};
+
 // The bytes, written into a file of that name in the work folder; its path.
 std::string WriteFile(const std::string& name, const uint8_t* data, std::size_t size);
 

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     CheckReader(data + 1, size - 1, data[0] % 17);
     return 0;
   }
-  if (!fuzz::NewProject()) return 0;
+  const fuzz::Project project;
+  if (!project.Started()) return 0;
   CheckReader(data + 1, size - 1, data[0] % 17);
   TEH[wAlphabet]->SetText("a b\r");
   if (CompileAlphabet() != OK || ResizeObjectSpace(1, Jvok + Jpatt, 0) != OK) return 0;

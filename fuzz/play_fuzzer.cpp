@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (size == 0 || !fuzz::NewProject()) return 0;
+  if (size == 0) return 0;
+  const fuzz::Project project;
+  if (!project.Started()) return 0;
   const uint8_t how = data[0];
   RemoveOutputs();
   StartDriver();

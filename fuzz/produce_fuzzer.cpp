@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (!fuzz::NewProject()) return 0;
+  const fuzz::Project project;
+  if (!project.Started()) return 0;
   const void* nul = size > 0 ? std::memchr(data, 0, size) : nullptr;
   std::vector<std::string> names = {"g.qmgr"};
   if (nul == nullptr) {

@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (size == 0 || !fuzz::NewProject()) return 0;
+  if (size == 0) return 0;
+  const fuzz::Project project;
+  if (!project.Started()) return 0;
   RemoteControlEnabled = 1;
   const std::size_t chunk = static_cast<std::size_t>(data[0]) + 1;
   plat::FrameReader reader;

@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (size == 0 || !fuzz::NewProject()) return 0;
+  if (size == 0) return 0;
+  const fuzz::Project project;
+  if (!project.Started()) return 0;
   constexpr int kWindows[] = {wScript, wGlossary, wInteraction, -1};
   const int window = kWindows[data[0] & 3];
   int mode = (data[0] >> 2) % 3;

@@ -175,7 +175,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (!fuzz::NewProject()) return 0;
+  const fuzz::Project project;
+  if (!project.Started()) return 0;
   const std::string name = FileNameOf(kKind);
   gResponder.path = fuzz::WriteFile(name, data, size);
   plat::FSSpec spec;

@@ -39,8 +39,11 @@ struct Block {
 };
 static_assert(offsetof(Block, head) == 0 && offsetof(BlockHead, data) == 0);
 
+// The live blocks in a list, the kept ones last (KeepBlock moves a block there), so
+// that ReleaseSessionBlocks stops at the first kept one.
 struct Heap {
   Block* first = nullptr;
+  Block* last = nullptr;
   Block* spare = nullptr;  // dead records, reused so that a stale handle never points at freed memory
   long live = 0;
   int64_t appUsed = 0;  // wider than a block size: many blocks may add up past 2 GiB
@@ -125,6 +128,14 @@ void Release(char* data, Size n) {
   ++r.count[c];
 }
 
+void Unlink(Block* b) {
+  Heap& hp = heap();
+  if (b->prev) b->prev->next = b->next;
+  else hp.first = b->next;
+  if (b->next) b->next->prev = b->prev;
+  else hp.last = b->prev;
+}
+
 Block* BlockOf(Handle h) {
   if (h == nullptr) return nullptr;
   auto* b = reinterpret_cast<Block*>(h);
@@ -181,6 +192,7 @@ Handle Make(Size n, bool temp) {
   b->temp = temp;
   b->next = hp.first;
   if (hp.first) hp.first->prev = b;
+  else hp.last = b;
   hp.first = b;
   ++hp.live;
   Charge(temp, n);
@@ -235,9 +247,7 @@ void DisposeBlock(Handle h) {
     hp.lastError = h ? memWZErr : nilHandleErr;
     return;
   }
-  if (b->prev) b->prev->next = b->next;
-  else hp.first = b->next;
-  if (b->next) b->next->prev = b->prev;
+  Unlink(b);
   Charge(b->temp, -static_cast<int64_t>(b->head.size));
   --hp.live;
   if (b->kept) ++hp.keptGeneration;
@@ -351,16 +361,21 @@ void ReleaseAllBlocks() {
 }
 
 void KeepBlock(Handle h) {
-  if (Block* b = BlockOf(h)) b->kept = true;
+  Block* b = BlockOf(h);
+  if (b == nullptr || b->kept) return;
+  b->kept = true;
+  Heap& hp = heap();
+  Unlink(b);
+  b->next = nullptr;
+  b->prev = hp.last;
+  if (hp.last) hp.last->next = b;
+  else hp.first = b;
+  hp.last = b;
 }
 
 void ReleaseSessionBlocks() {
   Heap& hp = heap();
-  for (Block* b = hp.first; b != nullptr;) {
-    Block* next = b->next;
-    if (!b->kept) DisposeBlock(&b->head.data);
-    b = next;
-  }
+  while (hp.first != nullptr && !hp.first->kept) DisposeBlock(&hp.first->head.data);
   hp.failures = 0;
   hp.lastError = noErr;
 }

@@ -9,8 +9,10 @@
 #include "app/commands.h"
 #include "app/open_documents.h"
 #include "app/startup.h"
+#include "core/html.h"
 #include "core/memory.h"
 #include "core/run_state.h"
+#include "core/string_lists.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "midi/midi_driver.h"
@@ -19,9 +21,11 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/menus.h"
 #include "platform/midi_endpoints.h"
 #include "platform/midi_virtual.h"
 #include "platform/responder.h"
+#include "platform/windows.h"
 #include "scripts/script_instructions.h"
 #include "tests/support/qm_test.h"
 
@@ -40,6 +44,30 @@ const Project kProjects[] = {
     {"polymetry and ties produced", {"notes_poly_ties.qmgr"}, {"Produce items", "Play selection"}},
     {"a grammar compiled and a script opened", {"masters_contexts_compiles.qmgr", "script_lines.sc"}, {"Compile"}},
 };
+
+// The string lists and the HTML tables that start-up keeps, as text: a name list
+// with its numbers, the entity names with their characters.
+std::string KeptLists() {
+  std::string text;
+  auto list = [&text](const char* what, CStringTable names, Hdl<int32_t> index, Hdl<int32_t> nargs, int count) {
+    text += std::string(what) + " " + std::to_string(count) + ":";
+    for (int i = 0; i < count; ++i) {
+      text += " ";
+      if (index != nullptr) text += std::to_string((*index)[i]) + "/";
+      if (nargs != nullptr) text += std::to_string((*nargs)[i]) + "/";
+      text += *(*names)[i];
+    }
+    text += "\n";
+  };
+  list("procedures", p_GramProcedure, p_ProcNdx, p_ProcNArg, MaxProc);
+  list("controls", p_PerformanceControl, p_PerfCtrlNdx, p_PerfCtrlNArg, MaxPerformanceControl);
+  list("patches", p_GeneralMIDIpatch, p_GeneralMIDIpatchNdx, nullptr, MaxGeneralMIDIpatch);
+  list("entities", p_Diacritical, nullptr, nullptr, kHTMLentityCount);
+  text.append(*p_HTMLdiacritical, kHTMLentityCount);
+  text.append(*p_HTMLchar1, kHTMLentityCount);
+  text.append(*p_HTMLchar2, 256);
+  return text;
+}
 
 class SessionRestart : public QmTest {
  protected:
@@ -90,6 +118,7 @@ class SessionRestart : public QmTest {
       for (uint8_t b : m.bytes) state += " " + std::to_string(b);
       state += "\n";
     }
+    state += KeptLists();
     state += "memory " + std::to_string(MemoryUsed) + " " + std::to_string(plat::HeapBytesInUse()) + " blocks " +
              std::to_string(plat::LiveBlockCount()) + " front " + std::to_string(Nw) + "\n";
     return state;
@@ -104,17 +133,40 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
   const CStringTable names = p_NoteName[ENGLISH];
   const Hdl<ScriptInstruction> script = h_Script;
   const std::string phrase = FirstPhrase(kGlossaryDefinitionInstruction);
+  const CStringTable procedures = p_GramProcedure;
+  const CStringTable entities = p_Diacritical;
+  const std::string lists = KeptLists();
   const uint64_t generation = plat::KeptBlocksGeneration();
   ASSERT_EQ(RestartSession(), OK);
   EXPECT_EQ(plat::KeptBlocksGeneration(), generation);
   EXPECT_EQ(p_NoteName[ENGLISH], names);
   EXPECT_EQ(h_Script, script);
+  EXPECT_EQ(p_GramProcedure, procedures);
+  EXPECT_EQ(p_Diacritical, entities);
+  EXPECT_EQ(KeptLists(), lists);
   EXPECT_STREQ(*(*p_NoteName[ENGLISH])[60], "C4");
   EXPECT_EQ(FirstPhrase(kGlossaryDefinitionInstruction), phrase);
   // A fresh memory layer has none of them: they are made again.
   FreshStart();
   EXPECT_NE(plat::KeptBlocksGeneration(), generation);
   EXPECT_STREQ(*(*p_NoteName[ENGLISH])[60], "C4");
+  EXPECT_EQ(KeptLists(), lists);
+}
+
+// What a fuzz harness's input leaves: nothing but the kept tables.
+TEST_F(SessionRestart, EndingAProjectLeavesOnlyTheKeptTables) {
+  FreshStart();
+  Run(kProjects[0]);
+  EndSession();
+  EXPECT_TRUE(plat::WindowList().empty());
+  EXPECT_TRUE(plat::MenuBar().empty());
+  for (int w = 0; w < WMAX; ++w) EXPECT_EQ(TEH[w], nullptr) << w;
+  const long kept = plat::LiveBlockCount();
+  plat::ReleaseSessionBlocks();
+  EXPECT_EQ(plat::LiveBlockCount(), kept);
+  EXPECT_STREQ(*(*p_NoteName[ENGLISH])[60], "C4");
+  ASSERT_EQ(RestartSession(), OK);
+  EXPECT_FALSE(plat::WindowList().empty());
 }
 
 TEST_F(SessionRestart, AProjectAfterAnotherEndsAsAfterAFreshStart) {

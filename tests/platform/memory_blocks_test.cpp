@@ -103,6 +103,35 @@ TEST_F(PlatformMemory, ReleaseAllFreesEverything) {
   EXPECT_EQ(plat::HeapBytesInUse(), 0);
 }
 
+// Kept blocks outlive a session's release whenever they were made and kept, and
+// whichever blocks of the session were disposed before it.
+TEST_F(PlatformMemory, SessionReleaseFreesAllButTheKeptBlocks) {
+  plat::Handle early = plat::NewBlock(8);
+  plat::Handle session = plat::NewBlock(8);
+  plat::Handle late = plat::NewBlock(8);
+  plat::KeepBlock(late);
+  plat::KeepBlock(early);
+  plat::KeepBlock(early);
+  plat::Handle gone = plat::NewBlock(8);
+  plat::Handle after = plat::NewBlock(8);
+  plat::DisposeBlock(gone);
+  plat::DisposeBlock(late);   // a kept block freed: its holders know from the generation
+  const uint64_t generation = plat::KeptBlocksGeneration();
+  plat::ReleaseSessionBlocks();
+  EXPECT_TRUE(plat::IsLiveBlock(early));
+  EXPECT_FALSE(plat::IsLiveBlock(session));
+  EXPECT_FALSE(plat::IsLiveBlock(after));
+  EXPECT_EQ(plat::LiveBlockCount(), 1);
+  EXPECT_EQ(plat::KeptBlocksGeneration(), generation);
+  plat::Handle next = plat::NewBlock(8);
+  plat::ReleaseSessionBlocks();
+  EXPECT_FALSE(plat::IsLiveBlock(next));
+  EXPECT_TRUE(plat::IsLiveBlock(early));
+  plat::ReleaseAllBlocks();
+  EXPECT_EQ(plat::LiveBlockCount(), 0);
+  EXPECT_NE(plat::KeptBlocksGeneration(), generation);
+}
+
 // Blocks that add up past what one block size can hold are still counted right.
 TEST_F(PlatformMemory, UseCountedPastTwoGigabytes) {
   constexpr plat::Size kBig = 900 * 1000 * 1000;  // never touched, so never backed by pages
