@@ -78,31 +78,42 @@ void KeyIntoField(DialogPtr d, char c) {
 DialogPtr GetNewDialog(int16_t id) {
   const WindowResource* r = GetDialogResource(id);
   if (r == nullptr) return nullptr;
-  DialogPtr d = NewWindowRecord(r->bounds, r->title, r->style, r->visible);
-  d->isDialog = true;
-  d->resourceId = id;
+  DialogPtr d = NewResourceWindow(id, true, *r);
   d->goAwayBox = r->goAway;
   d->refCon = r->refCon;
   d->defaultItem = r->defaultItem;
   d->cancelItem = r->cancelItem;
   const int count = r->items.empty() ? 0 : r->items.back().number;
+  // Every item's fields are set, those of numbers the dialog leaves out too: a dialog
+  // made again from its resource finds its items' records as they were.
   d->items.resize(static_cast<std::size_t>(count));
   // Room for its controls at once: start-up makes some hundred of them.
   std::size_t controls = 0;
   for (const ItemResource& ir : r->items) controls += IsControlType(ir.type) ? 1 : 0;
   d->controls.reserve(controls);
-  for (const ItemResource& ir : r->items) {
-    DialogItem& it = d->items[static_cast<std::size_t>(ir.number - 1)];
+  auto next = r->items.begin();
+  for (int n = 1; n <= count; ++n) {
+    DialogItem& it = d->items[static_cast<std::size_t>(n - 1)];
+    it.control = nullptr;
+    if (next == r->items.end() || next->number != n) {
+      it.type = -1;
+      it.rect = Rect{};
+      it.text.clear();
+      it.enabled = it.visible = true;
+      continue;
+    }
+    const ItemResource& ir = *next++;
     it.type = ir.type;
     it.rect = ir.rect;
     it.enabled = ir.enabled;
     it.visible = ir.visible;
     if (IsControlType(ir.type)) {
+      it.text.clear();
       const int16_t maximum = ir.type == kControlItem ? 0 : 1;
       it.control = NewControl(d, ir.rect, ir.text, ir.visible, ir.value, 0, maximum, KindOf(ir.type), 0);
       it.control->item = ir.number;
     } else {
-      it.text = ir.text;
+      it.text.assign(ir.text);
     }
   }
   // The first field has the focus, its text selected.

@@ -34,6 +34,9 @@ enum ControlKind : int16_t {
 };
 
 // A control: a button, check box, radio button, scroll bar or list box of a window.
+// A field added here is set in NewControl too, as one added to DialogItem is in
+// GetNewDialog and one added to WindowRecord in TakeSpareWindow (windows.cpp): the
+// records of the windows DisposeAllWindows took down are made again in place.
 struct Control {
   WindowRecord* owner = nullptr;
   ControlKind kind = pushButProc;
@@ -146,5 +149,15 @@ bool TrackGoAway(WindowPtr w, Point start);
 // a search through every window.
 void NoteControlLive(const Control* c, bool live);
 bool ControlNotedLive(const Control* c);
+// A control record: one that DisposeAllWindows set aside when there is one (its
+// texts keep their room, its fields as they were: NewControl sets every one), else
+// a new one.
+std::unique_ptr<Control> TakeSpareControl();
+
+// For platform/dialogs.cpp: a window or dialog of a resource, in front, with the
+// resource's bounds, title, style and visibility. A dialog made again from the
+// same resource finds its items' records as they were (their texts' room kept):
+// GetNewDialog sets every one of them.
+WindowPtr NewResourceWindow(int16_t id, bool isDialog, const WindowResource& r);
 
 }  // namespace plat
