@@ -40,7 +40,7 @@ ControlHandle NewControl(WindowPtr owner, const Rect& r, const std::string& titl
                          int16_t minimum, int16_t maximum, ControlKind kind, int32_t refCon) {
   if (!IsLiveWindow(owner)) return nullptr;
   // Every field is set: the record may be one set aside by DisposeAllWindows.
-  std::unique_ptr<Control> c = TakeSpareControl();
+  std::unique_ptr<Control> c = TakeSpareControl(owner);
   c->owner = owner;
   c->kind = kind;
   c->rect = r;

@@ -30,17 +30,19 @@ MenuState& state() {
 
 bool Live(MenuHandle m) { return state().live.Contains(m); }
 
-// A spare menu, the one last made from that resource when there is one; its items
-// keep their records (their texts' room) for GetMenu to set every one of them.
+// The spare menu last made from that resource, its items keeping their records
+// (their texts' room) for GetMenu to set every one of them; a new menu when there
+// is none. Only the same resource makes it again: a handle kept from before can't
+// come back as another menu.
 std::unique_ptr<Menu> TakeSpareMenu(int16_t id) {
   auto& spare = state().spare;
-  if (spare.empty()) return std::make_unique<Menu>();
-  std::size_t k = spare.size() - 1;
+  std::size_t k = spare.size();
   for (std::size_t i = spare.size(); i-- > 0;)
     if (spare[i]->id == id) {
       k = i;
       break;
     }
+  if (k == spare.size()) return std::make_unique<Menu>();
   std::unique_ptr<Menu> m = std::move(spare[k]);
   spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(k));
   m->enabled = true;   // GetMenu sets the rest

@@ -11,12 +11,13 @@ namespace {
 
 struct Model {
   std::vector<std::unique_ptr<WindowRecord>> owned;
-  // The records and controls that DisposeAllWindows took down, for the start-up made
-  // again to fill in: their texts and lists keep their room, so that remaking some
-  // forty windows and their hundreds of controls allocates next to nothing. Each list
-  // is kept with the first made at its back, as the next start-up asks for them.
+  // The records that DisposeAllWindows took down, with their controls, for the
+  // start-up made again to fill in: their texts and lists keep their room, so that
+  // remaking some forty windows and their hundreds of controls allocates next to
+  // nothing. The first made is at the back, as the next start-up asks for them; a
+  // record is only made again from the resource it was made from, so that a handle
+  // kept from before can't come back as another window.
   std::vector<std::unique_ptr<WindowRecord>> spareWindows;
-  std::vector<std::unique_ptr<Control>> spareControls;
   std::vector<WindowPtr> order;   // front to back
   // What is live, looked up at every call that takes a window or a control.
   AddressSet liveWindows;
@@ -51,21 +52,24 @@ Rect GrowBox(const WindowRecord& w) {
 
 void Remove(std::vector<WindowPtr>& v, WindowPtr w) { v.erase(std::remove(v.begin(), v.end(), w), v.end()); }
 
-// A spare record, the one last made from that resource when there is one, set back to
-// a new record's state; items keeps its elements (their texts' room) for the dialog
-// that fills them in, and is emptied for any other window.
+// The spare record last made from that resource, set back to a new record's state
+// (items keeps its elements, their texts' room, for GetNewDialog to set every one);
+// a new record when there is none.
 std::unique_ptr<WindowRecord> TakeSpareWindow(int16_t resourceId, bool isDialog) {
   auto& spare = model().spareWindows;
-  if (spare.empty()) return std::make_unique<WindowRecord>();
-  std::size_t k = spare.size() - 1;
+  std::size_t k = spare.size();
   for (std::size_t i = spare.size(); i-- > 0;)
     if (spare[i]->resourceId == resourceId && spare[i]->isDialog == isDialog) {
       k = i;
       break;
     }
+  if (k == spare.size()) return std::make_unique<WindowRecord>();
   std::unique_ptr<WindowRecord> w = std::move(spare[k]);
   spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(k));
-  if (!isDialog || w->resourceId != resourceId || !w->isDialog) w->items.clear();
+  if (!isDialog) w->items.clear();
+  // Its controls become the ones NewControl fills in again.
+  w->spareControls.records.swap(w->controls);
+  w->spareControls.next = 0;
   // Every field but those MakeWindowRecord sets goes back to a new record's value.
   w->resourceId = 0;
   w->isDialog = false;
@@ -75,7 +79,7 @@ std::unique_ptr<WindowRecord> TakeSpareWindow(int16_t resourceId, bool isDialog)
   w->textFont = 0;
   w->textSize = 12;
   w->themeBackground = false;
-  w->controls.clear();
+  w->controls.clear();   // what is left of the controls not made again
   w->editField = 0;
   w->selStart = w->selEnd = 0;
   w->defaultItem = 1;
@@ -134,12 +138,9 @@ void DisposeWindow(WindowPtr w) {
 
 void DisposeAllWindows() {
   Model& m = model();
-  // Last made first, so that the first made ends at the back of the spare lists.
+  // Last made first, so that the first made ends at the back of the spare list.
   for (auto w = m.owned.rbegin(); w != m.owned.rend(); ++w) {
     ForgetWindowPort(w->get());
-    auto& controls = (*w)->controls;
-    for (auto c = controls.rbegin(); c != controls.rend(); ++c) m.spareControls.push_back(std::move(*c));
-    controls.clear();
     m.spareWindows.push_back(std::move(*w));
   }
   m.order.clear();
@@ -148,12 +149,13 @@ void DisposeAllWindows() {
   m.owned.clear();
 }
 
-std::unique_ptr<Control> TakeSpareControl() {
-  auto& spare = model().spareControls;
-  if (spare.empty()) return std::make_unique<Control>();
-  std::unique_ptr<Control> c = std::move(spare.back());
-  spare.pop_back();
-  return c;
+std::unique_ptr<Control> TakeSpareControl(WindowPtr owner) {
+  WindowRecord::SpareControls& spare = owner->spareControls;
+  while (spare.next < spare.records.size()) {
+    std::unique_ptr<Control> c = std::move(spare.records[spare.next++]);
+    if (c != nullptr) return c;
+  }
+  return std::make_unique<Control>();
 }
 
 void NoteControlLive(const Control* c, bool live) {

@@ -346,10 +346,11 @@ TEST_F(WindowModel, WindowsAndMenusMadeAgainInPlaceHoldWhatNewOnesHold) {
   plat::MenuHandle fileAgain = plat::GetMenu(960);
   EXPECT_EQ(again, d);   // remade in place
   EXPECT_EQ(fileAgain, file);
-  // Records made from nothing, once the ones set aside are used up.
-  for (int i = 0; i < 500; ++i) {
-    plat::NewWindowRecord({0, 0, 10, 10}, "", plat::WindowStyle::Document, false);
-    plat::GetMenu(961);
+  // Records made from nothing, once the ones set aside (by the tests before too) are used up.
+  for (int i = 0; i < 50; ++i) {
+    makeDialog();
+    plat::GetNewWindow(951);
+    plat::GetMenu(960);
   }
   plat::DialogPtr fresh = makeDialog();
   plat::WindowPtr freshDoc = plat::GetNewWindow(951);
