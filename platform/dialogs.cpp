@@ -1,6 +1,8 @@
 #include "platform/dialogs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 #include "platform/clipboard.h"
 #include "platform/responder.h"
@@ -73,6 +75,54 @@ void KeyIntoField(DialogPtr d, char c) {
   }
 }
 
+// The state a dialog is in when GetNewDialog has made it from its resource, kept
+// while the resources stay the same: start-up makes some fifty dialogs with
+// hundreds of items and controls each time it runs, and a copy of the items and
+// controls as they were costs far less than reading the resource again.
+struct FirstState {
+  uint64_t generation = 0;           // of the resources it was made from; 0 none
+  std::vector<DialogItem> items;     // without their controls
+  std::vector<Control> controls;     // without their owner
+  int editField = 0;
+  int32_t selStart = 0, selEnd = 0;
+};
+
+std::unordered_map<int16_t, FirstState>& firstStates() {
+  static std::unordered_map<int16_t, FirstState> states;
+  return states;
+}
+
+void KeepFirstState(DialogPtr d, FirstState* first) {
+  first->generation = ResourcesGeneration();
+  first->items = d->items;
+  for (DialogItem& it : first->items) it.control = nullptr;
+  first->controls.clear();
+  for (const auto& c : d->controls) {
+    first->controls.push_back(*c);
+    first->controls.back().owner = nullptr;
+  }
+  first->editField = d->editField;
+  first->selStart = d->selStart;
+  first->selEnd = d->selEnd;
+}
+
+void CopyFirstState(const FirstState& first, DialogPtr d) {
+  d->items = first.items;
+  d->controls.reserve(first.controls.size());
+  for (const Control& kept : first.controls) {
+    std::unique_ptr<Control> c = TakeSpareControl(d);
+    *c = kept;
+    c->owner = d;
+    ControlHandle h = c.get();
+    d->controls.push_back(std::move(c));
+    NoteControlLive(h, true);
+    d->items[static_cast<std::size_t>(kept.item - 1)].control = h;
+  }
+  d->editField = first.editField;
+  d->selStart = first.selStart;
+  d->selEnd = first.selEnd;
+}
+
 }  // namespace
 
 DialogPtr GetNewDialog(int16_t id) {
@@ -83,6 +133,11 @@ DialogPtr GetNewDialog(int16_t id) {
   d->refCon = r->refCon;
   d->defaultItem = r->defaultItem;
   d->cancelItem = r->cancelItem;
+  FirstState& first = firstStates()[id];
+  if (first.generation == ResourcesGeneration()) {
+    CopyFirstState(first, d);
+    return d;
+  }
   const int count = r->items.empty() ? 0 : r->items.back().number;
   // Every item's fields are set, those of numbers the dialog leaves out too: a dialog
   // made again from its resource finds its items' records as they were.
@@ -117,7 +172,8 @@ DialogPtr GetNewDialog(int16_t id) {
     }
   }
   // The first field has the focus, its text selected.
-  if (const int first = NextEditField(d, 0)) Focus(d, first, 0, 32767);
+  if (const int field = NextEditField(d, 0)) Focus(d, field, 0, 32767);
+  KeepFirstState(d, &first);
   return d;
 }
 

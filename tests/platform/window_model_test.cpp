@@ -346,12 +346,15 @@ TEST_F(WindowModel, WindowsAndMenusMadeAgainInPlaceHoldWhatNewOnesHold) {
   plat::MenuHandle fileAgain = plat::GetMenu(960);
   EXPECT_EQ(again, d);   // remade in place
   EXPECT_EQ(fileAgain, file);
-  // Records made from nothing, once the ones set aside (by the tests before too) are used up.
+  // Records made from nothing, once the ones set aside (by the tests before too) are
+  // used up; the dialog read from its resource again, not copied from its first state
+  // (a change to the resources drops that).
   for (int i = 0; i < 50; ++i) {
     makeDialog();
     plat::GetNewWindow(951);
     plat::GetMenu(960);
   }
+  plat::AddResourceText("");
   plat::DialogPtr fresh = makeDialog();
   plat::WindowPtr freshDoc = plat::GetNewWindow(951);
   plat::MenuHandle freshFile = plat::GetMenu(960);
