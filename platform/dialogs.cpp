@@ -77,8 +77,8 @@ void KeyIntoField(DialogPtr d, char c) {
 
 // The state a dialog is in when GetNewDialog has made it from its resource, kept
 // while the resources stay the same: start-up makes some fifty dialogs with
-// hundreds of items and controls each time it runs, and a copy of the items and
-// controls as they were costs far less than reading the resource again.
+// hundreds of items and controls each time it runs, and copies them as they were
+// in place of reading the resource item by item again.
 struct FirstState {
   uint64_t generation = 0;           // of the resources it was made from; 0 none
   std::vector<DialogItem> items;     // without their controls
