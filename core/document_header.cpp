@@ -1,6 +1,7 @@
 #include "core/document_header.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "core/document_windows.h"
 #include "core/memory.h"
@@ -36,6 +37,10 @@ int GetFileDate(int w, CStringHandle* p_dest) {
   if (MystrcpyStringToHandle(p_dest, "") != OK) return 1;
   if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 1;
   const int32_t end = GetTextLength(w);
+  // A line read holds "Date:" only where the text does: most texts are not read line
+  // by line for nothing.
+  const std::string_view text(WindowTextHandle(TEH[w]), static_cast<std::size_t>(end));
+  if (text.find("Date:") == std::string_view::npos) return 1;
   int32_t pos = 0, skipped = 0;
   CStringHandle line = nullptr;
   while (ReadLine(NO, w, &pos, end, &line, &skipped) == 1)

@@ -106,17 +106,18 @@ std::string StripTrailing(const std::string& s) {
 
 // CR LF and a lone LF become CR.
 void NormalizeLineEnds(std::string* text) {
+  std::size_t i = text->find('\n');
+  if (i == std::string::npos) return;   // the usual case: nothing to do
   std::string out;
   out.reserve(text->size());
-  for (std::size_t i = 0; i < text->size(); ++i) {
-    const char c = (*text)[i];
-    if (c == '\n') {
-      if (i > 0 && (*text)[i - 1] == '\r') continue;
-      out += '\r';
-    } else {
-      out += c;
-    }
+  // The text between two line feeds goes over in one piece.
+  std::size_t from = 0;
+  for (; i != std::string::npos; i = text->find('\n', i + 1)) {
+    out.append(*text, from, i - from);
+    if (i == 0 || (*text)[i - 1] != '\r') out += '\r';
+    from = i + 1;
   }
+  out.append(*text, from, std::string::npos);
   text->swap(out);
 }
 

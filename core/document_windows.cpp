@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/characters.h"
@@ -378,8 +379,12 @@ int SetName(int w, int force, int tell) {
   return 1;
 }
 
-int IsEmpty(int w) {
-  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
+namespace {
+
+// Whether w's text holds nothing but header lines; false in *read when a line could
+// not be read (no memory for it).
+int HoldsNoContent(int w, bool* read) {
+  *read = true;
   if (w == wPrototypes7) {
     const std::string text = WindowText(w);
     for (char c : text)
@@ -391,7 +396,8 @@ int IsEmpty(int w) {
   int32_t pos = 0, skipped = 0;
   CStringHandle line = nullptr;
   int empty = 1;
-  while (ReadLine(YES, w, &pos, end, &line, &skipped) == 1) {
+  ReturnCode r = OK;
+  while ((r = ReadLine(YES, w, &pos, end, &line, &skipped)) == 1) {
     const char* s = *line;
     if (s[0] == '\0') continue;
     bool header = false;
@@ -404,7 +410,26 @@ int IsEmpty(int w) {
     empty = 0;
     break;
   }
+  *read = r != ABORT;
   MyDisposeHandle(&line);
+  return empty;
+}
+
+}  // namespace
+
+int IsEmpty(int w) {
+  if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
+  // The menus ask at every poll: the answer is kept while the text stays as it was.
+  static struct {
+    uint64_t revision = 0;
+    int w = -1;
+    int empty = 0;
+  } kept;
+  const uint64_t revision = TextRevision(TEH[w]);
+  if (kept.revision == revision && kept.w == w) return kept.empty;
+  bool read = true;
+  const int empty = HoldsNoContent(w, &read);
+  if (read) kept = {revision, w, empty};
   return empty;
 }
 
@@ -493,6 +518,63 @@ int RemoveWindowName(int w) {
   return 1;
 }
 
+namespace {
+
+// The names that a text's header lines give each kind of document, read in one pass
+// and kept while the text stays as it was: opening one document asks for them kind
+// by kind a score of times, of the grammar's and the data's texts in turn.
+constexpr std::size_t kLinkedNameSize = 32;   // a longer name is no linked name
+struct LinkedNames {
+  uint64_t revision = 0;   // the text's revision when read; 0 before any
+  char name[WMAX][kLinkedNameSize] = {};
+  // What each header line that begins with a prefix names, in order, where that is
+  // longer than a document name may be.
+  std::vector<std::string> tooLong;
+};
+
+// The header lines end at the first line that begins with "--"; in each, a kind's
+// prefix, alone or with ':', then the name (a placeholder names nothing).
+const LinkedNames& LinkedNamesOf(int w) {
+  static LinkedNames kept[4];
+  static std::size_t oldest = 0;
+  const uint64_t revision = TextRevision(TEH[w]);
+  for (const LinkedNames& k : kept)
+    if (k.revision == revision) return k;
+  LinkedNames& names = kept[oldest];
+  oldest = (oldest + 1) % std::size(kept);
+  names = LinkedNames{};
+  const int32_t end = GetTextLength(w);
+  int32_t pos = 0;
+  char buf[200];
+  while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
+    if (std::strncmp(buf, "--", 2) == 0) break;
+    bool first = true;   // the first prefix that the line begins with
+    for (int kind = 0; kind < WMAX; ++kind) {
+      const char* prefix = FilePrefix[kind];
+      const std::size_t length = std::strlen(prefix);
+      if (length == 0 || std::strncmp(buf, prefix, length) != 0) continue;
+      if (first) {
+        first = false;
+        const char next = buf[length];
+        const char* name = next == ':' ? buf + length + 1 : buf;
+        if (!IsPlaceholderMark(next) && std::strlen(name) > static_cast<std::size_t>(kMaxDocumentName))
+          names.tooLong.emplace_back(name);
+      }
+      if (names.name[kind][0] != '\0') continue;
+      const char next = buf[length];
+      if (IsPlaceholderMark(next)) continue;
+      const char* name = next == ':' ? buf + length + 1 : buf;
+      const std::size_t size = std::strlen(name);
+      if (size == 0 || size >= kLinkedNameSize) continue;
+      std::memcpy(names.name[kind], name, size + 1);
+    }
+  }
+  names.revision = revision;
+  return names;
+}
+
+}  // namespace
+
 int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]) {
   out[0] = '\0';
   if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) {
@@ -503,44 +585,19 @@ int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]) {
     if (Beta) Alert1("Err. GetLinkedFileName(). Bad document index.");
     return 0;
   }
-  const std::string prefix = FilePrefix[kind];
-  const int32_t end = GetTextLength(w);
-  int32_t pos = 0;
-  char buf[200];
-  while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
-    const std::string line = buf;
-    if (line.empty()) continue;
-    if (BeginsWith(line, "--")) break;
-    if (!BeginsWith(line, prefix)) continue;
-    const char next = line.size() > prefix.size() ? line[prefix.size()] : '\0';
-    if (IsPlaceholderMark(next)) continue;
-    const std::string name = next == ':' ? line.substr(prefix.size() + 1) : line;
-    if (name.empty() || name.size() >= 32) continue;
-    std::snprintf(out, sizeof out, "%s", name.c_str());
-    return 1;
-  }
-  return 0;
+  const char* name = LinkedNamesOf(w).name[kind];
+  if (name[0] == '\0') return 0;
+  std::snprintf(out, sizeof out, "%s", name);
+  return 1;
 }
 
 int TellLongLinkedNames(int w) {
   if (!IsWindowIndex(w) || !Editable[w] || TEH[w] == nullptr) return 0;
-  const int32_t end = GetTextLength(w);
-  int32_t pos = 0;
-  char buf[200];
   int told = 0;
-  while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
-    const std::string line = buf;
-    if (BeginsWith(line, "--")) break;
-    for (int kind = 0; kind < WMAX; ++kind) {
-      const std::string prefix = FilePrefix[kind];
-      if (prefix.empty() || !BeginsWith(line, prefix)) continue;
-      const char next = line.size() > prefix.size() ? line[prefix.size()] : '\0';
-      if (IsPlaceholderMark(next)) break;
-      const std::string name = next == ':' ? line.substr(prefix.size() + 1) : line;
-      if (CheckFileNameLength(name.c_str()) != OK) ++told;
-      break;
-    }
-  }
+  // A copy: telling may change what is kept.
+  const std::vector<std::string> names = LinkedNamesOf(w).tooLong;
+  for (const std::string& name : names)
+    if (CheckFileNameLength(name.c_str()) != OK) ++told;
   return told;
 }
 

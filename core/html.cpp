@@ -407,28 +407,39 @@ constexpr unsigned char kMacCodes[] = {
     0xD7, 0xB1, 0xB3, 0xB2, 0xBA, 0xD6, 0xC5, 0xA1, 0xC3, 0xA5};
 static_assert(sizeof kDosCodes == sizeof kMacCodes);
 
+// A byte's code in the other character set, looked up at once: a document is
+// converted a character at a time. Where two codes read as one, the first wins.
+struct CodeMap {
+  unsigned char to[256] = {};
+};
+
+constexpr CodeMap MakeCodeMap(const unsigned char (&from)[sizeof kDosCodes], const unsigned char (&to)[sizeof kDosCodes]) {
+  CodeMap map;
+  bool taken[256] = {};
+  for (int c = 0; c < 256; ++c) map.to[c] = static_cast<unsigned char>(c);
+  for (std::size_t k = 0; k < sizeof kDosCodes; ++k)
+    if (!taken[from[k]]) {
+      map.to[from[k]] = to[k];
+      taken[from[k]] = true;
+    }
+  return map;
+}
+
+constexpr CodeMap kDosToMac = MakeCodeMap(kDosCodes, kMacCodes);
+constexpr CodeMap kMacToDos = MakeCodeMap(kMacCodes, kDosCodes);
+
 }  // namespace
 
 ReturnCode DOStoMac(char* p_c) {
   if (p_c == nullptr) return OK;
   // Every other byte stays.
-  const auto u = static_cast<unsigned char>(*p_c);
-  for (std::size_t k = 0; k < sizeof kDosCodes; ++k)
-    if (kDosCodes[k] == u) {
-      *p_c = static_cast<char>(kMacCodes[k]);
-      break;
-    }
+  *p_c = static_cast<char>(kDosToMac.to[static_cast<unsigned char>(*p_c)]);
   return OK;
 }
 
 ReturnCode MacToDOS(char* p_c) {
   if (p_c == nullptr || *p_c == '\r' || *p_c == '\n') return OK;   // line ends are the writer's
   // The first DOS code of a Mac Roman one that two DOS codes read as; every other byte stays.
-  const auto u = static_cast<unsigned char>(*p_c);
-  for (std::size_t k = 0; k < sizeof kMacCodes; ++k)
-    if (kMacCodes[k] == u) {
-      *p_c = static_cast<char>(kDosCodes[k]);
-      break;
-    }
+  *p_c = static_cast<char>(kMacToDos.to[static_cast<unsigned char>(*p_c)]);
   return OK;
 }

@@ -226,6 +226,7 @@ int DoKey(char c, uint16_t modifiers, TextHandle th) {
 int32_t GetTextHandleLength(TextHandle th) { return th ? th->Length() : 0; }
 
 const char* WindowTextHandle(TextHandle th) { return th ? th->Text().data() : nullptr; }
+uint64_t TextRevision(TextHandle th) { return th ? th->Revision() : 0; }
 
 int TextScroll(int32_t dh, int32_t dv, TextHandle th) {
   if (th) th->Scroll(dh, dv);

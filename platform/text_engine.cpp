@@ -1,6 +1,7 @@
 #include "platform/text_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace plat {
@@ -21,6 +22,11 @@ int16_t AscentFor(int16_t size) { return static_cast<int16_t>(std::max<int>(1, s
 int16_t LineHeightFor(int16_t size) { return static_cast<int16_t>(std::max(1, size + size / 4 + 1)); }
 
 TextEngine::TextEngine(const LongRect& dest, const LongRect& view) : dest_(dest), view_(view) {}
+
+uint64_t TextEngine::NextRevision() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 char TextEngine::CharAt(int32_t offset) const {
   return offset >= 0 && offset < Length() ? text_[static_cast<std::size_t>(offset)] : '\0';
@@ -214,6 +220,7 @@ void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
   NormalizeRuns(start, start + n);
   selStart_ = selEnd_ = anchor_ = start + n;
   ++modCount_;
+  revision_ = NextRevision();
   InvalidateLayout(start);
 }
 
@@ -240,6 +247,7 @@ void TextEngine::SetText(const std::string& text) {
   hasTypingStyle_ = false;
   undo_ = UndoRecord{};
   ++modCount_;
+  revision_ = NextRevision();
   InvalidateLayout(0);
 }
 

@@ -82,6 +82,9 @@ class TextEngine {
   // The user changed the text since the count was last reset.
   uint32_t ModificationCount() const { return modCount_; }
   void ResetModificationCount() { modCount_ = 0; }
+  // A number that no other text and no other state of this text has had in the
+  // process: what is read off a text may be kept for as long as its revision holds.
+  uint64_t Revision() const { return revision_; }
 
   // Styles.
   void SetStyle(int mode, const TextStyle& style);   // on the selection, or the typing style
@@ -149,10 +152,13 @@ class TextEngine {
   bool active_ = false;
   bool features_[6] = {true, false, false, false, true, false};
   uint32_t modCount_ = 0;
+  uint64_t revision_ = NextRevision();
   UndoRecord undo_;
   ClipboardHooks* clipboard_ = nullptr;
   uint32_t lastClickTime_ = 0;
   int32_t lastClickOffset_ = -1;
+
+  static uint64_t NextRevision();
 
   // The lines before the one that holds from keep their starts: only the text from
   // there on is laid out again, so appending to a long text costs its last lines.

@@ -30,6 +30,9 @@ TEST_F(DocumentWindows, DefaultContentsAndEmptiness) {
   TEH[wGrammar]->SetSelection(0, 0);
   TextInsert("S --> a\r", 8, TEH[wGrammar]);
   EXPECT_EQ(IsEmpty(wGrammar), 0);
+  // The answer is kept only while the text stays as it was.
+  ASSERT_TRUE(TEH[wGrammar]->Undo());
+  EXPECT_EQ(IsEmpty(wGrammar), 1);
 
   ASSERT_EQ(ClearWindow(1, wScript), 1);
   EXPECT_EQ(IsEmpty(wScript), 1);
@@ -131,6 +134,18 @@ TEST_F(DocumentWindows, LinkedNamesAreReadUpToTheDashes) {
   EXPECT_STREQ(FileName[wAlphabet], "short");
   EXPECT_EQ(GetGlName(wData), 1);
   EXPECT_STREQ(FileName[wGlossary], "-gl.gloss");
+  // The names are read again after an edit, even one that keeps the text's length,
+  // and each text gives its own.
+  const int32_t at = static_cast<int32_t>(WindowText(wData).find("short"));
+  SelectBehind(at, at + 5, TEH[wData]);
+  TextInsert("other", 5, TEH[wData]);
+  ASSERT_EQ(GetLinkedFileName(wData, wAlphabet, name), 1);
+  EXPECT_STREQ(name, "other");
+  SetText(wGrammar, "-ho.:third\r");
+  ASSERT_EQ(GetLinkedFileName(wGrammar, wAlphabet, name), 1);
+  EXPECT_STREQ(name, "third");
+  ASSERT_EQ(GetLinkedFileName(wData, wAlphabet, name), 1);
+  EXPECT_STREQ(name, "other");
 }
 
 TEST_F(DocumentWindows, TitlesAndMenuEntriesFollowTheFileName) {

@@ -69,6 +69,27 @@ TEST(TextEngine, ModificationCountTracksEveryChange) {
   EXPECT_EQ(te.ModificationCount(), 1u);
 }
 
+// What is read off a text is kept by its revision: no reset, no other engine, no
+// return to an earlier text gives one seen before.
+TEST(TextEngine, RevisionsAreNeverSeenTwice) {
+  auto te = Engine();
+  auto other = Engine();
+  const uint64_t fresh = te.Revision();
+  EXPECT_NE(other.Revision(), fresh);
+  te.SetSelection(0, 0);
+  EXPECT_EQ(te.Revision(), fresh);   // selecting is no change
+  te.Insert("a", 1);
+  const uint64_t typed = te.Revision();
+  EXPECT_NE(typed, fresh);
+  te.ResetModificationCount();
+  EXPECT_EQ(te.Revision(), typed);
+  ASSERT_TRUE(te.Undo());
+  EXPECT_NE(te.Revision(), typed);
+  EXPECT_NE(te.Revision(), fresh);
+  te.SetText("");
+  EXPECT_NE(te.Revision(), fresh);
+}
+
 TEST(TextEngine, CutCopyPasteThroughTheHooks) {
   auto te = Engine();
   FakeClipboard clip;
