@@ -344,7 +344,9 @@ ReturnCode MyButton(int mode) {
   plat::PumpRemoteEvents();
   if (EventState == QUIT || EventState == ABORT) return EventState;
   if (mode >= 2 && !plat::Button()) return 0;
-  MaintainMenus();
+  // The menus are looked at by the event a poll takes and by a front end that shows
+  // them; without either they wait for the next event, which brings them up to date.
+  if (plat::HasInputSource() || plat::PendingEventCount() != 0) MaintainMenusIfChanged();
   // The poll takes what is queued; it does not give the processor away.
   plat::Event e;
   if (!plat::GetNextEvent(plat::everyEvent, &e)) return 0;
@@ -408,6 +410,8 @@ ReturnCode GetHighLevelEvent() {
 }  // namespace app
 
 int DoEvent(const plat::Event& e) {
+  // What the event does to a menu or a button is not known here: the next poll looks afresh.
+  ++MenuStateChanges;
   if (e.what == plat::keyDown && (e.modifiers & plat::cmdKey) && !AlertOn) {
     if (Jcontrol != -1) {
       CancelCapture();

@@ -1,5 +1,7 @@
 #include "app/menu_maintenance.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -84,8 +86,7 @@ enum class Why {
   Compiling,
   Compiled,
   NoSizes,
-  NoGrammar,
-  GrammarNotCompiled,
+  GrammarNotCompiled,   // or no grammar at all: told when asked, from the Grammar window
   NotTrueGrammar,
 };
 
@@ -269,7 +270,7 @@ void PanelButtons() {
 
 void Templates() {
   const bool on = CompiledGr && Gram.truegrammar;
-  const Why why = CompiledGr ? Why::NotTrueGrammar : (IsEmpty(wGrammar) ? Why::NoGrammar : Why::GrammarNotCompiled);
+  const Why why = CompiledGr ? Why::NotTrueGrammar : Why::GrammarNotCompiled;
   Set(kAction, iTemplates, on, why);
   if (on) ShowPannel(wControlPannel, kPanelTemplates);
   else HidePannel(wControlPannel, kPanelTemplates);
@@ -286,12 +287,86 @@ std::string DocumentItemText(int w, const char* fallback) {
   return FileName[w][0] != '\0' ? std::string(" ") + FileName[w] : std::string(fallback);
 }
 
+// What the maintenance reads of the state, in a fixed order: a poll that finds it as
+// the last maintenance did, with no menu item or mirrored button changed since by
+// anyone else (MenuStateChanges), would leave every item as it is.
+struct Inputs {
+  static constexpr int kRoom = 96;
+  std::array<intptr_t, kRoom> v{};
+  int n = 0;
+  void Add(intptr_t x) {
+    if (n < kRoom) v[static_cast<std::size_t>(n)] = x;
+    ++n;
+  }
+  template <class T>
+  void Add(T* p) {
+    Add(reinterpret_cast<intptr_t>(p));
+  }
+  template <class... T>
+  void Values(T... xs) {
+    (Add(static_cast<intptr_t>(xs)), ...);
+  }
+  bool operator==(const Inputs& o) const { return n == o.n && n <= kRoom && v == o.v; }
+};
+
+Inputs ReadInputs() {
+  Inputs in;
+  in.Values(Beta);
+  // The task counters as the items see them: running or not (a compiler inside
+  // another changes nothing).
+  in.Values(ComputeOn != 0, PolyOn != 0, CompileOn != 0, SoundOn != 0, SelectOn != 0, SetTimeOn != 0, GraphicOn != 0,
+            PrintOn != 0, ScriptExecOn != 0, PauseOn != 0, UndoFlag != 0, LastAction != 0, Finding != 0,
+            ClickRuleOn != 0);
+  in.Values(UseGraphicsColor, UseTextColor, ReadKeyBoardOn, UseBullet, ShowPianoRoll, KeyboardType, OutMIDI,
+            WriteMIDIfile, OutCsound, NoteConvention, SplitTimeObjects, SplitVariables, Token, Mute, TransposeInput);
+  const int front = Nw;
+  const int d = IsWindowIndex(front) ? FindGoodIndex(front) : LastEditWindow;
+  in.Add(front);
+  in.Add(d);
+  in.Add(LastEditWindow);
+  if (IsWindowIndex(front)) {
+    in.Values(IsDialog[front], Editable[front], HasFields[front], GrafWindow[front], WindowTextSize[front],
+              Visible(front), SelectionEmpty(front));
+    in.Add(Window[front]);
+    in.Add(TEH[front]);
+  }
+  if (IsWindowIndex(d)) {
+    in.Values(Dirty[d], FileName[d][0] != '\0', LockedWindow[d]);
+  }
+  in.Values(SelectionEmpty(LastEditWindow), Dirty[wCsoundInstruments], FileName[wCsoundInstruments][0] != '\0',
+            Dirty[wPrototypes], Dirty[wTimeBase], CompiledGr, CompiledGl, LoadedGl,
+            // Only what the items make of these: terminals made while a compiler runs
+            // change no menu.
+            IsPrototypeWindow(front) && iProto >= 2 && iProto < Jvok, CompiledGr && Gram.truegrammar,
+            ProduceStackDepth < 1);
+  in.Add(plat::FrontWindow());
+  in.Add(CsoundInstrMorePtr);
+  for (plat::MenuHandle m : myMenus) in.Add(m);
+  for (const int w : {wControlPannel, wKeyboard, wTimeBase}) in.Add(gpDialogs[w]);
+  return in;
+}
+
+struct Maintained {
+  bool valid = false;
+  Inputs inputs;
+  uint64_t changes = 0;   // MenuStateChanges after the maintenance
+};
+Maintained gMaintained;
+
 }  // namespace
 
 namespace app {
 
+ReturnCode MaintainMenusIfChanged() {
+  if (InitOn) return OK;
+  if (gMaintained.valid && gMaintained.changes == MenuStateChanges && !Beta && ReadInputs() == gMaintained.inputs)
+    return OK;
+  return MaintainMenus();
+}
+
 ReturnCode MaintainMenus() {
   if (InitOn) return OK;
+  gMaintained.inputs = ReadInputs();
   const bool busy = Busy();
   const int front = Nw;
   const int d = IsWindowIndex(front) ? FindGoodIndex(front) : LastEditWindow;
@@ -327,6 +402,8 @@ ReturnCode MaintainMenus() {
   Templates();
   Set(kSearch, iListTerminals, true);
   Set(kSearch, iCheckVariables, true);
+  gMaintained.changes = MenuStateChanges;
+  gMaintained.valid = gMaintained.inputs.n <= Inputs::kRoom;
   return OK;
 }
 
@@ -422,8 +499,8 @@ std::string WhyNotAvailable(int32_t choice) {
     case Why::Compiled: return "the grammar and the glossary are compiled already";
     case Why::NoSizes:
       return IsWindowIndex(r.w) ? Named("the front window, ‘%s’, has no text"_mr, r.w) : "no window is in front";
-    case Why::NoGrammar: return "there is no grammar";
-    case Why::GrammarNotCompiled: return "the grammar is not compiled yet (Compile)";
+    case Why::GrammarNotCompiled:
+      return IsEmpty(wGrammar) ? "there is no grammar" : "the grammar is not compiled yet (Compile)";
     case Why::NotTrueGrammar: {
       // The first reason the compilation found, as the analysis tells it.
       for (int i = 0; i < kNotQMCases; ++i)

@@ -21,6 +21,11 @@ namespace app {
 // OK; nothing while the program starts (InitOn).
 ReturnCode MaintainMenus();
 
+// The same for a task's poll and an activation while it runs: nothing when the state
+// that the menus show is as the last maintenance found it and nobody changed a menu
+// item or a mirrored button since (MenuStateChanges). OK.
+ReturnCode MaintainMenusIfChanged();
+
 // The cursor for this turn: the help cursor in help mode, the keyboard while notes or
 // a control's argument are read from MIDI, the wheel while a script runs, else the
 // I-beam over the text or the text fields in front and the arrow elsewhere. OK.

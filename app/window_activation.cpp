@@ -5,6 +5,7 @@
 #include "app/diagrams.h"
 #include "app/help.h"
 #include "app/prototype_commands.h"
+#include "app/menu_maintenance.h"
 #include "app/prototype_drawing.h"
 #include "core/clicked_word.h"
 #include "core/dialog_items.h"
@@ -130,7 +131,7 @@ ReturnCode QMActivateWindow(int mode, int w) {
   }
   ShowScrollBars(w, true);
   Nw = w;
-  MaintainMenus();
+  MaintainMenusIfChanged();
   if ((mode == -10 || mode == -6) && w == wPrototypes) DrawPrototype(iProto, wPrototypes, PictFrame);
   return OK;
 }

@@ -71,6 +71,23 @@ void BM_CompileGrammar(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileGrammar)->Unit(benchmark::kMillisecond);
 
+// A grammar of five lines over three terminals, compiled as a fuzz input compiles it:
+// what a compile costs beside its rules (the alphabet, the polls, the note names).
+void BM_CompileSmallGrammar(benchmark::State& state) {
+  if (!bench::Started(state)) return;
+  for (auto _ : state) {
+    TEH[wAlphabet]->SetText("a b c\r");
+    TEH[wGrammar]->SetText("<3> S <-> A A\r<4> A <-> a\r-----\r<5> A <-> b\rb <-> c\r");
+    TEH[wTrace]->SetText("");
+    CompiledGr = CompiledAl = 0;
+    if (CompileGrammar(1) != 1) {
+      state.SkipWithError("the grammar did not compile");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_CompileSmallGrammar)->Unit(benchmark::kMicrosecond);
+
 // The listing of the compiled grammar in the Trace window, as the grammar
 // window's listing command writes it.
 void BM_ListGrammar(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/ratio.h"
 #include "core/return_code.h"
+#include "core/run_state.h"
 #include "core/window_table.h"
 #include "core/windows.h"
 #include "platform/controls.h"
@@ -44,7 +45,14 @@ void Diagnose(const char* format, long a, long b) {
   Alert1(line);
 }
 
+// A button of the dialogs whose buttons mirror commands may change: the menu
+// maintenance must look again.
+void NoteMirrorChange(plat::WindowRecord* dialog, int w) {
+  if (dialog != nullptr || w == wControlPannel || w == wKeyboard || w == wTimeBase) ++MenuStateChanges;
+}
+
 ReturnCode Switch(plat::WindowRecord* dialog, int w, int item, bool on) {
+  NoteMirrorChange(dialog, w);
   plat::WindowRecord* d = DialogFor(dialog, w, false);
   if (d == nullptr) return 0;
   plat::Control* c = ControlOf(d, item);
@@ -62,6 +70,7 @@ ReturnCode Switch(plat::WindowRecord* dialog, int w, int item, bool on) {
 }
 
 ReturnCode Panel(int w, int item, int16_t hilite, const char* diagnosis) {
+  NoteMirrorChange(nullptr, w);
   plat::WindowRecord* d = DialogFor(nullptr, w, false);
   if (d == nullptr) return 0;
   plat::Control* c = ControlOf(d, item);
@@ -121,6 +130,7 @@ ReturnCode ToggleButton(int w, int item) {
     Diagnose("Err ToggleButton(%ld,%ld)", w, item);
     return 0;
   }
+  NoteMirrorChange(nullptr, w);
   plat::SetControlValue(c, plat::GetControlValue(c) <= 0 ? 1 : 0);
   return DoSystem();
 }

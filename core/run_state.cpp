@@ -9,6 +9,7 @@ int NoRepeat;
 int EventState, Help, Option, Mute, LastAction, ReadKeyBoardOn, Jcontrol;
 int CommandResult;
 char Panic;
+uint64_t MenuStateChanges;
 
 void InitRunState() {
   ComputeOn = CompileOn = SoundOn = SelectOn = PolyOn = SetTimeOn = GraphicOn = PrintOn = 0;
@@ -21,6 +22,7 @@ void InitRunState() {
   NoRepeat = 0;
   Jcontrol = -1;
   CommandResult = OK;
+  ++MenuStateChanges;
 }
 
 bool TaskIsBusy() {

@@ -3,6 +3,8 @@
 // entry and lowered on exit. A task is busy while any of ComputeOn, PolyOn,
 // CompileOn, SoundOn, SelectOn, SetTimeOn, GraphicOn or PrintOn is set.
 
+#include <cstdint>
+
 extern int ComputeOn;        // (count) items are derived, analysed, or a file transliterated
 extern int CompileOn;        // (count) a compiler runs
 extern int SoundOn;          // an item is performed
@@ -40,6 +42,11 @@ extern int Jcontrol;         // the performance control being captured, -1 none
 // What the handler of the last menu command returned, NO included, where DoCommand
 // passes up only the codes that stop a task (OK before any command ran).
 extern int CommandResult;
+
+// Counts what changes the menus or the dialog buttons that mirror them other than
+// their maintenance: every start-up, every event taken, every button switched or
+// shown. A maintenance that finds it as it left it and the state as it was may skip.
+extern uint64_t MenuStateChanges;
 
 void InitRunState();         // start-up defaults
 bool TaskIsBusy();           // the busy rule

@@ -1,7 +1,6 @@
 #include "grammar/encoder.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -34,13 +33,14 @@
 #include "grammar/time_patterns.h"
 #include "grammar/trace_messages.h"
 #include "grammar/variables.h"
+#include "midi/note_name_lookup.h"
 #include "midi/note_names.h"
 #include "platform/macroman.h"
 #include "scripts/script_lines.h"
 
 namespace {
 
-// The MIDI key of note number k (as NoteAt reads it) under the current tuning; false,
+// The MIDI key of note number k (as FindNoteName reads it) under the current tuning; false,
 // having told the user, when the key lies outside 0..127.
 bool KeyOfNote(int k, int* p_key) {
   *p_key = k + C4key - 60;
@@ -86,50 +86,6 @@ int T12ValueOf(int control) {
   for (int v = 0; v < kT12Count; ++v)
     if (T12Control[v] == control) return v;
   return -1;
-}
-
-// Calls visit(name, length) for each name of the current convention, then for its
-// second spellings, until visit returns true; the index k of that name, -1 otherwise.
-template <class Visit>
-int VisitNoteNames(Visit visit) {
-  if (NoteConvention < 0 || NoteConvention >= kConventions) return -1;
-  const std::pair<CStringTable, Hdl<int32_t>> tables[] = {{p_NoteName[NoteConvention], p_NoteLength[NoteConvention]},
-                                                          {p_AltNoteName[NoteConvention], p_AltNoteLength[NoteConvention]}};
-  for (const auto& [table, lengths] : tables) {
-    if (table == nullptr) continue;
-    const int32_t count = HandleCount(table) < kNoteCount ? HandleCount(table) : kNoteCount;
-    // The lengths kept with the names spare a look into every name's block.
-    const bool known = lengths != nullptr && HandleCount(lengths) >= count;
-    for (int32_t k = 0; k < count; ++k) {
-      CStringHandle name = (*table)[k];
-      if (name == nullptr) continue;
-      const int32_t n = known ? (*lengths)[k] : MyHandleLen(name);
-      if (n > 0 && visit(*name, n)) return k;
-    }
-  }
-  return -1;
-}
-
-// The key of the note name at s (the first of the current convention's names, then of
-// its second spellings, that begins s and is not followed by a digit), -1 when none;
-// *p_length its length. The key is not yet shifted by C4key.
-int NoteAt(const char* s, int32_t* p_length) {
-  return VisitNoteNames([&](const char* name, int32_t n) {
-    if (name[0] != s[0] || std::strncmp(s, name, static_cast<std::size_t>(n)) != 0 || IsDigit(s[n])) return false;
-    *p_length = n;
-    return true;
-  });
-}
-
-// The first characters of the names NoteAt may find: text beginning with any other
-// character need not be tried against every name.
-std::bitset<256> NoteStarts() {
-  std::bitset<256> starts;
-  VisitNoteNames([&](const char* name, int32_t) {
-    starts.set(static_cast<unsigned char>(name[0]));
-    return false;
-  });
-  return starts;
 }
 
 // The longest name of a table that the text at s begins with, exactly (the first of
@@ -231,8 +187,6 @@ class Encoder {
   bool hashNow_ = false;
   TokenClass class_ = TokenClass::Neutral;
   bool ended_ = false;
-  std::bitset<256> noteStarts_;   // NoteStarts() under convention noteStartsOf_
-  int noteStartsOf_ = -1;
   std::vector<Hdl<RemoteContext>*> contextsMade_;
   Hdl<FlagOp> firstNewFlag_ = nullptr;
   Hdl<FlagOp> lastOldFlag_ = nullptr;
@@ -507,11 +461,7 @@ bool Encoder::Token() {
 
 bool Encoder::Note() {
   int32_t n = 0;
-  if (noteStartsOf_ != NoteConvention || noteStartsOf_ < 0) {
-    noteStarts_ = NoteStarts();
-    noteStartsOf_ = NoteConvention;
-  }
-  const int k = noteStarts_.test(static_cast<unsigned char>(*s_)) ? NoteAt(s_, &n) : -1;
+  const int k = FindNoteName(s_, &n);
   if (k >= 0) {
     int key = 0;
     if (!KeyOfNote(k, &key)) return false;
@@ -1035,7 +985,7 @@ bool Encoder::AngleBrackets() {
     return false;
   }
   int32_t n = 0;
-  const int k = NoteAt(name.c_str(), &n);
+  const int k = FindNoteName(name.c_str(), &n);
   int32_t value;
   if (k >= 0) {
     int key = 0;

@@ -18,6 +18,7 @@
 #include "grammar/time_patterns.h"
 #include "grammar/token_text.h"
 #include "grammar/variables.h"
+#include "midi/note_name_lookup.h"
 #include "midi/note_names.h"
 #include "platform/macroman.h"
 #include "scripts/recording.h"
@@ -75,17 +76,8 @@ bool ReadsBackUnbracketed(const char* name) {
   if (n == 1 && name[0] == 'S') return false;
   for (const char* mode : Mode)
     if (std::strcmp(name, mode) == 0) return false;
-  if (NoteConvention >= 0 && NoteConvention < kConventions) {
-    for (CStringTable table : {p_NoteName[NoteConvention], p_AltNoteName[NoteConvention]}) {
-      if (table == nullptr) continue;
-      for (int32_t k = 0; k < HandleCount(table) && k < kNoteCount; ++k) {
-        CStringHandle h = (*table)[k];
-        if (h == nullptr || !StartsWithName(name, *h)) continue;
-        const char next = name[std::strlen(*h)];
-        if (next < '0' || next > '9') return false;
-      }
-    }
-  }
+  int32_t noteLength = 0;
+  if (FindNoteName(name, &noteLength) >= 0) return false;
   for (int32_t i = 0; i < Jvok; ++i) {
     const char* t = TerminalName(i);
     if (t != nullptr && StartsWithName(name, t)) return false;

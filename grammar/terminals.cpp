@@ -15,6 +15,7 @@
 #include "grammar/homomorphisms.h"
 #include "grammar/name_tables.h"
 #include "grammar/time_patterns.h"
+#include "midi/note_name_lookup.h"
 #include "midi/note_names.h"
 #include "platform/macroman.h"
 #include "soundobjects/prototype_store.h"
@@ -79,32 +80,22 @@ constexpr Classes kClasses = MakeClasses();
 
 constexpr int32_t kNotFound = -1;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // 16384 + key when the name begins with a note name of the current convention that
 // no digit follows; kNotFound; ABORT for a key out of range.
 int32_t SimpleNote(const std::string& name) {
-  if (NoteConvention < 0 || NoteConvention >= kConventions) return kNotFound;
-  for (CStringTable table : {p_NoteName[NoteConvention], p_AltNoteName[NoteConvention]}) {
-    if (table == nullptr) continue;
-    const int32_t count = HandleCount(table) < kNoteCount ? HandleCount(table) : kNoteCount;
-    for (int32_t k = 0; k < count; ++k) {
-      CStringHandle note = (*table)[k];
-      if (note == nullptr || (*note)[0] == '\0') continue;
-      const std::size_t n = std::strlen(*note);
-      if (name.compare(0, n, *note) != 0 || IsDigit(name.c_str()[n])) continue;
-      const int32_t key = k + C4key - 60;
-      if (key < 0 || key >= kNoteCount) {
-        char text[kMessageSize];
-        std::snprintf(text, sizeof text, "Simple note ‘%s’ is out of range. (May be check “Tuning”)"_mr, *note);
-        Alert1(text);
-        ShowFloatingDialog(FloatingDialog::Tuning, true);
-        return ABORT;
-      }
-      return kSimpleNoteBase + key;
-    }
+  int32_t n = 0;
+  const char* note = nullptr;
+  const int k = FindNoteName(name.c_str(), &n, &note);
+  if (k < 0) return kNotFound;
+  const int32_t key = k + C4key - 60;
+  if (key < 0 || key >= kNoteCount) {
+    char text[kMessageSize];
+    std::snprintf(text, sizeof text, "Simple note ‘%s’ is out of range. (May be check “Tuning”)"_mr, note);
+    Alert1(text);
+    ShowFloatingDialog(FloatingDialog::Tuning, true);
+    return ABORT;
   }
-  return kNotFound;
+  return kSimpleNoteBase + key;
 }
 
 // The text of a name handle, never read past its block.

@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/return_code.h"
 #include "core/text_layer.h"
+#include "midi/note_name_lookup.h"
 #include "platform/memory.h"
 
 const char ConventionString[kConventions][20] = {"ENGLISH", "FRENCH", "INDIAN", "KEYS"};
@@ -127,6 +128,7 @@ ReturnCode SetNoteNames() {
     return OK;
   }
   gKept = KeptTables{};
+  ForgetNoteNameIndex();
   const int32_t before = MemoryUsed;
   for (int i = 0; i < kConventions; ++i) {
     if (MakeTable(i, 0, &p_NoteName[i], &p_NoteLength[i]) != OK) return ABORT;

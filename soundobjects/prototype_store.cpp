@@ -224,7 +224,10 @@ ReturnCode FreeSlotHandles(int32_t j, bool clearScorePage) {
 ReturnCode ResizeArrays(int32_t n) {
   const std::array<StoreArray, kArrays>& arrays = Arrays();
   for (std::size_t k = 0; k < arrays.size(); ++k) {
-    if (MySetHandleSize(arrays[k].handle, n * arrays[k].element) != OK) {
+    // Each compilation of the alphabet sizes the store again, mostly as it was.
+    const Size size = n * arrays[k].element;
+    if (size > 0 && *arrays[k].handle != nullptr && MyGetHandleSize(*arrays[k].handle) == size) continue;
+    if (MySetHandleSize(arrays[k].handle, size) != OK) {
       for (std::size_t b = 0; b < k; ++b) MySetHandleSize(arrays[b].handle, Slots * arrays[b].element);
       return ABORT;
     }

@@ -18,6 +18,7 @@
 #include "grammar/terminals.h"
 #include "grammar/time_patterns.h"
 #include "grammar/variables.h"
+#include "midi/note_names.h"
 #include "scripts/script_lines.h"
 #include "tests/grammar/token_dump.h"
 #include "tests/support/qm_test.h"
@@ -85,6 +86,29 @@ TEST_F(Encoder, TokensOfTheItemSyntax) {
       {"a ¬\r b", "T3:2 T3:3"},
   };
   for (const Case& c : cases) EXPECT_EQ(e.Run(c.text), c.tokens) << c.text;
+  EXPECT_EQ(Trace(), "");
+}
+
+// The notes are those of the convention in force when the text is read, however
+// often it changes.
+TEST_F(Encoder, NotesOfTheConventionInForce) {
+  struct NoteCase {
+    int convention;
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {FRENCH, "do3 si#3 <<sol#000>>", "T25:60 T25:60 T7:16392"},
+      {ENGLISH, "C4 B#4 <<G#00>>", "T25:60 T25:60 T7:16392"},
+      {KEYS, "key#60 key#127 <<key#8>>", "T25:60 T25:127 T7:16392"},
+      {INDIAN, "sa4 ni#4 <<dhak00>>", "T25:60 T25:60 T7:16392"},
+      {FRENCH, "la3 <<do3>>", "T25:69 T7:16444"},
+      {ENGLISH, "A4 a", "T25:69 T3:2"},
+  };
+  for (const NoteCase& c : cases) {
+    NoteConvention = c.convention;
+    EXPECT_EQ(e.Run(c.text), c.tokens) << c.text;
+  }
+  NoteConvention = ENGLISH;
   EXPECT_EQ(Trace(), "");
 }
 

@@ -1,9 +1,13 @@
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "core/windows.h"
+#include "midi/note_name_lookup.h"
 #include "midi/note_names.h"
+#include "platform/memory.h"
 #include "tests/support/qm_test.h"
 
 namespace {
@@ -75,6 +79,59 @@ TEST_F(NoteNames, ReadingNotes) {
       EXPECT_EQ(channel, c.channel) << c.text;
     }
   }
+}
+
+// The first name of the current convention, in table order, that s begins with and
+// no digit follows: what the compilers found by going through every name.
+int Scanned(const char* s, int32_t* p_length) {
+  for (CStringTable table : {p_NoteName[NoteConvention], p_AltNoteName[NoteConvention]}) {
+    for (int k = 0; k < kNoteCount; ++k) {
+      const char* name = *(*table)[k];
+      const std::size_t n = std::strlen(name);
+      if (std::strncmp(s, name, n) == 0 && !(s[n] >= '0' && s[n] <= '9')) {
+        *p_length = static_cast<int32_t>(n);
+        return k;
+      }
+    }
+  }
+  return -1;
+}
+
+// Every name of every convention, and its neighbours, is found as going through the
+// names finds it, also after the convention changed and the tables were made again.
+TEST_F(NoteNames, LookUpFindsWhatTheTablesSay) {
+  std::vector<std::string> texts = {"", "C", "Cb", "key#", "key#1000", "do", "sol#", "x C4", "dha#", "B#9x"};
+  for (int round = 0; round < 2; ++round) {
+    for (const int convention : {FRENCH, ENGLISH, KEYS, INDIAN, ENGLISH}) {
+      NoteConvention = convention;
+      std::vector<std::string> all = texts;
+      for (CStringTable table : {p_NoteName[convention], p_AltNoteName[convention]})
+        for (int k = 0; k < kNoteCount; ++k)
+          for (const char* after : {"", " ", "0", "9", "#", "b", "x", "&"}) all.push_back(std::string(*(*table)[k]) + after);
+      for (const std::string& t : all) {
+        int32_t scanned = 0, found = -7;
+        const char* name = nullptr;
+        const int k = FindNoteName(t.c_str(), &found, &name);
+        ASSERT_EQ(k, Scanned(t.c_str(), &scanned)) << convention << " " << t;
+        EXPECT_EQ(MayStartNoteName(t[0]) || k < 0, true) << t;
+        if (k < 0) {
+          EXPECT_EQ(found, -7) << t;
+          continue;
+        }
+        EXPECT_EQ(found, scanned) << t;
+        EXPECT_EQ(t.compare(0, static_cast<std::size_t>(found), name), 0) << t;
+      }
+    }
+    // No tables, then tables made again (a start-up of a new process): the index
+    // follows them.
+    plat::ReleaseAllBlocks();
+    InitNoteNameGlobals();
+    int32_t n = 0;
+    EXPECT_EQ(FindNoteName("C4", &n), -1);
+    EXPECT_FALSE(MayStartNoteName('C'));
+    Restart();
+  }
+  NoteConvention = ENGLISH;
 }
 
 }  // namespace
