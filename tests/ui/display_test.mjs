@@ -174,7 +174,9 @@ try {
     let pictured = false;
     let declined = 0;   // when "Play again ?" was last declined: the play ends once none follows
     for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
-      if (declined && Date.now() - declined > 500) break;
+      // The picture is sent with the next frame of the display, which on a busy machine
+      // can come after the last question: wait for it too.
+      if (declined && Date.now() - declined > 500 && pictured) break;
       const picture = await page.evaluate(() => {
         const img = document.querySelector('.win[data-name="Graphic"] img');
         return img !== null && img.src.startsWith("data:image/png") && img.naturalWidth > 0;
