@@ -39,16 +39,23 @@ int16_t PartAt(const Control& c, Point p) {
 ControlHandle NewControl(WindowPtr owner, const Rect& r, const std::string& title, bool visible, int16_t value,
                          int16_t minimum, int16_t maximum, ControlKind kind, int32_t refCon) {
   if (!IsLiveWindow(owner)) return nullptr;
-  auto c = std::make_unique<Control>();
+  // Every field is set: the record may be one set aside by DisposeAllWindows.
+  std::unique_ptr<Control> c = TakeSpareControl(owner);
   c->owner = owner;
   c->kind = kind;
   c->rect = r;
-  c->title = title;
+  c->title.assign(title);
   c->minimum = minimum;
   c->maximum = std::max(minimum, maximum);
   c->value = std::clamp(value, c->minimum, c->maximum);
   c->visible = visible;
+  c->hilite = 0;
+  c->item = 0;
   c->refCon = refCon;
+  c->fontSize = 0;
+  c->rows.clear();
+  c->rowSelected.clear();
+  c->rowsClicked = false;
   ControlHandle h = c.get();
   owner->controls.push_back(std::move(c));
   NoteControlLive(h, true);

@@ -1,6 +1,8 @@
 #include "platform/dialogs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 #include "platform/clipboard.h"
 #include "platform/responder.h"
@@ -73,40 +75,105 @@ void KeyIntoField(DialogPtr d, char c) {
   }
 }
 
+// The state a dialog is in when GetNewDialog has made it from its resource, kept
+// while the resources stay the same: start-up makes some fifty dialogs with
+// hundreds of items and controls each time it runs, and copies them as they were
+// in place of reading the resource item by item again.
+struct FirstState {
+  uint64_t generation = 0;           // of the resources it was made from; 0 none
+  std::vector<DialogItem> items;     // without their controls
+  std::vector<Control> controls;     // without their owner
+  int editField = 0;
+  int32_t selStart = 0, selEnd = 0;
+};
+
+std::unordered_map<int16_t, FirstState>& firstStates() {
+  static std::unordered_map<int16_t, FirstState> states;
+  return states;
+}
+
+void KeepFirstState(DialogPtr d, FirstState* first) {
+  first->generation = ResourcesGeneration();
+  first->items = d->items;
+  for (DialogItem& it : first->items) it.control = nullptr;
+  first->controls.clear();
+  for (const auto& c : d->controls) {
+    first->controls.push_back(*c);
+    first->controls.back().owner = nullptr;
+  }
+  first->editField = d->editField;
+  first->selStart = d->selStart;
+  first->selEnd = d->selEnd;
+}
+
+void CopyFirstState(const FirstState& first, DialogPtr d) {
+  d->items = first.items;
+  d->controls.reserve(first.controls.size());
+  for (const Control& kept : first.controls) {
+    std::unique_ptr<Control> c = TakeSpareControl(d);
+    *c = kept;
+    c->owner = d;
+    ControlHandle h = c.get();
+    d->controls.push_back(std::move(c));
+    NoteControlLive(h, true);
+    d->items[static_cast<std::size_t>(kept.item - 1)].control = h;
+  }
+  d->editField = first.editField;
+  d->selStart = first.selStart;
+  d->selEnd = first.selEnd;
+}
+
 }  // namespace
 
 DialogPtr GetNewDialog(int16_t id) {
   const WindowResource* r = GetDialogResource(id);
   if (r == nullptr) return nullptr;
-  DialogPtr d = NewWindowRecord(r->bounds, r->title, r->style, r->visible);
-  d->isDialog = true;
-  d->resourceId = id;
+  DialogPtr d = NewResourceWindow(id, true, *r);
   d->goAwayBox = r->goAway;
   d->refCon = r->refCon;
   d->defaultItem = r->defaultItem;
   d->cancelItem = r->cancelItem;
+  FirstState& first = firstStates()[id];
+  if (first.generation == ResourcesGeneration()) {
+    CopyFirstState(first, d);
+    return d;
+  }
   const int count = r->items.empty() ? 0 : r->items.back().number;
+  // Every item's fields are set, those of numbers the dialog leaves out too: a dialog
+  // made again from its resource finds its items' records as they were.
   d->items.resize(static_cast<std::size_t>(count));
   // Room for its controls at once: start-up makes some hundred of them.
   std::size_t controls = 0;
   for (const ItemResource& ir : r->items) controls += IsControlType(ir.type) ? 1 : 0;
   d->controls.reserve(controls);
-  for (const ItemResource& ir : r->items) {
-    DialogItem& it = d->items[static_cast<std::size_t>(ir.number - 1)];
+  auto next = r->items.begin();
+  for (int n = 1; n <= count; ++n) {
+    DialogItem& it = d->items[static_cast<std::size_t>(n - 1)];
+    it.control = nullptr;
+    if (next == r->items.end() || next->number != n) {
+      it.type = -1;
+      it.rect = Rect{};
+      it.text.clear();
+      it.enabled = it.visible = true;
+      continue;
+    }
+    const ItemResource& ir = *next++;
     it.type = ir.type;
     it.rect = ir.rect;
     it.enabled = ir.enabled;
     it.visible = ir.visible;
     if (IsControlType(ir.type)) {
+      it.text.clear();
       const int16_t maximum = ir.type == kControlItem ? 0 : 1;
       it.control = NewControl(d, ir.rect, ir.text, ir.visible, ir.value, 0, maximum, KindOf(ir.type), 0);
       it.control->item = ir.number;
     } else {
-      it.text = ir.text;
+      it.text.assign(ir.text);
     }
   }
   // The first field has the focus, its text selected.
-  if (const int first = NextEditField(d, 0)) Focus(d, first, 0, 32767);
+  if (const int field = NextEditField(d, 0)) Focus(d, field, 0, 32767);
+  KeepFirstState(d, &first);
   return d;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/address_set.h"
 #include "platform/events.h"
 #include "platform/resources.h"
 #include "platform/windows.h"
@@ -13,6 +14,10 @@ namespace {
 
 struct MenuState {
   std::vector<std::unique_ptr<Menu>> made;
+  AddressSet live;   // the menus of made, asked about at every call that takes a menu
+  // The menus ClearMenuBar forgot, for the start-up made again to fill in from their
+  // resources: their items' texts keep their room. The first made is at the back.
+  std::vector<std::unique_ptr<Menu>> spare;
   std::vector<MenuHandle> bar;
   int32_t pendingChoice = 0;
   int16_t hilited = 0;
@@ -23,10 +28,25 @@ MenuState& state() {
   return s;
 }
 
-bool Live(MenuHandle m) {
-  const auto& made = state().made;
-  return m != nullptr &&
-         std::any_of(made.begin(), made.end(), [m](const std::unique_ptr<Menu>& p) { return p.get() == m; });
+bool Live(MenuHandle m) { return state().live.Contains(m); }
+
+// The spare menu last made from that resource, its items keeping their records
+// (their texts' room) for GetMenu to set every one of them; a new menu when there
+// is none. Only the same resource makes it again: a handle kept from before can't
+// come back as another menu.
+std::unique_ptr<Menu> TakeSpareMenu(int16_t id) {
+  auto& spare = state().spare;
+  std::size_t k = spare.size();
+  for (std::size_t i = spare.size(); i-- > 0;)
+    if (spare[i]->id == id) {
+      k = i;
+      break;
+    }
+  if (k == spare.size()) return std::make_unique<Menu>();
+  std::unique_ptr<Menu> m = std::move(spare[k]);
+  spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(k));
+  m->enabled = true;   // GetMenu sets the rest
+  return m;
 }
 
 int32_t Choice(int16_t id, int item) {
@@ -38,22 +58,27 @@ int32_t Choice(int16_t id, int item) {
 MenuHandle GetMenu(int16_t id) {
   const MenuResource* r = GetMenuResource(id);
   if (r == nullptr) return nullptr;
-  auto m = std::make_unique<Menu>();
+  std::unique_ptr<Menu> m = TakeSpareMenu(id);
   m->id = id;
-  m->title = r->title;
-  for (const MenuItemResource& ir : r->items) {
-    MenuItem it;
-    it.text = ir.separator ? "-" : ir.text;
+  m->title.assign(r->title);
+  m->items.resize(r->items.size());
+  for (std::size_t i = 0; i < r->items.size(); ++i) {
+    const MenuItemResource& ir = r->items[i];
+    MenuItem& it = m->items[i];
+    // Every field is set: the item may be one of a menu made before.
+    if (ir.separator) it.text.assign(1, '-');
+    else it.text.assign(ir.text);
     it.key = ir.key;
     it.option = ir.option;
     it.shift = ir.shift;
     it.mark = ir.mark;
     it.enabled = ir.enabled;
     it.separator = ir.separator;
-    m->items.push_back(std::move(it));
+    it.icon = 0;
   }
   MenuHandle h = m.get();
   state().made.push_back(std::move(m));
+  state().live.Insert(h);
   return h;
 }
 
@@ -71,8 +96,11 @@ void DeleteMenu(int16_t id) {
 }
 
 void ClearMenuBar() {
-  state().bar.clear();
-  state().made.clear();
+  MenuState& s = state();
+  s.bar.clear();
+  for (auto m = s.made.rbegin(); m != s.made.rend(); ++m) s.spare.push_back(std::move(*m));
+  s.made.clear();
+  s.live.Clear();
   state().pendingChoice = 0;
   state().hilited = 0;
 }
@@ -88,7 +116,7 @@ const std::vector<MenuHandle>& MenuBar() { return state().bar; }
 int CountMenuItems(MenuHandle m) { return Live(m) ? static_cast<int>(m->items.size()) : 0; }
 
 MenuItem* MenuItemAt(MenuHandle m, int item) {
-  if (!Live(m) || item < 1 || item > CountMenuItems(m)) return nullptr;
+  if (item < 1 || !Live(m) || item > static_cast<int>(m->items.size())) return nullptr;
   return &m->items[static_cast<std::size_t>(item - 1)];
 }
 

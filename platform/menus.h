@@ -10,6 +10,8 @@
 
 namespace plat {
 
+// A field added to MenuItem or Menu is set in GetMenu too: a menu made again reuses
+// the records of one ClearMenuBar forgot.
 struct MenuItem {
   std::string text;
   char key = 0;            // command key, 0 none

@@ -547,9 +547,19 @@ int32_t PanelRefCon(int kind, int list, int right, int bottom, int leftSlot, int
 
 const std::vector<std::string>& ResourceProblems() { return loaded().problems; }
 
-void AddResourceText(const std::string& utf8Text) { Parse(utf8Text, loaded()); }
+namespace {
+uint64_t gGeneration = 1;
+}  // namespace
+
+uint64_t ResourcesGeneration() { return gGeneration; }
+
+void AddResourceText(const std::string& utf8Text) {
+  Parse(utf8Text, loaded());
+  ++gGeneration;
+}
 
 void RemoveResource(const std::string& kind, int16_t id) {
+  ++gGeneration;
   Store& s = loaded();
   if (kind == "strings") s.strings.erase(id);
   else if (kind == "menu") s.menus.erase(id);
@@ -560,6 +570,7 @@ void RemoveResource(const std::string& kind, int16_t id) {
 }
 
 void ResetResources() {
+  ++gGeneration;
   store() = Store{};
   loaded();
 }

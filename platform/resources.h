@@ -149,5 +149,8 @@ const std::vector<std::string>& ResourceProblems();
 void AddResourceText(const std::string& utf8Text);
 void RemoveResource(const std::string& kind, int16_t id);   // kind: strings, menu, window, dialog, alert, cursor
 void ResetResources();
+// Changes whenever one of the three above changes the resources: what was made from
+// them once (a dialog's first state) may be kept while it stays the same.
+uint64_t ResourcesGeneration();
 
 }  // namespace plat

@@ -3,66 +3,21 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/address_set.h"
 #include "platform/drawing.h"
 
 namespace plat {
 namespace {
 
-// A set of addresses in one array (open addressing, linear probing): noting one
-// allocates nothing but when the array grows, and a look is a probe or two. A
-// forgotten address leaves a mark that looks go past and the next growth drops.
-class AddressSet {
- public:
-  void Insert(const void* p) {
-    if ((used_ + 1) * 2 > slots_.size()) Rehash(std::max<std::size_t>(64, slots_.size() * 2));
-    std::size_t i = Home(p);
-    while (slots_[i] != nullptr && slots_[i] != p) i = (i + 1) & (slots_.size() - 1);
-    if (slots_[i] == p) return;
-    slots_[i] = p;
-    ++used_;
-  }
-  bool Erase(const void* p) {
-    const std::size_t i = Find(p);
-    if (i == kNone) return false;
-    slots_[i] = Gone();
-    return true;
-  }
-  bool Contains(const void* p) const { return p != nullptr && Find(p) != kNone; }
-  void Clear() {
-    slots_.assign(slots_.size(), nullptr);
-    used_ = 0;
-  }
-
- private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  static const void* Gone() {   // an address no window or control has
-    static const char mark = 0;
-    return &mark;
-  }
-  std::size_t Home(const void* p) const {
-    return static_cast<std::size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull) &
-           (slots_.size() - 1);
-  }
-  std::size_t Find(const void* p) const {
-    if (slots_.empty()) return kNone;
-    for (std::size_t i = Home(p);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i] == p) return i;
-      if (slots_[i] == nullptr) return kNone;
-    }
-  }
-  void Rehash(std::size_t size) {
-    std::vector<const void*> old(size, nullptr);
-    old.swap(slots_);
-    used_ = 0;
-    for (const void* p : old)
-      if (p != nullptr && p != Gone()) Insert(p);
-  }
-  std::vector<const void*> slots_;
-  std::size_t used_ = 0;   // addresses and marks
-};
-
 struct Model {
   std::vector<std::unique_ptr<WindowRecord>> owned;
+  // The records that DisposeAllWindows took down, with their controls, for the
+  // start-up made again to fill in: their texts and lists keep their room, so that
+  // remaking some forty windows and their hundreds of controls allocates next to
+  // nothing. The first made is at the back, as the next start-up asks for them; a
+  // record is only made again from the resource it was made from, so that a handle
+  // kept from before can't come back as another window.
+  std::vector<std::unique_ptr<WindowRecord>> spareWindows;
   std::vector<WindowPtr> order;   // front to back
   // What is live, looked up at every call that takes a window or a control.
   AddressSet liveWindows;
@@ -97,14 +52,48 @@ Rect GrowBox(const WindowRecord& w) {
 
 void Remove(std::vector<WindowPtr>& v, WindowPtr w) { v.erase(std::remove(v.begin(), v.end(), w), v.end()); }
 
-}  // namespace
+// The spare record last made from that resource, set back to a new record's state
+// (items keeps its elements, their texts' room, for GetNewDialog to set every one);
+// a new record when there is none.
+std::unique_ptr<WindowRecord> TakeSpareWindow(int16_t resourceId, bool isDialog) {
+  auto& spare = model().spareWindows;
+  std::size_t k = spare.size();
+  for (std::size_t i = spare.size(); i-- > 0;)
+    if (spare[i]->resourceId == resourceId && spare[i]->isDialog == isDialog) {
+      k = i;
+      break;
+    }
+  if (k == spare.size()) return std::make_unique<WindowRecord>();
+  std::unique_ptr<WindowRecord> w = std::move(spare[k]);
+  spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(k));
+  if (!isDialog) w->items.clear();
+  // Its controls become the ones NewControl fills in again.
+  w->spareControls.records.swap(w->controls);
+  w->spareControls.next = 0;
+  // Every field but those MakeWindowRecord sets goes back to a new record's value.
+  w->resourceId = 0;
+  w->isDialog = false;
+  w->hilited = false;
+  w->goAwayBox = w->growBox = false;
+  w->refCon = 0;
+  w->textFont = 0;
+  w->textSize = 12;
+  w->themeBackground = false;
+  w->controls.clear();   // what is left of the controls not made again
+  w->editField = 0;
+  w->selStart = w->selEnd = 0;
+  w->defaultItem = 1;
+  w->cancelItem = 0;
+  w->port.reset();
+  return w;
+}
 
-WindowPtr NewWindowRecord(const Rect& bounds, const std::string& title, WindowStyle style, bool visible) {
+WindowPtr MakeWindowRecord(std::unique_ptr<WindowRecord> w, const Rect& bounds, const std::string& title,
+                           WindowStyle style, bool visible) {
   Model& m = model();
-  auto w = std::make_unique<WindowRecord>();
   w->id = m.nextId++;
   w->bounds = bounds;
-  w->title = title;
+  w->title.assign(title);
   w->style = style;
   w->visible = visible;
   WindowPtr p = w.get();
@@ -114,11 +103,23 @@ WindowPtr NewWindowRecord(const Rect& bounds, const std::string& title, WindowSt
   return p;
 }
 
+}  // namespace
+
+WindowPtr NewWindowRecord(const Rect& bounds, const std::string& title, WindowStyle style, bool visible) {
+  return MakeWindowRecord(TakeSpareWindow(0, false), bounds, title, style, visible);
+}
+
+WindowPtr NewResourceWindow(int16_t id, bool isDialog, const WindowResource& r) {
+  WindowPtr w = MakeWindowRecord(TakeSpareWindow(id, isDialog), r.bounds, r.title, r.style, r.visible);
+  w->resourceId = id;
+  w->isDialog = isDialog;
+  return w;
+}
+
 WindowPtr GetNewWindow(int16_t id) {
   const WindowResource* r = GetWindowResource(id);
   if (r == nullptr) return nullptr;
-  WindowPtr w = NewWindowRecord(r->bounds, r->title, r->style, r->visible);
-  w->resourceId = id;
+  WindowPtr w = NewResourceWindow(id, false, *r);
   w->goAwayBox = r->goAway;
   w->growBox = r->grow;
   w->refCon = r->refCon;
@@ -137,11 +138,24 @@ void DisposeWindow(WindowPtr w) {
 
 void DisposeAllWindows() {
   Model& m = model();
-  for (const auto& w : m.owned) ForgetWindowPort(w.get());
+  // Last made first, so that the first made ends at the back of the spare list.
+  for (auto w = m.owned.rbegin(); w != m.owned.rend(); ++w) {
+    ForgetWindowPort(w->get());
+    m.spareWindows.push_back(std::move(*w));
+  }
   m.order.clear();
   m.liveWindows.Clear();
   m.liveControls.Clear();
   m.owned.clear();
+}
+
+std::unique_ptr<Control> TakeSpareControl(WindowPtr owner) {
+  WindowRecord::SpareControls& spare = owner->spareControls;
+  while (spare.next < spare.records.size()) {
+    std::unique_ptr<Control> c = std::move(spare.records[spare.next++]);
+    if (c != nullptr) return c;
+  }
+  return std::make_unique<Control>();
 }
 
 void NoteControlLive(const Control* c, bool live) {

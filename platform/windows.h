@@ -34,6 +34,9 @@ enum ControlKind : int16_t {
 };
 
 // A control: a button, check box, radio button, scroll bar or list box of a window.
+// A field added here is set in NewControl too, as one added to DialogItem is in
+// GetNewDialog and one added to WindowRecord in TakeSpareWindow (windows.cpp): the
+// records of the windows DisposeAllWindows took down are made again in place.
 struct Control {
   WindowRecord* owner = nullptr;
   ControlKind kind = pushButProc;
@@ -82,6 +85,13 @@ struct WindowRecord {
   int32_t selStart = 0, selEnd = 0;                 // the selection in that field
   int defaultItem = 1, cancelItem = 0;
   std::shared_ptr<GrafPort> port;                   // its drawing port (platform/drawing.h), made on first use
+  // A record made again from its resource after DisposeAllWindows keeps the records
+  // of the controls it had, which NewControl fills in again in the order they were
+  // made: a handle kept from before can only come back as the same control.
+  struct SpareControls {
+    std::vector<std::unique_ptr<Control>> records;
+    std::size_t next = 0;
+  } spareControls;
 };
 using WindowPtr = WindowRecord*;
 using DialogPtr = WindowRecord*;
@@ -146,5 +156,15 @@ bool TrackGoAway(WindowPtr w, Point start);
 // a search through every window.
 void NoteControlLive(const Control* c, bool live);
 bool ControlNotedLive(const Control* c);
+// A control record for a new control of owner: the next of those it had before
+// DisposeAllWindows when there is one (its texts keep their room, its fields as they
+// were: NewControl sets every one), else a new one.
+std::unique_ptr<Control> TakeSpareControl(WindowPtr owner);
+
+// For platform/dialogs.cpp: a window or dialog of a resource, in front, with the
+// resource's bounds, title, style and visibility. A dialog made again from the
+// same resource finds its items' records as they were (their texts' room kept):
+// GetNewDialog sets every one of them.
+WindowPtr NewResourceWindow(int16_t id, bool isDialog, const WindowResource& r);
 
 }  // namespace plat

@@ -28,6 +28,7 @@
 #include "platform/windows.h"
 #include "scripts/script_instructions.h"
 #include "tests/support/qm_test.h"
+#include "tests/support/window_fingerprint.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ class SessionRestart : public QmTest {
     ASSERT_EQ(Inits(), OK);
   }
   // What the project leaves: every window's text, the MIDI messages sent, the
-  // memory it holds and the run state.
+  // memory it holds, the run state, and the window model: every window, dialog,
+  // item, control and menu as the restart remade it.
   std::string Run(const Project& p) {
     InitOn = 0;
     plat::vmidi::Reset();
@@ -121,7 +123,7 @@ class SessionRestart : public QmTest {
     state += KeptLists();
     state += "memory " + std::to_string(MemoryUsed) + " " + std::to_string(plat::HeapBytesInUse()) + " blocks " +
              std::to_string(plat::LiveBlockCount()) + " front " + std::to_string(Nw) + "\n";
-    return state;
+    return state + WindowModelFingerprint();
   }
 
  private:
@@ -172,12 +174,14 @@ TEST_F(SessionRestart, EndingAProjectLeavesOnlyTheKeptTables) {
 TEST_F(SessionRestart, AProjectAfterAnotherEndsAsAfterAFreshStart) {
   for (const Project& b : kProjects) {
     FreshStart();
+    const std::string started = WindowModelFingerprint();
     const std::string alone = Run(b);
     for (const Project& a : kProjects) {
       FreshStart();
       Run(a);
       plat::UseVirtualClock();   // as each input of a fuzz harness begins
       ASSERT_EQ(RestartSession(), OK);
+      EXPECT_EQ(WindowModelFingerprint(), started) << "restarted after " << a.name;
       EXPECT_EQ(Run(b), alone) << b.name << ", after " << a.name;
     }
   }

@@ -9,6 +9,7 @@
 #include "platform/responder.h"
 #include "platform/snapshot.h"
 #include "platform/windows.h"
+#include "tests/support/window_fingerprint.h"
 
 namespace {
 
@@ -289,6 +290,78 @@ TEST_F(WindowModel, SnapshotPrintsMenusWindowsControlsAndItems) {
             "  6 edit (50,10,66,120) \"\"\n"
             "  7 button (70,100,90,170) \"Off\" disabled\n"
             "  control scrollbar (0,185,100,201) \"\" value 0 of 0..3 hidden\n");
+}
+
+// Start-up made again refills the records of the windows and menus it took down:
+// what it makes then holds exactly what records made from nothing hold.
+TEST_F(WindowModel, WindowsAndMenusMadeAgainInPlaceHoldWhatNewOnesHold) {
+  const auto makeDialog = [] {
+    plat::DialogPtr d = plat::GetNewDialog(950);
+    plat::NewControl(d, {0, 185, 100, 201}, "", false, 0, 0, 3, plat::listBoxProc, 0);
+    return d;
+  };
+  plat::DialogPtr d = makeDialog();
+  plat::WindowPtr doc = plat::GetNewWindow(951);
+  plat::MenuHandle file = plat::GetMenu(960);
+  // Everything a session may change.
+  plat::SetWTitle(d, "Changed");
+  plat::MoveWindow(d, 5, 40, true);
+  plat::SizeWindow(d, 90, 90);
+  d->textFont = 22;
+  d->textSize = 9;
+  d->themeBackground = true;
+  plat::SetDialogItemText(d, 3, "a longer text than the one it had at first");
+  plat::SetDialogItemText(d, 1, "Renamed button");
+  plat::HideDialogItem(d, 6);
+  plat::EnableDialogItem(d, 4, false);
+  plat::SelectDialogItemText(d, 6, 0, 0);
+  for (const auto& c : d->controls) {
+    plat::HiliteControl(c.get(), plat::kControlInactivePart);
+    plat::SetControlMaximum(c.get(), 9);
+    plat::SetControlValue(c.get(), 7);
+    c->fontSize = 11;
+    c->refCon = 3;
+  }
+  plat::ControlHandle list = d->controls.back().get();
+  plat::SetListRows(list, {"one", "two", "a row whose text is long enough to be kept"});
+  plat::SetListRowSelected(list, 1, true);
+  list->rowsClicked = true;
+  plat::ShowWindow(doc);
+  plat::SelectWindow(doc);
+  plat::SetWTitle(doc, "Another title, long enough not to fit in place");
+  plat::NewControl(doc, {0, 0, 10, 10}, "Bar", true, 0, 0, 1, plat::scrollBarProc, 5);
+  plat::SetMenuItemText(file, 1, "An item text long enough not to fit in place");
+  plat::CheckMenuItem(file, 2, true);
+  plat::DisableMenuItem(file, 4);
+  plat::DisableMenuItem(file, 0);
+  plat::SetMenuItemIcon(file, 1, 129);
+  plat::SetItemCmd(file, 4, 'F');
+  plat::SetMenuItemModifiers(file, 4, true, true);
+  plat::AppendMenuItem(file, "More");
+  plat::DisposeAllWindows();
+  plat::ClearMenuBar();
+
+  plat::DialogPtr again = makeDialog();
+  plat::WindowPtr docAgain = plat::GetNewWindow(951);
+  plat::MenuHandle fileAgain = plat::GetMenu(960);
+  EXPECT_EQ(again, d);   // remade in place
+  EXPECT_EQ(fileAgain, file);
+  // Records made from nothing, once the ones set aside (by the tests before too) are
+  // used up; the dialog read from its resource again, not copied from its first state
+  // (a change to the resources drops that).
+  for (int i = 0; i < 50; ++i) {
+    makeDialog();
+    plat::GetNewWindow(951);
+    plat::GetMenu(960);
+  }
+  plat::AddResourceText("");
+  plat::DialogPtr fresh = makeDialog();
+  plat::WindowPtr freshDoc = plat::GetNewWindow(951);
+  plat::MenuHandle freshFile = plat::GetMenu(960);
+  EXPECT_NE(fresh, d);
+  EXPECT_EQ(WindowFingerprint(again), WindowFingerprint(fresh));
+  EXPECT_EQ(WindowFingerprint(docAgain), WindowFingerprint(freshDoc));
+  EXPECT_EQ(MenuFingerprint(fileAgain), MenuFingerprint(freshFile));
 }
 
 }  // namespace
