@@ -553,19 +553,16 @@ const LinkedNames& LinkedNamesOf(int w) {
       const char* prefix = FilePrefix[kind];
       const std::size_t length = std::strlen(prefix);
       if (length == 0 || std::strncmp(buf, prefix, length) != 0) continue;
-      if (first) {
-        first = false;
-        const char next = buf[length];
-        const char* name = next == ':' ? buf + length + 1 : buf;
-        if (!IsPlaceholderMark(next) && std::strlen(name) > static_cast<std::size_t>(kMaxDocumentName))
-          names.tooLong.emplace_back(name);
-      }
-      if (names.name[kind][0] != '\0') continue;
       const char next = buf[length];
-      if (IsPlaceholderMark(next)) continue;
+      if (IsPlaceholderMark(next)) {
+        first = false;
+        continue;
+      }
       const char* name = next == ':' ? buf + length + 1 : buf;
       const std::size_t size = std::strlen(name);
-      if (size == 0 || size >= kLinkedNameSize) continue;
+      if (first && size > static_cast<std::size_t>(kMaxDocumentName)) names.tooLong.emplace_back(name);
+      first = false;
+      if (names.name[kind][0] != '\0' || size == 0 || size >= kLinkedNameSize) continue;
       std::memcpy(names.name[kind], name, size + 1);
     }
   }

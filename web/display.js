@@ -144,10 +144,7 @@ function makeWindow(win) {
   bar.addEventListener("mousedown", (e) => {
     send("front", win.id);
     if (e.target === close) return;
-    follow(e, el, (dv, dh) => {
-      el.style.top = `${parseFloat(el.style.top) + dv}px`;
-      el.style.left = `${parseFloat(el.style.left) + dh}px`;
-    }, (dv, dh) => send("drag", win.id, dv, dh));
+    follow(e, el, shift(el, "top", "left"), (dv, dh) => send("drag", win.id, dv, dh));
   });
   const body = document.createElement("div");
   body.className = "body";
@@ -157,14 +154,19 @@ function makeWindow(win) {
   grow.addEventListener("mousedown", (e) => {
     e.stopPropagation();
     send("front", win.id);
-    follow(e, el, (dv, dh) => {
-      el.style.height = `${parseFloat(el.style.height) + dv}px`;
-      el.style.width = `${parseFloat(el.style.width) + dh}px`;
-    }, (dv, dh) => send("grow", win.id, dv, dh));
+    follow(e, el, shift(el, "height", "width"), (dv, dh) => send("grow", win.id, dv, dh));
   });
   el.append(bar, body, grow);
   desk.append(el);
   return el;
+}
+
+// What moves the two sides of el's box named (its place or its size) by a drag's steps.
+function shift(el, vertical, horizontal) {
+  return (dv, dh) => {
+    el.style[vertical] = `${parseFloat(el.style[vertical]) + dv}px`;
+    el.style[horizontal] = `${parseFloat(el.style[horizontal]) + dh}px`;
+  };
 }
 
 // A press that the mouse drags: moved(dv, dh) as it goes, done(dv, dh) with the whole
