@@ -7,6 +7,8 @@
 int MySpace(char c);
 // The standard white-space class: space, tab, line feed, vertical tab, form feed, return.
 bool IsWhiteSpace(char c);
+// '0' to '9' only, whatever the locale.
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // 'a' to 'z' upper-cased; every other character (accented letters too) unchanged.
 char UpperCase(char c);
 int UpperCaseString(char* s);   // in place; 1

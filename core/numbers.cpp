@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/characters.h"
 #include "core/run_state.h"
 #include "core/text_layer.h"
 #include "core/windows.h"
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

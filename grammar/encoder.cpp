@@ -75,7 +75,6 @@ constexpr int kMissingSlash = 52;
 constexpr int kIncorrectFlagInteger = 53;
 constexpr int kIncorrectCharacter = 55;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool AtTextEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 bool IsOpeningAngle(char c) { return c == '<' || c == kLeftAngle; }

@@ -28,7 +28,6 @@ void InitGrammarTextPassGlobals() { GramSelStart = GramSelEnd = 0; }
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool AtLineEnd(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 
 bool BeginsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }

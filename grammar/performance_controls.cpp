@@ -29,7 +29,6 @@ constexpr int kNoControl = -8;
 constexpr int kMaxControlText = 199;
 constexpr int32_t kChannels = 16;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool AtLineEnd(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 
 // A control of group A: a number, or a K parameter for some of them.

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kNoProcedure = -8;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 const char* NameOf(int index) { return *(*p_GramProcedure)[index]; }
 
 // Digits up to the terminator: the two indexes of _goto and _failed.

@@ -18,7 +18,6 @@ constexpr char kRightAngle = '\xDD';   // ›, read as ">"
 constexpr char kInfinity = '\xB0';     // ∞
 constexpr int kMaxArgumentText = 199;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool AtLineEnd(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 bool IsClosingAngle(char c) { return c == '>' || c == kRightAngle; }
 

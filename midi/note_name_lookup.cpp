@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/characters.h"
 #include "midi/note_names.h"
 
 namespace {
@@ -30,8 +31,6 @@ struct Index {
 };
 
 Index gIndex[kConventions];
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void Make(int c, Index* x) {
   *x = Index{};

@@ -98,7 +98,6 @@ void KeepTable(CStringTable table, Hdl<int32_t> lengths) {
 }
 
 bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

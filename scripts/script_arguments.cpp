@@ -40,8 +40,6 @@ void TraceWithNumber(const char* format, long x) {
   Trace(line);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 void SkipBlanks(const char* text, int32_t* p_pos) {
   while (text[*p_pos] != '\0' && MySpace(text[*p_pos])) ++*p_pos;
 }
