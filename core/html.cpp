@@ -68,9 +68,8 @@ struct KeptTables {
 KeptTables gKept;
 
 void KeepTables() {
-  for (int i = 0; i < kHTMLentityCount; ++i) plat::KeepBlock(reinterpret_cast<Handle>((*p_Diacritical)[i]));
-  for (const Handle h : {reinterpret_cast<Handle>(p_Diacritical), p_HTMLdiacritical, p_HTMLchar1, p_HTMLchar2})
-    plat::KeepBlock(h);
+  KeepHandleTable(p_Diacritical, kHTMLentityCount);
+  for (const Handle h : {p_HTMLdiacritical, p_HTMLchar1, p_HTMLchar2}) KeepHandle(h);
   gKept = {plat::KeptBlocksGeneration(), p_Diacritical, p_HTMLdiacritical, p_HTMLchar1, p_HTMLchar2};
 }
 

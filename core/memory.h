@@ -63,6 +63,20 @@ ReturnCode MakeEmergencyReserve();               // OK, or ABORT when the block 
 // anew would count them.
 void CountKeptSpace(int32_t bytes);
 
+// Keeps h's block for the process (plat::KeepBlock), whatever it holds.
+template <class T>
+void KeepHandle(Hdl<T> h) {
+  plat::KeepBlock(reinterpret_cast<plat::Handle>(h));
+}
+
+// Keeps a table of handles: the blocks of its first count handles, and its own.
+template <class T>
+void KeepHandleTable(Hdl<Hdl<T>> table, int32_t count) {
+  if (table == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) KeepHandle((*table)[i]);
+  KeepHandle(table);
+}
+
 // Typed conveniences over the same calls.
 template <class T>
 Hdl<T> GiveSpaceFor(int64_t count) {

@@ -68,19 +68,12 @@ struct KeptLists {
 };
 KeptLists gKept;
 
-void KeepBlockOf(const void* h) { plat::KeepBlock(reinterpret_cast<Handle>(const_cast<void*>(h))); }
-
-void KeepList(CStringTable strings, int count) {
-  for (int i = 0; i < count; ++i) KeepBlockOf((*strings)[i]);
-  KeepBlockOf(strings);
-}
-
 void KeepLists() {
-  KeepList(p_GramProcedure, MaxProc);
-  KeepList(p_PerformanceControl, MaxPerformanceControl);
-  KeepList(p_GeneralMIDIpatch, MaxGeneralMIDIpatch);
+  KeepHandleTable(p_GramProcedure, MaxProc);
+  KeepHandleTable(p_PerformanceControl, MaxPerformanceControl);
+  KeepHandleTable(p_GeneralMIDIpatch, MaxGeneralMIDIpatch);
   for (const Hdl<int32_t> h : {p_ProcNdx, p_ProcNArg, p_PerfCtrlNdx, p_PerfCtrlNArg, p_GeneralMIDIpatchNdx})
-    KeepBlockOf(h);
+    KeepHandle(h);
   gKept = {plat::KeptBlocksGeneration(), p_GramProcedure, p_PerformanceControl, p_GeneralMIDIpatch, p_ProcNdx,
            p_ProcNArg, p_PerfCtrlNdx, p_PerfCtrlNArg, p_GeneralMIDIpatchNdx, MaxProc, MaxPerformanceControl,
            MaxGeneralMIDIpatch};

@@ -92,9 +92,8 @@ struct KeptTables {
 KeptTables gKept;
 
 void KeepTable(CStringTable table, Hdl<int32_t> lengths) {
-  for (int j = 0; j < kNoteCount; ++j) plat::KeepBlock(reinterpret_cast<plat::Handle>((*table)[j]));
-  plat::KeepBlock(reinterpret_cast<plat::Handle>(table));
-  plat::KeepBlock(reinterpret_cast<plat::Handle>(lengths));
+  KeepHandleTable(table, kNoteCount);
+  KeepHandle(lengths);
 }
 
 bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }

@@ -92,14 +92,11 @@ KeptTable Kept;
 void KeepTable(int listID) {
   for (int i = 0; i < MaxScriptInstructions; ++i) {
     const ScriptInstruction& r = (*h_Script)[i];
-    for (CStringTable t : {r.phrases, r.argtypes}) {
-      if (t == nullptr) continue;
-      for (int32_t k = 0; k < HandleCount(t); ++k) plat::KeepBlock(reinterpret_cast<plat::Handle>((*t)[k]));
-      plat::KeepBlock(reinterpret_cast<plat::Handle>(t));
-    }
+    for (CStringTable t : {r.phrases, r.argtypes})
+      if (t != nullptr) KeepHandleTable(t, HandleCount(t));
   }
-  plat::KeepBlock(reinterpret_cast<plat::Handle>(h_Script));
-  plat::KeepBlock(reinterpret_cast<plat::Handle>(h_ScriptIndex));
+  KeepHandle(h_Script);
+  KeepHandle(h_ScriptIndex);
   Kept.listID = listID;
   Kept.script = h_Script;
   Kept.index = h_ScriptIndex;
