@@ -193,8 +193,18 @@ void TextEngine::Replace(int32_t start, int32_t end, std::string_view with,
     for (auto it = runs_.erase(from, to); it != runs_.end(); ++it) it->start -= removed;
     if (runs_.empty()) runs_.push_back(StyleRun{0, insertStyle});
   }
-  text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(removed), with);
-  if (n > 0) {
+  if (removed == 0 && start == Length()) text_.append(with);
+  else text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(removed), with);
+  // Text inserted in the style of the character before it (a message printed after
+  // another) lengthens that run: only the runs after it move, and they stay as they were.
+  const bool plain = removed == 0 && n > 0 && start > 0 && (styles == nullptr || styles->empty());
+  const auto continued = plain ? std::upper_bound(runs_.begin(), runs_.end(), start - 1,
+                                                  [](int32_t x, const StyleRun& r) { return x < r.start; })
+                               : runs_.end();
+  const bool continues = plain && (continued - 1)->style == insertStyle;
+  if (continues) {
+    for (auto it = continued; it != runs_.end(); ++it) it->start += n;
+  } else if (n > 0) {
     SplitAt(runs_, start);
     // Runs are in order: only those from start on move.
     for (auto it = std::lower_bound(runs_.begin(), runs_.end(), start,
@@ -226,7 +236,7 @@ void TextEngine::Replace(int32_t start, int32_t end, std::string_view with,
     runs_.insert(runs_.begin(), StyleRun{0, insertStyle});
     NormalizeRuns(0, 0);
   }
-  NormalizeRuns(start, start + n);
+  if (!continues) NormalizeRuns(start, start + n);
   selStart_ = selEnd_ = anchor_ = start + n;
   ++modCount_;
   revision_ = NextRevision();
