@@ -1,7 +1,9 @@
 // Speed of the text engine behind the windows as messages are printed into a long
 // text (the Trace and message windows) and as a line in the middle of one is edited,
 // each edit followed by the questions the scroll bar asks (the line count, the line of
-// the selection). Goal: the time of an edit does not grow with the text's length.
+// the selection). Goals: printing a message costs the same in a text of any length;
+// an edit in the middle lays out only the lines it touches (the text after it is
+// only moved).
 
 #include <benchmark/benchmark.h>
 

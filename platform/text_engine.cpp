@@ -495,6 +495,11 @@ void TextEngine::EnsureLayout() const {
     const auto old = std::lower_bound(keptEnd, lineStarts_.end(), joined - layoutDelta_);
     if (old != lineStarts_.end() && *old == joined - layoutDelta_) {
       for (auto it = old; it != lineStarts_.end(); ++it) *it += layoutDelta_;
+      const auto relaid = static_cast<std::size_t>(old - keptEnd);
+      if (relaid == freshStarts_.size() - 1) {   // as many lines as before: nothing moves
+        std::copy(freshStarts_.begin(), freshStarts_.end() - 1, keptEnd);
+        return;
+      }
       const auto at = lineStarts_.erase(keptEnd, old);
       lineStarts_.insert(at, freshStarts_.begin(), freshStarts_.end() - 1);
       return;
