@@ -435,7 +435,7 @@ int32_t TextEngine::LayOut(int32_t from, int32_t stopAt, std::vector<int32_t>* o
     // The characters up to the next return, tab or change of style that still fit on
     // the line go in one step: none of them breaks it.
     const int32_t runEnd = run + 1 < runs_.size() ? std::min(runs_[run + 1].start, length) : length;
-    const int32_t plain = std::min({runEnd, nextReturn, nextTab}) - i;
+    const int32_t plain = std::min(std::min(runEnd, nextReturn), nextTab) - i;
     const int64_t room = x < width ? (static_cast<int64_t>(width) - x) / advance : 0;
     const auto fit = static_cast<int32_t>(std::min<int64_t>(plain, room));
     if (fit > 0) {
@@ -485,9 +485,14 @@ void TextEngine::EnsureLayout() const {
   const auto holder = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), layoutFrom_);
   auto line = static_cast<std::size_t>(holder - lineStarts_.begin()) - 1;
   if (line > 0 && CharAt(lineStarts_[line] - 1) != kCR) --line;
+  const int32_t again = std::min(lineStarts_[line], Length());
+  if (layoutTo_ >= Length()) {   // nothing after the change to keep (text added at the end)
+    lineStarts_.resize(line + 1);
+    LayOut(again, kNoTail, &lineStarts_);
+    return;
+  }
   freshStarts_.clear();
-  const int32_t again = lineStarts_[line];
-  const int32_t joined = LayOut(std::min(again, Length()), layoutTo_, &freshStarts_);
+  const int32_t joined = LayOut(again, layoutTo_, &freshStarts_);
   const auto keptEnd = lineStarts_.begin() + static_cast<std::ptrdiff_t>(line) + 1;
   if (joined >= 0) {
     // The lines after a return past the change start as they did, moved by its length:
