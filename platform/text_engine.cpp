@@ -461,7 +461,11 @@ int32_t TextEngine::LayOut(int32_t from, int32_t stopAt, std::vector<int32_t>* o
       out->push_back(breakAt);
       lineStart = breakAt;
       x = 0;
-      for (int32_t k = breakAt; k < i; ++k) x += CharAdvance(StyleAt(k).size) * (text[k] == '\t' ? 4 : 1);
+      // The word carried to the new line: in the current run (the common case) its
+      // characters have this run's advance.
+      const bool oneRun = breakAt >= runs_[run].start;
+      for (int32_t k = breakAt; k < i; ++k)
+        x += (oneRun ? advance : CharAdvance(StyleAt(k).size)) * (text[k] == '\t' ? 4 : 1);
       lastBlank = -1;
     }
     if (c == ' ') lastBlank = i;
