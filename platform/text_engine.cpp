@@ -462,10 +462,9 @@ int32_t TextEngine::LayOut(int32_t from, int32_t stopAt, std::vector<int32_t>* o
       lineStart = breakAt;
       x = 0;
       // The word carried to the new line: in the current run (the common case) its
-      // characters have this run's advance.
+      // characters have this run's advance. A tab in it counts as one character.
       const bool oneRun = breakAt >= runs_[run].start;
-      for (int32_t k = breakAt; k < i; ++k)
-        x += (oneRun ? advance : CharAdvance(StyleAt(k).size)) * (text[k] == '\t' ? 4 : 1);
+      for (int32_t k = breakAt; k < i; ++k) x += oneRun ? advance : CharAdvance(StyleAt(k).size);
       lastBlank = -1;
     }
     if (c == ' ') lastBlank = i;
@@ -483,12 +482,13 @@ void TextEngine::EnsureLayout() const {
     LayOut(0, kNoTail, &lineStarts_);
     return;
   }
-  // Start again at the line that holds the first change, or at the line before it
-  // when that one wrapped: where it wrapped depends on the first word of the next.
-  // The lines up there start where they did.
+  // Start again at the first line of the paragraph that holds the first change: a
+  // wrapped line depends on the lines before it back to a return (where it wrapped
+  // depends on the first word of the next, and the character that ends a line goes
+  // to the next one whether or not it fits). The lines up there start where they did.
   const auto holder = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), layoutFrom_);
   auto line = static_cast<std::size_t>(holder - lineStarts_.begin()) - 1;
-  if (line > 0 && CharAt(lineStarts_[line] - 1) != kCR) --line;
+  while (line > 0 && CharAt(lineStarts_[line] - 1) != kCR) --line;
   const int32_t again = std::min(lineStarts_[line], Length());
   if (layoutTo_ >= Length()) {   // nothing after the change to keep (text added at the end)
     lineStarts_.resize(line + 1);

@@ -247,6 +247,7 @@ TEST(TextEngine, EditedLinesAreThoseOfTheFinalTextLaidOutAfresh) {
       {"the first word of a wrapped line shrinks", {{32, 36, "t"}}},
       {"a word grows so that its line wraps earlier", {{27, 27, "wordswords"}}},
       {"a tab before a wrap", {{45, 45, "\t\t"}}},
+      {"a word longer than the line ends a wrapped one", {{33, 33, "toolongtofit "}, {26, 27, ""}}},
       {"two edits far apart", {{2, 3, "XYZ"}, {40, 41, ""}}},
       {"two edits, the second before the first", {{40, 40, "ab cd\r"}, {3, 3, "\r"}}},
       {"two edits overlapping", {{20, 30, "q"}, {18, 24, "long inserted words"}}},
@@ -273,7 +274,8 @@ TEST(TextEngine, EditedLinesAreThoseOfTheFinalTextLaidOutAfresh) {
 
 // Lines as the layout defines them, a character at a time: a line ends after a
 // return; a character (not a blank) that would pass the width moves to a new line,
-// with the word it ends if a blank came before it on the line.
+// with the word it ends if a blank came before it on the line (a tab in that word
+// counts as one character), and stays there whether or not it fits.
 std::vector<int32_t> LinesOneCharacterAtATime(const plat::TextEngine& te, int32_t width) {
   std::vector<int32_t> starts{0};
   int32_t x = 0, lastBlank = -1, lineStart = 0;
@@ -291,7 +293,7 @@ std::vector<int32_t> LinesOneCharacterAtATime(const plat::TextEngine& te, int32_
     if (x + advance(i) > width && i > lineStart && c != ' ') {
       starts.push_back(lineStart = lastBlank >= lineStart ? lastBlank + 1 : i);
       x = 0;
-      for (int32_t k = lineStart; k < i; ++k) x += advance(k);
+      for (int32_t k = lineStart; k < i; ++k) x += plat::CharAdvance(te.StyleAt(k).size);
       lastBlank = -1;
     }
     if (c == ' ') lastBlank = i;
@@ -301,12 +303,13 @@ std::vector<int32_t> LinesOneCharacterAtATime(const plat::TextEngine& te, int32_
 }
 
 // Random texts of words, blanks, tabs and returns in random sizes, at widths from
-// narrower than a character to wider than any line.
+// narrower than a character to wider than any line, written with deletions between
+// and laid out now and then as they are written.
 TEST(TextEngine, LinesAreLaidOutAsOneCharacterAtATimeWouldBe) {
   std::mt19937 random(5);
   auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
   const char pieces[][16] = {"a", "word ", " ", "   ", "\t", "\r", "verylongwordss", "x\ty "};
-  for (int trial = 0; trial < 200; ++trial) {
+  for (int trial = 0; trial < 2000; ++trial) {
     const int32_t width = 1 + pick(4) * pick(60);
     auto te = Engine(width);
     for (int k = pick(40); k > 0; --k) {
@@ -317,6 +320,12 @@ TEST(TextEngine, LinesAreLaidOutAsOneCharacterAtATimeWouldBe) {
       }
       const char* p = pieces[pick(8)];
       te.Insert(p, static_cast<int32_t>(std::char_traits<char>::length(p)));
+      if (pick(5) == 0) te.LineCount();
+      if (pick(7) == 0) {
+        const int32_t a = pick(te.Length() + 1);
+        te.SetSelection(a, a + pick(5));
+        te.Delete();
+      }
     }
     const std::vector<int32_t> expected = LinesOneCharacterAtATime(te, width);
     std::vector<int32_t> lines;
