@@ -174,7 +174,8 @@ void TextEngine::Replace(int32_t start, int32_t end, std::string_view with,
     // Filled in place: a message printed at the end of a long text costs no new buffers.
     undo_.valid = true;
     undo_.start = start;
-    undo_.removed.assign(text_, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    undo_.removed.assign(text_, static_cast<std::size_t>(start),
+                         static_cast<std::size_t>(end - start));
     RunsOf(start, end, &undo_.removedRuns);
     undo_.insertedLength = n;
     undo_.selStart = selStart_;
@@ -193,14 +194,17 @@ void TextEngine::Replace(int32_t start, int32_t end, std::string_view with,
     for (auto it = runs_.erase(from, to); it != runs_.end(); ++it) it->start -= removed;
     if (runs_.empty()) runs_.push_back(StyleRun{0, insertStyle});
   }
-  if (removed == 0 && start == Length()) text_.append(with);
-  else text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(removed), with);
+  if (removed == 0 && start == Length())
+    text_.append(with);
+  else
+    text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(removed), with);
   // Text inserted in the style of the character before it (a message printed after
   // another) lengthens that run: only the runs after it move, and they stay as they were.
   const bool plain = removed == 0 && n > 0 && start > 0 && (styles == nullptr || styles->empty());
-  const auto continued = plain ? std::upper_bound(runs_.begin(), runs_.end(), start - 1,
-                                                  [](int32_t x, const StyleRun& r) { return x < r.start; })
-                               : runs_.end();
+  const auto continued =
+      plain ? std::upper_bound(runs_.begin(), runs_.end(), start - 1,
+                               [](int32_t x, const StyleRun& r) { return x < r.start; })
+            : runs_.end();
   const bool continues = plain && (continued - 1)->style == insertStyle;
   if (continues) {
     for (auto it = continued; it != runs_.end(); ++it) it->start += n;
@@ -251,8 +255,8 @@ void TextEngine::Insert(const char* bytes, int32_t n) {
 
 void TextEngine::InsertStyled(const char* bytes, int32_t n, const std::vector<StyleRun>& runs) {
   if (bytes == nullptr || n < 0) return;
-  Replace(selStart_, selEnd_, std::string_view(bytes, static_cast<std::size_t>(n)), runs.empty() ? nullptr : &runs,
-          false);
+  Replace(selStart_, selEnd_, std::string_view(bytes, static_cast<std::size_t>(n)),
+          runs.empty() ? nullptr : &runs, false);
 }
 
 void TextEngine::Delete() {
@@ -281,8 +285,9 @@ bool TextEngine::Undo() {
   hasTypingStyle_ = false;
   Replace(u.start, u.start + u.insertedLength, u.removed, &u.removedRuns, false);
   // The record now undoes the undo.
-  undo_ = UndoRecord{true, u.start, std::move(inserted), std::move(insertedRuns), static_cast<int32_t>(u.removed.size()),
-                     u.start, u.start + static_cast<int32_t>(u.removed.size()), false};
+  const auto restored = static_cast<int32_t>(u.removed.size());
+  undo_ = UndoRecord{true, u.start, std::move(inserted), std::move(insertedRuns), restored,
+                     u.start, u.start + restored, false};
   selStart_ = u.start;
   selEnd_ = u.start + static_cast<int32_t>(u.removed.size());
   if (u.removed.empty()) selStart_ = selEnd_ = u.selStart;
@@ -296,11 +301,13 @@ void TextEngine::Key(char c, uint16_t modifiers) {
   switch (u) {
     case 8:  // backspace
       if (selStart_ != selEnd_) Delete();
-      else if (selStart_ > 0) Replace(selStart_ - 1, selStart_, std::string_view(), nullptr, false);
+      else if (selStart_ > 0)
+        Replace(selStart_ - 1, selStart_, std::string_view(), nullptr, false);
       return;
     case 0x7F:  // forward delete
       if (selStart_ != selEnd_) Delete();
-      else if (selEnd_ < Length()) Replace(selStart_, selStart_ + 1, std::string_view(), nullptr, false);
+      else if (selEnd_ < Length())
+        Replace(selStart_, selStart_ + 1, std::string_view(), nullptr, false);
       return;
     case 28:
     case 29:
@@ -404,7 +411,8 @@ void TextEngine::NoteChange(int32_t start, int32_t oldEnd, int32_t newEnd) {
   // One stretch holds both changes; the text after it is still as laid out.
   layoutFrom_ = std::min(layoutFrom_, start);
   if (layoutTo_ != kNoTail) {
-    const int32_t to = layoutTo_ <= start ? layoutTo_ : (layoutTo_ >= oldEnd ? layoutTo_ + change : newEnd);
+    const int32_t to =
+        layoutTo_ <= start ? layoutTo_ : (layoutTo_ >= oldEnd ? layoutTo_ + change : newEnd);
     layoutTo_ = std::max(to, newEnd);
   }
   layoutDelta_ += change;
@@ -490,7 +498,7 @@ void TextEngine::EnsureLayout() const {
   auto line = static_cast<std::size_t>(holder - lineStarts_.begin()) - 1;
   while (line > 0 && CharAt(lineStarts_[line] - 1) != kCR) --line;
   const int32_t again = std::min(lineStarts_[line], Length());
-  if (layoutTo_ >= Length()) {   // nothing after the change to keep (text added at the end)
+  if (layoutTo_ >= Length()) {  // nothing after the change to keep (text added at the end)
     lineStarts_.resize(line + 1);
     LayOut(again, kNoTail, &lineStarts_);
     return;
@@ -505,7 +513,7 @@ void TextEngine::EnsureLayout() const {
     if (old != lineStarts_.end() && *old == joined - layoutDelta_) {
       for (auto it = old; it != lineStarts_.end(); ++it) *it += layoutDelta_;
       const auto relaid = static_cast<std::size_t>(old - keptEnd);
-      if (relaid == freshStarts_.size() - 1) {   // as many lines as before: nothing moves
+      if (relaid == freshStarts_.size() - 1) {  // as many lines as before: nothing moves
         std::copy(freshStarts_.begin(), freshStarts_.end() - 1, keptEnd);
         return;
       }
@@ -513,7 +521,7 @@ void TextEngine::EnsureLayout() const {
       lineStarts_.insert(at, freshStarts_.begin(), freshStarts_.end() - 1);
       return;
     }
-    LayOut(joined, kNoTail, &freshStarts_);   // not expected: the rest is laid out again
+    LayOut(joined, kNoTail, &freshStarts_);  // not expected: the rest is laid out again
   }
   lineStarts_.erase(keptEnd, lineStarts_.end());
   lineStarts_.insert(lineStarts_.end(), freshStarts_.begin(), freshStarts_.end());

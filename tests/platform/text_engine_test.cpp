@@ -179,7 +179,7 @@ TEST(TextEngine, EditsKeepTheRunsAndLinesOfAFreshLayout) {
         te.Insert(p, static_cast<int32_t>(std::char_traits<char>::length(p)));
       }
     }
-    if (pick(3) == 0) continue;   // some edits gather before the lines are asked for
+    if (pick(3) == 0) continue;  // some edits gather before the lines are asked for
     std::vector<int32_t> lines;
     for (int32_t l = 0; l < te.LineCount(); ++l) lines.push_back(te.LineStart(l));
     const auto& runs = te.Runs();
@@ -205,7 +205,8 @@ void ExpectTheLayoutOfAFreshEngine(const plat::TextEngine& te, int width, const 
   auto fresh = Engine(width);
   fresh.InsertStyled(te.Text().data(), te.Length(), te.Runs());
   ASSERT_EQ(te.LineCount(), fresh.LineCount()) << what;
-  for (int32_t l = 0; l <= te.LineCount(); ++l) EXPECT_EQ(te.LineStart(l), fresh.LineStart(l)) << what << " line " << l;
+  for (int32_t l = 0; l <= te.LineCount(); ++l)
+    EXPECT_EQ(te.LineStart(l), fresh.LineStart(l)) << what << " line " << l;
   for (int32_t o = 0; o <= te.Length(); ++o) {
     EXPECT_EQ(te.LineOfOffset(o), fresh.LineOfOffset(o)) << what << " offset " << o;
     int16_t h1 = 0, h2 = 0;
@@ -214,7 +215,8 @@ void ExpectTheLayoutOfAFreshEngine(const plat::TextEngine& te, int width, const 
   }
   for (int32_t v = -3; v < te.LineCount() * 13 + 10; v += 6)
     for (int32_t h = -2; h < std::min(width, 300) + 10; h += 11)
-      EXPECT_EQ(te.OffsetAtPoint({v, h}), fresh.OffsetAtPoint({v, h})) << what << " at " << v << "," << h;
+      EXPECT_EQ(te.OffsetAtPoint({v, h}), fresh.OffsetAtPoint({v, h}))
+          << what << " at " << v << "," << h;
 }
 
 // Edits at the start, in the middle and at the end, that add and remove returns and
@@ -258,7 +260,7 @@ TEST(TextEngine, EditedLinesAreThoseOfTheFinalTextLaidOutAfresh) {
       const std::string what = std::string(c.what) + " at width " + std::to_string(width);
       auto te = Engine(width);
       te.Insert(text.data(), end);
-      ASSERT_GT(te.LineCount(), 1);   // laid out before the edits
+      ASSERT_GT(te.LineCount(), 1);  // laid out before the edits
       for (const Edit& e : c.edits) {
         te.SetSelection(e.start, e.end);
         te.Insert(e.with, static_cast<int32_t>(std::char_traits<char>::length(e.with)));
