@@ -306,7 +306,10 @@ struct Inputs {
   void Values(T... xs) {
     (Add(static_cast<intptr_t>(xs)), ...);
   }
-  bool operator==(const Inputs& o) const { return n == o.n && n <= kRoom && v == o.v; }
+  // Only the values read: the rest of both arrays is zero.
+  bool operator==(const Inputs& o) const {
+    return n == o.n && n <= kRoom && std::memcmp(v.data(), o.v.data(), static_cast<std::size_t>(n) * sizeof v[0]) == 0;
+  }
 };
 
 Inputs ReadInputs() {
