@@ -247,6 +247,7 @@ struct OpenFile {
   int fd = -1;
   int64_t mark = 0;           // where the next read or write begins
   int64_t seen = 0;           // the file holds at least this much: bytes read or written here
+  int64_t end = -1;           // where the host last said the file ends; -1: since changed here
   std::unique_ptr<char[]> block;   // blockLength bytes of the file from blockStart
   int64_t blockStart = 0;
   int32_t blockLength = 0;
@@ -286,6 +287,7 @@ void FileChanged(const OpenFile& f, int64_t length) {
   for (auto& [ref, other] : Files()) {
     if (other.dev != f.dev || other.ino != f.ino) continue;
     other.blockLength = 0;
+    other.end = -1;
     if (length >= 0 && other.seen > length) other.seen = length;
   }
 }
@@ -296,6 +298,7 @@ bool HostSize(OpenFile* f, int64_t* size) {
   if (::fstat(f->fd, &st) != 0) return false;
   *size = static_cast<int64_t>(st.st_size);
   f->seen = *size;
+  f->end = *size;
   return true;
 }
 
@@ -744,6 +747,8 @@ int FSRead(int16_t refNum, int32_t* count, void* buffer) {
       f->mark += n;
       continue;
     }
+    // The end the host told: a document read a line at a time asks past it at every line near it.
+    if (f->end >= 0 && f->mark >= f->end) break;
     // A large read goes straight to the caller's buffer; the block stays as it is.
     const bool direct = left >= kReadBlockSize;
     if (!direct && f->block == nullptr) f->block.reset(new char[kReadBlockSize]);
@@ -755,7 +760,10 @@ int FSRead(int16_t refNum, int32_t* count, void* buffer) {
       *count = got;
       return ioErr;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      f->end = f->mark;
+      break;
+    }
     f->seen = std::max<int64_t>(f->seen, f->mark + n);
     if (direct) {
       got += static_cast<int32_t>(n);

@@ -185,9 +185,15 @@ TEST_F(Files, ReadsThroughTheBlockSeeEveryChange) {
   n = 20;
   EXPECT_EQ(plat::FSRead(writer, &n, buf.data()), plat::eofErr);
   EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(n)), "aXYZZfghij");
+  // Written on past the end it had read to: the reader at that end reads on.
+  n = 2;
+  ASSERT_EQ(plat::FSWrite(writer, &n, "kl"), 0);
+  n = 5;
+  EXPECT_EQ(plat::FSRead(ref, &n, buf.data()), plat::eofErr);
+  EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(n)), "kl");
   EXPECT_EQ(plat::FSClose(writer), 0);
   EXPECT_EQ(plat::FSClose(ref), 0);
-  EXPECT_EQ(Slurp(work() + "/shared"), "aXYZZfghij");
+  EXPECT_EQ(Slurp(work() + "/shared"), "aXYZZfghijkl");
 }
 
 TEST_F(Files, OneWriterAtATime) {
