@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/characters.h"
 #include "core/html.h"
@@ -50,37 +51,30 @@ struct RawLine {
   int err = 0;           // the read error that stopped the line (eofErr: the file ended)
 };
 
-// Reads from offset pos to the end of the line. The characters between line ends are
-// taken a stretch at a time: a document line is mostly plain characters.
-RawLine ReadRawLine(int16_t refnum, int contin, int32_t pos) {
-  RawLine r;
-  r.next = pos;
-  if (plat::SetFPos(refnum, plat::fsFromStart, pos) != 0) {
-    r.err = plat::eofErr;   // positioned past the end: nothing more to read
-    return r;
-  }
-  bool afterCR = false;     // a line end CR was read: an LF right after it belongs to it
-  bool swallowLF = false;   // the CR just read was continued: its LF is part of it
-  char previous = '\0';
-  char block[kLineBlock + 1];
-  for (;;) {
-    int32_t count = kLineBlock;
-    const int err = plat::FSRead(refnum, &count, block);
-    block[count] = '\0';    // stops the search for a line end at the end of what was read
+// The reading of one line, given the bytes that follow its start a stretch at a time.
+// The characters between line ends are taken a run at a time: a document line is
+// mostly plain characters.
+class LineScan {
+ public:
+  LineScan(int contin, int32_t pos) : contin_(contin) { raw.next = pos; }
+  RawLine raw;
+
+  // Takes the count bytes at block (block[count] is a NUL); true when the line ended in them.
+  bool Take(const char* block, int32_t count) {
     int32_t k = 0;
     while (k < count) {
-      if (afterCR) {
+      if (afterCR_) {
         if (block[k] == '\n') {
-          ++r.next;
-          r.dos = true;
+          ++raw.next;
+          raw.dos = true;
         }
-        r.ended = true;
-        return r;
+        raw.ended = true;
+        return true;
       }
-      if (swallowLF) {
-        swallowLF = false;
+      if (swallowLF_) {
+        swallowLF_ = false;
         if (block[k] == '\n') {
-          ++r.next;
+          ++raw.next;
           ++k;
           continue;
         }
@@ -88,42 +82,66 @@ RawLine ReadRawLine(int16_t refnum, int contin, int32_t pos) {
       // Up to the next CR, LF or NUL.
       const int32_t run = static_cast<int32_t>(std::strcspn(block + k, "\r\n"));
       if (run > 0) {
-        r.chars.append(block + k, static_cast<std::size_t>(run));
-        previous = block[k + run - 1];
-        r.next += run;
+        raw.chars.append(block + k, static_cast<std::size_t>(run));
+        previous_ = block[k + run - 1];
+        raw.next += run;
         k += run;
         if (k >= count) break;
       }
       const char c = block[k++];
-      ++r.next;
+      ++raw.next;
       if (c == '\0') {
-        r.ended = true;
-        return r;
+        raw.ended = true;
+        return true;
       }
-      if (contin && previous == kContinuation) {
-        r.chars += '\r';
-        previous = '\r';
-        swallowLF = c == '\r';
+      if (contin_ && previous_ == kContinuation) {
+        raw.chars += '\r';
+        previous_ = '\r';
+        swallowLF_ = c == '\r';
         continue;
       }
       if (c == '\n') {
-        r.ended = true;
-        r.unix = true;
-        return r;
+        raw.ended = true;
+        raw.unix = true;
+        return true;
       }
-      afterCR = true;
+      afterCR_ = true;
     }
-    if (err != 0) {
-      r.err = err;
-      if (afterCR && err == plat::eofErr) {
-        r.ended = true;
-        r.err = 0;
-      }
-      return r;
+    return false;
+  }
+
+  // No more bytes come: err is why (eofErr: the file ended).
+  void Stop(int err) {
+    raw.err = err;
+    if (afterCR_ && err == plat::eofErr) {
+      raw.ended = true;
+      raw.err = 0;
     }
-    if (count == 0) {
-      r.err = plat::eofErr;
-      return r;
+  }
+
+ private:
+  int contin_;
+  bool afterCR_ = false;     // a line end CR was read: an LF right after it belongs to it
+  bool swallowLF_ = false;   // the CR just read was continued: its LF is part of it
+  char previous_ = '\0';
+};
+
+// Reads from offset pos to the end of the line.
+RawLine ReadRawLine(int16_t refnum, int contin, int32_t pos) {
+  LineScan scan(contin, pos);
+  if (plat::SetFPos(refnum, plat::fsFromStart, pos) != 0) {
+    scan.raw.err = plat::eofErr;   // positioned past the end: nothing more to read
+    return scan.raw;
+  }
+  char block[kLineBlock + 1];
+  for (;;) {
+    int32_t count = kLineBlock;
+    const int err = plat::FSRead(refnum, &count, block);
+    block[count] = '\0';    // stops the search for a line end at the end of what was read
+    if (scan.Take(block, count)) return scan.raw;
+    if (err != 0 || count == 0) {
+      scan.Stop(err != 0 ? err : plat::eofErr);
+      return scan.raw;
     }
   }
 }
@@ -311,4 +329,43 @@ ReturnCode ReadLineText(int html, int comments, int16_t refnum, int skipspaces, 
   // As a C string, the form ReadOne gives it.
   out->assign((form == LineForm::Complete ? complete : line).c_str());
   return r;
+}
+
+ReturnCode ReadLinesToEnd(int html, int comments, int16_t refnum, int skipspaces, LineForm form,
+                          std::vector<std::string>* lines, int32_t* p_pos) {
+  if (lines == nullptr || p_pos == nullptr) return 0;
+  if (refnum == -1) {
+    if (Beta) Alert1("Err. ReadLinesToEnd(). refnum == -1");
+    return 0;
+  }
+  // The rest of the file in one piece; positioned past the end, nothing.
+  const int32_t start = *p_pos;
+  std::string bytes;
+  if (plat::SetFPos(refnum, plat::fsFromStart, start) == 0) {
+    constexpr int32_t kStep = 16384;
+    for (;;) {
+      const std::size_t had = bytes.size();
+      bytes.resize(had + kStep);
+      int32_t count = kStep;
+      const int err = plat::FSRead(refnum, &count, bytes.data() + had);
+      bytes.resize(had + static_cast<std::size_t>(count));
+      if (err == plat::eofErr) break;
+      // An offset past what a line's offset holds reads as the read error it would be.
+      if (err != 0 || bytes.size() > static_cast<std::size_t>(INT32_MAX - start)) return 0;
+    }
+  }
+  int32_t pos = start;
+  for (;;) {
+    LineScan scan(0, pos);
+    const std::size_t at = static_cast<std::size_t>(pos - start);
+    if (!scan.Take(bytes.c_str() + at, static_cast<int32_t>(bytes.size() - at))) scan.Stop(plat::eofErr);
+    std::string line, complete;
+    MakeForms(scan.raw, 0, html, comments, skipspaces, &line, &complete);
+    lines->emplace_back((form == LineForm::Complete ? complete : line).c_str());
+    pos = scan.raw.next;
+    if (!scan.raw.ended) break;
+  }
+  *p_pos = pos;
+  plat::SetFPos(refnum, plat::fsFromStart, *p_pos);
+  return OK;
 }

@@ -55,6 +55,16 @@ class DocumentLines : public DocumentTest {
         EXPECT_EQ(pos, l.pos);
       }
       CloseMe(&ref);
+      // And ReadLinesToEnd all of them at once.
+      if (out.back().result != STOP) continue;
+      ref = Open("f");
+      pos = 0;
+      std::vector<std::string> all{"kept"}, expected{"kept"};
+      for (const Line& l : out) expected.push_back(form == LineForm::Complete ? l.complete : l.line);
+      EXPECT_EQ(ReadLinesToEnd(html, comments, ref, skipspaces, form, &all, &pos), OK);
+      EXPECT_EQ(all, expected);
+      EXPECT_EQ(pos, out.back().pos);
+      CloseMe(&ref);
     }
     return out;
   }
@@ -161,6 +171,12 @@ TEST_F(DocumentLines, AFileReadInPartGoesOnWhereTheLineEnded) {
   EXPECT_EQ(ReadLineText(0, 0, ref, 0, LineForm::Complete, &s, &pos), OK);
   EXPECT_EQ(s, "two");
   EXPECT_EQ(pos, 9);
+  // The rest of the lines at once from there.
+  std::vector<std::string> rest_lines;
+  int32_t from = pos;
+  EXPECT_EQ(ReadLinesToEnd(0, 0, ref, 0, LineForm::Complete, &rest_lines, &from), OK);
+  EXPECT_EQ(rest_lines, (std::vector<std::string>{"three", "four"}));
+  EXPECT_EQ(from, 19);
   // Past the end: an empty last line, the offset kept, the file left at its end.
   pos = 100;
   s = "unread";
@@ -176,6 +192,8 @@ TEST_F(DocumentLines, AFileReadInPartGoesOnWhereTheLineEnded) {
   s = "unread";
   EXPECT_EQ(ReadLineText(0, 0, -1, 0, LineForm::Complete, &s, &pos), 0);
   EXPECT_EQ(s, "unread");
+  EXPECT_EQ(ReadLinesToEnd(0, 0, -1, 0, LineForm::Complete, &rest_lines, &pos), 0);
+  EXPECT_EQ(rest_lines.size(), 2u);
 }
 
 TEST_F(DocumentLines, NumberReaders) {
