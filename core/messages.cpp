@@ -39,6 +39,34 @@ void StoreInHistory(const char* text) {
   Jmessage = i;
 }
 
+// The history's table and entries are made once for the process: a start-up made
+// again (a new input of a fuzz harness) empties them, each entry an input grew back
+// at its first size, as long as the memory layer keeps them (plat::KeepBlock).
+struct KeptHistory {
+  uint64_t generation = 0;   // plat::KeptBlocksGeneration() when made; 0: none
+  CStringTable table = nullptr;
+};
+KeptHistory gKept;
+
+constexpr int32_t kHistoryBytes = kMessageHistory * static_cast<int32_t>(sizeof(CStringHandle) + kMessageSize);
+
+void KeepHistory() {
+  KeepHandleTable(p_MessageMem, kMessageHistory);
+  gKept = {plat::KeptBlocksGeneration(), p_MessageMem};
+}
+
+bool FoundKeptHistory() {
+  if (gKept.table == nullptr || gKept.generation != plat::KeptBlocksGeneration()) return false;
+  for (int i = 0; i < kMessageHistory; ++i) {
+    const Handle h = reinterpret_cast<Handle>((*gKept.table)[i]);
+    if (plat::BlockSize(h) != kMessageSize && !plat::ResizeBlock(h, kMessageSize)) return false;
+    (*(*gKept.table)[i])[0] = '\0';
+  }
+  p_MessageMem = gKept.table;
+  CountKeptSpace(kHistoryBytes);
+  return true;
+}
+
 // Replaces the whole text of w without taking the focus.
 void ReplaceWindowText(int w, const char* text) {
   ShowWindowBehind(w);
@@ -58,14 +86,17 @@ ReturnCode InitMessageGlobals() {
   Jmessage = 0;
   LastOSError = 0;
   TakeFailures();
-  p_MessageMem = GiveSpaceFor<CStringHandle>(kMessageHistory);
-  if (p_MessageMem == nullptr) return ABORT;
-  for (int i = 0; i < kMessageHistory; ++i) (*p_MessageMem)[i] = nullptr;
-  for (int i = 0; i < kMessageHistory; ++i) {
-    CStringHandle h = reinterpret_cast<CStringHandle>(GiveSpace(kMessageSize));
-    if (h == nullptr) return ABORT;
-    (*h)[0] = '\0';
-    (*p_MessageMem)[i] = h;
+  if (!FoundKeptHistory()) {
+    p_MessageMem = GiveSpaceFor<CStringHandle>(kMessageHistory);
+    if (p_MessageMem == nullptr) return ABORT;
+    for (int i = 0; i < kMessageHistory; ++i) (*p_MessageMem)[i] = nullptr;
+    for (int i = 0; i < kMessageHistory; ++i) {
+      CStringHandle h = reinterpret_cast<CStringHandle>(GiveSpace(kMessageSize));
+      if (h == nullptr) return ABORT;
+      (*h)[0] = '\0';
+      (*p_MessageMem)[i] = h;
+    }
+    KeepHistory();
   }
   InitBusyCursors();
   return OK;

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "core/html.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "core/run_state.h"
 #include "core/string_lists.h"
 #include "core/text_layer.h"
@@ -121,6 +122,9 @@ class SessionRestart : public QmTest {
       state += "\n";
     }
     state += KeptLists();
+    state += "messages " + std::to_string(Jmessage) + ":";
+    for (int i = 0; i < kMessageHistory; ++i) state += std::string(" ") + *(*p_MessageMem)[i];
+    state += "\n";
     state += "memory " + std::to_string(MemoryUsed) + " " + std::to_string(plat::HeapBytesInUse()) + " blocks " +
              std::to_string(plat::LiveBlockCount()) + " front " + std::to_string(Nw) + "\n";
     return state + WindowModelFingerprint();
@@ -137,6 +141,9 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
   const std::string phrase = FirstPhrase(kGlossaryDefinitionInstruction);
   const CStringTable procedures = p_GramProcedure;
   const CStringTable entities = p_Diacritical;
+  const CStringTable history = p_MessageMem;
+  // A message that grows its history entry past its first size.
+  ShowMessage(1, wMessage, std::string(2 * kMessageSize, 'x').c_str());
   const std::string lists = KeptLists();
   const uint64_t generation = plat::KeptBlocksGeneration();
   ASSERT_EQ(RestartSession(), OK);
@@ -145,6 +152,13 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
   EXPECT_EQ(h_Script, script);
   EXPECT_EQ(p_GramProcedure, procedures);
   EXPECT_EQ(p_Diacritical, entities);
+  // The message history is found again, empty, every entry of its first size.
+  EXPECT_EQ(p_MessageMem, history);
+  EXPECT_EQ(Jmessage, 0);
+  for (int i = 0; i < kMessageHistory; ++i) {
+    EXPECT_STREQ(*(*p_MessageMem)[i], "") << i;
+    EXPECT_EQ(MyGetHandleSize(reinterpret_cast<Handle>((*p_MessageMem)[i])), kMessageSize) << i;
+  }
   EXPECT_EQ(KeptLists(), lists);
   EXPECT_STREQ(*(*p_NoteName[ENGLISH])[60], "C4");
   EXPECT_EQ(FirstPhrase(kGlossaryDefinitionInstruction), phrase);
