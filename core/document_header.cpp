@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/document_windows.h"
+#include "core/kept_blocks.h"
 #include "core/memory.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
@@ -12,16 +14,32 @@
 
 CStringTable p_FileInfo;
 
+namespace {
+
+// The table and its texts are made once for the process; a start-up made again finds
+// them, each text an input grew back at its first size, and empties them.
+KeptBlocks gKeptInfo;
+
+}  // namespace
+
 ReturnCode InitDocumentHeader() {
+  if (gKeptInfo.Found()) {
+    p_FileInfo = reinterpret_cast<CStringTable>(gKeptInfo.At(0));
+    for (int w = 0; w < WMAX; ++w) (*(*p_FileInfo)[w])[0] = '\0';
+    return OK;
+  }
   p_FileInfo = GiveSpaceFor<CStringHandle>(WMAX);
   if (p_FileInfo == nullptr) return ABORT;
   for (int w = 0; w < WMAX; ++w) (*p_FileInfo)[w] = nullptr;
+  std::vector<Handle> blocks{reinterpret_cast<Handle>(p_FileInfo)};
   for (int w = 0; w < WMAX; ++w) {
     CStringHandle h = GiveSpaceFor<char>(kFileInfoSize);
     if (h == nullptr) return ABORT;
     (*h)[0] = '\0';
     (*p_FileInfo)[w] = h;
+    blocks.push_back(reinterpret_cast<Handle>(h));
   }
+  gKeptInfo.Keep(blocks.data(), blocks.size());
   return OK;
 }
 

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/document_io.h"
 #include "core/engine_state.h"
+#include "core/kept_blocks.h"
 #include "core/memory.h"
 #include "core/run_state.h"
 #include "core/special_files.h"
@@ -40,31 +42,21 @@ void StoreInHistory(const char* text) {
 }
 
 // The history's table and entries are made once for the process: a start-up made
-// again (a new input of a fuzz harness) empties them, each entry an input grew back
-// at its first size, as long as the memory layer keeps them (plat::KeepBlock).
-struct KeptHistory {
-  uint64_t generation = 0;   // plat::KeptBlocksGeneration() when made; 0: none
-  CStringTable table = nullptr;
-};
-KeptHistory gKept;
-
-constexpr int32_t kHistoryBytes = kMessageHistory * static_cast<int32_t>(sizeof(CStringHandle) + kMessageSize);
-
-void KeepHistory() {
-  KeepHandleTable(p_MessageMem, kMessageHistory);
-  gKept = {plat::KeptBlocksGeneration(), p_MessageMem};
-}
+// again (a new input of a fuzz harness) finds them, each entry an input grew back at
+// its first size, and empties them.
+KeptBlocks gKeptHistory;
 
 bool FoundKeptHistory() {
-  if (gKept.table == nullptr || gKept.generation != plat::KeptBlocksGeneration()) return false;
-  for (int i = 0; i < kMessageHistory; ++i) {
-    const Handle h = reinterpret_cast<Handle>((*gKept.table)[i]);
-    if (plat::BlockSize(h) != kMessageSize && !plat::ResizeBlock(h, kMessageSize)) return false;
-    (*(*gKept.table)[i])[0] = '\0';
-  }
-  p_MessageMem = gKept.table;
-  CountKeptSpace(kHistoryBytes);
+  if (!gKeptHistory.Found()) return false;
+  p_MessageMem = reinterpret_cast<CStringTable>(gKeptHistory.At(0));
+  for (int i = 0; i < kMessageHistory; ++i) (*(*p_MessageMem)[i])[0] = '\0';
   return true;
+}
+
+void KeepHistory() {
+  std::vector<Handle> blocks{reinterpret_cast<Handle>(p_MessageMem)};
+  for (int i = 0; i < kMessageHistory; ++i) blocks.push_back(reinterpret_cast<Handle>((*p_MessageMem)[i]));
+  gKeptHistory.Keep(blocks.data(), blocks.size());
 }
 
 // Replaces the whole text of w without taking the focus.

@@ -9,11 +9,13 @@
 #include "app/commands.h"
 #include "app/open_documents.h"
 #include "app/startup.h"
+#include "core/document_header.h"
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/run_state.h"
 #include "core/string_lists.h"
+#include "core/strings.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "midi/midi_driver.h"
@@ -28,6 +30,7 @@
 #include "platform/responder.h"
 #include "platform/windows.h"
 #include "scripts/script_instructions.h"
+#include "soundobjects/prototype_store.h"
 #include "tests/support/qm_test.h"
 #include "tests/support/window_fingerprint.h"
 
@@ -124,6 +127,8 @@ class SessionRestart : public QmTest {
     state += KeptLists();
     state += "messages " + std::to_string(Jmessage) + ":";
     for (int i = 0; i < kMessageHistory; ++i) state += std::string(" ") + *(*p_MessageMem)[i];
+    state += "\ndates:";
+    for (int w = 0; w < WMAX; ++w) state += std::string(" ") + *(*p_FileInfo)[w];
     state += "\n";
     state += "memory " + std::to_string(MemoryUsed) + " " + std::to_string(plat::HeapBytesInUse()) + " blocks " +
              std::to_string(plat::LiveBlockCount()) + " front " + std::to_string(Nw) + "\n";
@@ -142,6 +147,11 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
   const CStringTable procedures = p_GramProcedure;
   const CStringTable entities = p_Diacritical;
   const CStringTable history = p_MessageMem;
+  const CStringTable dates = p_FileInfo;
+  const Hdl<int8_t> types = p_Type;
+  // Grown by the project: the prototypes' arrays and a date text.
+  ASSERT_EQ(ResizeObjectSpace(YES, 40, 0), OK);
+  ASSERT_EQ(MystrcpyStringToHandle(&(*p_FileInfo)[wGrammar], std::string(3 * kFileInfoSize, 'd').c_str()), OK);
   // A message that grows its history entry past its first size.
   ShowMessage(1, wMessage, std::string(2 * kMessageSize, 'x').c_str());
   const std::string lists = KeptLists();
@@ -155,6 +165,11 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
   // The message history is found again, empty, every entry of its first size.
   EXPECT_EQ(p_MessageMem, history);
   EXPECT_EQ(Jmessage, 0);
+  EXPECT_EQ(p_FileInfo, dates);
+  EXPECT_STREQ(*(*p_FileInfo)[wGrammar], "");
+  EXPECT_EQ(MyGetHandleSize(reinterpret_cast<Handle>((*p_FileInfo)[wGrammar])), kFileInfoSize);
+  EXPECT_EQ(p_Type, types);
+  EXPECT_EQ(HandleCount(p_Type), kBuiltInSlots);
   for (int i = 0; i < kMessageHistory; ++i) {
     EXPECT_STREQ(*(*p_MessageMem)[i], "") << i;
     EXPECT_EQ(MyGetHandleSize(reinterpret_cast<Handle>((*p_MessageMem)[i])), kMessageSize) << i;
