@@ -2,6 +2,7 @@
 // harness): the tables it keeps for the process are found again, and a project run
 // after another one ends exactly as it ends after a fresh start.
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "platform/responder.h"
 #include "platform/windows.h"
 #include "scripts/script_instructions.h"
+#include "scripts/script_line.h"
 #include "soundobjects/prototype_store.h"
 #include "tests/support/qm_test.h"
 #include "tests/support/window_fingerprint.h"
@@ -149,6 +151,11 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
   const CStringTable history = p_MessageMem;
   const CStringTable dates = p_FileInfo;
   const Hdl<int8_t> types = p_Type;
+  const CStringTable arguments = ScriptLine.argtext;
+  CStringHandle& argument = (*ScriptLine.argtext)[0];
+  ASSERT_EQ(MySetHandleSize(reinterpret_cast<Handle*>(&argument), 2 * kScriptArgTextSize), OK);
+  std::strcpy(*argument, "an argument");
+  (*ScriptLine.argint)[0] = 7;
   // Grown by the project: the prototypes' arrays and a date text.
   ASSERT_EQ(ResizeObjectSpace(YES, 40, 0), OK);
   ASSERT_EQ(MystrcpyStringToHandle(&(*p_FileInfo)[wGrammar], std::string(3 * kFileInfoSize, 'd').c_str()), OK);
@@ -170,6 +177,10 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
   EXPECT_EQ(MyGetHandleSize(reinterpret_cast<Handle>((*p_FileInfo)[wGrammar])), kFileInfoSize);
   EXPECT_EQ(p_Type, types);
   EXPECT_EQ(HandleCount(p_Type), kBuiltInSlots);
+  EXPECT_EQ(ScriptLine.argtext, arguments);
+  EXPECT_STREQ(*(*ScriptLine.argtext)[0], "");
+  EXPECT_EQ(MyGetHandleSize(reinterpret_cast<Handle>((*ScriptLine.argtext)[0])), kScriptArgTextSize);
+  EXPECT_EQ((*ScriptLine.argint)[0], 0);
   for (int i = 0; i < kMessageHistory; ++i) {
     EXPECT_STREQ(*(*p_MessageMem)[i], "") << i;
     EXPECT_EQ(MyGetHandleSize(reinterpret_cast<Handle>((*p_MessageMem)[i])), kMessageSize) << i;
