@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "core/document_windows.h"
 #include "core/kept_blocks.h"
@@ -23,23 +22,17 @@ KeptBlocks gKeptInfo;
 }  // namespace
 
 ReturnCode InitDocumentHeader() {
-  if (gKeptInfo.Found()) {
-    p_FileInfo = reinterpret_cast<CStringTable>(gKeptInfo.At(0));
-    for (int w = 0; w < WMAX; ++w) (*(*p_FileInfo)[w])[0] = '\0';
-    return OK;
-  }
+  if ((p_FileInfo = gKeptInfo.FoundStrings(WMAX)) != nullptr) return OK;
   p_FileInfo = GiveSpaceFor<CStringHandle>(WMAX);
   if (p_FileInfo == nullptr) return ABORT;
   for (int w = 0; w < WMAX; ++w) (*p_FileInfo)[w] = nullptr;
-  std::vector<Handle> blocks{reinterpret_cast<Handle>(p_FileInfo)};
   for (int w = 0; w < WMAX; ++w) {
     CStringHandle h = GiveSpaceFor<char>(kFileInfoSize);
     if (h == nullptr) return ABORT;
     (*h)[0] = '\0';
     (*p_FileInfo)[w] = h;
-    blocks.push_back(reinterpret_cast<Handle>(h));
   }
-  gKeptInfo.Keep(blocks.data(), blocks.size());
+  gKeptInfo.KeepStrings(p_FileInfo, WMAX);
   return OK;
 }
 

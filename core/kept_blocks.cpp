@@ -1,5 +1,7 @@
 #include "core/kept_blocks.h"
 
+#include <vector>
+
 #include "core/memory.h"
 #include "platform/memory.h"
 
@@ -22,4 +24,17 @@ bool KeptBlocks::Found() {
   }
   CountKeptSpace(static_cast<int32_t>(bytes));
   return true;
+}
+
+void KeptBlocks::KeepStrings(CStringTable table, int32_t count) {
+  std::vector<Handle> blocks{reinterpret_cast<Handle>(table)};
+  for (int32_t i = 0; i < count; ++i) blocks.push_back(reinterpret_cast<Handle>((*table)[i]));
+  Keep(blocks.data(), blocks.size());
+}
+
+CStringTable KeptBlocks::FoundStrings(int32_t count) {
+  if (blocks_.size() != static_cast<std::size_t>(count) + 1 || !Found()) return nullptr;
+  const CStringTable table = reinterpret_cast<CStringTable>(At(0));
+  for (int32_t i = 0; i < count; ++i) (*(*table)[i])[0] = '\0';
+  return table;
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/app_hooks.h"
 #include "core/document_io.h"
@@ -46,19 +45,6 @@ void StoreInHistory(const char* text) {
 // its first size, and empties them.
 KeptBlocks gKeptHistory;
 
-bool FoundKeptHistory() {
-  if (!gKeptHistory.Found()) return false;
-  p_MessageMem = reinterpret_cast<CStringTable>(gKeptHistory.At(0));
-  for (int i = 0; i < kMessageHistory; ++i) (*(*p_MessageMem)[i])[0] = '\0';
-  return true;
-}
-
-void KeepHistory() {
-  std::vector<Handle> blocks{reinterpret_cast<Handle>(p_MessageMem)};
-  for (int i = 0; i < kMessageHistory; ++i) blocks.push_back(reinterpret_cast<Handle>((*p_MessageMem)[i]));
-  gKeptHistory.Keep(blocks.data(), blocks.size());
-}
-
 // Replaces the whole text of w without taking the focus.
 void ReplaceWindowText(int w, const char* text) {
   ShowWindowBehind(w);
@@ -78,7 +64,7 @@ ReturnCode InitMessageGlobals() {
   Jmessage = 0;
   LastOSError = 0;
   TakeFailures();
-  if (!FoundKeptHistory()) {
+  if ((p_MessageMem = gKeptHistory.FoundStrings(kMessageHistory)) == nullptr) {
     p_MessageMem = GiveSpaceFor<CStringHandle>(kMessageHistory);
     if (p_MessageMem == nullptr) return ABORT;
     for (int i = 0; i < kMessageHistory; ++i) (*p_MessageMem)[i] = nullptr;
@@ -88,7 +74,7 @@ ReturnCode InitMessageGlobals() {
       (*h)[0] = '\0';
       (*p_MessageMem)[i] = h;
     }
-    KeepHistory();
+    gKeptHistory.KeepStrings(p_MessageMem, kMessageHistory);
   }
   InitBusyCursors();
   return OK;

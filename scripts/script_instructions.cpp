@@ -174,7 +174,7 @@ KeptLineTables KeptLine;
 bool FoundKeptLineTables(int slots) {
   if (KeptLine.slots != slots || !KeptLine.blocks.Found()) return false;
   ScriptLine = ScriptLineRec{};
-  ScriptLine.argtext = reinterpret_cast<Hdl<CStringHandle>>(KeptLine.blocks.At(0));
+  ScriptLine.argtext = reinterpret_cast<CStringTable>(KeptLine.blocks.At(0));
   ScriptLine.argint = reinterpret_cast<Hdl<int32_t>>(KeptLine.blocks.At(1));
   ScriptLine.argcode = reinterpret_cast<Hdl<uint32_t>>(KeptLine.blocks.At(2));
   ScriptLine.argreal = reinterpret_cast<Hdl<double>>(KeptLine.blocks.At(3));
