@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <unordered_map>
 
@@ -23,6 +24,21 @@ ControlKind KindOf(int16_t type) {
 
 bool IsControlType(int16_t type) { return type >= ctrlItem && type <= kControlItem; }
 
+// The item's record to change, or null; whoever changes it marks the dialog
+// (NoteDialogChanged) when a value really changes.
+DialogItem* ItemAt(DialogPtr d, int item) {
+  if (!IsLiveWindow(d) || item < 1 || item > static_cast<int>(d->items.size())) return nullptr;
+  DialogItem& it = d->items[static_cast<std::size_t>(item - 1)];
+  return it.type < 0 ? nullptr : &it;
+}
+
+template <typename T, typename V>
+void ChangeItemField(DialogPtr d, T& field, const V& value) {
+  if (field == value) return;
+  field = value;
+  NoteDialogChanged(d);
+}
+
 Point Middle(const Rect& r) {
   return Point{static_cast<int16_t>((r.top + r.bottom) / 2), static_cast<int16_t>((r.left + r.right) / 2)};
 }
@@ -38,8 +54,10 @@ int NextEditField(DialogPtr d, int from) {
   return 0;
 }
 
+// The focus and the selection are set back from the first state at every restart,
+// so they mark nothing.
 void Focus(DialogPtr d, int item, int32_t start, int32_t end) {
-  DialogItem* it = DialogItemAt(d, item);
+  const DialogItem* it = DialogItemAt(d, item);
   if (it == nullptr || it->type != editText) return;
   const auto len = static_cast<int32_t>(it->text.size());
   d->editField = item;
@@ -49,10 +67,11 @@ void Focus(DialogPtr d, int item, int32_t start, int32_t end) {
 
 // A key typed into the focused field.
 void KeyIntoField(DialogPtr d, char c) {
-  DialogItem* it = DialogItemAt(d, d->editField);
+  DialogItem* it = ItemAt(d, d->editField);
   if (it == nullptr) return;
   std::string& s = it->text;
   const auto a = static_cast<std::size_t>(d->selStart), b = static_cast<std::size_t>(d->selEnd);
+  if (c != kLeftArrow && c != kRightArrow && (c != kBackspace || a != b || a > 0)) NoteDialogChanged(d);
   switch (c) {
     case kBackspace:
       if (a == b && a > 0) {
@@ -106,6 +125,50 @@ void KeepFirstState(DialogPtr d, FirstState* first) {
   first->selEnd = d->selEnd;
 }
 
+// A dialog record taken back at a restart whose items and controls were not changed
+// since it was filled from its first state: its items are as they were, and its
+// controls are the first of those TakeSpareWindow set aside, in the order they were
+// made (the others, made after the dialog, are made again by whoever made them).
+// False when they are not all there, which a disposed control would mean.
+bool TakeBackFirstState(const FirstState& first, DialogPtr d) {
+  WindowRecord::SpareControls& spare = d->spareControls;
+  const std::size_t n = first.controls.size();
+  if (spare.next != 0 || spare.records.size() < n || d->items.size() != first.items.size()) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Control* c = spare.records[i].get();
+    if (c == nullptr || c->item != first.controls[i].item || c->owner != d) return false;
+  }
+  d->controls.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    NoteControlLive(spare.records[i].get(), true);
+    d->controls.push_back(std::move(spare.records[i]));
+  }
+  spare.next = n;
+  return true;
+}
+
+#ifndef NDEBUG
+// Whether d holds its first state (the check of the marks in debug builds).
+bool HoldsFirstState(const FirstState& first, DialogPtr d) {
+  if (d->items.size() != first.items.size() || d->controls.size() != first.controls.size()) return false;
+  for (std::size_t i = 0; i < first.items.size(); ++i) {
+    const DialogItem &a = first.items[i], &b = d->items[i];
+    if (a.type != b.type || a.rect != b.rect || a.text != b.text || a.enabled != b.enabled || a.visible != b.visible)
+      return false;
+  }
+  for (std::size_t i = 0; i < first.controls.size(); ++i) {
+    const Control &a = first.controls[i], &b = *d->controls[i];
+    if (b.owner != d || a.kind != b.kind || a.rect != b.rect || a.title != b.title || a.value != b.value ||
+        a.minimum != b.minimum || a.maximum != b.maximum || a.visible != b.visible || a.hilite != b.hilite ||
+        a.item != b.item || a.refCon != b.refCon || a.fontSize != b.fontSize || a.rows != b.rows ||
+        a.rowSelected != b.rowSelected || a.rowsClicked != b.rowsClicked ||
+        d->items[static_cast<std::size_t>(a.item - 1)].control != &b)
+      return false;
+  }
+  return true;
+}
+#endif
+
 void CopyFirstState(const FirstState& first, DialogPtr d) {
   d->items = first.items;
   d->controls.reserve(first.controls.size());
@@ -118,9 +181,6 @@ void CopyFirstState(const FirstState& first, DialogPtr d) {
     NoteControlLive(h, true);
     d->items[static_cast<std::size_t>(kept.item - 1)].control = h;
   }
-  d->editField = first.editField;
-  d->selStart = first.selStart;
-  d->selEnd = first.selEnd;
 }
 
 }  // namespace
@@ -135,7 +195,12 @@ DialogPtr GetNewDialog(int16_t id) {
   d->cancelItem = r->cancelItem;
   FirstState& first = firstStates()[id];
   if (first.generation == ResourcesGeneration()) {
-    CopyFirstState(first, d);
+    if (d->firstStateKept != first.generation || !TakeBackFirstState(first, d)) CopyFirstState(first, d);
+    assert(HoldsFirstState(first, d));
+    d->editField = first.editField;
+    d->selStart = first.selStart;
+    d->selEnd = first.selEnd;
+    d->firstStateKept = first.generation;
     return d;
   }
   const int count = r->items.empty() ? 0 : r->items.back().number;
@@ -174,16 +239,13 @@ DialogPtr GetNewDialog(int16_t id) {
   // The first field has the focus, its text selected.
   if (const int field = NextEditField(d, 0)) Focus(d, field, 0, 32767);
   KeepFirstState(d, &first);
+  d->firstStateKept = first.generation;
   return d;
 }
 
 int CountDITL(DialogPtr d) { return IsLiveWindow(d) ? static_cast<int>(d->items.size()) : 0; }
 
-DialogItem* DialogItemAt(DialogPtr d, int item) {
-  if (!IsLiveWindow(d) || item < 1 || item > CountDITL(d)) return nullptr;
-  DialogItem& it = d->items[static_cast<std::size_t>(item - 1)];
-  return it.type < 0 ? nullptr : &it;
-}
+const DialogItem* DialogItemAt(DialogPtr d, int item) { return ItemAt(d, item); }
 
 bool GetDialogItem(DialogPtr d, int item, int16_t* type, ControlHandle* control, Rect* rect) {
   const DialogItem* it = DialogItemAt(d, item);
@@ -201,13 +263,13 @@ std::string GetDialogItemText(DialogPtr d, int item) {
 }
 
 void SetDialogItemText(DialogPtr d, int item, const std::string& text) {
-  DialogItem* it = DialogItemAt(d, item);
+  DialogItem* it = ItemAt(d, item);
   if (it == nullptr) return;
   if (it->control) {
-    it->control->title = text;
+    SetControlTitle(it->control, text);
     return;
   }
-  it->text = text;
+  ChangeItemField(d, it->text, text);
   if (d->editField == item) d->selStart = d->selEnd = static_cast<int32_t>(text.size());
 }
 
@@ -219,7 +281,7 @@ namespace {
 
 // The focused field of d, its selection kept within its text; or null.
 DialogItem* FocusedField(DialogPtr d) {
-  DialogItem* it = IsLiveWindow(d) ? DialogItemAt(d, d->editField) : nullptr;
+  DialogItem* it = ItemAt(d, d->editField);
   if (it == nullptr || it->type != editText) return nullptr;
   Focus(d, d->editField, d->selStart, d->selEnd);
   return it;
@@ -251,6 +313,7 @@ void DialogPaste(DialogPtr d) {
   if (it == nullptr) return;
   std::string s;
   if (!GetClipboard(kTextFlavor, &s)) s = DialogScrap();
+  if (!s.empty() || d->selEnd != d->selStart) NoteDialogChanged(d);
   it->text.replace(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart), s);
   d->selStart = d->selEnd = d->selStart + static_cast<int32_t>(s.size());
 }
@@ -258,15 +321,16 @@ void DialogPaste(DialogPtr d) {
 void DialogDelete(DialogPtr d) {
   DialogItem* it = FocusedField(d);
   if (it == nullptr) return;
+  if (d->selEnd != d->selStart) NoteDialogChanged(d);
   it->text.erase(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart));
   d->selEnd = d->selStart;
 }
 
 void HideDialogItem(DialogPtr d, int item) {
-  DialogItem* it = DialogItemAt(d, item);
+  DialogItem* it = ItemAt(d, item);
   if (it == nullptr) return;
-  it->visible = false;
-  if (it->control) it->control->visible = false;
+  ChangeItemField(d, it->visible, false);
+  if (it->control) HideControl(it->control);
   if (d->editField == item) {
     d->editField = 0;
     if (const int next = NextEditField(d, item)) Focus(d, next, 0, 32767);
@@ -274,14 +338,14 @@ void HideDialogItem(DialogPtr d, int item) {
 }
 
 void ShowDialogItem(DialogPtr d, int item) {
-  DialogItem* it = DialogItemAt(d, item);
+  DialogItem* it = ItemAt(d, item);
   if (it == nullptr) return;
-  it->visible = true;
-  if (it->control) it->control->visible = true;
+  ChangeItemField(d, it->visible, true);
+  if (it->control) ShowControl(it->control);
 }
 
 void EnableDialogItem(DialogPtr d, int item, bool enabled) {
-  if (DialogItem* it = DialogItemAt(d, item)) it->enabled = enabled;
+  if (DialogItem* it = ItemAt(d, item)) ChangeItemField(d, it->enabled, enabled);
 }
 
 int FindDialogItem(DialogPtr d, Point local) {
@@ -325,7 +389,7 @@ bool DialogSelect(const Event& e, DialogPtr* dialog, int* item) {
     if (FindWindow(e.where, &d) != inContent || d == nullptr || !d->isDialog) return false;
     const Point local = GlobalToLocal(d, e.where);
     hit = FindDialogItem(d, local);
-    DialogItem* it = DialogItemAt(d, hit);
+    const DialogItem* it = DialogItemAt(d, hit);
     if (it == nullptr) {
       TrackMouseUp(e.where);
       return false;

@@ -17,10 +17,11 @@ struct Model {
   // nothing. The first made is at the back, as the next start-up asks for them; a
   // record is only made again from the resource it was made from, so that a handle
   // kept from before can't come back as another window.
+  // A record DisposeWindow took down goes to the front, to be taken last.
   std::vector<std::unique_ptr<WindowRecord>> spareWindows;
   std::vector<WindowPtr> order;   // front to back
-  // What is live, looked up at every call that takes a window or a control.
-  AddressSet liveWindows;
+  // The live controls, looked up at every call that takes one (a control's record
+  // is freed when it is disposed).
   AddressSet liveControls;
   uint32_t nextId = 1;
   int16_t screenWidth = 1024, screenHeight = 768;
@@ -70,7 +71,8 @@ std::unique_ptr<WindowRecord> TakeSpareWindow(int16_t resourceId, bool isDialog)
   // Its controls become the ones NewControl fills in again.
   w->spareControls.records.swap(w->controls);
   w->spareControls.next = 0;
-  // Every field but those MakeWindowRecord sets goes back to a new record's value.
+  // Every field but those MakeWindowRecord sets goes back to a new record's value;
+  // firstStateKept stays for GetNewDialog to read.
   w->resourceId = 0;
   w->isDialog = false;
   w->hilited = false;
@@ -99,7 +101,7 @@ WindowPtr MakeWindowRecord(std::unique_ptr<WindowRecord> w, const Rect& bounds, 
   WindowPtr p = w.get();
   m.owned.push_back(std::move(w));
   m.order.insert(m.order.begin(), p);
-  m.liveWindows.Insert(p);
+  p->live = true;
   return p;
 }
 
@@ -127,24 +129,27 @@ WindowPtr GetNewWindow(int16_t id) {
 }
 
 void DisposeWindow(WindowPtr w) {
+  if (!IsLiveWindow(w)) return;
   Model& m = model();
-  if (!m.liveWindows.Erase(w)) return;
+  w->live = false;
   for (const auto& c : w->controls) m.liveControls.Erase(c.get());
   ForgetWindowPort(w);
   Remove(m.order, w);
-  m.owned.erase(std::remove_if(m.owned.begin(), m.owned.end(), [w](const auto& p) { return p.get() == w; }),
-                m.owned.end());
+  const auto at = std::find_if(m.owned.begin(), m.owned.end(), [w](const auto& p) { return p.get() == w; });
+  if (at == m.owned.end()) return;
+  m.spareWindows.insert(m.spareWindows.begin(), std::move(*at));
+  m.owned.erase(at);
 }
 
 void DisposeAllWindows() {
   Model& m = model();
   // Last made first, so that the first made ends at the back of the spare list.
   for (auto w = m.owned.rbegin(); w != m.owned.rend(); ++w) {
+    (*w)->live = false;
     ForgetWindowPort(w->get());
     m.spareWindows.push_back(std::move(*w));
   }
   m.order.clear();
-  m.liveWindows.Clear();
   m.liveControls.Clear();
   m.owned.clear();
 }
@@ -173,12 +178,20 @@ WindowPtr FrontWindow() {
   return nullptr;
 }
 
-bool IsLiveWindow(WindowPtr w) { return model().liveWindows.Contains(w); }
-
 WindowPtr WindowById(uint32_t id) {
   for (WindowPtr w : model().order)
     if (w->id == id) return w;
   return nullptr;
+}
+
+void SetWindowTextStyle(WindowPtr w, int16_t font, int16_t size) {
+  if (!IsLiveWindow(w)) return;
+  w->textFont = font;
+  w->textSize = size;
+}
+
+void SetThemeBackground(WindowPtr w, bool on) {
+  if (IsLiveWindow(w)) w->themeBackground = on;
 }
 
 void ShowWindow(WindowPtr w) {
