@@ -56,6 +56,7 @@ ControlHandle NewControl(WindowPtr owner, const Rect& r, const std::string& titl
   c->rows.clear();
   c->rowSelected.clear();
   c->rowsClicked = false;
+  c->changed = false;
   ControlHandle h = c.get();
   owner->controls.push_back(std::move(c));
   NoteControlLive(h, true);
@@ -69,7 +70,7 @@ bool IsLiveControl(ControlHandle c) { return c != nullptr && ControlNotedLive(c)
 void DisposeControl(ControlHandle c) {
   if (!IsLiveControl(c)) return;
   WindowPtr w = c->owner;
-  NoteControlChanged(c);
+  if (c->item != 0) NoteDialogControlsGone(w);
   for (DialogItem& item : w->items)
     if (item.control == c) item.control = nullptr;
   NoteControlLive(c, false);

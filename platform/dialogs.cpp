@@ -24,8 +24,8 @@ ControlKind KindOf(int16_t type) {
 
 bool IsControlType(int16_t type) { return type >= ctrlItem && type <= kControlItem; }
 
-// The item's record to change, or null; whoever changes it marks the dialog
-// (NoteDialogChanged) when a value really changes.
+// The item's record to change, or null; whoever changes it marks it
+// (NoteItemChanged) when a value really changes.
 DialogItem* ItemAt(DialogPtr d, int item) {
   if (!IsLiveWindow(d) || item < 1 || item > static_cast<int>(d->items.size())) return nullptr;
   DialogItem& it = d->items[static_cast<std::size_t>(item - 1)];
@@ -33,10 +33,10 @@ DialogItem* ItemAt(DialogPtr d, int item) {
 }
 
 template <typename T, typename V>
-void ChangeItemField(DialogPtr d, T& field, const V& value) {
+void ChangeItemField(DialogPtr d, DialogItem* it, T& field, const V& value) {
   if (field == value) return;
   field = value;
-  NoteDialogChanged(d);
+  NoteItemChanged(d, it);
 }
 
 Point Middle(const Rect& r) {
@@ -71,7 +71,7 @@ void KeyIntoField(DialogPtr d, char c) {
   if (it == nullptr) return;
   std::string& s = it->text;
   const auto a = static_cast<std::size_t>(d->selStart), b = static_cast<std::size_t>(d->selEnd);
-  if (c != kLeftArrow && c != kRightArrow && (c != kBackspace || a != b || a > 0)) NoteDialogChanged(d);
+  if (c != kLeftArrow && c != kRightArrow && (c != kBackspace || a != b || a > 0)) NoteItemChanged(d, it);
   switch (c) {
     case kBackspace:
       if (a == b && a > 0) {
@@ -125,11 +125,11 @@ void KeepFirstState(DialogPtr d, FirstState* first) {
   first->selEnd = d->selEnd;
 }
 
-// A dialog record taken back at a restart whose items and controls were not changed
-// since it was filled from its first state: its items are as they were, and its
-// controls are the first of those TakeSpareWindow set aside, in the order they were
-// made (the others, made after the dialog, are made again by whoever made them).
-// False when they are not all there, which a disposed control would mean.
+// A dialog record taken back at a restart, filled from its first state before: its
+// items are as they were but for those marked changed, and its controls are the
+// first of those TakeSpareWindow set aside, in the order they were made (the others,
+// made after the dialog, are made again by whoever made them). The marked ones are
+// copied again. False when its controls are not all there.
 bool TakeBackFirstState(const FirstState& first, DialogPtr d) {
   WindowRecord::SpareControls& spare = d->spareControls;
   const std::size_t n = first.controls.size();
@@ -144,6 +144,20 @@ bool TakeBackFirstState(const FirstState& first, DialogPtr d) {
     d->controls.push_back(std::move(spare.records[i]));
   }
   spare.next = n;
+  if (!d->firstStateChanged) return true;
+  for (std::size_t i = 0; i < d->items.size(); ++i) {
+    DialogItem& it = d->items[i];
+    if (!it.changed) continue;
+    Control* const c = it.control;
+    it = first.items[i];
+    it.control = c;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    Control& c = *d->controls[i];
+    if (!c.changed) continue;
+    c = first.controls[i];
+    c.owner = d;
+  }
   return true;
 }
 
@@ -153,7 +167,8 @@ bool HoldsFirstState(const FirstState& first, DialogPtr d) {
   if (d->items.size() != first.items.size() || d->controls.size() != first.controls.size()) return false;
   for (std::size_t i = 0; i < first.items.size(); ++i) {
     const DialogItem &a = first.items[i], &b = d->items[i];
-    if (a.type != b.type || a.rect != b.rect || a.text != b.text || a.enabled != b.enabled || a.visible != b.visible)
+    if (a.type != b.type || a.rect != b.rect || a.text != b.text || a.enabled != b.enabled || a.visible != b.visible ||
+        b.changed)
       return false;
   }
   for (std::size_t i = 0; i < first.controls.size(); ++i) {
@@ -161,7 +176,7 @@ bool HoldsFirstState(const FirstState& first, DialogPtr d) {
     if (b.owner != d || a.kind != b.kind || a.rect != b.rect || a.title != b.title || a.value != b.value ||
         a.minimum != b.minimum || a.maximum != b.maximum || a.visible != b.visible || a.hilite != b.hilite ||
         a.item != b.item || a.refCon != b.refCon || a.fontSize != b.fontSize || a.rows != b.rows ||
-        a.rowSelected != b.rowSelected || a.rowsClicked != b.rowsClicked ||
+        a.rowSelected != b.rowSelected || a.rowsClicked != b.rowsClicked || b.changed ||
         d->items[static_cast<std::size_t>(a.item - 1)].control != &b)
       return false;
   }
@@ -201,6 +216,7 @@ DialogPtr GetNewDialog(int16_t id) {
     d->selStart = first.selStart;
     d->selEnd = first.selEnd;
     d->firstStateKept = first.generation;
+    d->firstStateChanged = false;
     return d;
   }
   const int count = r->items.empty() ? 0 : r->items.back().number;
@@ -215,6 +231,7 @@ DialogPtr GetNewDialog(int16_t id) {
   for (int n = 1; n <= count; ++n) {
     DialogItem& it = d->items[static_cast<std::size_t>(n - 1)];
     it.control = nullptr;
+    it.changed = false;
     if (next == r->items.end() || next->number != n) {
       it.type = -1;
       it.rect = Rect{};
@@ -240,6 +257,7 @@ DialogPtr GetNewDialog(int16_t id) {
   if (const int field = NextEditField(d, 0)) Focus(d, field, 0, 32767);
   KeepFirstState(d, &first);
   d->firstStateKept = first.generation;
+  d->firstStateChanged = false;
   return d;
 }
 
@@ -269,7 +287,7 @@ void SetDialogItemText(DialogPtr d, int item, const std::string& text) {
     SetControlTitle(it->control, text);
     return;
   }
-  ChangeItemField(d, it->text, text);
+  ChangeItemField(d, it, it->text, text);
   if (d->editField == item) d->selStart = d->selEnd = static_cast<int32_t>(text.size());
 }
 
@@ -313,7 +331,7 @@ void DialogPaste(DialogPtr d) {
   if (it == nullptr) return;
   std::string s;
   if (!GetClipboard(kTextFlavor, &s)) s = DialogScrap();
-  if (!s.empty() || d->selEnd != d->selStart) NoteDialogChanged(d);
+  if (!s.empty() || d->selEnd != d->selStart) NoteItemChanged(d, it);
   it->text.replace(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart), s);
   d->selStart = d->selEnd = d->selStart + static_cast<int32_t>(s.size());
 }
@@ -321,7 +339,7 @@ void DialogPaste(DialogPtr d) {
 void DialogDelete(DialogPtr d) {
   DialogItem* it = FocusedField(d);
   if (it == nullptr) return;
-  if (d->selEnd != d->selStart) NoteDialogChanged(d);
+  if (d->selEnd != d->selStart) NoteItemChanged(d, it);
   it->text.erase(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart));
   d->selEnd = d->selStart;
 }
@@ -329,7 +347,7 @@ void DialogDelete(DialogPtr d) {
 void HideDialogItem(DialogPtr d, int item) {
   DialogItem* it = ItemAt(d, item);
   if (it == nullptr) return;
-  ChangeItemField(d, it->visible, false);
+  ChangeItemField(d, it, it->visible, false);
   if (it->control) HideControl(it->control);
   if (d->editField == item) {
     d->editField = 0;
@@ -340,12 +358,12 @@ void HideDialogItem(DialogPtr d, int item) {
 void ShowDialogItem(DialogPtr d, int item) {
   DialogItem* it = ItemAt(d, item);
   if (it == nullptr) return;
-  ChangeItemField(d, it->visible, true);
+  ChangeItemField(d, it, it->visible, true);
   if (it->control) ShowControl(it->control);
 }
 
 void EnableDialogItem(DialogPtr d, int item, bool enabled) {
-  if (DialogItem* it = ItemAt(d, item)) ChangeItemField(d, it->enabled, enabled);
+  if (DialogItem* it = ItemAt(d, item)) ChangeItemField(d, it, it->enabled, enabled);
 }
 
 int FindDialogItem(DialogPtr d, Point local) {

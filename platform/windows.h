@@ -52,6 +52,7 @@ struct Control {
   std::vector<std::string> rows;
   std::vector<uint8_t> rowSelected;
   bool rowsClicked = false;  // a click changed the selection since the rows were set
+  bool changed = false;      // since its dialog was filled from its first state (NoteControlChanged)
 };
 using ControlHandle = Control*;
 
@@ -63,6 +64,7 @@ struct DialogItem {
   bool enabled = true;
   bool visible = true;
   Control* control = nullptr;
+  bool changed = false;      // since its dialog was filled from its first state (NoteItemChanged)
 };
 
 struct WindowRecord {
@@ -86,10 +88,12 @@ struct WindowRecord {
   int defaultItem = 1, cancelItem = 0;
   bool live = false;         // made and not yet disposed (the record itself is never freed)
   // The generation of the resources whose first state of this dialog (GetNewDialog)
-  // its items and their controls still hold, 0 once one of them changed: a restart
-  // takes such a dialog back as it is. Every platform function that changes an item
-  // or an item's control marks it (NoteDialogChanged).
+  // its records were filled from, 0 once one of its item's controls was disposed: a
+  // restart takes such a dialog back as it is, but for the items and controls marked
+  // changed, which it copies again. Every platform function that changes an item or
+  // an item's control marks it (NoteItemChanged, NoteControlChanged).
   uint64_t firstStateKept = 0;
+  bool firstStateChanged = false;                   // some item or control is marked
   std::shared_ptr<GrafPort> port;                   // its drawing port (platform/drawing.h), made on first use
   // A record made again from its resource after DisposeAllWindows keeps the records
   // of the controls it had, which NewControl fills in again in the order they were
@@ -168,13 +172,20 @@ bool TrackGoAway(WindowPtr w, Point start);
 // a search through every window.
 void NoteControlLive(const Control* c, bool live);
 bool ControlNotedLive(const Control* c);
-// A dialog whose items or their controls differ now from the first state it was
-// filled from, which a restart must then copy again; a control of no item (made
-// after its dialog) is made again by whoever made it and marks nothing.
-inline void NoteDialogChanged(WindowPtr d) { d->firstStateKept = 0; }
-inline void NoteControlChanged(const Control* c) {
-  if (c->item != 0 && c->owner != nullptr) NoteDialogChanged(c->owner);
+// An item or an item's control of a dialog that may differ now from the first state
+// the dialog was filled from, which a restart must then copy again; a control of no
+// item (made after its dialog) is made again by whoever made it and marks nothing.
+inline void NoteItemChanged(WindowPtr d, DialogItem* it) {
+  it->changed = true;
+  d->firstStateChanged = true;
 }
+inline void NoteControlChanged(Control* c) {
+  if (c->item == 0 || c->owner == nullptr) return;
+  c->changed = true;
+  c->owner->firstStateChanged = true;
+}
+// A dialog whose item controls are no longer all there: a restart copies it whole.
+inline void NoteDialogControlsGone(WindowPtr d) { d->firstStateKept = 0; }
 // Sets field to value and marks the control's dialog changed, when they differ.
 template <typename T, typename V>
 bool ChangeControlField(Control* c, T& field, const V& value) {
