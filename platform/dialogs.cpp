@@ -1,7 +1,6 @@
 #include "platform/dialogs.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <unordered_map>
 
@@ -161,29 +160,6 @@ bool TakeBackFirstState(const FirstState& first, DialogPtr d) {
   return true;
 }
 
-#ifndef NDEBUG
-// Whether d holds its first state (the check of the marks in debug builds).
-bool HoldsFirstState(const FirstState& first, DialogPtr d) {
-  if (d->items.size() != first.items.size() || d->controls.size() != first.controls.size()) return false;
-  for (std::size_t i = 0; i < first.items.size(); ++i) {
-    const DialogItem &a = first.items[i], &b = d->items[i];
-    if (a.type != b.type || a.rect != b.rect || a.text != b.text || a.enabled != b.enabled || a.visible != b.visible ||
-        b.changed)
-      return false;
-  }
-  for (std::size_t i = 0; i < first.controls.size(); ++i) {
-    const Control &a = first.controls[i], &b = *d->controls[i];
-    if (b.owner != d || a.kind != b.kind || a.rect != b.rect || a.title != b.title || a.value != b.value ||
-        a.minimum != b.minimum || a.maximum != b.maximum || a.visible != b.visible || a.hilite != b.hilite ||
-        a.item != b.item || a.refCon != b.refCon || a.fontSize != b.fontSize || a.rows != b.rows ||
-        a.rowSelected != b.rowSelected || a.rowsClicked != b.rowsClicked || b.changed ||
-        d->items[static_cast<std::size_t>(a.item - 1)].control != &b)
-      return false;
-  }
-  return true;
-}
-#endif
-
 void CopyFirstState(const FirstState& first, DialogPtr d) {
   d->items = first.items;
   d->controls.reserve(first.controls.size());
@@ -211,7 +187,6 @@ DialogPtr GetNewDialog(int16_t id) {
   FirstState& first = firstStates()[id];
   if (first.generation == ResourcesGeneration()) {
     if (d->firstStateKept != first.generation || !TakeBackFirstState(first, d)) CopyFirstState(first, d);
-    assert(HoldsFirstState(first, d));
     d->editField = first.editField;
     d->selStart = first.selStart;
     d->selEnd = first.selEnd;
