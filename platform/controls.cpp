@@ -69,8 +69,7 @@ bool IsLiveControl(ControlHandle c) { return c != nullptr && ControlNotedLive(c)
 
 void DisposeControl(ControlHandle c) {
   if (!IsLiveControl(c)) return;
-  WindowPtr w = c->owner;
-  if (c->item != 0) NoteDialogControlsGone(w);
+  WindowPtr w = c->owner;   // a restart finds its dialog's item controls short of it
   for (DialogItem& item : w->items)
     if (item.control == c) item.control = nullptr;
   NoteControlLive(c, false);

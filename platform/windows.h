@@ -88,9 +88,9 @@ struct WindowRecord {
   int defaultItem = 1, cancelItem = 0;
   bool live = false;         // made and not yet disposed (the record itself is never freed)
   // The generation of the resources whose first state of this dialog (GetNewDialog)
-  // its records were filled from, 0 once one of its item's controls was disposed: a
-  // restart takes such a dialog back as it is, but for the items and controls marked
-  // changed, which it copies again. Every platform function that changes an item or
+  // its records were filled from: a restart takes such a dialog back as it is, but
+  // for the items and controls marked changed, which it copies again (and the whole
+  // dialog when an item's control was disposed). Every platform function that changes an item or
   // an item's control marks it (NoteItemChanged, NoteControlChanged).
   uint64_t firstStateKept = 0;
   bool firstStateChanged = false;                   // some item or control is marked
@@ -184,8 +184,6 @@ inline void NoteControlChanged(Control* c) {
   c->changed = true;
   c->owner->firstStateChanged = true;
 }
-// A dialog whose item controls are no longer all there: a restart copies it whole.
-inline void NoteDialogControlsGone(WindowPtr d) { d->firstStateKept = 0; }
 // Sets field to value and marks the control's dialog changed, when they differ.
 template <typename T, typename V>
 bool ChangeControlField(Control* c, T& field, const V& value) {

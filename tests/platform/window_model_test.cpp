@@ -446,6 +446,12 @@ const DialogChange kDialogChanges[] = {
     {"a control disposed", Nothing, [](plat::DialogPtr d) { plat::DisposeControl(ControlOf(d, 2)); }},
     {"a list's rows", Nothing, SomeRows},
     {"a list's rows set again", ClickSecondRow, SomeRows},
+    {"a list's selection cleared",
+     [](plat::DialogPtr d) {
+       SomeRows(d);
+       plat::SetListRowSelected(ControlOf(d, 5), 1, true);
+     },
+     SomeRows},
     {"a list's row selected", SomeRows, [](plat::DialogPtr d) { plat::SetListRowSelected(ControlOf(d, 5), 1, true); }},
     {"a list scrolled", SomeRows, [](plat::DialogPtr d) { plat::SetListFirstRowShown(ControlOf(d, 5), 2); }},
     {"a list's row clicked", SomeRows,
