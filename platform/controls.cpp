@@ -69,7 +69,8 @@ bool IsLiveControl(ControlHandle c) { return c != nullptr && ControlNotedLive(c)
 
 void DisposeControl(ControlHandle c) {
   if (!IsLiveControl(c)) return;
-  WindowPtr w = c->owner;   // a restart finds its dialog's item controls short of it
+  WindowPtr w = c->owner;
+  if (c->item != 0) w->firstStateKept = 0;   // a restart copies its dialog whole
   for (DialogItem& item : w->items)
     if (item.control == c) item.control = nullptr;
   NoteControlLive(c, false);

@@ -124,38 +124,37 @@ void KeepFirstState(DialogPtr d, FirstState* first) {
   first->selEnd = d->selEnd;
 }
 
-// A dialog record taken back at a restart, filled from its first state before: its
-// items are as they were but for those marked changed, and its controls are the
-// first of those TakeSpareWindow set aside, in the order they were made (the others,
-// made after the dialog, are made again by whoever made them). The marked ones are
-// copied again. False when its controls are not all there.
+// A dialog record taken back at a restart, filled from its first state before and
+// none of its item controls disposed since: its items are as they were but for those
+// marked changed, and its controls are the first of those TakeSpareWindow set aside,
+// in the order they were made (the others, made after the dialog, are made again by
+// whoever made them). The marked ones are copied again. False when its controls are
+// not all there.
 bool TakeBackFirstState(const FirstState& first, DialogPtr d) {
   WindowRecord::SpareControls& spare = d->spareControls;
   const std::size_t n = first.controls.size();
   if (spare.next != 0 || spare.records.size() < n || d->items.size() != first.items.size()) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Control* c = spare.records[i].get();
-    if (c == nullptr || c->item != first.controls[i].item || c->owner != d) return false;
+  if (spare.records.size() == n) {
+    d->controls.swap(spare.records);   // the common case: no control was made after the dialog
+  } else {
+    d->controls.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) d->controls.push_back(std::move(spare.records[i]));
+    spare.next = n;
   }
-  d->controls.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    NoteControlLive(spare.records[i].get(), true);
-    d->controls.push_back(std::move(spare.records[i]));
-  }
-  spare.next = n;
-  if (!d->firstStateChanged) return true;
-  for (std::size_t i = 0; i < d->items.size(); ++i) {
-    DialogItem& it = d->items[i];
-    if (!it.changed) continue;
+  for (const auto& c : d->controls) NoteControlLive(c.get(), true);
+  for (const int number : d->changedItems) {
+    DialogItem& it = d->items[static_cast<std::size_t>(number - 1)];
     Control* const c = it.control;
-    it = first.items[i];
-    it.control = c;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    Control& c = *d->controls[i];
-    if (!c.changed) continue;
-    c = first.controls[i];
-    c.owner = d;
+    if (it.changed) {
+      it = first.items[static_cast<std::size_t>(number - 1)];
+      it.control = c;
+    }
+    if (c == nullptr || !c->changed) continue;
+    const auto kept = std::lower_bound(first.controls.begin(), first.controls.end(), number,
+                                       [](const Control& k, int item) { return k.item < item; });
+    if (kept == first.controls.end() || kept->item != number) continue;
+    *c = *kept;
+    c->owner = d;
   }
   return true;
 }
@@ -191,7 +190,7 @@ DialogPtr GetNewDialog(int16_t id) {
     d->selStart = first.selStart;
     d->selEnd = first.selEnd;
     d->firstStateKept = first.generation;
-    d->firstStateChanged = false;
+    d->changedItems.clear();
     return d;
   }
   const int count = r->items.empty() ? 0 : r->items.back().number;
@@ -232,7 +231,7 @@ DialogPtr GetNewDialog(int16_t id) {
   if (const int field = NextEditField(d, 0)) Focus(d, field, 0, 32767);
   KeepFirstState(d, &first);
   d->firstStateKept = first.generation;
-  d->firstStateChanged = false;
+  d->changedItems.clear();
   return d;
 }
 

@@ -88,12 +88,12 @@ struct WindowRecord {
   int defaultItem = 1, cancelItem = 0;
   bool live = false;         // made and not yet disposed (the record itself is never freed)
   // The generation of the resources whose first state of this dialog (GetNewDialog)
-  // its records were filled from: a restart takes such a dialog back as it is, but
-  // for the items and controls marked changed, which it copies again (and the whole
-  // dialog when an item's control was disposed). Every platform function that changes an item or
-  // an item's control marks it (NoteItemChanged, NoteControlChanged).
+  // its records were filled from, 0 once an item's control was disposed: a restart
+  // takes such a dialog back as it is, but for the items and controls marked changed,
+  // which it copies again. Every platform function that changes an item or an item's
+  // control marks it (NoteItemChanged, NoteControlChanged).
   uint64_t firstStateKept = 0;
-  bool firstStateChanged = false;                   // some item or control is marked
+  std::vector<int> changedItems;                    // the numbers of the items marked, each once
   std::shared_ptr<GrafPort> port;                   // its drawing port (platform/drawing.h), made on first use
   // A record made again from its resource after DisposeAllWindows keeps the records
   // of the controls it had, which NewControl fills in again in the order they were
@@ -176,13 +176,14 @@ bool ControlNotedLive(const Control* c);
 // the dialog was filled from, which a restart must then copy again; a control of no
 // item (made after its dialog) is made again by whoever made it and marks nothing.
 inline void NoteItemChanged(WindowPtr d, DialogItem* it) {
+  if (it->changed) return;
   it->changed = true;
-  d->firstStateChanged = true;
+  d->changedItems.push_back(static_cast<int>(it - d->items.data()) + 1);
 }
 inline void NoteControlChanged(Control* c) {
-  if (c->item == 0 || c->owner == nullptr) return;
+  if (c->changed || c->item == 0 || c->owner == nullptr) return;
   c->changed = true;
-  c->owner->firstStateChanged = true;
+  c->owner->changedItems.push_back(c->item);
 }
 // Sets field to value and marks the control's dialog changed, when they differ.
 template <typename T, typename V>

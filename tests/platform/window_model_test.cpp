@@ -465,7 +465,7 @@ const DialogChange kDialogChanges[] = {
 
 // What prepare did becomes the state the dialog was made in.
 void ForgetMarks(plat::DialogPtr d) {
-  d->firstStateChanged = false;
+  d->changedItems.clear();
   for (plat::DialogItem& it : d->items) it.changed = false;
   for (const auto& c : d->controls) c->changed = false;
 }
