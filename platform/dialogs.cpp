@@ -101,6 +101,7 @@ struct FirstState {
   uint64_t generation = 0;           // of the resources it was made from; 0 none
   std::vector<DialogItem> items;     // without their controls
   std::vector<Control> controls;     // without their owner
+  std::vector<int> controlOfItem;    // by item index: its control's index in controls, -1 none
   int editField = 0;
   int32_t selStart = 0, selEnd = 0;
 };
@@ -115,7 +116,9 @@ void KeepFirstState(DialogPtr d, FirstState* first) {
   first->items = d->items;
   for (DialogItem& it : first->items) it.control = nullptr;
   first->controls.clear();
+  first->controlOfItem.assign(first->items.size(), -1);
   for (const auto& c : d->controls) {
+    first->controlOfItem[static_cast<std::size_t>(c->item - 1)] = static_cast<int>(first->controls.size());
     first->controls.push_back(*c);
     first->controls.back().owner = nullptr;
   }
@@ -143,17 +146,15 @@ bool TakeBackFirstState(const FirstState& first, DialogPtr d) {
   }
   for (const auto& c : d->controls) NoteControlLive(c.get(), true);
   for (const int number : d->changedItems) {
-    DialogItem& it = d->items[static_cast<std::size_t>(number - 1)];
+    const auto i = static_cast<std::size_t>(number - 1);
+    DialogItem& it = d->items[i];
     Control* const c = it.control;
     if (it.changed) {
-      it = first.items[static_cast<std::size_t>(number - 1)];
+      it = first.items[i];
       it.control = c;
     }
-    if (c == nullptr || !c->changed) continue;
-    const auto kept = std::lower_bound(first.controls.begin(), first.controls.end(), number,
-                                       [](const Control& k, int item) { return k.item < item; });
-    if (kept == first.controls.end() || kept->item != number) continue;
-    *c = *kept;
+    if (c == nullptr || !c->changed || first.controlOfItem[i] < 0) continue;
+    *c = first.controls[static_cast<std::size_t>(first.controlOfItem[i])];
     c->owner = d;
   }
   return true;
