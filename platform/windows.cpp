@@ -19,7 +19,10 @@ struct Model {
   // kept from before can't come back as another window.
   // A record DisposeWindow took down goes to the front, to be taken last.
   std::vector<std::unique_ptr<WindowRecord>> spareWindows;
-  std::vector<WindowPtr> order;   // front to back
+  // Back to front: start-up puts some forty windows in front one after the other.
+  std::vector<WindowPtr> order;
+  std::vector<WindowPtr> list;    // front to back, made again on demand once order changed
+  bool listStale = true;
   // The live controls, looked up at every call that takes one (a control's record
   // is freed when it is disposed).
   AddressSet liveControls;
@@ -100,7 +103,8 @@ WindowPtr MakeWindowRecord(std::unique_ptr<WindowRecord> w, const Rect& bounds, 
   w->visible = visible;
   WindowPtr p = w.get();
   m.owned.push_back(std::move(w));
-  m.order.insert(m.order.begin(), p);
+  m.order.push_back(p);
+  m.listStale = true;
   p->live = true;
   return p;
 }
@@ -135,6 +139,7 @@ void DisposeWindow(WindowPtr w) {
   for (const auto& c : w->controls) m.liveControls.Erase(c.get());
   ForgetWindowPort(w);
   Remove(m.order, w);
+  m.listStale = true;
   const auto at = std::find_if(m.owned.begin(), m.owned.end(), [w](const auto& p) { return p.get() == w; });
   if (at == m.owned.end()) return;
   m.spareWindows.insert(m.spareWindows.begin(), std::move(*at));
@@ -150,6 +155,7 @@ void DisposeAllWindows() {
     m.spareWindows.push_back(std::move(*w));
   }
   m.order.clear();
+  m.listStale = true;
   m.liveControls.Clear();
   m.owned.clear();
 }
@@ -170,11 +176,17 @@ void NoteControlLive(const Control* c, bool live) {
 
 bool ControlNotedLive(const Control* c) { return model().liveControls.Contains(c); }
 
-const std::vector<WindowPtr>& WindowList() { return model().order; }
+const std::vector<WindowPtr>& WindowList() {
+  Model& m = model();
+  if (m.listStale) m.list.assign(m.order.rbegin(), m.order.rend());
+  m.listStale = false;
+  return m.list;
+}
 
 WindowPtr FrontWindow() {
-  for (WindowPtr w : model().order)
-    if (w->visible) return w;
+  const auto& o = model().order;
+  for (auto w = o.rbegin(); w != o.rend(); ++w)
+    if ((*w)->visible) return *w;
   return nullptr;
 }
 
@@ -216,9 +228,10 @@ void SelectWindow(WindowPtr w) {
 void BringToFront(WindowPtr w) {
   if (!IsLiveWindow(w)) return;
   auto& o = model().order;
-  if (!o.empty() && o.front() == w) return;   // a message after a message: already there
+  if (!o.empty() && o.back() == w) return;   // a message after a message: already there
   Remove(o, w);
-  o.insert(o.begin(), w);
+  o.push_back(w);
+  model().listStale = true;
 }
 
 void SendBehind(WindowPtr w, WindowPtr behind) {
@@ -226,7 +239,8 @@ void SendBehind(WindowPtr w, WindowPtr behind) {
   auto& o = model().order;
   Remove(o, w);
   auto at = std::find(o.begin(), o.end(), behind);
-  o.insert(at == o.end() ? o.end() : at + 1, w);
+  o.insert(at == o.end() ? o.begin() : at, w);   // the one behind `behind` comes before it here
+  model().listStale = true;
 }
 
 void HiliteWindow(WindowPtr w, bool on) {
@@ -283,7 +297,9 @@ void SetScreenSize(int16_t width, int16_t height) {
 
 int16_t FindWindow(Point p, WindowPtr* which) {
   if (which) *which = nullptr;
-  for (WindowPtr w : model().order) {
+  const auto& o = model().order;
+  for (auto at = o.rbegin(); at != o.rend(); ++at) {
+    WindowPtr w = *at;
     if (!w->visible) continue;
     if (Titled(*w) && TitleBar(*w).Contains(p)) {
       if (which) *which = w;
