@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/open_documents.h"
 #include "app/startup.h"
+#include "core/document_windows.h"
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/run_state.h"
@@ -159,7 +160,10 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
 TEST_F(SessionRestart, EndingAProjectLeavesOnlyTheKeptTables) {
   FreshStart();
   Run(kProjects[0]);
+  EXPECT_GT(LinkedNamesKept(), 0);   // the grammar's header lines were read
   EndSession();
+  // Nothing read from the project's texts outlives it.
+  EXPECT_EQ(LinkedNamesKept(), 0);
   EXPECT_TRUE(plat::WindowList().empty());
   EXPECT_TRUE(plat::MenuBar().empty());
   for (int w = 0; w < WMAX; ++w) EXPECT_EQ(TEH[w], nullptr) << w;
