@@ -4,7 +4,8 @@
 # runs RUNS inputs from the seeds with a fixed random seed, into a corpus folder that
 # starts empty, counting the mallocs and frees of each input (-trace_malloc=1).
 # With -s, runs RUNS inputs with a stack for every malloc and free (-trace_malloc=2,
-# slow: some 100 inputs in minutes) and lists, by stack, the blocks those inputs left.
+# left unsymbolized; a log of some gigabytes in TMPDIR for a thousand inputs) and lists,
+# by stack, the blocks those inputs left (fuzz/balance_stacks.py names the frames).
 # Usage: fuzz/balance.sh [-s] [-n RUNS] PROGRAM...
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,7 @@ if [ $# -eq 0 ]; then
   echo "usage: fuzz/balance.sh [-s] [-n RUNS] PROGRAM..." >&2
   exit 2
 fi
-[ "$stacks" = yes ] && [ "$runs" = 3000 ] && runs=100
+[ "$stacks" = yes ] && [ "$runs" = 3000 ] && runs=500
 seeds=""
 for d in "$root/examples" "$root/tests/fixtures" "$root/fuzz/seeds"; do
   [ -d "$d" ] && seeds="$seeds $d"
@@ -39,11 +40,12 @@ for harness in "$@"; do
   for d in "$kind" "${kind%%_*}"; do
     if [ -f "$root/fuzz/$d.dict" ]; then dict="$root/fuzz/$d.dict"; break; fi
   done
-  level=1 timeout=30
-  # Symbolizing every stack makes an input slow: start-up alone takes a minute.
-  [ "$stacks" = yes ] && level=2 timeout=1200
+  level=1 options=${ASAN_OPTIONS:-}
+  # The frames of the few stacks listed are named after the run: naming them all
+  # as they come would make an input take seconds.
+  [ "$stacks" = yes ] && level=2 options="${options:+$options:}symbolize=0"
   # shellcheck disable=SC2086
-  "$harness" -runs="$runs" -seed=1 -timeout="$timeout" -rss_limit_mb=4096 -max_len=65536 \
+  ASAN_OPTIONS=$options "$harness" -runs="$runs" -seed=1 -timeout=300 -rss_limit_mb=4096 -max_len=65536 \
     -dict="$dict" -trace_malloc=$level -artifact_prefix="$work/" "$work/corpus" $seeds \
     >"$work/log" 2>&1
   if [ "$stacks" = yes ]; then
