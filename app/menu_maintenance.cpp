@@ -302,11 +302,20 @@ struct Inputs {
   void Add(T* p) {
     Add(reinterpret_cast<intptr_t>(p));
   }
+  // Many at once, with one look at the room: the maintenance reads them at every activation.
   template <class... T>
   void Values(T... xs) {
-    (Add(static_cast<intptr_t>(xs)), ...);
+    constexpr int count = static_cast<int>(sizeof...(T));
+    if (n <= kRoom - count) {
+      intptr_t* at = v.data() + n;
+      ((*at++ = static_cast<intptr_t>(xs)), ...);
+    }
+    n += count;
   }
-  bool operator==(const Inputs& o) const { return n == o.n && n <= kRoom && v == o.v; }
+  // Only the values read: the rest of both arrays is zero.
+  bool operator==(const Inputs& o) const {
+    return n == o.n && n <= kRoom && std::memcmp(v.data(), o.v.data(), static_cast<std::size_t>(n) * sizeof v[0]) == 0;
+  }
 };
 
 Inputs ReadInputs() {
@@ -321,9 +330,7 @@ Inputs ReadInputs() {
             WriteMIDIfile, OutCsound, NoteConvention, SplitTimeObjects, SplitVariables, Token, Mute, TransposeInput);
   const int front = Nw;
   const int d = IsWindowIndex(front) ? FindGoodIndex(front) : LastEditWindow;
-  in.Add(front);
-  in.Add(d);
-  in.Add(LastEditWindow);
+  in.Values(front, d, LastEditWindow);
   if (IsWindowIndex(front)) {
     in.Values(IsDialog[front], Editable[front], HasFields[front], GrafWindow[front], WindowTextSize[front],
               Visible(front), SelectionEmpty(front));

@@ -88,6 +88,25 @@ void BM_CompileSmallGrammar(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileSmallGrammar)->Unit(benchmark::kMicrosecond);
 
+// A grammar of forty lines that each fail, as most fuzz inputs do: each error is told
+// in the Trace window, in front, and the offending line printed after it.
+void BM_CompileFaultyGrammar(benchmark::State& state) {
+  if (!bench::Started(state)) return;
+  std::string g = "S --> A\r";
+  for (int i = 0; i < 40; ++i) g += "<5 A --> a" + std::to_string(i) + "\r";
+  for (auto _ : state) {
+    TEH[wAlphabet]->SetText("a b c\r");
+    TEH[wGrammar]->SetText(g);
+    TEH[wTrace]->SetText("");
+    CompiledGr = CompiledAl = 0;
+    if (CompileGrammar(1) == 1) {
+      state.SkipWithError("the grammar compiled");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_CompileFaultyGrammar)->Unit(benchmark::kMicrosecond);
+
 // The listing of the compiled grammar in the Trace window, as the grammar
 // window's listing command writes it.
 void BM_ListGrammar(benchmark::State& state) {

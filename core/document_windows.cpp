@@ -12,6 +12,7 @@
 #include "core/engine_state.h"
 #include "core/file_access.h"
 #include "core/file_name_length.h"
+#include "core/file_types.h"
 #include "core/keyboard_document.h"
 #include "core/keyboard_tokens.h"
 #include "core/messages.h"
@@ -550,6 +551,7 @@ const LinkedNames& LinkedNamesOf(int w) {
   char buf[200];
   while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
     if (std::strncmp(buf, "--", 2) == 0) break;
+    if (FindMatchingFileNamePrefix(buf) < 0) continue;   // no kind's line: most are none
     bool first = true;   // the first prefix that the line begins with
     for (int kind = 0; kind < WMAX; ++kind) {
       const char* prefix = FilePrefix[kind];

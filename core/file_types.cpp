@@ -1,5 +1,6 @@
 #include "core/file_types.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,13 @@ int MapFileTypeCodeToFileTypeIndex(OSType code) {
 
 int FindMatchingFileNamePrefix(const char* name) {
   if (name == nullptr) return -1;
+  // Most names and lines begin with no prefix's first character: one look tells.
+  static const std::array<bool, 256> kFirst = [] {
+    std::array<bool, 256> first{};
+    for (const char* prefix : FilePrefix) first[static_cast<unsigned char>(prefix[0])] = prefix[0] != '\0';
+    return first;
+  }();
+  if (!kFirst[static_cast<unsigned char>(name[0])]) return -1;
   for (int w = 0; w < WMAX; ++w)
     if (BeginsWith(name, FilePrefix[w])) return w;
   return -1;

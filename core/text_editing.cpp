@@ -1,6 +1,7 @@
 #include "core/text_editing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -11,7 +12,10 @@
 #include "core/window_table.h"
 #include "platform/macroman.h"
 
-char Filter(char c) {
+namespace {
+
+// What Filter makes of c; also for the table of the characters it changes.
+constexpr char Filtered(char c) {
   switch (static_cast<unsigned char>(c)) {
     case 208:   // en dash
     case 209:   // em dash
@@ -28,8 +32,6 @@ char Filter(char c) {
       return c;
   }
 }
-
-namespace {
 
 // The characters of window w's text, or null when it has none.
 struct WindowChars {
@@ -60,22 +62,48 @@ bool OpensComment(const char* t, int32_t i, int32_t end) {
   return t[i] == '/' && i + 1 < end && t[i + 1] == '*';
 }
 
+// The characters that a line's reading must look at: the NUL and line ends that may
+// end it, the '/' that may open a comment, the continuation mark and those that
+// Filter changes. A line without any is copied as it is.
+constexpr std::array<bool, 256> kCopySpecial = [] {
+  std::array<bool, 256> t{};
+  for (const char c : {'\0', kReturn, kLineFeed, '/', kContinuation}) t[static_cast<unsigned char>(c)] = true;
+  for (int c = 0; c < 256; ++c)
+    if (Filtered(static_cast<char>(c)) != static_cast<char>(c)) t[static_cast<std::size_t>(c)] = true;
+  return t;
+}();
+
+// A block for a line of n bytes in *p_line: the last line's block when it has room
+// (a pass reads many lines, one block does for all), else a new one. False when the
+// space can't be had.
+bool LineRoom(CStringHandle* p_line, Size n) {
+  if (*p_line != nullptr && MyGetHandleSize(*p_line) >= n) return true;
+  MyDisposeHandle(p_line);
+  *p_line = reinterpret_cast<CStringHandle>(GiveSpace(n));
+  return *p_line != nullptr;
+}
+
 }  // namespace
+
+char Filter(char c) { return Filtered(c); }
 
 ReturnCode ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle* p_line, int32_t* p_skipped) {
   int32_t skippedDummy = 0;
   if (p_skipped == nullptr) p_skipped = &skippedDummy;
   *p_skipped = 0;
-  if (p_line != nullptr && *p_line != nullptr) MyDisposeHandle(p_line);
   const WindowChars chars = CharsOf(w);
   if (chars.text == nullptr || p_pos == nullptr || p_line == nullptr) {
+    if (p_line != nullptr) MyDisposeHandle(p_line);
     if (Beta) Alert1("Err. ReadLine(). Incorrect window index");
     return ABORT;
   }
   const char* t = chars.text;
   end = std::min(end, chars.length);
   if (*p_pos < 0) *p_pos = 0;
-  if (*p_pos >= end) return 0;
+  if (*p_pos >= end) {
+    MyDisposeHandle(p_line);
+    return 0;
+  }
 
   if (join) {
     while (*p_pos < end && MySpace(t[*p_pos])) {
@@ -87,45 +115,52 @@ ReturnCode ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle*
 
   // The line's end e: the line end that no '¬' continues, a NUL, or the end offset.
   int32_t e = s;
+  bool plain = true;   // no character of the line that the copy must look at
   while (e < end) {
+    const char c = t[e];
+    if (!kCopySpecial[static_cast<unsigned char>(c)]) {
+      ++e;
+      continue;
+    }
+    if (c == '\0') break;
+    if (IsLineEnd(c) && !(e > s && t[e - 1] == kContinuation)) break;
+    // Within the line: a continued line end, a comment or a character to filter.
+    plain = false;
     if (join && OpensComment(t, e, end)) {
       e = AfterComment(t, e, end);
       continue;
     }
-    const char c = t[e];
-    if (c == '\0') break;
-    if (IsLineEnd(c)) {
-      if (e > s && t[e - 1] == kContinuation) {
-        e += LineEndLength(t, e, end);
-        continue;
-      }
-      break;
-    }
-    ++e;
+    e += IsLineEnd(c) ? LineEndLength(t, e, end) : 1;
   }
   const int32_t next = (e < end && IsLineEnd(t[e])) ? e + LineEndLength(t, e, end) : e + 1;
 
   const bool slashes = join && e - s >= 2 && t[s] == '/' && t[s + 1] == '/';
   if (e == s || slashes) {
-    *p_line = reinterpret_cast<CStringHandle>(GiveSpace(1));
-    if (*p_line == nullptr) return ABORT;
+    if (!LineRoom(p_line, 1)) return ABORT;
     (**p_line)[0] = '\0';
     *p_pos = next;
     return 1;
   }
 
   // The copy is never longer than the scanned text: one block of that size does.
-  const Size size = (e - s) + 4;
-  *p_line = reinterpret_cast<CStringHandle>(GiveSpace(size));
-  if (*p_line == nullptr) return ABORT;
+  if (!LineRoom(p_line, (e - s) + 4)) return ABORT;
   char* out = **p_line;
   int32_t n = 0;
-  for (int32_t i = s; i < e;) {
+  if (plain) {
+    std::memcpy(out, t + s, static_cast<std::size_t>(e - s));
+    n = e - s;
+  }
+  for (int32_t i = plain ? e : s; i < e;) {
+    const char c = t[i];
+    if (!kCopySpecial[static_cast<unsigned char>(c)]) {
+      out[n++] = c;
+      ++i;
+      continue;
+    }
     if (join && OpensComment(t, i, e)) {
       i = AfterComment(t, i, e);
       continue;
     }
-    const char c = t[i];
     if (c == kContinuation && i + 1 < e && IsLineEnd(t[i + 1])) {
       // '¬' and the line end after it each become a blank.
       out[n++] = ' ';

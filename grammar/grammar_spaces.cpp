@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/file_types.h"
 #include "core/messages.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
@@ -16,13 +17,6 @@ namespace {
 
 bool BeginsWith(const char* line, const char* prefix) {
   return prefix[0] != '\0' && std::strncmp(line, prefix, std::strlen(prefix)) == 0;
-}
-
-// A linked-document header line: it begins with one of the document name prefixes.
-bool IsHeaderLine(const char* line) {
-  for (int w = 0; w < WMAX; ++w)
-    if (BeginsWith(line, FilePrefix[w])) return true;
-  return false;
 }
 
 bool IsSeparator(const char* line) {
@@ -49,7 +43,7 @@ ReturnCode PrescanGrammar(int32_t* p_subgrams) {
       if (BeginsWith(s, "--")) skipSection = false;
       continue;
     }
-    if (i == 1 && r == 0 && IsHeaderLine(s)) continue;
+    if (i == 1 && r == 0 && FindMatchingFileNamePrefix(s) >= 0) continue;
     if (std::strcmp(s, "DATA:") == 0 || std::strcmp(s, "COMMENT:") == 0) break;
     if (std::strcmp(s, "TIMEPATTERNS:") == 0 || std::strcmp(s, "TEMPLATES:") == 0) {
       skipSection = true;

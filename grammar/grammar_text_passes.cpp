@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/characters.h"
+#include "core/file_types.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
 #include "core/ratio.h"
@@ -36,12 +37,6 @@ bool BeginsWithNoCase(const char* s, const char* prefix) {
   for (; *prefix != '\0'; ++s, ++prefix)
     if (UpperCase(*s) != UpperCase(*prefix)) return false;
   return true;
-}
-
-bool IsHeaderLine(const char* s) {
-  for (int w = 0; w < WMAX; ++w)
-    if (FilePrefix[w][0] != '\0' && BeginsWith(s, FilePrefix[w])) return true;
-  return false;
 }
 
 // A separator: begins and ends with "-" and holds no rule operator.
@@ -396,7 +391,7 @@ int InsertSubgramTypes() {
       inSection = true;
       continue;
     }
-    if (IsHeaderLine(s)) continue;
+    if (FindMatchingFileNamePrefix(s) >= 0) continue;
     if (IsSeparatorLine(s)) {
       ++igram;
       typed = false;

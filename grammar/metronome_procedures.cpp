@@ -10,6 +10,7 @@
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
 #include "core/engine_state.h"
+#include "core/file_types.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/metronome_settings.h"
@@ -114,12 +115,6 @@ bool BeginsWithNoCase(const char* s, const char* word) {
   for (; *word != '\0'; ++s, ++word)
     if (*s == '\0' || UpperCase(*s) != UpperCase(*word)) return false;
   return true;
-}
-
-bool IsHeaderLine(const char* s) {
-  for (int w = 0; w < WMAX; ++w)
-    if (FilePrefix[w][0] != '\0' && std::strncmp(s, FilePrefix[w], std::strlen(FilePrefix[w])) == 0) return true;
-  return false;
 }
 
 }  // namespace
@@ -251,7 +246,7 @@ ReturnCode SetGrammarTempo() {
       if (std::strncmp(s, "--", 2) == 0) inTimePatterns = false;
       continue;
     }
-    if (IsHeaderLine(s)) continue;
+    if (FindMatchingFileNamePrefix(s) >= 0) continue;
     if (std::strcmp(s, "DATA:") == 0 || std::strcmp(s, "COMMENT:") == 0 || BeginsWithNoCase(s, "gram#")) break;
     if (std::strcmp(s, "TIMEPATTERNS:") == 0) {
       inTimePatterns = true;

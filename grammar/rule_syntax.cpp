@@ -231,12 +231,14 @@ int GetArg(const char** p, const char** p_leftstart, const char** p_leftend, con
   *p_leftstart = start;
   for (int spaced = 1; spaced >= 0; --spaced) {
     for (int a = 0; a < kArrows; ++a) {
-      const std::string op = std::string(Arrow[a]) + (spaced ? " " : "");
+      char op[sizeof Arrow[a] + 1];
+      std::strcpy(op, Arrow[a]);
+      if (spaced) std::strcat(op, " ");
       // An operator at the very start would leave the left argument empty.
-      const char* found = start[0] == '\0' ? nullptr : std::strstr(start + 1, op.c_str());
+      const char* found = start[0] == '\0' ? nullptr : std::strstr(start + 1, op);
       if (found == nullptr) continue;
       *p_leftend = found - 1;
-      const char* right = found + op.size();
+      const char* right = found + std::strlen(op);
       *p_rightstart = right;
       const char* e = right;
       while (*e != '\0' && *e != '\n' && *e != '[') ++e;

@@ -9,6 +9,7 @@
 
 #include "core/characters.h"
 #include "core/document_windows.h"
+#include "core/file_types.h"
 #include "core/messages.h"
 #include "core/return_code.h"
 #include "core/run_state.h"
@@ -61,13 +62,6 @@ void ForEachRule(F f) {
 }
 
 bool BeginsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
-
-// A line naming a linked document: it begins with a document kind's prefix.
-bool IsLinkedFileLine(const char* s) {
-  for (int w = 0; w < WMAX; ++w)
-    if (FilePrefix[w] != nullptr && FilePrefix[w][0] != '\0' && BeginsWith(s, FilePrefix[w])) return true;
-  return false;
-}
 
 bool IsSubgramSeparator(const char* s) {
   const std::size_t n = std::strlen(s);
@@ -226,7 +220,7 @@ int AdjustWeights() {
       if (BeginsWith(s, "--")) inSection = false;
       continue;
     }
-    if (IsLinkedFileLine(s)) continue;
+    if (FindMatchingFileNamePrefix(s) >= 0) continue;
     if (std::strcmp(s, "DATA:") == 0 || std::strcmp(s, "COMMENT:") == 0) break;
     if (std::strcmp(s, "TIMEPATTERNS:") == 0 || std::strcmp(s, "TEMPLATES:") == 0) {
       inSection = true;

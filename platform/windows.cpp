@@ -203,6 +203,7 @@ void SelectWindow(WindowPtr w) {
 void BringToFront(WindowPtr w) {
   if (!IsLiveWindow(w)) return;
   auto& o = model().order;
+  if (!o.empty() && o.front() == w) return;   // a message after a message: already there
   Remove(o, w);
   o.insert(o.begin(), w);
 }

@@ -79,6 +79,8 @@ TEST_F(FileKinds, TypeCodesAndNameMatching) {
   EXPECT_EQ(FindMatchingFileNameExtension("noextension"), -1);
   EXPECT_EQ(FindMatchingFileNamePrefix("-gr.x"), wGrammar);
   EXPECT_EQ(FindMatchingFileNamePrefix("-Gr.x"), -1);
+  EXPECT_EQ(FindMatchingFileNamePrefix("+sc.x"), wScript);   // not every prefix begins with '-'
+  EXPECT_EQ(FindMatchingFileNamePrefix(""), -1);
 
   OSType creator, type;
   SelectCreatorAndFileType(5, &creator, &type);

@@ -66,6 +66,7 @@ TEST_F(LineReading, JoiningReaderOnEveryLineEnd) {
       {"a\r\rb\r", {"a", "", "b"}},
       {"   x   \r", {"x"}},
       {"“x” – y’s·z", {"\"x\" - y's•z"}},
+      {"a longer line first\rb’\rc", {"a longer line first", "b'", "c"}},   // one block for all
       {"", {}},
   };
   for (const char* lineEnd : kLineEnds) {
