@@ -23,10 +23,7 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 [ "$stacks" = yes ] && [ "$runs" = 3000 ] && runs=500
-seeds=""
-for d in "$root/examples" "$root/tests/fixtures" "$root/fuzz/seeds"; do
-  [ -d "$d" ] && seeds="$seeds $d"
-done
+. "$root/fuzz/harness_inputs.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
@@ -35,11 +32,7 @@ for harness in "$@"; do
   [ -x "$harness" ] || { echo "balance.sh: $harness is not a program" >&2; exit 1; }
   name=$(basename "$harness")
   rm -rf "$work/corpus" && mkdir "$work/corpus"
-  dict="$root/fuzz/grammar.dict"
-  kind=${name#fuzz_}
-  for d in "$kind" "${kind%%_*}"; do
-    if [ -f "$root/fuzz/$d.dict" ]; then dict="$root/fuzz/$d.dict"; break; fi
-  done
+  dict=$(dict_for "$name")
   level=1 options=${ASAN_OPTIONS:-}
   # The frames of the few stacks listed are named after the run: naming them all
   # as they come would make an input take seconds.
