@@ -113,6 +113,20 @@ ReturnCode SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state) {
   return state == 1 ? SwitchOn(dialog, w, item) : SwitchOff(dialog, w, item);
 }
 
+ReturnCode SwitchOnOffHilited(int w, int item, int state, int16_t hilite) {
+  plat::WindowRecord* d = DialogFor(nullptr, w, false);
+  plat::Control* c = d != nullptr ? ControlOf(d, item) : nullptr;
+  if (!IsSwitch(c)) {
+    const ReturnCode r = SwitchOnOff(nullptr, w, item, state);
+    if (c != nullptr) plat::HiliteControl(c, hilite);
+    return r;
+  }
+  NoteMirrorChange(nullptr, w);
+  plat::SetControlValue(c, state == 1 ? 1 : 0);
+  plat::HiliteControl(c, hilite);
+  return 1;
+}
+
 ReturnCode ShowPannel(int w, int item) { return Panel(w, item, 0, "Err ShowPannel(%ld,%ld)"); }
 ReturnCode HidePannel(int w, int item) { return Panel(w, item, plat::kControlInactivePart, "Err HidePannel(%ld,%ld)"); }
 

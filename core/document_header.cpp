@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/document_windows.h"
+#include "core/kept_blocks.h"
 #include "core/memory.h"
 #include "core/text_editing.h"
 #include "core/text_layer.h"
@@ -12,7 +13,16 @@
 
 CStringTable p_FileInfo;
 
+namespace {
+
+// The table and its texts are made once for the process; a start-up made again finds
+// them, each text an input grew back at its first size, and empties them.
+KeptBlocks gKeptInfo;
+
+}  // namespace
+
 ReturnCode InitDocumentHeader() {
+  if ((p_FileInfo = gKeptInfo.FoundStrings(WMAX)) != nullptr) return OK;
   p_FileInfo = GiveSpaceFor<CStringHandle>(WMAX);
   if (p_FileInfo == nullptr) return ABORT;
   for (int w = 0; w < WMAX; ++w) (*p_FileInfo)[w] = nullptr;
@@ -22,6 +32,7 @@ ReturnCode InitDocumentHeader() {
     (*h)[0] = '\0';
     (*p_FileInfo)[w] = h;
   }
+  gKeptInfo.KeepStrings(p_FileInfo, WMAX);
   return OK;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/characters.h"
 #include "core/html.h"
@@ -50,92 +51,108 @@ struct RawLine {
   int err = 0;           // the read error that stopped the line (eofErr: the file ended)
 };
 
-// Reads from offset pos to the end of the line.
-RawLine ReadRawLine(int16_t refnum, int contin, int32_t pos, Handle block) {
-  RawLine r;
-  r.next = pos;
-  if (plat::SetFPos(refnum, plat::fsFromStart, pos) != 0) {
-    r.err = plat::eofErr;   // positioned past the end: nothing more to read
-    return r;
-  }
-  bool afterCR = false;     // a line end CR was read: an LF right after it belongs to it
-  bool swallowLF = false;   // the CR just read was continued: its LF is part of it
-  char previous = '\0';
-  for (;;) {
-    int32_t count = kLineBlock;
-    const int err = plat::FSRead(refnum, &count, *block);
-    for (int32_t k = 0; k < count; ++k) {
-      const char c = (*block)[k];
-      if (afterCR) {
-        if (c == '\n') {
-          ++r.next;
-          r.dos = true;
+// The reading of one line, given the bytes that follow its start a stretch at a time.
+// The characters between line ends are taken a run at a time: a document line is
+// mostly plain characters.
+class LineScan {
+ public:
+  LineScan(int contin, int32_t pos) : contin_(contin) { raw.next = pos; }
+  RawLine raw;
+
+  // Takes the count bytes at block (block[count] is a NUL); true when the line ended in them.
+  bool Take(const char* block, int32_t count) {
+    int32_t k = 0;
+    while (k < count) {
+      if (afterCR_) {
+        if (block[k] == '\n') {
+          ++raw.next;
+          raw.dos = true;
         }
-        r.ended = true;
-        return r;
+        raw.ended = true;
+        return true;
       }
-      ++r.next;
-      if (c == '\0') {
-        r.ended = true;
-        return r;
-      }
-      if (c == '\n' && swallowLF) {
-        swallowLF = false;
-        continue;
-      }
-      swallowLF = false;
-      if (c == '\r' || c == '\n') {
-        if (contin && previous == kContinuation) {
-          r.chars += '\r';
-          previous = '\r';
-          swallowLF = c == '\r';
+      if (swallowLF_) {
+        swallowLF_ = false;
+        if (block[k] == '\n') {
+          ++raw.next;
+          ++k;
           continue;
         }
-        if (c == '\n') {
-          r.ended = true;
-          r.unix = true;
-          return r;
-        }
-        afterCR = true;
+      }
+      // Up to the next CR, LF or NUL.
+      const int32_t run = static_cast<int32_t>(std::strcspn(block + k, "\r\n"));
+      if (run > 0) {
+        raw.chars.append(block + k, static_cast<std::size_t>(run));
+        previous_ = block[k + run - 1];
+        raw.next += run;
+        k += run;
+        if (k >= count) break;
+      }
+      const char c = block[k++];
+      ++raw.next;
+      if (c == '\0') {
+        raw.ended = true;
+        return true;
+      }
+      if (contin_ && previous_ == kContinuation) {
+        raw.chars += '\r';
+        previous_ = '\r';
+        swallowLF_ = c == '\r';
         continue;
       }
-      r.chars += c;
-      previous = c;
-    }
-    if (err != 0) {
-      r.err = err;
-      if (afterCR && err == plat::eofErr) {
-        r.ended = true;
-        r.err = 0;
+      if (c == '\n') {
+        raw.ended = true;
+        raw.unix = true;
+        return true;
       }
-      return r;
+      afterCR_ = true;
     }
-    if (count == 0) {
-      r.err = plat::eofErr;
-      return r;
+    return false;
+  }
+
+  // No more bytes come: err is why (eofErr: the file ended).
+  void Stop(int err) {
+    raw.err = err;
+    if (afterCR_ && err == plat::eofErr) {
+      raw.ended = true;
+      raw.err = 0;
+    }
+  }
+
+ private:
+  int contin_;
+  bool afterCR_ = false;     // a line end CR was read: an LF right after it belongs to it
+  bool swallowLF_ = false;   // the CR just read was continued: its LF is part of it
+  char previous_ = '\0';
+};
+
+// Reads from offset pos to the end of the line.
+RawLine ReadRawLine(int16_t refnum, int contin, int32_t pos) {
+  LineScan scan(contin, pos);
+  if (plat::SetFPos(refnum, plat::fsFromStart, pos) != 0) {
+    scan.raw.err = plat::eofErr;   // positioned past the end: nothing more to read
+    return scan.raw;
+  }
+  char block[kLineBlock + 1];
+  for (;;) {
+    int32_t count = kLineBlock;
+    const int err = plat::FSRead(refnum, &count, block);
+    block[count] = '\0';    // stops the search for a line end at the end of what was read
+    if (scan.Take(block, count)) return scan.raw;
+    if (err != 0 || count == 0) {
+      scan.Stop(err != 0 ? err : plat::eofErr);
+      return scan.raw;
     }
   }
 }
 
-}  // namespace
+// True when s holds one of the characters of set (or a NUL).
+bool HoldsAnyOf(const std::string& s, const char* set) { return std::strcspn(s.c_str(), set) != s.size(); }
 
-ReturnCode ReadOne(int contin, int html, int comments, int16_t refnum, int skipspaces, CStringHandle* p_line,
-            CStringHandle* p_completeline, int32_t* p_pos) {
-  if (p_line == nullptr || p_completeline == nullptr || p_pos == nullptr) return 0;
-  MyDisposeHandle(p_line);
-  MyDisposeHandle(p_completeline);
-  if (StoreLine(p_line, "") != OK || StoreLine(p_completeline, "") != OK) return ABORT;
-  if (refnum == -1) {
-    if (Beta) Alert1("Err. ReadOne(). refnum == -1");
-    return 0;
-  }
-  Handle block = GiveSpace(kLineBlock);
-  if (block == nullptr) return ABORT;
-  RawLine raw = ReadRawLine(refnum, contin, *p_pos, block);
-  MyDisposeHandle(&block);
-  if (!raw.ended && raw.err != plat::eofErr) return 0;
-
-  std::string& s = raw.chars;
+// The two forms of a line as ReadOne gives them, from the line as read.
+void MakeForms(const RawLine& raw, int contin, int html, int comments, int skipspaces, std::string* line,
+               std::string* complete) {
+  std::string s = raw.chars;
   // A line of another system: UTF-8 when it reads as such, else the DOS character set
   // for a DOS line; a Unix line that isn't UTF-8 stays as it is.
   if (raw.dos || raw.unix) {
@@ -146,28 +163,68 @@ ReturnCode ReadOne(int contin, int html, int comments, int16_t refnum, int skips
   std::size_t first = 0;
   while (first < s.size() && IsBlank(s[first])) ++first;
   const bool comment = comments && s.compare(first, 2, "//") == 0;
-  std::string line, complete;
-  for (std::size_t i = skipspaces ? first : 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '\r' && skipspaces) continue;                       // a continued line end
-    if (c == kContinuation && skipspaces && !contin) continue;
-    line += c;
-    complete += c;
+  if (!skipspaces) {
+    *complete = std::move(s);
+  } else {
+    // Without blanks ahead, continued line ends and (unless lines are joined) '¬'.
+    const char dropped[] = {'\r', contin ? '\r' : kContinuation, '\0'};
+    if (!HoldsAnyOf(s, dropped)) {
+      complete->assign(s, first);
+    } else {
+      complete->clear();
+      for (std::size_t i = first; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\r') continue;
+        if (c == kContinuation && !contin) continue;
+        *complete += c;
+      }
+    }
   }
-  if (comment) line.clear();
-  std::size_t n = line.size();
-  while (n > 1 && IsTrailingWhite(line[n - 1])) --n;
-  line.resize(n);
-  if (html && !complete.empty()) {
+  if (comment) line->clear();
+  else *line = *complete;
+  std::size_t n = line->size();
+  while (n > 1 && IsTrailingWhite((*line)[n - 1])) --n;
+  line->resize(n);
+  // Only line ends, tags and references change in HTML read back.
+  if (html && !complete->empty() && HoldsAnyOf(*complete, "\r\n<&")) {
     int forced = 1;
-    int32_t length = static_cast<int32_t>(complete.size());
-    CheckHTML(0, complete.data(), &length, &forced);
-    complete.resize(static_cast<std::size_t>(length));
+    int32_t length = static_cast<int32_t>(complete->size());
+    CheckHTML(0, complete->data(), &length, &forced);
+    complete->resize(static_cast<std::size_t>(length));
   }
-  if (StoreLine(p_line, line) != OK || StoreLine(p_completeline, complete) != OK) return ABORT;
-  *p_pos = raw.next;
-  plat::SetFPos(refnum, plat::fsFromStart, *p_pos);
+}
+
+// ReadOne's reading into strings: 1, STOP or 0 as ReadOne answers; *p_next the offset
+// of the next line.
+ReturnCode ReadForms(int contin, int html, int comments, int16_t refnum, int skipspaces, std::string* line,
+                     std::string* complete, int32_t pos, int32_t* p_next) {
+  if (refnum == -1) {
+    if (Beta) Alert1("Err. ReadOne(). refnum == -1");
+    return 0;
+  }
+  const RawLine raw = ReadRawLine(refnum, contin, pos);
+  if (!raw.ended && raw.err != plat::eofErr) return 0;
+  MakeForms(raw, contin, html, comments, skipspaces, line, complete);
+  *p_next = raw.next;
   return raw.ended ? OK : STOP;
+}
+
+}  // namespace
+
+ReturnCode ReadOne(int contin, int html, int comments, int16_t refnum, int skipspaces, CStringHandle* p_line,
+            CStringHandle* p_completeline, int32_t* p_pos) {
+  if (p_line == nullptr || p_completeline == nullptr || p_pos == nullptr) return 0;
+  MyDisposeHandle(p_line);
+  MyDisposeHandle(p_completeline);
+  if (StoreLine(p_line, "") != OK || StoreLine(p_completeline, "") != OK) return ABORT;
+  std::string line, complete;
+  int32_t next = *p_pos;
+  const ReturnCode r = ReadForms(contin, html, comments, refnum, skipspaces, &line, &complete, *p_pos, &next);
+  if (r != OK && r != STOP) return r;
+  if (StoreLine(p_line, line) != OK || StoreLine(p_completeline, complete) != OK) return ABORT;
+  *p_pos = next;
+  plat::SetFPos(refnum, plat::fsFromStart, *p_pos);
+  return r;
 }
 
 namespace {
@@ -262,15 +319,53 @@ int ReadFloat(int16_t refnum, double* p_value, int32_t* p_pos) {
 
 ReturnCode ReadLineText(int html, int comments, int16_t refnum, int skipspaces, LineForm form, std::string* out,
                  int32_t* p_pos) {
-  if (out == nullptr) return 0;
-  CStringHandle line = nullptr, complete = nullptr;
-  int r = ReadOne(0, html, comments, refnum, skipspaces, &line, &complete, p_pos);
-  const CStringHandle wanted = form == LineForm::Complete ? complete : line;
-  if (r == 1 || r == STOP) {
-    if (wanted != nullptr) *out = *wanted;
-    else r = 0;
-  }
-  MyDisposeHandle(&line);
-  MyDisposeHandle(&complete);
+  if (out == nullptr || p_pos == nullptr) return 0;
+  std::string line, complete;
+  int32_t next = *p_pos;
+  const ReturnCode r = ReadForms(0, html, comments, refnum, skipspaces, &line, &complete, *p_pos, &next);
+  if (r != OK && r != STOP) return r;
+  *p_pos = next;
+  plat::SetFPos(refnum, plat::fsFromStart, *p_pos);
+  // As a C string, the form ReadOne gives it.
+  out->assign((form == LineForm::Complete ? complete : line).c_str());
   return r;
+}
+
+ReturnCode ReadLinesToEnd(int html, int comments, int16_t refnum, int skipspaces, LineForm form,
+                          std::vector<std::string>* lines, int32_t* p_pos) {
+  if (lines == nullptr || p_pos == nullptr) return 0;
+  if (refnum == -1) {
+    if (Beta) Alert1("Err. ReadLinesToEnd(). refnum == -1");
+    return 0;
+  }
+  // The rest of the file in one piece; positioned past the end, nothing.
+  const int32_t start = *p_pos;
+  std::string bytes;
+  if (plat::SetFPos(refnum, plat::fsFromStart, start) == 0) {
+    constexpr int32_t kStep = 16384;
+    for (;;) {
+      const std::size_t had = bytes.size();
+      bytes.resize(had + kStep);
+      int32_t count = kStep;
+      const int err = plat::FSRead(refnum, &count, bytes.data() + had);
+      bytes.resize(had + static_cast<std::size_t>(count));
+      if (err == plat::eofErr) break;
+      // An offset past what a line's offset holds reads as the read error it would be.
+      if (err != 0 || bytes.size() > static_cast<std::size_t>(INT32_MAX - start)) return 0;
+    }
+  }
+  int32_t pos = start;
+  for (;;) {
+    LineScan scan(0, pos);
+    const std::size_t at = static_cast<std::size_t>(pos - start);
+    if (!scan.Take(bytes.c_str() + at, static_cast<int32_t>(bytes.size() - at))) scan.Stop(plat::eofErr);
+    std::string line, complete;
+    MakeForms(scan.raw, 0, html, comments, skipspaces, &line, &complete);
+    lines->emplace_back((form == LineForm::Complete ? complete : line).c_str());
+    pos = scan.raw.next;
+    if (!scan.raw.ended) break;
+  }
+  *p_pos = pos;
+  plat::SetFPos(refnum, plat::fsFromStart, *p_pos);
+  return OK;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/return_code.h"
 #include "core/strings.h"
@@ -29,6 +30,12 @@ enum class LineForm { Complete, Trimmed };
 // *out holds the line; 0 or ABORT: it did not read and *out is unchanged.
 ReturnCode ReadLineText(int html, int comments, int16_t refnum, int skipspaces, LineForm form, std::string* out,
                  int32_t* p_pos);
+
+// Every line from *p_pos to the end of the file, the last one (maybe empty) included,
+// appended to *lines as ReadLineText gives them one by one; the file is read in one
+// piece. OK, *p_pos the end; 0 after a read error (*lines and *p_pos unchanged).
+ReturnCode ReadLinesToEnd(int html, int comments, int16_t refnum, int skipspaces, LineForm form,
+                          std::vector<std::string>* lines, int32_t* p_pos);
 
 // One number on the next line (comment lines come back empty, blanks skipped); a line
 // is a number when it begins with '-', '+' or a digit.

@@ -7,6 +7,7 @@
 #include "core/app_hooks.h"
 #include "core/document_io.h"
 #include "core/engine_state.h"
+#include "core/kept_blocks.h"
 #include "core/memory.h"
 #include "core/run_state.h"
 #include "core/special_files.h"
@@ -39,6 +40,11 @@ void StoreInHistory(const char* text) {
   Jmessage = i;
 }
 
+// The history's table and entries are made once for the process: a start-up made
+// again (a new input of a fuzz harness) finds them, each entry an input grew back at
+// its first size, and empties them.
+KeptBlocks gKeptHistory;
+
 // Replaces the whole text of w without taking the focus.
 void ReplaceWindowText(int w, const char* text) {
   ShowWindowBehind(w);
@@ -58,14 +64,17 @@ ReturnCode InitMessageGlobals() {
   Jmessage = 0;
   LastOSError = 0;
   TakeFailures();
-  p_MessageMem = GiveSpaceFor<CStringHandle>(kMessageHistory);
-  if (p_MessageMem == nullptr) return ABORT;
-  for (int i = 0; i < kMessageHistory; ++i) (*p_MessageMem)[i] = nullptr;
-  for (int i = 0; i < kMessageHistory; ++i) {
-    CStringHandle h = reinterpret_cast<CStringHandle>(GiveSpace(kMessageSize));
-    if (h == nullptr) return ABORT;
-    (*h)[0] = '\0';
-    (*p_MessageMem)[i] = h;
+  if ((p_MessageMem = gKeptHistory.FoundStrings(kMessageHistory)) == nullptr) {
+    p_MessageMem = GiveSpaceFor<CStringHandle>(kMessageHistory);
+    if (p_MessageMem == nullptr) return ABORT;
+    for (int i = 0; i < kMessageHistory; ++i) (*p_MessageMem)[i] = nullptr;
+    for (int i = 0; i < kMessageHistory; ++i) {
+      CStringHandle h = reinterpret_cast<CStringHandle>(GiveSpace(kMessageSize));
+      if (h == nullptr) return ABORT;
+      (*h)[0] = '\0';
+      (*p_MessageMem)[i] = h;
+    }
+    gKeptHistory.KeepStrings(p_MessageMem, kMessageHistory);
   }
   InitBusyCursors();
   return OK;

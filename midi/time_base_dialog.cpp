@@ -131,12 +131,9 @@ void Changed() { UpdateDirty(1, wTimeBase); }
 
 // A cell's box: on or off by its bit 0, highlighted when it plays its cycle's click.
 void ShowCell(int i, int j, bool inCycle) {
-  const int item = TickCellItem(i, j);
   const int32_t cell = ThisTick[i][j];
-  SwitchOnOff(nullptr, wTimeBase, item, inCycle && (cell & 1) ? 1 : 0);
-  plat::DialogPtr d = gpDialogs[wTimeBase];
-  const plat::DialogItem* it = d != nullptr ? plat::DialogItemAt(d, item) : nullptr;
-  if (it != nullptr && it->control != nullptr) plat::HiliteControl(it->control, inCycle && cell <= 1 ? kCellHighlight : 0);
+  SwitchOnOffHilited(wTimeBase, TickCellItem(i, j), inCycle && (cell & 1) ? 1 : 0,
+                     inCycle && cell <= 1 ? kCellHighlight : 0);
 }
 
 bool CellPicked() { return iTick >= 0 && iTick < NTICKCYCLES && jTick >= 0 && jTick < MAXTICKBEATS; }

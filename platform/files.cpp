@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/kept_folders.h"
@@ -237,8 +239,18 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
 // ---------------------------------------------------------------------------
 // Open files.
 
+// Reading goes through a block of the file kept per open path: a document read a line
+// at a time asks for a few bytes at every line, each of which would be a call to the host.
+constexpr int32_t kReadBlockSize = 16384;
+
 struct OpenFile {
   int fd = -1;
+  int64_t mark = 0;           // where the next read or write begins
+  int64_t seen = 0;           // the file holds at least this much: bytes read or written here
+  int64_t end = -1;           // where the host last said the file ends; -1: since changed here
+  std::unique_ptr<char[]> block;   // blockLength bytes of the file from blockStart
+  int64_t blockStart = 0;
+  int32_t blockLength = 0;
   FSSpec spec;
   std::string path;
   bool canWrite = false;
@@ -267,6 +279,27 @@ bool OpenForWriting(dev_t dev, ino_t ino) {
   for (const auto& [ref, f] : Files())
     if (f.canWrite && !f.replacing && f.dev == dev && f.ino == ino) return true;
   return false;
+}
+
+// The file of f changed from this program: every path open on it reads it again, and
+// none reaches past length (a negative length: the file did not get shorter).
+void FileChanged(const OpenFile& f, int64_t length) {
+  for (auto& [ref, other] : Files()) {
+    if (other.dev != f.dev || other.ino != f.ino) continue;
+    other.blockLength = 0;
+    other.end = -1;
+    if (length >= 0 && other.seen > length) other.seen = length;
+  }
+}
+
+// The size of the file as the host tells it now.
+bool HostSize(OpenFile* f, int64_t* size) {
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) return false;
+  *size = static_cast<int64_t>(st.st_size);
+  f->seen = *size;
+  f->end = *size;
+  return true;
 }
 
 bool OpenAtAll(dev_t dev, ino_t ino) {
@@ -705,14 +738,40 @@ int FSRead(int16_t refNum, int32_t* count, void* buffer) {
   char* p = static_cast<char*>(buffer);
   int32_t got = 0;
   while (got < wanted) {
-    const ssize_t n = ::read(f->fd, p + got, static_cast<std::size_t>(wanted - got));
+    const int32_t left = wanted - got;
+    if (f->blockLength > 0 && f->mark >= f->blockStart && f->mark < f->blockStart + f->blockLength) {
+      const int64_t offset = f->mark - f->blockStart;
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(left, f->blockLength - offset));
+      std::memcpy(p + got, f->block.get() + offset, static_cast<std::size_t>(n));
+      got += n;
+      f->mark += n;
+      continue;
+    }
+    // The end the host told: a document read a line at a time asks past it at every line near it.
+    if (f->end >= 0 && f->mark >= f->end) break;
+    // A large read goes straight to the caller's buffer; the block stays as it is.
+    const bool direct = left >= kReadBlockSize;
+    if (!direct && f->block == nullptr) f->block.reset(new char[kReadBlockSize]);
+    char* into = direct ? p + got : f->block.get();
+    const std::size_t size = static_cast<std::size_t>(direct ? left : kReadBlockSize);
+    const ssize_t n = ::pread(f->fd, into, size, static_cast<off_t>(f->mark));
     if (n < 0) {
       if (errno == EINTR) continue;
       *count = got;
       return ioErr;
     }
-    if (n == 0) break;
-    got += static_cast<int32_t>(n);
+    if (n == 0) {
+      f->end = f->mark;
+      break;
+    }
+    f->seen = std::max<int64_t>(f->seen, f->mark + n);
+    if (direct) {
+      got += static_cast<int32_t>(n);
+      f->mark += n;
+    } else {
+      f->blockStart = f->mark;
+      f->blockLength = static_cast<int32_t>(n);
+    }
   }
   *count = got;
   return got < wanted ? eofErr : 0;
@@ -732,7 +791,7 @@ int FSWrite(int16_t refNum, int32_t* count, const void* buffer) {
   int32_t done = 0;
   int err = 0;
   while (done < allowed) {
-    const ssize_t n = ::write(f->fd, p + done, static_cast<std::size_t>(allowed - done));
+    const ssize_t n = ::pwrite(f->fd, p + done, static_cast<std::size_t>(allowed - done), static_cast<off_t>(f->mark + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       err = ErrnoToErr(errno, true);
@@ -741,6 +800,11 @@ int FSWrite(int16_t refNum, int32_t* count, const void* buffer) {
     done += static_cast<int32_t>(n);
   }
   if (s.writeBudget >= 0) s.writeBudget -= done;
+  if (done > 0) {
+    f->mark += done;
+    f->seen = std::max(f->seen, f->mark);
+    FileChanged(*f, -1);
+  }
   if (err == 0 && done < wanted) err = Failed(s.writeErr, s.writeErr == dskFulErr ? ENOSPC : EIO);
   *count = done;
   if (err != 0 && f->writeError == 0) f->writeError = err;
@@ -751,32 +815,38 @@ int GetFPos(int16_t refNum, int32_t* position) {
   *position = 0;
   OpenFile* f = Find(refNum);
   if (f == nullptr) return rfNumErr;
-  const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
-  if (at < 0 || at > INT32_MAX) return ioErr;
-  *position = static_cast<int32_t>(at);
+  if (f->mark > INT32_MAX) return ioErr;
+  *position = static_cast<int32_t>(f->mark);
   return 0;
 }
 
 int SetFPos(int16_t refNum, int mode, int32_t offset) {
   OpenFile* f = Find(refNum);
   if (f == nullptr) return rfNumErr;
-  struct stat st;
-  if (::fstat(f->fd, &st) != 0) return ioErr;
-  const off_t cur = ::lseek(f->fd, 0, SEEK_CUR);
+  int64_t size = 0;
   int64_t target;
   switch (mode) {
     case fsAtMark: return 0;
     case fsFromStart: target = offset; break;
-    case fsFromLEOF: target = static_cast<int64_t>(st.st_size) + offset; break;
-    case fsFromMark: target = static_cast<int64_t>(cur) + offset; break;
+    case fsFromLEOF:
+      if (!HostSize(f, &size)) return ioErr;
+      target = size + offset;
+      break;
+    case fsFromMark: target = f->mark + offset; break;
     default: return paramErr;
   }
   if (target < 0) return posErr;
-  if (target > st.st_size) {
-    ::lseek(f->fd, st.st_size, SEEK_SET);
-    return eofErr;
+  // Up to what was read or written here the file is known to reach: the host is asked
+  // only beyond it.
+  if (target > f->seen) {
+    if (!HostSize(f, &size)) return ioErr;
+    if (target > size) {
+      f->mark = size;
+      return eofErr;
+    }
   }
-  return ::lseek(f->fd, static_cast<off_t>(target), SEEK_SET) < 0 ? ioErr : 0;
+  f->mark = target;
+  return 0;
 }
 
 int GetEOF(int16_t refNum, int32_t* length) {
@@ -799,7 +869,8 @@ int SetEOF(int16_t refNum, int32_t length) {
     if (f->writeError == 0) f->writeError = err;
     return err;
   }
-  if (::lseek(f->fd, 0, SEEK_CUR) > length) ::lseek(f->fd, length, SEEK_SET);
+  if (f->mark > length) f->mark = length;
+  FileChanged(*f, length);
   return 0;
 }
 

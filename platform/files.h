@@ -123,6 +123,11 @@ int FSpDirCreate(const FSSpec& spec, int32_t* createdDirID);
 // Opens the data of a regular file. Writing is refused (opWrErr) while another path of
 // this program writes the same file; fsCurPerm then opens for reading.
 int FSpOpenDF(const FSSpec& spec, int permission, int16_t* refNum);
+// Reading goes through a block of the file kept for each path, and the mark is kept
+// here: a read or a positioning within what this path read or wrote, or up to the end
+// the host last told, asks nothing of the host. A write or a shortened end through any
+// path of this program is seen at once; what another program changes in a file open
+// here is seen when the block is read again or the file is positioned past that end.
 int FSRead(int16_t refNum, int32_t* count, void* buffer);         // eofErr with *count read
 int FSWrite(int16_t refNum, int32_t* count, const void* buffer);  // *count written
 int GetFPos(int16_t refNum, int32_t* position);

@@ -61,6 +61,12 @@ MenuHandle GetMenu(int16_t id) {
   std::unique_ptr<Menu> m = TakeSpareMenu(id);
   m->id = id;
   m->title.assign(r->title);
+  // The items appended to the menu before (the Script menu's templates, every
+  // start-up) are kept for the appends to come: a start-up made again appends the
+  // same texts, into the room they had.
+  m->appendedBefore.clear();
+  m->takenBack = 0;
+  for (std::size_t i = r->items.size(); i < m->items.size(); ++i) m->appendedBefore.push_back(std::move(m->items[i]));
   m->items.resize(r->items.size());
   for (std::size_t i = 0; i < r->items.size(); ++i) {
     const MenuItemResource& ir = r->items[i];
@@ -98,7 +104,11 @@ void DeleteMenu(int16_t id) {
 void ClearMenuBar() {
   MenuState& s = state();
   s.bar.clear();
-  for (auto m = s.made.rbegin(); m != s.made.rend(); ++m) s.spare.push_back(std::move(*m));
+  for (auto m = s.made.rbegin(); m != s.made.rend(); ++m) {
+    // Items appended before that this project did not append again go with it.
+    (*m)->appendedBefore.clear();
+    s.spare.push_back(std::move(*m));
+  }
   s.made.clear();
   s.live.Clear();
   state().pendingChoice = 0;
@@ -131,6 +141,16 @@ void SetMenuItemText(MenuHandle m, int item, const std::string& text) {
 
 void AppendMenuItem(MenuHandle m, const std::string& text) {
   if (!Live(m)) return;
+  if (m->takenBack < m->appendedBefore.size()) {
+    MenuItem& before = m->appendedBefore[m->takenBack++];
+    // Every field as a new item has it; only the text's room is kept.
+    std::string room = std::move(before.text);
+    before = MenuItem{};
+    before.text = std::move(room);
+    before.text.assign(text);
+    m->items.push_back(std::move(before));
+    return;
+  }
   MenuItem it;
   it.text = text;
   m->items.push_back(std::move(it));

@@ -4,6 +4,7 @@
 // the high 16 bits and the item in the low 16 bits. Choosing with the mouse is a
 // mouse-down in the menu bar whose choice was queued by PostMenuChoice.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ struct Menu {
   std::string title;
   bool enabled = true;
   std::vector<MenuItem> items;   // item 1 first
+  // The items a menu made again had beyond its resource's, in order: the next items
+  // appended take them back (their texts' room), and ClearMenuBar frees the rest.
+  std::vector<MenuItem> appendedBefore;
+  std::size_t takenBack = 0;
 };
 using MenuHandle = Menu*;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/characters.h"
+#include "core/kept_blocks.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/string_lists.h"
@@ -161,7 +162,33 @@ int ReadTemplate(const std::string& body, ScriptInstruction* r, std::vector<Scri
   return OK;
 }
 
+// The tables of a script line's arguments are made once for the process (a line read
+// grows an argument's text, never frees it): a start-up made again for as many slots
+// finds them, emptied.
+struct KeptLineTables {
+  int slots = 0;
+  KeptBlocks blocks;
+};
+KeptLineTables KeptLine;
+
+bool FoundKeptLineTables(int slots) {
+  if (KeptLine.slots != slots || !KeptLine.blocks.Found()) return false;
+  ScriptLine = ScriptLineRec{};
+  ScriptLine.argtext = reinterpret_cast<CStringTable>(KeptLine.blocks.At(0));
+  ScriptLine.argint = reinterpret_cast<Hdl<int32_t>>(KeptLine.blocks.At(1));
+  ScriptLine.argcode = reinterpret_cast<Hdl<uint32_t>>(KeptLine.blocks.At(2));
+  ScriptLine.argreal = reinterpret_cast<Hdl<double>>(KeptLine.blocks.At(3));
+  for (int i = 0; i < slots; ++i) {
+    (*(*ScriptLine.argtext)[i])[0] = '\0';
+    (*ScriptLine.argint)[i] = 0;
+    (*ScriptLine.argcode)[i] = 0;
+    (*ScriptLine.argreal)[i] = 0.;
+  }
+  return true;
+}
+
 ReturnCode MakeScriptLineTables(int slots) {
+  if (FoundKeptLineTables(slots)) return OK;
   ScriptLine = ScriptLineRec{};
   ScriptLine.argtext = GiveSpaceFor<CStringHandle>(slots);
   ScriptLine.argint = GiveSpaceFor<int32_t>(slots);
@@ -180,6 +207,11 @@ ReturnCode MakeScriptLineTables(int slots) {
     (*h)[0] = '\0';
     (*ScriptLine.argtext)[i] = h;
   }
+  std::vector<Handle> blocks{reinterpret_cast<Handle>(ScriptLine.argtext), reinterpret_cast<Handle>(ScriptLine.argint),
+                             reinterpret_cast<Handle>(ScriptLine.argcode), reinterpret_cast<Handle>(ScriptLine.argreal)};
+  for (int i = 0; i < slots; ++i) blocks.push_back(reinterpret_cast<Handle>((*ScriptLine.argtext)[i]));
+  KeptLine.slots = slots;
+  KeptLine.blocks.Keep(blocks.data(), blocks.size());
   return OK;
 }
 

@@ -46,8 +46,10 @@ plat::DialogPtr MoreDialog() { return plat::IsLiveWindow(CsoundInstrMorePtr) ? C
 
 // An item's text, as the user would see it (a field holds 255 characters).
 void Show(plat::DialogPtr d, int item, const std::string& text) {
-  if (d == nullptr || plat::DialogItemAt(d, item) == nullptr) return;
-  plat::SetDialogItemText(d, item, text.substr(0, kFieldSize - 1));
+  if (d == nullptr) return;
+  // The platform leaves an item that is not there alone.
+  if (text.size() < kFieldSize) plat::SetDialogItemText(d, item, text);
+  else plat::SetDialogItemText(d, item, text.substr(0, kFieldSize - 1));
 }
 
 std::string Number(long v) { return std::to_string(v); }

@@ -7,6 +7,7 @@
 #include "core/app_hooks.h"
 #include "core/dialog_items.h"
 #include "core/document_windows.h"
+#include "core/kept_blocks.h"
 #include "core/messages.h"
 #include "core/window_table.h"
 #include "core/windows.h"
@@ -293,9 +294,20 @@ const char* PrototypeName(int32_t j) {
 }
 
 ReturnCode MakeSoundObjectSpace() {
-  for (const StoreArray& a : Arrays()) {
-    *a.handle = GiveSpace(kBuiltInSlots * a.element);
-    if (*a.handle == nullptr) return ABORT;
+  // The arrays are made once for the process (a project resizes them, never frees
+  // them): a start-up made again finds them at the built-in slots' size.
+  static KeptBlocks kept;
+  const std::array<StoreArray, kArrays>& arrays = Arrays();
+  if (kept.Found()) {
+    for (std::size_t k = 0; k < arrays.size(); ++k) *arrays[k].handle = kept.At(k);
+  } else {
+    std::array<Handle, kArrays> blocks{};
+    for (std::size_t k = 0; k < arrays.size(); ++k) {
+      *arrays[k].handle = GiveSpace(kBuiltInSlots * arrays[k].element);
+      if (*arrays[k].handle == nullptr) return ABORT;
+      blocks[k] = *arrays[k].handle;
+    }
+    kept.Keep(blocks.data(), blocks.size());
   }
   Slots = kBuiltInSlots;
   ClearSlots(0, kBuiltInSlots);

@@ -225,17 +225,12 @@ class Lines {
   std::size_t left() const { return at < v.size() ? v.size() - at : 0; }
 };
 
-// ABORT when memory fails, NO after a read error; OK with every line.
+// NO after a read error; OK with every line.
 ReturnCode ReadLines(int16_t refnum, Lines* lines) {
   int32_t pos = 0;
-  for (;;) {
-    std::string s;
-    const int r = ReadLineText(/*html=*/1, /*comments=*/0, refnum, /*skipspaces=*/0, LineForm::Complete, &s, &pos);
-    if (r == ABORT) return ABORT;
-    if (r == 0) return NO;
-    lines->v.push_back(s);
-    if (r == STOP) return OK;
-  }
+  return ReadLinesToEnd(/*html=*/1, /*comments=*/0, refnum, /*skipspaces=*/0, LineForm::Complete, &lines->v, &pos) == OK
+             ? OK
+             : NO;
 }
 
 std::string Trimmed(const std::string& s) {
@@ -735,8 +730,7 @@ ReturnCode LoadObjectPrototypes(int needalphabet, int keepname) {
   LoadState st;
   Outcome outcome = Outcome::Failed;
   const int readLines = ReadLines(refnum, &lines);
-  if (readLines == ABORT) outcome = Outcome::Memory;
-  else if (readLines == OK) outcome = ReadDocumentLines(lines, needalphabet, &st);
+  if (readLines == OK) outcome = ReadDocumentLines(lines, needalphabet, &st);
   int result = 1;
   if (outcome == Outcome::ScoreFailed) {
     result = st.scoreResult;

@@ -2,6 +2,7 @@
 // harness): the tables it keeps for the process are found again, and a project run
 // after another one ends exactly as it ends after a fresh start.
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,11 +10,14 @@
 #include "app/commands.h"
 #include "app/open_documents.h"
 #include "app/startup.h"
+#include "core/document_header.h"
 #include "core/document_windows.h"
 #include "core/html.h"
 #include "core/memory.h"
+#include "core/messages.h"
 #include "core/run_state.h"
 #include "core/string_lists.h"
+#include "core/strings.h"
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "midi/midi_driver.h"
@@ -28,6 +32,8 @@
 #include "platform/responder.h"
 #include "platform/windows.h"
 #include "scripts/script_instructions.h"
+#include "scripts/script_line.h"
+#include "soundobjects/prototype_store.h"
 #include "tests/support/qm_test.h"
 #include "tests/support/window_fingerprint.h"
 
@@ -122,6 +128,11 @@ class SessionRestart : public QmTest {
       state += "\n";
     }
     state += KeptLists();
+    state += "messages " + std::to_string(Jmessage) + ":";
+    for (int i = 0; i < kMessageHistory; ++i) state += std::string(" ") + *(*p_MessageMem)[i];
+    state += "\ndates:";
+    for (int w = 0; w < WMAX; ++w) state += std::string(" ") + *(*p_FileInfo)[w];
+    state += "\n";
     state += "memory " + std::to_string(MemoryUsed) + " " + std::to_string(plat::HeapBytesInUse()) + " blocks " +
              std::to_string(plat::LiveBlockCount()) + " front " + std::to_string(Nw) + "\n";
     return state + WindowModelFingerprint();
@@ -138,6 +149,19 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
   const std::string phrase = FirstPhrase(kGlossaryDefinitionInstruction);
   const CStringTable procedures = p_GramProcedure;
   const CStringTable entities = p_Diacritical;
+  const CStringTable history = p_MessageMem;
+  const CStringTable dates = p_FileInfo;
+  const Hdl<int8_t> types = p_Type;
+  const CStringTable arguments = ScriptLine.argtext;
+  CStringHandle& argument = (*ScriptLine.argtext)[0];
+  ASSERT_EQ(MySetHandleSize(reinterpret_cast<Handle*>(&argument), 2 * kScriptArgTextSize), OK);
+  std::strcpy(*argument, "an argument");
+  (*ScriptLine.argint)[0] = 7;
+  // Grown by the project: the prototypes' arrays and a date text.
+  ASSERT_EQ(ResizeObjectSpace(YES, 40, 0), OK);
+  ASSERT_EQ(MystrcpyStringToHandle(&(*p_FileInfo)[wGrammar], std::string(3 * kFileInfoSize, 'd').c_str()), OK);
+  // A message that grows its history entry past its first size.
+  ShowMessage(1, wMessage, std::string(2 * kMessageSize, 'x').c_str());
   const std::string lists = KeptLists();
   const uint64_t generation = plat::KeptBlocksGeneration();
   ASSERT_EQ(RestartSession(), OK);
@@ -146,6 +170,22 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
   EXPECT_EQ(h_Script, script);
   EXPECT_EQ(p_GramProcedure, procedures);
   EXPECT_EQ(p_Diacritical, entities);
+  // The message history is found again, empty, every entry of its first size.
+  EXPECT_EQ(p_MessageMem, history);
+  EXPECT_EQ(Jmessage, 0);
+  EXPECT_EQ(p_FileInfo, dates);
+  EXPECT_STREQ(*(*p_FileInfo)[wGrammar], "");
+  EXPECT_EQ(MyGetHandleSize(reinterpret_cast<Handle>((*p_FileInfo)[wGrammar])), kFileInfoSize);
+  EXPECT_EQ(p_Type, types);
+  EXPECT_EQ(HandleCount(p_Type), kBuiltInSlots);
+  EXPECT_EQ(ScriptLine.argtext, arguments);
+  EXPECT_STREQ(*(*ScriptLine.argtext)[0], "");
+  EXPECT_EQ(MyGetHandleSize(reinterpret_cast<Handle>((*ScriptLine.argtext)[0])), kScriptArgTextSize);
+  EXPECT_EQ((*ScriptLine.argint)[0], 0);
+  for (int i = 0; i < kMessageHistory; ++i) {
+    EXPECT_STREQ(*(*p_MessageMem)[i], "") << i;
+    EXPECT_EQ(MyGetHandleSize(reinterpret_cast<Handle>((*p_MessageMem)[i])), kMessageSize) << i;
+  }
   EXPECT_EQ(KeptLists(), lists);
   EXPECT_STREQ(*(*p_NoteName[ENGLISH])[60], "C4");
   EXPECT_EQ(FirstPhrase(kGlossaryDefinitionInstruction), phrase);

@@ -1,11 +1,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/support/qm_test.h"
@@ -115,6 +117,83 @@ TEST_F(Files, ReadWritePositionAndEnd) {
   EXPECT_EQ(plat::FSpOpenDF(Spec("folder"), plat::fsRdPerm, &none), plat::paramErr);
   ASSERT_EQ(::mkfifo((work() + "/pipe").c_str(), 0600), 0);
   EXPECT_EQ(plat::FSpOpenDF(Spec("pipe"), plat::fsRdPerm, &none), plat::paramErr);   // never blocks
+}
+
+TEST_F(Files, ReadsThroughTheBlockSeeEveryChange) {
+  std::string bytes(40000, ' ');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  Spit(work() + "/big", bytes);
+  int16_t ref = -1;
+  ASSERT_EQ(plat::FSpOpenDF(Spec("big"), plat::fsRdPerm, &ref), 0);
+  // Pieces within a block, across blocks and larger than one, to the end.
+  std::vector<char> buf(bytes.size() + 10);
+  int32_t at = 0;
+  for (const int32_t size : {1, 199, 16383, 5, 17000, 10000}) {
+    int32_t n = size;
+    const int err = plat::FSRead(ref, &n, buf.data());
+    const int32_t left = static_cast<int32_t>(bytes.size()) - at;
+    EXPECT_EQ(err, size <= left ? 0 : plat::eofErr) << size;
+    ASSERT_EQ(n, std::min(size, left)) << size;
+    EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(n)), bytes.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(n)));
+    at += n;
+    int32_t pos = -1;
+    EXPECT_EQ(plat::GetFPos(ref, &pos), 0);
+    EXPECT_EQ(pos, at);
+  }
+  ASSERT_EQ(plat::SetFPos(ref, plat::fsFromMark, -39997), 0);
+  int32_t n = 4;
+  EXPECT_EQ(plat::FSRead(ref, &n, buf.data()), 0);
+  EXPECT_EQ(std::string(buf.data(), 4), bytes.substr(3, 4));
+  EXPECT_EQ(plat::SetFPos(ref, plat::fsFromStart, 40001), plat::eofErr);
+  // Grown by another program: the end is asked again past what was read.
+  std::ofstream(work() + "/big", std::ios::binary | std::ios::app) << "XYZ";
+  EXPECT_EQ(plat::SetFPos(ref, plat::fsFromStart, 40001), 0);
+  n = 10;
+  EXPECT_EQ(plat::FSRead(ref, &n, buf.data()), plat::eofErr);
+  EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(n)), "YZ");
+  EXPECT_EQ(plat::FSClose(ref), 0);
+
+  // Another path writes the file a reader holds a block of, then shortens it.
+  const plat::FSSpec s = Spec("shared");
+  ASSERT_EQ(plat::FSpCreate(s, 0, 0, 0), 0);
+  const int16_t writer = Write(s, "abcdefghijklmnop");
+  ASSERT_EQ(plat::FSpOpenDF(s, plat::fsRdPerm, &ref), 0);
+  n = 4;
+  EXPECT_EQ(plat::FSRead(ref, &n, buf.data()), 0);
+  EXPECT_EQ(std::string(buf.data(), 4), "abcd");
+  ASSERT_EQ(plat::SetFPos(writer, plat::fsFromStart, 1), 0);
+  n = 2;
+  ASSERT_EQ(plat::FSWrite(writer, &n, "XY"), 0);
+  ASSERT_EQ(plat::SetFPos(ref, plat::fsFromStart, 0), 0);
+  n = 4;
+  EXPECT_EQ(plat::FSRead(ref, &n, buf.data()), 0);
+  EXPECT_EQ(std::string(buf.data(), 4), "aXYd");
+  ASSERT_EQ(plat::SetEOF(writer, 10), 0);
+  EXPECT_EQ(plat::SetFPos(ref, plat::fsFromStart, 12), plat::eofErr);
+  int32_t pos = -1;
+  EXPECT_EQ(plat::GetFPos(ref, &pos), 0);
+  EXPECT_EQ(pos, 10);
+  // The same path reads, writes where the reading stopped, and reads what it wrote.
+  ASSERT_EQ(plat::SetFPos(writer, plat::fsFromStart, 0), 0);
+  n = 3;
+  EXPECT_EQ(plat::FSRead(writer, &n, buf.data()), 0);
+  n = 2;
+  ASSERT_EQ(plat::FSWrite(writer, &n, "ZZ"), 0);
+  EXPECT_EQ(plat::GetFPos(writer, &pos), 0);
+  EXPECT_EQ(pos, 5);
+  ASSERT_EQ(plat::SetFPos(writer, plat::fsFromStart, 0), 0);
+  n = 20;
+  EXPECT_EQ(plat::FSRead(writer, &n, buf.data()), plat::eofErr);
+  EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(n)), "aXYZZfghij");
+  // Written on past the end it had read to: the reader at that end reads on.
+  n = 2;
+  ASSERT_EQ(plat::FSWrite(writer, &n, "kl"), 0);
+  n = 5;
+  EXPECT_EQ(plat::FSRead(ref, &n, buf.data()), plat::eofErr);
+  EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(n)), "kl");
+  EXPECT_EQ(plat::FSClose(writer), 0);
+  EXPECT_EQ(plat::FSClose(ref), 0);
+  EXPECT_EQ(Slurp(work() + "/shared"), "aXYZZfghijkl");
 }
 
 TEST_F(Files, OneWriterAtATime) {

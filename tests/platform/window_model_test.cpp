@@ -338,6 +338,15 @@ TEST_F(WindowModel, WindowsAndMenusMadeAgainInPlaceHoldWhatNewOnesHold) {
   plat::SetItemCmd(file, 4, 'F');
   plat::SetMenuItemModifiers(file, 4, true, true);
   plat::AppendMenuItem(file, "More");
+  // An appended item whose fields all differ from a new one's.
+  const std::string appended = "An appended item long enough to need room of its own";
+  plat::AppendMenuItem(file, appended);
+  const int last = plat::CountMenuItems(file);
+  plat::CheckMenuItem(file, last, true);
+  plat::DisableMenuItem(file, last);
+  plat::SetMenuItemIcon(file, last, 129);
+  plat::SetItemCmd(file, last, 'G');
+  plat::SetMenuItemModifiers(file, last, true, true);
   plat::DisposeAllWindows();
   plat::ClearMenuBar();
 
@@ -346,6 +355,13 @@ TEST_F(WindowModel, WindowsAndMenusMadeAgainInPlaceHoldWhatNewOnesHold) {
   plat::MenuHandle fileAgain = plat::GetMenu(960);
   EXPECT_EQ(again, d);   // remade in place
   EXPECT_EQ(fileAgain, file);
+  // The items appended before are gone, and appended again they take back their
+  // room, every other field as new.
+  EXPECT_EQ(plat::CountMenuItems(fileAgain), last - 2);
+  const char* const room = file->appendedBefore.at(1).text.data();
+  plat::AppendMenuItem(fileAgain, "More");
+  plat::AppendMenuItem(fileAgain, appended);
+  EXPECT_EQ(plat::MenuItemAt(fileAgain, last)->text.data(), room);
   // Records made from nothing, once the ones set aside (by the tests before too) are
   // used up; the dialog read from its resource again, not copied from its first state
   // (a change to the resources drops that).
@@ -358,6 +374,8 @@ TEST_F(WindowModel, WindowsAndMenusMadeAgainInPlaceHoldWhatNewOnesHold) {
   plat::DialogPtr fresh = makeDialog();
   plat::WindowPtr freshDoc = plat::GetNewWindow(951);
   plat::MenuHandle freshFile = plat::GetMenu(960);
+  plat::AppendMenuItem(freshFile, "More");
+  plat::AppendMenuItem(freshFile, appended);
   EXPECT_NE(fresh, d);
   EXPECT_EQ(WindowFingerprint(again), WindowFingerprint(fresh));
   EXPECT_EQ(WindowFingerprint(docAgain), WindowFingerprint(freshDoc));

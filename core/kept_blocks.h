@@ -1,0 +1,30 @@
+#pragma once
+// Blocks that start-up makes once per process at a first size, which a project may
+// grow (or write into) but never frees: kept (plat::KeepBlock), they are found again
+// by a later start-up while the memory layer keeps every kept block, each back at its
+// first size and counted in MemoryUsed as making it anew would count it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/strings.h"
+
+class KeptBlocks {
+ public:
+  void Keep(const Handle* blocks, std::size_t count);   // the blocks at the sizes they have now
+  bool Found();                                          // false: make them anew (then Keep)
+  Handle At(std::size_t i) const { return blocks_[i].handle; }
+  // A table of count strings: kept with its strings, found again with each emptied
+  // (null: make it anew, then KeepStrings).
+  void KeepStrings(CStringTable table, int32_t count);
+  CStringTable FoundStrings(int32_t count);
+
+ private:
+  struct Block {
+    Handle handle;
+    Size size;
+  };
+  uint64_t generation_ = 0;   // plat::KeptBlocksGeneration() when kept; 0: none
+  std::vector<Block> blocks_;
+};
