@@ -49,8 +49,6 @@
 
 namespace {
 
-constexpr int kRedraw = kDialogUsed;
-
 bool Guarded() { return CheckiProto() == OK && IsTerminalPrototype(iProto); }
 bool DurationGuarded() { return CheckDuration(iProto) == OK; }
 bool ReadBack() { return GetPrototype(YES) == OK; }

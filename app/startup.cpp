@@ -417,6 +417,8 @@ void EndSession() {
   plat::CloseAllFiles();
   plat::ReleaseSessionBlocks();
   ReleaseWindowTexts();
+  ForgetLinkedNames();
+  ForgetReplacedCharacters();
   plat::DisposeAllWindows();
   plat::ClearMenuBar();
   plat::FlushEvents(plat::everyEvent);

@@ -2,6 +2,8 @@
 
 #include "core/memory.h"
 #include "core/return_code.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/windows.h"
 
 namespace {
@@ -12,11 +14,12 @@ ReturnCode QMSetDialogAppearance(plat::WindowRecord* dialog, int theme) {
   if (!plat::IsLiveWindow(dialog)) return OK;
   if (RunningOnOSX) {
     // The port's text and every control item's font take the growing host's size.
-    dialog->textSize = kControlTextSize;
-    for (const plat::DialogItem& it : dialog->items)
-      if (it.control != nullptr) it.control->fontSize = kControlTextSize;
+    plat::SetWindowTextStyle(dialog, dialog->textFont, kControlTextSize);
+    for (int i = 1; i <= plat::CountDITL(dialog); ++i)
+      if (const plat::DialogItem* it = plat::DialogItemAt(dialog, i); it != nullptr && it->control != nullptr)
+        plat::SetControlFontSize(it->control, kControlTextSize);
   }
-  if (theme) dialog->themeBackground = true;
+  if (theme) plat::SetThemeBackground(dialog, YES);
   return OK;
 }
 

@@ -533,11 +533,13 @@ struct LinkedNames {
   std::vector<std::string> tooLong;
 };
 
+// The last texts read, kept until the project ends (ForgetLinkedNames).
+LinkedNames kept[4];
+std::size_t oldest = 0;
+
 // The header lines end at the first line that begins with "--"; in each, a kind's
 // prefix, alone or with ':', then the name (a placeholder names nothing).
 const LinkedNames& LinkedNamesOf(int w) {
-  static LinkedNames kept[4];
-  static std::size_t oldest = 0;
   const uint64_t revision = TextRevision(TEH[w]);
   for (const LinkedNames& k : kept)
     if (k.revision == revision) return k;
@@ -573,6 +575,17 @@ const LinkedNames& LinkedNamesOf(int w) {
 }
 
 }  // namespace
+
+void ForgetLinkedNames() {
+  for (LinkedNames& k : kept) k = LinkedNames{};
+  oldest = 0;
+}
+
+int LinkedNamesKept() {
+  int count = 0;
+  for (const LinkedNames& k : kept) count += k.revision != 0 ? 1 : 0;
+  return count;
+}
 
 int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]) {
   out[0] = '\0';

@@ -38,6 +38,10 @@ int GetLinkedFileName(int w, int kind, char (&out)[kFileNameSize]);
 // reading above passes them over, so that nothing would say why the document is
 // not there). The number of such lines.
 int TellLongLinkedNames(int w);
+// Forgets the header lines read from the texts of the project that ends.
+void ForgetLinkedNames();
+// How many texts' header lines are kept.
+int LinkedNamesKept();
 
 // The linked names, each brought up to date from the header lines of window w.
 int GetAlphaName(int w);   // FileName[wAlphabet]; 1 found, 0

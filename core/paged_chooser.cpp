@@ -60,8 +60,7 @@ int DoThings(CStringTable names, int first, int end, Hdl<int32_t> order, int wid
   }
   plat::ShowWindow(d);
   plat::SelectWindow(d);
-  d->textFont = 22;
-  d->textSize = 10;
+  plat::SetWindowTextStyle(d, 22, 10);
   const plat::Rect port = plat::PortRect(d);
   const int W = port.right, H = port.bottom;
   auto rect = [](int top, int left, int bottom, int right) {

@@ -22,8 +22,11 @@ int32_t MarksIn(const char* from, const char* to) {
 
 }  // namespace
 
-void InitReplacedCharacters() {
-  for (std::u32string& lost : gLost) lost.clear();
+void InitReplacedCharacters() { ForgetReplacedCharacters(); }
+
+void ForgetReplacedCharacters() {
+  // Freed, not just emptied: a project leaves nothing of its texts on the heap.
+  for (std::u32string& lost : gLost) std::u32string().swap(lost);
 }
 
 void NoteReplacedCharacters(int w, int32_t before, const std::u32string& lost) {

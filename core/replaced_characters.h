@@ -18,6 +18,7 @@ void NoteReplacedCharacters(int w, int32_t before, const std::u32string& lost);
 bool RefuseReplacedLine(int w, int32_t start, const char* line);
 
 void InitReplacedCharacters();   // start-up: no window holds a replaced character
+void ForgetReplacedCharacters();   // the project ends: the marks go with its texts
 
 // ---------------------------------------------------------------------------
 // The code point of the n-th mark of window w's text (0 first), or 0 when the text

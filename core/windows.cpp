@@ -127,8 +127,7 @@ ReturnCode SetUpWindow(int w) {
   plat::WindowRecord* win = Window[w];
   if (win == nullptr) return ABORT;
   if (Editable[w]) {
-    win->textFont = kTextFont;
-    win->textSize = static_cast<int16_t>(WindowTextSize[w]);
+    plat::SetWindowTextStyle(win, kTextFont, static_cast<int16_t>(WindowTextSize[w]));
   }
   Charstep = 7;
   Nw = w;

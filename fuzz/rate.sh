@@ -14,21 +14,14 @@ else
   seconds=${2:-25}
   programs=$(ls "$1"/fuzz/fuzz_${3:-*})
 fi
-seeds=""
-for d in "$root/examples" "$root/tests/fixtures" "$root/fuzz/seeds"; do
-  [ -d "$d" ] && seeds="$seeds $d"
-done
+. "$root/fuzz/harness_inputs.sh"
 work=$(mktemp -d)
 printf '%-26s %8s %10s %8s\n' harness inputs "cpu s" "a second"
 for harness in $programs; do
   [ -x "$harness" ] || continue
   name=$(basename "$harness")
   rm -rf "$work/corpus" && mkdir "$work/corpus"
-  dict="$root/fuzz/grammar.dict"
-  kind=${name#fuzz_}
-  for d in "$kind" "${kind%%_*}"; do
-    if [ -f "$root/fuzz/$d.dict" ]; then dict="$root/fuzz/$d.dict"; break; fi
-  done
+  dict=$(dict_for "$name")
   # shellcheck disable=SC2086
   /usr/bin/time -o "$work/time" -f "%U %S" "$harness" -max_total_time="$seconds" -seed=1 -timeout=30 \
     -rss_limit_mb=4096 -max_len=65536 -dict="$dict" -print_final_stats=1 \

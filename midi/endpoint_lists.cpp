@@ -28,8 +28,8 @@ EndpointEntry& At(Hdl<EndpointList> list, int32_t i) { return (*(*list)->entries
 
 // The list box control of a dialog item, null when the item is none.
 plat::ControlHandle ListBoxOf(plat::DialogPtr d, int item) {
-  if (d == nullptr || item < 1 || item > static_cast<int>(d->items.size())) return nullptr;
-  plat::ControlHandle c = d->items[static_cast<std::size_t>(item - 1)].control;
+  const plat::DialogItem* it = plat::DialogItemAt(d, item);
+  plat::ControlHandle c = it != nullptr ? it->control : nullptr;
   return c != nullptr && c->kind == plat::listBoxProc ? c : nullptr;
 }
 
@@ -108,7 +108,7 @@ int CreateCMSettings() {
   if (CMInputListData == nullptr || CMOutputListData == nullptr) return kMemFullErr;
   (*CMInputListData)->box = ListBoxOf(CMSettings, kInputListItem);
   (*CMOutputListData)->box = ListBoxOf(CMSettings, kOutputListItem);
-  CMSettings->themeBackground = true;
+  plat::SetThemeBackground(CMSettings, YES);
   return 0;
 }
 
@@ -210,9 +210,10 @@ ReturnCode GetListBoxSelection(Hdl<EndpointList> list) {
   plat::ControlHandle box = (*list)->box;
   // Only what the user clicked is taken: a selection that a document or a front end
   // made in the entries is shown by the rows once they are set again.
-  if (box == nullptr || !box->rowsClicked || static_cast<int32_t>(box->rows.size()) != (*list)->count) return OK;
+  if (box == nullptr || !plat::ListRowsClicked(box) || static_cast<int32_t>(box->rows.size()) != (*list)->count)
+    return OK;
   for (int32_t i = 0; i < (*list)->count; ++i) At(list, i).selected = plat::IsListRowSelected(box, i) ? 1 : 0;
-  box->rowsClicked = false;
+  plat::ForgetListRowsClicked(box);
   return OK;
 }
 
@@ -242,10 +243,10 @@ ReturnCode SetListBoxContentsAndSelection(Hdl<EndpointList> list) {
     GetListRowText(list, i, row, sizeof row);
     rows.emplace_back(row);
   }
-  const int16_t shown = box->value;   // the rows in view stay in view
+  const int16_t shown = plat::GetControlValue(box);   // the rows in view stay in view
   plat::SetListRows(box, rows);
   for (int32_t i = 0; i < (*list)->count; ++i) plat::SetListRowSelected(box, i, At(list, i).selected != 0);
-  if (shown < static_cast<int32_t>(rows.size())) box->value = shown;
+  plat::SetListFirstRowShown(box, shown);
   return OK;
 }
 

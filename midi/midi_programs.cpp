@@ -15,7 +15,7 @@ const char kUnknownInstrument[] = "[unknown instrument]";
 
 void Hilite(plat::DialogPtr d, int item, int state) {
   if (d == nullptr) return;
-  plat::DialogItem* it = plat::DialogItemAt(d, item);
+  const plat::DialogItem* it = plat::DialogItemAt(d, item);
   if (it != nullptr && it->control != nullptr) plat::HiliteControl(it->control, static_cast<int16_t>(state));
 }
 

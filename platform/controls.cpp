@@ -56,6 +56,7 @@ ControlHandle NewControl(WindowPtr owner, const Rect& r, const std::string& titl
   c->rows.clear();
   c->rowSelected.clear();
   c->rowsClicked = false;
+  c->changed = false;
   ControlHandle h = c.get();
   owner->controls.push_back(std::move(c));
   NoteControlLive(h, true);
@@ -69,6 +70,7 @@ bool IsLiveControl(ControlHandle c) { return c != nullptr && ControlNotedLive(c)
 void DisposeControl(ControlHandle c) {
   if (!IsLiveControl(c)) return;
   WindowPtr w = c->owner;
+  if (c->item != 0) w->firstStateKept = 0;   // a restart copies its dialog whole
   for (DialogItem& item : w->items)
     if (item.control == c) item.control = nullptr;
   NoteControlLive(c, false);
@@ -76,52 +78,63 @@ void DisposeControl(ControlHandle c) {
   v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
 }
 
+// Each setter below writes through ChangeControlField, which marks the control's
+// dialog changed only when a value really changes (start-up sets many to what they
+// are already).
+
 int16_t GetControlValue(ControlHandle c) { return IsLiveControl(c) ? c->value : 0; }
 void SetControlValue(ControlHandle c, int16_t value) {
-  if (IsLiveControl(c)) c->value = std::clamp(value, c->minimum, c->maximum);
+  if (IsLiveControl(c)) ChangeControlField(c, c->value, std::clamp(value, c->minimum, c->maximum));
 }
 int16_t GetControlMinimum(ControlHandle c) { return IsLiveControl(c) ? c->minimum : 0; }
 int16_t GetControlMaximum(ControlHandle c) { return IsLiveControl(c) ? c->maximum : 0; }
 
 void SetControlMinimum(ControlHandle c, int16_t v) {
   if (!IsLiveControl(c)) return;
-  c->minimum = v;
-  c->maximum = std::max(c->maximum, v);
-  c->value = std::clamp(c->value, c->minimum, c->maximum);
+  ChangeControlField(c, c->minimum, v);
+  ChangeControlField(c, c->maximum, std::max(c->maximum, v));
+  ChangeControlField(c, c->value, std::clamp(c->value, c->minimum, c->maximum));
 }
 
 void SetControlMaximum(ControlHandle c, int16_t v) {
   if (!IsLiveControl(c)) return;
-  c->maximum = std::max(v, c->minimum);
-  c->value = std::clamp(c->value, c->minimum, c->maximum);
+  ChangeControlField(c, c->maximum, std::max(v, c->minimum));
+  ChangeControlField(c, c->value, std::clamp(c->value, c->minimum, c->maximum));
 }
 
 std::string GetControlTitle(ControlHandle c) { return IsLiveControl(c) ? c->title : std::string(); }
 void SetControlTitle(ControlHandle c, const std::string& title) {
-  if (IsLiveControl(c)) c->title = title;
+  if (IsLiveControl(c)) ChangeControlField(c, c->title, title);
 }
 
 void HiliteControl(ControlHandle c, int16_t part) {
-  if (IsLiveControl(c)) c->hilite = static_cast<uint8_t>(std::clamp<int16_t>(part, 0, 255));
+  if (IsLiveControl(c)) ChangeControlField(c, c->hilite, static_cast<uint8_t>(std::clamp<int16_t>(part, 0, 255)));
 }
 
 void ShowControl(ControlHandle c) {
-  if (IsLiveControl(c)) c->visible = true;
+  if (IsLiveControl(c)) ChangeControlField(c, c->visible, true);
 }
 void HideControl(ControlHandle c) {
-  if (IsLiveControl(c)) c->visible = false;
+  if (IsLiveControl(c)) ChangeControlField(c, c->visible, false);
 }
 
 void MoveControl(ControlHandle c, int16_t left, int16_t top) {
   if (!IsLiveControl(c)) return;
   const int16_t w = c->rect.Width(), h = c->rect.Height();
-  c->rect = Rect{top, left, static_cast<int16_t>(top + h), static_cast<int16_t>(left + w)};
+  ChangeControlField(c, c->rect, Rect{top, left, static_cast<int16_t>(top + h), static_cast<int16_t>(left + w)});
 }
 
 void SizeControl(ControlHandle c, int16_t width, int16_t height) {
   if (!IsLiveControl(c)) return;
-  c->rect.right = static_cast<int16_t>(c->rect.left + width);
-  c->rect.bottom = static_cast<int16_t>(c->rect.top + height);
+  Rect r = c->rect;
+  r.right = static_cast<int16_t>(r.left + width);
+  r.bottom = static_cast<int16_t>(r.top + height);
+  ChangeControlField(c, c->rect, r);
+}
+
+int16_t GetControlFontSize(ControlHandle c) { return IsLiveControl(c) ? c->fontSize : 0; }
+void SetControlFontSize(ControlHandle c, int16_t size) {
+  if (IsLiveControl(c)) ChangeControlField(c, c->fontSize, size);
 }
 
 bool IsControlActive(ControlHandle c) {
@@ -154,7 +167,7 @@ int16_t TrackControl(ControlHandle c, Point startLocal) {
     const int32_t row = c->value + (startLocal.v - c->rect.top) / kListRowHeight;
     if (row >= 0 && row < static_cast<int32_t>(c->rows.size())) {
       SetListRowSelected(c, row, !IsListRowSelected(c, row));
-      c->rowsClicked = true;
+      ChangeControlField(c, c->rowsClicked, true);
     }
   }
   return pressed;
@@ -162,15 +175,26 @@ int16_t TrackControl(ControlHandle c, Point startLocal) {
 
 void SetListRows(ControlHandle c, const std::vector<std::string>& rows) {
   if (!IsLiveControl(c)) return;
-  c->rows = rows;
+  const bool noneSelected = std::find(c->rowSelected.begin(), c->rowSelected.end(), 1) == c->rowSelected.end();
+  if (!noneSelected || c->rowSelected.size() != rows.size()) NoteControlChanged(c);
   c->rowSelected.assign(rows.size(), 0);
-  c->value = 0;
-  c->rowsClicked = false;
+  ChangeControlField(c, c->rows, rows);
+  ChangeControlField(c, c->value, 0);
+  ChangeControlField(c, c->rowsClicked, false);
 }
 
 void SetListRowSelected(ControlHandle c, int32_t row, bool selected) {
   if (!IsLiveControl(c) || row < 0 || row >= static_cast<int32_t>(c->rowSelected.size())) return;
-  c->rowSelected[static_cast<std::size_t>(row)] = selected ? 1 : 0;
+  ChangeControlField(c, c->rowSelected[static_cast<std::size_t>(row)], static_cast<uint8_t>(selected ? 1 : 0));
+}
+
+void SetListFirstRowShown(ControlHandle c, int16_t row) {
+  if (IsLiveControl(c) && row >= 0 && row < static_cast<int32_t>(c->rows.size())) ChangeControlField(c, c->value, row);
+}
+
+bool ListRowsClicked(ControlHandle c) { return IsLiveControl(c) && c->rowsClicked; }
+void ForgetListRowsClicked(ControlHandle c) {
+  if (IsLiveControl(c)) ChangeControlField(c, c->rowsClicked, false);
 }
 
 bool IsListRowSelected(ControlHandle c, int32_t row) {
@@ -188,7 +212,8 @@ int32_t ListRowNamed(ControlHandle c, const std::string& text) {
 void ClickListRow(ControlHandle c, int32_t row) {
   if (!IsLiveControl(c) || row < 0 || row >= static_cast<int32_t>(c->rows.size())) return;
   const int32_t shown = std::max<int32_t>(1, (c->rect.bottom - c->rect.top) / kListRowHeight);
-  if (row < c->value || row >= c->value + shown) c->value = static_cast<int16_t>(std::min<int32_t>(row, INT16_MAX));
+  if (row < c->value || row >= c->value + shown)
+    ChangeControlField(c, c->value, static_cast<int16_t>(std::min<int32_t>(row, INT16_MAX)));
   const Point at{static_cast<int16_t>(c->rect.top + (row - c->value) * kListRowHeight + kListRowHeight / 2),
                  static_cast<int16_t>((c->rect.left + c->rect.right) / 2)};
   const Point where = LocalToGlobal(c->owner, at);

@@ -40,6 +40,8 @@ void ShowControl(ControlHandle c);
 void HideControl(ControlHandle c);
 void MoveControl(ControlHandle c, int16_t left, int16_t top);
 void SizeControl(ControlHandle c, int16_t width, int16_t height);
+int16_t GetControlFontSize(ControlHandle c);
+void SetControlFontSize(ControlHandle c, int16_t size);   // 0: the owner's text size
 bool IsControlActive(ControlHandle c);                  // not dimmed
 bool IsControlVisible(ControlHandle c);
 
@@ -62,6 +64,9 @@ void SetListRows(ControlHandle c, const std::vector<std::string>& rows);   // no
 void SetListRowSelected(ControlHandle c, int32_t row, bool selected);      // a row out of range is ignored
 bool IsListRowSelected(ControlHandle c, int32_t row);                      // false out of range
 int32_t ListRowNamed(ControlHandle c, const std::string& text);            // the first row of that text, -1 none
+void SetListFirstRowShown(ControlHandle c, int16_t row);                    // a row out of range is ignored
+bool ListRowsClicked(ControlHandle c);                                      // rowsClicked
+void ForgetListRowsClicked(ControlHandle c);
 void ClickListRow(ControlHandle c, int32_t row);                           // scrolled into view, then clicked
 
 }  // namespace plat

@@ -23,6 +23,21 @@ ControlKind KindOf(int16_t type) {
 
 bool IsControlType(int16_t type) { return type >= ctrlItem && type <= kControlItem; }
 
+// The item's record to change, or null; whoever changes it marks it
+// (NoteItemChanged) when a value really changes.
+DialogItem* ItemAt(DialogPtr d, int item) {
+  if (!IsLiveWindow(d) || item < 1 || item > static_cast<int>(d->items.size())) return nullptr;
+  DialogItem& it = d->items[static_cast<std::size_t>(item - 1)];
+  return it.type < 0 ? nullptr : &it;
+}
+
+template <typename T, typename V>
+void ChangeItemField(DialogPtr d, DialogItem* it, T& field, const V& value) {
+  if (field == value) return;
+  field = value;
+  NoteItemChanged(d, it);
+}
+
 Point Middle(const Rect& r) {
   return Point{static_cast<int16_t>((r.top + r.bottom) / 2), static_cast<int16_t>((r.left + r.right) / 2)};
 }
@@ -38,8 +53,10 @@ int NextEditField(DialogPtr d, int from) {
   return 0;
 }
 
+// The focus and the selection are set back from the first state at every restart,
+// so they mark nothing.
 void Focus(DialogPtr d, int item, int32_t start, int32_t end) {
-  DialogItem* it = DialogItemAt(d, item);
+  const DialogItem* it = DialogItemAt(d, item);
   if (it == nullptr || it->type != editText) return;
   const auto len = static_cast<int32_t>(it->text.size());
   d->editField = item;
@@ -49,10 +66,11 @@ void Focus(DialogPtr d, int item, int32_t start, int32_t end) {
 
 // A key typed into the focused field.
 void KeyIntoField(DialogPtr d, char c) {
-  DialogItem* it = DialogItemAt(d, d->editField);
+  DialogItem* it = ItemAt(d, d->editField);
   if (it == nullptr) return;
   std::string& s = it->text;
   const auto a = static_cast<std::size_t>(d->selStart), b = static_cast<std::size_t>(d->selEnd);
+  if (c != kLeftArrow && c != kRightArrow && (c != kBackspace || a != b || a > 0)) NoteItemChanged(d, it);
   switch (c) {
     case kBackspace:
       if (a == b && a > 0) {
@@ -83,6 +101,7 @@ struct FirstState {
   uint64_t generation = 0;           // of the resources it was made from; 0 none
   std::vector<DialogItem> items;     // without their controls
   std::vector<Control> controls;     // without their owner
+  std::vector<int> controlOfItem;    // by item index: its control's index in controls, -1 none
   int editField = 0;
   int32_t selStart = 0, selEnd = 0;
 };
@@ -97,13 +116,48 @@ void KeepFirstState(DialogPtr d, FirstState* first) {
   first->items = d->items;
   for (DialogItem& it : first->items) it.control = nullptr;
   first->controls.clear();
+  first->controlOfItem.assign(first->items.size(), -1);
   for (const auto& c : d->controls) {
+    first->controlOfItem[static_cast<std::size_t>(c->item - 1)] = static_cast<int>(first->controls.size());
     first->controls.push_back(*c);
     first->controls.back().owner = nullptr;
   }
   first->editField = d->editField;
   first->selStart = d->selStart;
   first->selEnd = d->selEnd;
+}
+
+// A dialog record taken back at a restart, filled from its first state before and
+// none of its item controls disposed since: its items are as they were but for those
+// marked changed, and its controls are the first of those TakeSpareWindow set aside,
+// in the order they were made (the others, made after the dialog, are made again by
+// whoever made them). The marked ones are copied again. False when its controls are
+// not all there.
+bool TakeBackFirstState(const FirstState& first, DialogPtr d) {
+  WindowRecord::SpareControls& spare = d->spareControls;
+  const std::size_t n = first.controls.size();
+  if (spare.next != 0 || spare.records.size() < n || d->items.size() != first.items.size()) return false;
+  if (spare.records.size() == n) {
+    d->controls.swap(spare.records);   // the common case: no control was made after the dialog
+  } else {
+    d->controls.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) d->controls.push_back(std::move(spare.records[i]));
+    spare.next = n;
+  }
+  for (const auto& c : d->controls) NoteControlLive(c.get(), true);
+  for (const int number : d->changedItems) {
+    const auto i = static_cast<std::size_t>(number - 1);
+    DialogItem& it = d->items[i];
+    Control* const c = it.control;
+    if (it.changed) {
+      it = first.items[i];
+      it.control = c;
+    }
+    if (c == nullptr || !c->changed || first.controlOfItem[i] < 0) continue;
+    *c = first.controls[static_cast<std::size_t>(first.controlOfItem[i])];
+    c->owner = d;
+  }
+  return true;
 }
 
 void CopyFirstState(const FirstState& first, DialogPtr d) {
@@ -118,9 +172,6 @@ void CopyFirstState(const FirstState& first, DialogPtr d) {
     NoteControlLive(h, true);
     d->items[static_cast<std::size_t>(kept.item - 1)].control = h;
   }
-  d->editField = first.editField;
-  d->selStart = first.selStart;
-  d->selEnd = first.selEnd;
 }
 
 }  // namespace
@@ -135,7 +186,12 @@ DialogPtr GetNewDialog(int16_t id) {
   d->cancelItem = r->cancelItem;
   FirstState& first = firstStates()[id];
   if (first.generation == ResourcesGeneration()) {
-    CopyFirstState(first, d);
+    if (d->firstStateKept != first.generation || !TakeBackFirstState(first, d)) CopyFirstState(first, d);
+    d->editField = first.editField;
+    d->selStart = first.selStart;
+    d->selEnd = first.selEnd;
+    d->firstStateKept = first.generation;
+    d->changedItems.clear();
     return d;
   }
   const int count = r->items.empty() ? 0 : r->items.back().number;
@@ -150,6 +206,7 @@ DialogPtr GetNewDialog(int16_t id) {
   for (int n = 1; n <= count; ++n) {
     DialogItem& it = d->items[static_cast<std::size_t>(n - 1)];
     it.control = nullptr;
+    it.changed = false;
     if (next == r->items.end() || next->number != n) {
       it.type = -1;
       it.rect = Rect{};
@@ -174,16 +231,14 @@ DialogPtr GetNewDialog(int16_t id) {
   // The first field has the focus, its text selected.
   if (const int field = NextEditField(d, 0)) Focus(d, field, 0, 32767);
   KeepFirstState(d, &first);
+  d->firstStateKept = first.generation;
+  d->changedItems.clear();
   return d;
 }
 
 int CountDITL(DialogPtr d) { return IsLiveWindow(d) ? static_cast<int>(d->items.size()) : 0; }
 
-DialogItem* DialogItemAt(DialogPtr d, int item) {
-  if (!IsLiveWindow(d) || item < 1 || item > CountDITL(d)) return nullptr;
-  DialogItem& it = d->items[static_cast<std::size_t>(item - 1)];
-  return it.type < 0 ? nullptr : &it;
-}
+const DialogItem* DialogItemAt(DialogPtr d, int item) { return ItemAt(d, item); }
 
 bool GetDialogItem(DialogPtr d, int item, int16_t* type, ControlHandle* control, Rect* rect) {
   const DialogItem* it = DialogItemAt(d, item);
@@ -201,13 +256,13 @@ std::string GetDialogItemText(DialogPtr d, int item) {
 }
 
 void SetDialogItemText(DialogPtr d, int item, const std::string& text) {
-  DialogItem* it = DialogItemAt(d, item);
+  DialogItem* it = ItemAt(d, item);
   if (it == nullptr) return;
   if (it->control) {
-    it->control->title = text;
+    SetControlTitle(it->control, text);
     return;
   }
-  it->text = text;
+  ChangeItemField(d, it, it->text, text);
   if (d->editField == item) d->selStart = d->selEnd = static_cast<int32_t>(text.size());
 }
 
@@ -219,7 +274,7 @@ namespace {
 
 // The focused field of d, its selection kept within its text; or null.
 DialogItem* FocusedField(DialogPtr d) {
-  DialogItem* it = IsLiveWindow(d) ? DialogItemAt(d, d->editField) : nullptr;
+  DialogItem* it = ItemAt(d, d->editField);
   if (it == nullptr || it->type != editText) return nullptr;
   Focus(d, d->editField, d->selStart, d->selEnd);
   return it;
@@ -251,6 +306,7 @@ void DialogPaste(DialogPtr d) {
   if (it == nullptr) return;
   std::string s;
   if (!GetClipboard(kTextFlavor, &s)) s = DialogScrap();
+  if (!s.empty() || d->selEnd != d->selStart) NoteItemChanged(d, it);
   it->text.replace(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart), s);
   d->selStart = d->selEnd = d->selStart + static_cast<int32_t>(s.size());
 }
@@ -258,15 +314,16 @@ void DialogPaste(DialogPtr d) {
 void DialogDelete(DialogPtr d) {
   DialogItem* it = FocusedField(d);
   if (it == nullptr) return;
+  if (d->selEnd != d->selStart) NoteItemChanged(d, it);
   it->text.erase(static_cast<std::size_t>(d->selStart), static_cast<std::size_t>(d->selEnd - d->selStart));
   d->selEnd = d->selStart;
 }
 
 void HideDialogItem(DialogPtr d, int item) {
-  DialogItem* it = DialogItemAt(d, item);
+  DialogItem* it = ItemAt(d, item);
   if (it == nullptr) return;
-  it->visible = false;
-  if (it->control) it->control->visible = false;
+  ChangeItemField(d, it, it->visible, false);
+  if (it->control) HideControl(it->control);
   if (d->editField == item) {
     d->editField = 0;
     if (const int next = NextEditField(d, item)) Focus(d, next, 0, 32767);
@@ -274,14 +331,14 @@ void HideDialogItem(DialogPtr d, int item) {
 }
 
 void ShowDialogItem(DialogPtr d, int item) {
-  DialogItem* it = DialogItemAt(d, item);
+  DialogItem* it = ItemAt(d, item);
   if (it == nullptr) return;
-  it->visible = true;
-  if (it->control) it->control->visible = true;
+  ChangeItemField(d, it, it->visible, true);
+  if (it->control) ShowControl(it->control);
 }
 
 void EnableDialogItem(DialogPtr d, int item, bool enabled) {
-  if (DialogItem* it = DialogItemAt(d, item)) it->enabled = enabled;
+  if (DialogItem* it = ItemAt(d, item)) ChangeItemField(d, it, it->enabled, enabled);
 }
 
 int FindDialogItem(DialogPtr d, Point local) {
@@ -325,7 +382,7 @@ bool DialogSelect(const Event& e, DialogPtr* dialog, int* item) {
     if (FindWindow(e.where, &d) != inContent || d == nullptr || !d->isDialog) return false;
     const Point local = GlobalToLocal(d, e.where);
     hit = FindDialogItem(d, local);
-    DialogItem* it = DialogItemAt(d, hit);
+    const DialogItem* it = DialogItemAt(d, hit);
     if (it == nullptr) {
       TrackMouseUp(e.where);
       return false;

@@ -16,8 +16,10 @@ namespace plat {
 DialogPtr GetNewDialog(int16_t id);          // null when the resource is missing
 int CountDITL(DialogPtr d);                  // the highest item number
 
-// The item's record, or null when the dialog has no such item.
-DialogItem* DialogItemAt(DialogPtr d, int item);
+// The item's record, or null when the dialog has no such item. It is changed only
+// through the functions here and in platform/controls.h, which mark what a restart
+// must set back.
+const DialogItem* DialogItemAt(DialogPtr d, int item);
 // The type (with itemDisable for a disabled item), the control of a control item
 // and the rectangle; false when the dialog has no such item.
 bool GetDialogItem(DialogPtr d, int item, int16_t* type, ControlHandle* control, Rect* rect);

@@ -39,12 +39,22 @@ struct Block {
 };
 static_assert(offsetof(Block, head) == 0 && offsetof(BlockHead, data) == 0);
 
+// Block records are made a slab at a time and never given back: a program whose
+// count of live blocks reaches a new height now and then would otherwise make a
+// record or two at each, and keep them.
+constexpr std::size_t kSlabRecords = 4096;
+struct Slab {
+  Slab* next = nullptr;
+  Block records[kSlabRecords];
+};
+
 // The live blocks in a list, the kept ones last (KeepBlock moves a block there), so
 // that ReleaseSessionBlocks stops at the first kept one.
 struct Heap {
   Block* first = nullptr;
   Block* last = nullptr;
   Block* spare = nullptr;  // dead records, reused so that a stale handle never points at freed memory
+  Slab* slabs = nullptr;   // every record's slab
   long live = 0;
   int64_t appUsed = 0;  // wider than a block size: many blocks may add up past 2 GiB
   int64_t tempUsed = 0;
@@ -183,9 +193,18 @@ Handle Make(Size n, bool temp) {
     hp.lastError = memFullErr;
     return nullptr;
   }
+  if (hp.spare == nullptr) {
+    Slab* slab = new Slab;
+    slab->next = hp.slabs;
+    hp.slabs = slab;
+    for (Block& r : slab->records) {
+      r.head.magic = kDeadMagic;
+      r.next = hp.spare;
+      hp.spare = &r;
+    }
+  }
   Block* b = hp.spare;
-  if (b) hp.spare = b->next;
-  else b = new Block;
+  hp.spare = b->next;
   *b = Block{};
   b->head.data = data;
   b->head.size = n;

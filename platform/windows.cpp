@@ -17,10 +17,14 @@ struct Model {
   // nothing. The first made is at the back, as the next start-up asks for them; a
   // record is only made again from the resource it was made from, so that a handle
   // kept from before can't come back as another window.
+  // A record DisposeWindow took down goes to the front, to be taken last.
   std::vector<std::unique_ptr<WindowRecord>> spareWindows;
-  std::vector<WindowPtr> order;   // front to back
-  // What is live, looked up at every call that takes a window or a control.
-  AddressSet liveWindows;
+  // Back to front: start-up puts some forty windows in front one after the other.
+  std::vector<WindowPtr> order;
+  std::vector<WindowPtr> list;    // front to back, made again on demand once order changed
+  bool listStale = true;
+  // The live controls, looked up at every call that takes one (a control's record
+  // is freed when it is disposed).
   AddressSet liveControls;
   uint32_t nextId = 1;
   int16_t screenWidth = 1024, screenHeight = 768;
@@ -70,7 +74,8 @@ std::unique_ptr<WindowRecord> TakeSpareWindow(int16_t resourceId, bool isDialog)
   // Its controls become the ones NewControl fills in again.
   w->spareControls.records.swap(w->controls);
   w->spareControls.next = 0;
-  // Every field but those MakeWindowRecord sets goes back to a new record's value.
+  // Every field but those MakeWindowRecord sets goes back to a new record's value;
+  // firstStateKept stays for GetNewDialog to read.
   w->resourceId = 0;
   w->isDialog = false;
   w->hilited = false;
@@ -98,8 +103,9 @@ WindowPtr MakeWindowRecord(std::unique_ptr<WindowRecord> w, const Rect& bounds, 
   w->visible = visible;
   WindowPtr p = w.get();
   m.owned.push_back(std::move(w));
-  m.order.insert(m.order.begin(), p);
-  m.liveWindows.Insert(p);
+  m.order.push_back(p);
+  m.listStale = true;
+  p->live = true;
   return p;
 }
 
@@ -127,24 +133,29 @@ WindowPtr GetNewWindow(int16_t id) {
 }
 
 void DisposeWindow(WindowPtr w) {
+  if (!IsLiveWindow(w)) return;
   Model& m = model();
-  if (!m.liveWindows.Erase(w)) return;
+  w->live = false;
   for (const auto& c : w->controls) m.liveControls.Erase(c.get());
   ForgetWindowPort(w);
   Remove(m.order, w);
-  m.owned.erase(std::remove_if(m.owned.begin(), m.owned.end(), [w](const auto& p) { return p.get() == w; }),
-                m.owned.end());
+  m.listStale = true;
+  const auto at = std::find_if(m.owned.begin(), m.owned.end(), [w](const auto& p) { return p.get() == w; });
+  if (at == m.owned.end()) return;
+  m.spareWindows.insert(m.spareWindows.begin(), std::move(*at));
+  m.owned.erase(at);
 }
 
 void DisposeAllWindows() {
   Model& m = model();
   // Last made first, so that the first made ends at the back of the spare list.
   for (auto w = m.owned.rbegin(); w != m.owned.rend(); ++w) {
+    (*w)->live = false;
     ForgetWindowPort(w->get());
     m.spareWindows.push_back(std::move(*w));
   }
   m.order.clear();
-  m.liveWindows.Clear();
+  m.listStale = true;
   m.liveControls.Clear();
   m.owned.clear();
 }
@@ -165,20 +176,34 @@ void NoteControlLive(const Control* c, bool live) {
 
 bool ControlNotedLive(const Control* c) { return model().liveControls.Contains(c); }
 
-const std::vector<WindowPtr>& WindowList() { return model().order; }
-
-WindowPtr FrontWindow() {
-  for (WindowPtr w : model().order)
-    if (w->visible) return w;
-  return nullptr;
+const std::vector<WindowPtr>& WindowList() {
+  Model& m = model();
+  if (m.listStale) m.list.assign(m.order.rbegin(), m.order.rend());
+  m.listStale = false;
+  return m.list;
 }
 
-bool IsLiveWindow(WindowPtr w) { return model().liveWindows.Contains(w); }
+WindowPtr FrontWindow() {
+  const auto& o = model().order;
+  for (auto w = o.rbegin(); w != o.rend(); ++w)
+    if ((*w)->visible) return *w;
+  return nullptr;
+}
 
 WindowPtr WindowById(uint32_t id) {
   for (WindowPtr w : model().order)
     if (w->id == id) return w;
   return nullptr;
+}
+
+void SetWindowTextStyle(WindowPtr w, int16_t font, int16_t size) {
+  if (!IsLiveWindow(w)) return;
+  w->textFont = font;
+  w->textSize = size;
+}
+
+void SetThemeBackground(WindowPtr w, bool on) {
+  if (IsLiveWindow(w)) w->themeBackground = on;
 }
 
 void ShowWindow(WindowPtr w) {
@@ -203,9 +228,10 @@ void SelectWindow(WindowPtr w) {
 void BringToFront(WindowPtr w) {
   if (!IsLiveWindow(w)) return;
   auto& o = model().order;
-  if (!o.empty() && o.front() == w) return;   // a message after a message: already there
+  if (!o.empty() && o.back() == w) return;   // a message after a message: already there
   Remove(o, w);
-  o.insert(o.begin(), w);
+  o.push_back(w);
+  model().listStale = true;
 }
 
 void SendBehind(WindowPtr w, WindowPtr behind) {
@@ -213,7 +239,8 @@ void SendBehind(WindowPtr w, WindowPtr behind) {
   auto& o = model().order;
   Remove(o, w);
   auto at = std::find(o.begin(), o.end(), behind);
-  o.insert(at == o.end() ? o.end() : at + 1, w);
+  o.insert(at == o.end() ? o.begin() : at, w);   // the one behind `behind` comes before it here
+  model().listStale = true;
 }
 
 void HiliteWindow(WindowPtr w, bool on) {
@@ -270,7 +297,9 @@ void SetScreenSize(int16_t width, int16_t height) {
 
 int16_t FindWindow(Point p, WindowPtr* which) {
   if (which) *which = nullptr;
-  for (WindowPtr w : model().order) {
+  const auto& o = model().order;
+  for (auto at = o.rbegin(); at != o.rend(); ++at) {
+    WindowPtr w = *at;
     if (!w->visible) continue;
     if (Titled(*w) && TitleBar(*w).Contains(p)) {
       if (which) *which = w;

@@ -52,6 +52,7 @@ struct Control {
   std::vector<std::string> rows;
   std::vector<uint8_t> rowSelected;
   bool rowsClicked = false;  // a click changed the selection since the rows were set
+  bool changed = false;      // since its dialog was filled from its first state (NoteControlChanged)
 };
 using ControlHandle = Control*;
 
@@ -63,6 +64,7 @@ struct DialogItem {
   bool enabled = true;
   bool visible = true;
   Control* control = nullptr;
+  bool changed = false;      // since its dialog was filled from its first state (NoteItemChanged)
 };
 
 struct WindowRecord {
@@ -84,6 +86,14 @@ struct WindowRecord {
   int editField = 0;         // the edit-text item with the keyboard focus, 0 none
   int32_t selStart = 0, selEnd = 0;                 // the selection in that field
   int defaultItem = 1, cancelItem = 0;
+  bool live = false;         // made and not yet disposed (the record itself is never freed)
+  // The generation of the resources whose first state of this dialog (GetNewDialog)
+  // its records were filled from, 0 once an item's control was disposed: a restart
+  // takes such a dialog back as it is, but for the items and controls marked changed,
+  // which it copies again. Every platform function that changes an item or an item's
+  // control marks it (NoteItemChanged, NoteControlChanged).
+  uint64_t firstStateKept = 0;
+  std::vector<int> changedItems;                    // the numbers of the items marked, each once
   std::shared_ptr<GrafPort> port;                   // its drawing port (platform/drawing.h), made on first use
   // A record made again from its resource after DisposeAllWindows keeps the records
   // of the controls it had, which NewControl fills in again in the order they were
@@ -115,11 +125,17 @@ WindowPtr GetNewWindow(int16_t id);
 WindowPtr NewWindowRecord(const Rect& bounds, const std::string& title, WindowStyle style, bool visible);
 void DisposeWindow(WindowPtr w);
 void DisposeAllWindows();                        // start-up again begins from nothing
+// The text font and size of a window's port, and a dialog drawn on the theme's background.
+void SetWindowTextStyle(WindowPtr w, int16_t font, int16_t size);
+void SetThemeBackground(WindowPtr w, bool on);
 
 // Order and visibility.
 const std::vector<WindowPtr>& WindowList();      // front to back, hidden windows included
 WindowPtr FrontWindow();                         // the first visible window, or null
-bool IsLiveWindow(WindowPtr w);
+// A window record is kept for the process once made (a disposed one is set aside
+// for the next window of its resource), so that a pointer kept from before, from an
+// earlier project too, can be read to tell that it is gone.
+inline bool IsLiveWindow(WindowPtr w) { return w != nullptr && w->live; }
 WindowPtr WindowById(uint32_t id);
 void ShowWindow(WindowPtr w);
 void HideWindow(WindowPtr w);                    // the next visible window becomes active
@@ -156,6 +172,27 @@ bool TrackGoAway(WindowPtr w, Point start);
 // a search through every window.
 void NoteControlLive(const Control* c, bool live);
 bool ControlNotedLive(const Control* c);
+// An item or an item's control of a dialog that may differ now from the first state
+// the dialog was filled from, which a restart must then copy again; a control of no
+// item (made after its dialog) is made again by whoever made it and marks nothing.
+inline void NoteItemChanged(WindowPtr d, DialogItem* it) {
+  if (it->changed) return;
+  it->changed = true;
+  d->changedItems.push_back(static_cast<int>(it - d->items.data()) + 1);
+}
+inline void NoteControlChanged(Control* c) {
+  if (c->changed || c->item == 0 || c->owner == nullptr) return;
+  c->changed = true;
+  c->owner->changedItems.push_back(c->item);
+}
+// Sets field to value and marks the control's dialog changed, when they differ.
+template <typename T, typename V>
+bool ChangeControlField(Control* c, T& field, const V& value) {
+  if (field == value) return false;
+  field = value;
+  NoteControlChanged(c);
+  return true;
+}
 // A control record for a new control of owner: the next of those it had before
 // DisposeAllWindows when there is one (its texts keep their room, its fields as they
 // were: NewControl sets every one), else a new one.

@@ -97,7 +97,7 @@ void Both(const std::string& s) {
 }
 
 plat::Control* ControlAt(plat::DialogPtr d, int item) {
-  plat::DialogItem* it = plat::DialogItemAt(d, item);
+  const plat::DialogItem* it = plat::DialogItemAt(d, item);
   return it != nullptr ? it->control : nullptr;
 }
 

@@ -550,11 +550,11 @@ ReturnCode GrowSpace(int32_t n, int32_t k) {
 // per instance for delta), freed with the solver.
 class Solver {
  public:
-  Solver(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t kmax, Hdl<int32_t> drift, uint32_t* p_t0,
+  Solver(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t kmax, Hdl<int32_t> drift, uint32_t* p_t0,
          Hdl<int32_t> fixedstart, Hdl<int32_t> fixedend, Hdl<int32_t> coverbeg, Hdl<int32_t> coverend,
          Hdl<int32_t> beggap, Hdl<int32_t> endgap, Hdl<int32_t> truncbeg, Hdl<int32_t> truncend, int nature,
          int firsttime, Hdl<char> dated)
-      : nseq_(nseq), lastcolumn_(p_lastcolumn), maxseq_(maxseq), kmax_(kmax), drift_(drift), p_t0_(p_t0),
+      : nseq_(nseq), lastcolumn_(p_lastcolumn), kmax_(kmax), drift_(drift), p_t0_(p_t0),
         fixedstart_(fixedstart), fixedend_(fixedend), coverbeg_(coverbeg), coverend_(coverend), beggap_(beggap),
         endgap_(endgap), truncbeg_(truncbeg), truncend_(truncend), smooth_(nature == 0), nature_(nature),
         firsttime_(firsttime), dated_(dated) {}
@@ -611,7 +611,7 @@ class Solver {
   // Arguments.
   const int32_t nseq_;
   Hdl<int32_t> lastcolumn_;
-  const int32_t maxseq_, kmax_;
+  const int32_t kmax_;
   Hdl<int32_t> drift_;
   uint32_t* p_t0_;
   Hdl<int32_t> fixedstart_, fixedend_, coverbeg_, coverend_, beggap_, endgap_, truncbeg_, truncend_;
@@ -1131,11 +1131,12 @@ void ReleaseLocateSpace() {
   Space.columns = Space.instances = 0;
 }
 
-int Locate(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t kmax, Hdl<int32_t> drift,
+// The count of sequences is not needed: the solver's tables go by the line's columns.
+int Locate(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t /*maxseq*/, int32_t kmax, Hdl<int32_t> drift,
            uint32_t* p_t0, Hdl<int32_t> fixedstart, Hdl<int32_t> fixedend, Hdl<int32_t> coverbeg,
            Hdl<int32_t> coverend, Hdl<int32_t> beggap, Hdl<int32_t> endgap, Hdl<int32_t> truncbeg,
            Hdl<int32_t> truncend, int nature, int firsttime, Hdl<char> dated) {
-  Solver solver(nseq, p_lastcolumn, maxseq, kmax, drift, p_t0, fixedstart, fixedend, coverbeg, coverend, beggap,
+  Solver solver(nseq, p_lastcolumn, kmax, drift, p_t0, fixedstart, fixedend, coverbeg, coverend, beggap,
                 endgap, truncbeg, truncend, nature, firsttime, dated);
   return solver.Run();
 }

@@ -80,7 +80,6 @@ constexpr double kMostRestSymbols = 1000000.;   // the symbols one rest may be w
 inline bool IsEndPair(int32_t c, int32_t v) { return c == kEndMark && v == kEndMark; }
 inline bool IsOpenBrace(int32_t v) { return v == kSignOpenBrace || v == kSignBufferOpen; }
 inline bool IsCloseBrace(int32_t v) { return v == kSignCloseBrace || v == kSignBufferClose; }
-inline bool IsTimed(int32_t c) { return c == T3 || c == T25 || c == T9; }
 inline bool IsControl(int32_t c) { return c >= T10 && c <= T42 && c != T25; }
 
 int32_t PairWords(TokenArray a) {

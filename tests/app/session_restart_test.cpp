@@ -11,6 +11,7 @@
 #include "app/open_documents.h"
 #include "app/startup.h"
 #include "core/document_header.h"
+#include "core/document_windows.h"
 #include "core/html.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -199,7 +200,10 @@ TEST_F(SessionRestart, FindsTheTablesItKeeps) {
 TEST_F(SessionRestart, EndingAProjectLeavesOnlyTheKeptTables) {
   FreshStart();
   Run(kProjects[0]);
+  EXPECT_GT(LinkedNamesKept(), 0);   // the grammar's header lines were read
   EndSession();
+  // Nothing read from the project's texts outlives it.
+  EXPECT_EQ(LinkedNamesKept(), 0);
   EXPECT_TRUE(plat::WindowList().empty());
   EXPECT_TRUE(plat::MenuBar().empty());
   for (int w = 0; w < WMAX; ++w) EXPECT_EQ(TEH[w], nullptr) << w;

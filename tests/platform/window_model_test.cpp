@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -32,6 +33,16 @@ class WindowModel : public ::testing::Test {
         "  7 button 70 100 90 170 \"Off\" disabled\n"
         "end\n"
         "window 951 \"Doc\" 300 300 400 500 document goaway grow\n"
+        "dialog 952 \"Kept\" 100 100 300 300 dialog\n"
+        "  1 button 70 10 90 80 \"OK\"\n"
+        "  2 check 10 10 26 120 \"Box\"\n"
+        "  3 edit 30 10 46 120 \"abc\"\n"
+        "  4 static 30 130 46 190 \"Label\"\n"
+        "  5 control 100 10 148 190 \"\"\n"
+        "  6 static 50 130 66 190 \"Hidden\" hidden\n"
+        "  7 button 70 100 90 170 \"Off\" disabled\n"
+        "  8 check 150 10 166 120 \"Later\" hidden\n"
+        "end\n"
         "menu 960 \"File\"\n"
         "  item \"Open\" key O\n"
         "  item \"Open any\" key O option\n"
@@ -307,9 +318,8 @@ TEST_F(WindowModel, WindowsAndMenusMadeAgainInPlaceHoldWhatNewOnesHold) {
   plat::SetWTitle(d, "Changed");
   plat::MoveWindow(d, 5, 40, true);
   plat::SizeWindow(d, 90, 90);
-  d->textFont = 22;
-  d->textSize = 9;
-  d->themeBackground = true;
+  plat::SetWindowTextStyle(d, 22, 9);
+  plat::SetThemeBackground(d, true);
   plat::SetDialogItemText(d, 3, "a longer text than the one it had at first");
   plat::SetDialogItemText(d, 1, "Renamed button");
   plat::HideDialogItem(d, 6);
@@ -319,7 +329,7 @@ TEST_F(WindowModel, WindowsAndMenusMadeAgainInPlaceHoldWhatNewOnesHold) {
     plat::HiliteControl(c.get(), plat::kControlInactivePart);
     plat::SetControlMaximum(c.get(), 9);
     plat::SetControlValue(c.get(), 7);
-    c->fontSize = 11;
+    plat::SetControlFontSize(c.get(), 11);
     c->refCon = 3;
   }
   plat::ControlHandle list = d->controls.back().get();
@@ -380,6 +390,168 @@ TEST_F(WindowModel, WindowsAndMenusMadeAgainInPlaceHoldWhatNewOnesHold) {
   EXPECT_EQ(WindowFingerprint(again), WindowFingerprint(fresh));
   EXPECT_EQ(WindowFingerprint(docAgain), WindowFingerprint(freshDoc));
   EXPECT_EQ(MenuFingerprint(fileAgain), MenuFingerprint(freshFile));
+}
+
+// A restart takes a dialog record back as it was left, but for the items and controls
+// that a platform function changed since the dialog was made from its resource,
+// which it copies again from the dialog's first state.
+struct DialogChange {
+  const char* what;
+  void (*prepare)(plat::DialogPtr);   // the state the change starts from, taken as the first one
+  void (*change)(plat::DialogPtr);
+};
+
+plat::ControlHandle ControlOf(plat::DialogPtr d, int item) { return plat::DialogItemAt(d, item)->control; }
+void Nothing(plat::DialogPtr) {}
+void SomeRows(plat::DialogPtr d) { plat::SetListRows(ControlOf(d, 5), {"one", "two", "three", "four", "five"}); }
+void Front(plat::DialogPtr d) {
+  plat::ShowWindow(d);
+  plat::SelectWindow(d);
+}
+// The event that was posted last, handled by the dialog.
+void Handled() {
+  plat::Event e;
+  plat::DialogPtr hit = nullptr;
+  int item = 0;
+  while (plat::GetNextEvent(plat::everyEvent, &e)) plat::DialogSelect(e, &hit, &item);
+}
+void ClickSecondRow(plat::DialogPtr d) {
+  SomeRows(d);
+  Front(d);
+  plat::ClickListRow(ControlOf(d, 5), 1);
+  Handled();
+}
+
+// What the restart must undo, each through one of the platform functions.
+const DialogChange kDialogChanges[] = {
+    {"an edit field's text", Nothing, [](plat::DialogPtr d) { plat::SetDialogItemText(d, 3, "typed"); }},
+    {"a static text", Nothing, [](plat::DialogPtr d) { plat::SetDialogItemText(d, 4, "Other"); }},
+    {"a button's title", Nothing, [](plat::DialogPtr d) { plat::SetDialogItemText(d, 1, "Go"); }},
+    {"a key typed", Front,
+     [](plat::DialogPtr) {
+       plat::TypeKeys("x");
+       Handled();
+     }},
+    {"a backspace typed", Front,
+     [](plat::DialogPtr) {
+       plat::TypeKeys("\x08");
+       Handled();
+     }},
+    {"a paste", Nothing,
+     [](plat::DialogPtr d) {
+       plat::ClearClipboard();
+       plat::PutClipboard(plat::kTextFlavor, "pasted");
+       plat::DialogPaste(d);
+     }},
+    {"a cut", Nothing, plat::DialogCut},
+    {"a text deleted", Nothing, plat::DialogDelete},
+    {"a hidden item", Nothing, [](plat::DialogPtr d) { plat::HideDialogItem(d, 4); }},
+    {"a hidden control item", Nothing, [](plat::DialogPtr d) { plat::HideDialogItem(d, 2); }},
+    {"a hidden item shown", Nothing, [](plat::DialogPtr d) { plat::ShowDialogItem(d, 6); }},
+    {"a hidden control item shown", Nothing, [](plat::DialogPtr d) { plat::ShowDialogItem(d, 8); }},
+    {"an item disabled", Nothing, [](plat::DialogPtr d) { plat::EnableDialogItem(d, 4, false); }},
+    {"an item enabled", Nothing, [](plat::DialogPtr d) { plat::EnableDialogItem(d, 7, true); }},
+    {"a value", Nothing, [](plat::DialogPtr d) { plat::SetControlValue(ControlOf(d, 2), 1); }},
+    {"a minimum", Nothing, [](plat::DialogPtr d) { plat::SetControlMinimum(ControlOf(d, 2), 1); }},
+    {"a maximum", Nothing, [](plat::DialogPtr d) { plat::SetControlMaximum(ControlOf(d, 2), 4); }},
+    {"a control's title", Nothing, [](plat::DialogPtr d) { plat::SetControlTitle(ControlOf(d, 7), "On"); }},
+    {"a hilite", Nothing, [](plat::DialogPtr d) { plat::HiliteControl(ControlOf(d, 1), plat::kControlInactivePart); }},
+    {"a control hidden", Nothing, [](plat::DialogPtr d) { plat::HideControl(ControlOf(d, 2)); }},
+    {"a control shown", Nothing, [](plat::DialogPtr d) { plat::ShowControl(ControlOf(d, 8)); }},
+    {"a control moved", Nothing, [](plat::DialogPtr d) { plat::MoveControl(ControlOf(d, 1), 3, 4); }},
+    {"a control sized", Nothing, [](plat::DialogPtr d) { plat::SizeControl(ControlOf(d, 1), 30, 40); }},
+    {"a control's font size", Nothing, [](plat::DialogPtr d) { plat::SetControlFontSize(ControlOf(d, 1), 11); }},
+    {"a control disposed", Nothing, [](plat::DialogPtr d) { plat::DisposeControl(ControlOf(d, 2)); }},
+    {"a list's rows", Nothing, SomeRows},
+    {"a list's rows set again", ClickSecondRow, SomeRows},
+    {"a list's selection cleared",
+     [](plat::DialogPtr d) {
+       SomeRows(d);
+       plat::SetListRowSelected(ControlOf(d, 5), 1, true);
+     },
+     SomeRows},
+    {"a list's row selected", SomeRows, [](plat::DialogPtr d) { plat::SetListRowSelected(ControlOf(d, 5), 1, true); }},
+    {"a list scrolled", SomeRows, [](plat::DialogPtr d) { plat::SetListFirstRowShown(ControlOf(d, 5), 2); }},
+    {"a list's row clicked", SomeRows,
+     [](plat::DialogPtr d) {
+       Front(d);
+       plat::ClickListRow(ControlOf(d, 5), 1);
+       Handled();
+     }},
+    {"a list's click read", ClickSecondRow, [](plat::DialogPtr d) { plat::ForgetListRowsClicked(ControlOf(d, 5)); }},
+};
+
+// What prepare did becomes the state the dialog was made in.
+void ForgetMarks(plat::DialogPtr d) {
+  d->changedItems.clear();
+  for (plat::DialogItem& it : d->items) it.changed = false;
+  for (const auto& c : d->controls) c->changed = false;
+}
+
+TEST_F(WindowModel, DialogsChangedComeBackAsFirstMadeAtARestart) {
+  const std::string first = WindowFingerprint(plat::GetNewDialog(952));
+  for (const DialogChange& c : kDialogChanges) {
+    SCOPED_TRACE(c.what);
+    plat::DisposeAllWindows();
+    plat::DialogPtr d = plat::GetNewDialog(952);
+    c.prepare(d);
+    ForgetMarks(d);
+    const std::string before = WindowFingerprint(d);
+    c.change(d);
+    EXPECT_NE(WindowFingerprint(d), before);   // the change is one
+    plat::DisposeAllWindows();
+    plat::DialogPtr again = plat::GetNewDialog(952);
+    EXPECT_EQ(again, d);
+    EXPECT_EQ(WindowFingerprint(again), first);
+  }
+}
+
+// A write of the value an item or a control has changes nothing: the restart keeps
+// the dialog's records as they are, which the test shows by writing into them past
+// the platform functions.
+TEST_F(WindowModel, DialogsLeftAsMadeAreKeptAtARestart) {
+  const DialogChange kSameValues[] = {
+      {"nothing", Nothing, Nothing},
+      {"the same texts", Nothing,
+       [](plat::DialogPtr d) {
+         plat::SetDialogItemText(d, 3, "abc");
+         plat::SetDialogItemText(d, 1, "OK");
+       }},
+      {"the same states", Nothing,
+       [](plat::DialogPtr d) {
+         plat::ShowDialogItem(d, 1);
+         plat::HideDialogItem(d, 8);
+         plat::EnableDialogItem(d, 7, false);
+         plat::SetControlValue(ControlOf(d, 2), 0);
+         plat::SetControlMaximum(ControlOf(d, 2), 1);
+         plat::SetControlMinimum(ControlOf(d, 2), 0);
+         plat::HiliteControl(ControlOf(d, 1), 0);
+         plat::MoveControl(ControlOf(d, 1), 10, 70);
+         plat::SizeControl(ControlOf(d, 1), 70, 20);
+         plat::SetControlFontSize(ControlOf(d, 1), 0);
+         plat::SetListRows(ControlOf(d, 5), {});
+       }},
+      {"the focus and selection", Nothing, [](plat::DialogPtr d) { plat::SelectDialogItemText(d, 3, 1, 2); }},
+      {"a control made after the dialog", Nothing,
+       [](plat::DialogPtr d) { plat::NewControl(d, {0, 185, 100, 201}, "", true, 0, 0, 3, plat::scrollBarProc, 0); }},
+  };
+  for (const DialogChange& c : kSameValues) {
+    SCOPED_TRACE(c.what);
+    plat::DisposeAllWindows();
+    plat::DialogPtr d = plat::GetNewDialog(952);
+    c.change(d);
+    for (plat::DialogItem& it : d->items) it.rect.top = 1;
+    for (const auto& control : d->controls) control->refCon = 99;
+    plat::DisposeAllWindows();
+    plat::DialogPtr again = plat::GetNewDialog(952);
+    ASSERT_EQ(again, d);
+    ASSERT_EQ(again->controls.size(), 5u);   // the item controls only
+    for (const plat::DialogItem& it : again->items) EXPECT_EQ(it.rect.top, 1);
+    for (const auto& control : again->controls) EXPECT_EQ(control->refCon, 99);
+    EXPECT_EQ(plat::GetDialogKeyboardFocusItem(again), 3);
+    EXPECT_EQ(again->selStart, 0);
+    EXPECT_EQ(again->selEnd, 3);
+  }
 }
 
 }  // namespace
