@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 
 namespace plat {
@@ -66,18 +67,18 @@ void TextEngine::NormalizeRuns(int32_t from, int32_t to) {
   auto last = std::upper_bound(runs_.begin(), runs_.end(), to,
                                [](int32_t x, const StyleRun& r) { return x < r.start; });
   if (last != runs_.end()) ++last;
-  std::vector<StyleRun> out;
+  // Kept runs are written over the range in place: the write point never passes the read one.
+  auto kept = first;
   for (auto it = first; it != last; ++it) {
-    const StyleRun& r = *it;
-    if (!out.empty() && r.start < Length() && out.back().start == r.start) {
-      out.back() = r;
+    const StyleRun r = *it;
+    if (kept != first && r.start < Length() && (kept - 1)->start == r.start) {
+      *(kept - 1) = r;
       continue;
     }
-    if (!out.empty() && (r.start >= Length() || out.back().style == r.style)) continue;
-    out.push_back(r);
+    if (kept != first && (r.start >= Length() || (kept - 1)->style == r.style)) continue;
+    *kept++ = r;
   }
-  const auto at = runs_.erase(first, last);
-  runs_.insert(at, out.begin(), out.end());
+  runs_.erase(kept, last);
   if (runs_.empty()) runs_.push_back(StyleRun{0, frontStyle});
   runs_.front().start = 0;
 }
@@ -93,8 +94,9 @@ TextStyle TextEngine::TypingStyle() const {
   return StyleAt(selStart_ > 0 ? selStart_ - 1 : 0);
 }
 
-std::vector<StyleRun> TextEngine::RunsOf(int32_t start, int32_t end) const {
-  std::vector<StyleRun> out;
+void TextEngine::RunsOf(int32_t start, int32_t end, std::vector<StyleRun>* out) const {
+  out->clear();
+  if (start >= end) return;
   // From the run that holds start on.
   auto it = std::upper_bound(runs_.begin(), runs_.end(), start,
                              [](int32_t x, const StyleRun& r) { return x < r.start; });
@@ -104,9 +106,8 @@ std::vector<StyleRun> TextEngine::RunsOf(int32_t start, int32_t end) const {
     if (a >= end) break;
     const int32_t b = it + 1 != runs_.end() ? (it + 1)->start : Length();
     if (b <= start) continue;
-    out.push_back(StyleRun{std::max(a, start) - start, it->style});
+    out->push_back(StyleRun{std::max(a, start) - start, it->style});
   }
-  return out;
 }
 
 namespace {
@@ -149,14 +150,14 @@ void TextEngine::SetStyle(int mode, const TextStyle& style) {
   }
   ApplyRange(runs_, selStart_, selEnd_, [&](const TextStyle& t) { return Merge(t, mode, style); });
   NormalizeRuns(selStart_, selEnd_);
-  InvalidateLayout(selStart_);
+  NoteChange(selStart_, selEnd_, selEnd_);
 }
 
 // ---------------------------------------------------------------------------
 // Editing. Every change of the text goes through Replace, which keeps the runs,
 // the undo record and the modification count.
 
-void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
+void TextEngine::Replace(int32_t start, int32_t end, std::string_view with,
                          const std::vector<StyleRun>* styles, bool typing) {
   start = std::clamp(start, 0, Length());
   end = std::clamp(end, start, Length());
@@ -170,8 +171,16 @@ void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
   if (extend) {
     undo_.insertedLength += n;
   } else {
-    undo_ = UndoRecord{true, start, text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
-                       RunsOf(start, end), n, selStart_, selEnd_, typing};
+    // Filled in place: a message printed at the end of a long text costs no new buffers.
+    undo_.valid = true;
+    undo_.start = start;
+    undo_.removed.assign(text_, static_cast<std::size_t>(start),
+                         static_cast<std::size_t>(end - start));
+    RunsOf(start, end, &undo_.removedRuns);
+    undo_.insertedLength = n;
+    undo_.selStart = selStart_;
+    undo_.selEnd = selEnd_;
+    undo_.typing = typing;
   }
 
   // Runs: cut the removed range out, then open room for the new text.
@@ -179,15 +188,27 @@ void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
   if (removed > 0) {
     SplitAt(runs_, start);
     SplitAt(runs_, end);
-    std::vector<StyleRun> kept;
-    for (const StyleRun& r : runs_) {
-      if (r.start >= start && r.start < end) continue;
-      kept.push_back(r.start >= end ? StyleRun{r.start - removed, r.style} : r);
-    }
-    runs_ = kept.empty() ? std::vector<StyleRun>{StyleRun{0, insertStyle}} : kept;
+    const auto byStart = [](const StyleRun& r, int32_t x) { return r.start < x; };
+    const auto from = std::lower_bound(runs_.begin(), runs_.end(), start, byStart);
+    const auto to = std::lower_bound(from, runs_.end(), end, byStart);
+    for (auto it = runs_.erase(from, to); it != runs_.end(); ++it) it->start -= removed;
+    if (runs_.empty()) runs_.push_back(StyleRun{0, insertStyle});
   }
-  text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(removed), with);
-  if (n > 0) {
+  if (removed == 0 && start == Length())
+    text_.append(with);
+  else
+    text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(removed), with);
+  // Text inserted in the style of the character before it (a message printed after
+  // another) lengthens that run: only the runs after it move, and they stay as they were.
+  const bool plain = removed == 0 && n > 0 && start > 0 && (styles == nullptr || styles->empty());
+  const auto continued =
+      plain ? std::upper_bound(runs_.begin(), runs_.end(), start - 1,
+                               [](int32_t x, const StyleRun& r) { return x < r.start; })
+            : runs_.end();
+  const bool continues = plain && (continued - 1)->style == insertStyle;
+  if (continues) {
+    for (auto it = continued; it != runs_.end(); ++it) it->start += n;
+  } else if (n > 0) {
     SplitAt(runs_, start);
     // Runs are in order: only those from start on move.
     for (auto it = std::lower_bound(runs_.begin(), runs_.end(), start,
@@ -213,30 +234,34 @@ void TextEngine::Replace(int32_t start, int32_t end, const std::string& with,
       runs_.insert(it, placed.begin(), placed.end());
     }
   }
-  if (runs_.empty() || runs_.front().start != 0) {
+  // Runs that no longer begin at 0 give the start of the text a style: laid out again.
+  const bool restyledStart = runs_.empty() || runs_.front().start != 0;
+  if (restyledStart) {
     runs_.insert(runs_.begin(), StyleRun{0, insertStyle});
     NormalizeRuns(0, 0);
   }
-  NormalizeRuns(start, start + n);
+  if (!continues) NormalizeRuns(start, start + n);
   selStart_ = selEnd_ = anchor_ = start + n;
   ++modCount_;
   revision_ = NextRevision();
-  InvalidateLayout(start);
+  NoteChange(start, end, start + n);
+  if (restyledStart) InvalidateLayout();
 }
 
 void TextEngine::Insert(const char* bytes, int32_t n) {
   if (bytes == nullptr || n < 0) return;
-  Replace(selStart_, selEnd_, std::string(bytes, static_cast<std::size_t>(n)), nullptr, false);
+  Replace(selStart_, selEnd_, std::string_view(bytes, static_cast<std::size_t>(n)), nullptr, false);
 }
 
 void TextEngine::InsertStyled(const char* bytes, int32_t n, const std::vector<StyleRun>& runs) {
   if (bytes == nullptr || n < 0) return;
-  Replace(selStart_, selEnd_, std::string(bytes, static_cast<std::size_t>(n)), runs.empty() ? nullptr : &runs, false);
+  Replace(selStart_, selEnd_, std::string_view(bytes, static_cast<std::size_t>(n)),
+          runs.empty() ? nullptr : &runs, false);
 }
 
 void TextEngine::Delete() {
   if (selStart_ == selEnd_) return;
-  Replace(selStart_, selEnd_, std::string(), nullptr, false);
+  Replace(selStart_, selEnd_, std::string_view(), nullptr, false);
 }
 
 void TextEngine::SetText(const std::string& text) {
@@ -248,19 +273,21 @@ void TextEngine::SetText(const std::string& text) {
   undo_ = UndoRecord{};
   ++modCount_;
   revision_ = NextRevision();
-  InvalidateLayout(0);
+  InvalidateLayout();
 }
 
 bool TextEngine::Undo() {
   if (!undo_.valid || !features_[static_cast<int>(TextFeature::Undo)]) return false;
   const UndoRecord u = undo_;
-  const std::string inserted = Substring(u.start, u.start + u.insertedLength);
-  const std::vector<StyleRun> insertedRuns = RunsOf(u.start, u.start + u.insertedLength);
+  std::string inserted = Substring(u.start, u.start + u.insertedLength);
+  std::vector<StyleRun> insertedRuns;
+  RunsOf(u.start, u.start + u.insertedLength, &insertedRuns);
   hasTypingStyle_ = false;
   Replace(u.start, u.start + u.insertedLength, u.removed, &u.removedRuns, false);
   // The record now undoes the undo.
-  undo_ = UndoRecord{true, u.start, inserted, insertedRuns, static_cast<int32_t>(u.removed.size()),
-                     u.start, u.start + static_cast<int32_t>(u.removed.size()), false};
+  const auto restored = static_cast<int32_t>(u.removed.size());
+  undo_ = UndoRecord{true, u.start, std::move(inserted), std::move(insertedRuns), restored,
+                     u.start, u.start + restored, false};
   selStart_ = u.start;
   selEnd_ = u.start + static_cast<int32_t>(u.removed.size());
   if (u.removed.empty()) selStart_ = selEnd_ = u.selStart;
@@ -274,11 +301,13 @@ void TextEngine::Key(char c, uint16_t modifiers) {
   switch (u) {
     case 8:  // backspace
       if (selStart_ != selEnd_) Delete();
-      else if (selStart_ > 0) Replace(selStart_ - 1, selStart_, std::string(), nullptr, false);
+      else if (selStart_ > 0)
+        Replace(selStart_ - 1, selStart_, std::string_view(), nullptr, false);
       return;
     case 0x7F:  // forward delete
       if (selStart_ != selEnd_) Delete();
-      else if (selEnd_ < Length()) Replace(selStart_, selStart_ + 1, std::string(), nullptr, false);
+      else if (selEnd_ < Length())
+        Replace(selStart_, selStart_ + 1, std::string_view(), nullptr, false);
       return;
     case 28:
     case 29:
@@ -312,7 +341,7 @@ void TextEngine::Key(char c, uint16_t modifiers) {
   }
   if (u < 32 && c != kCR && c != '\t') return;
   if (features_[static_cast<int>(TextFeature::ReadOnly)]) return;
-  Replace(selStart_, selEnd_, std::string(1, c), nullptr, true);
+  Replace(selStart_, selEnd_, std::string_view(&c, 1), nullptr, true);
 }
 
 void TextEngine::Click(Point where, uint16_t modifiers, uint32_t when) {
@@ -361,7 +390,7 @@ void TextEngine::Paste() {
 
 void TextEngine::SetFeature(TextFeature f, bool on) {
   features_[static_cast<int>(f)] = on;
-  if (f == TextFeature::InhibitRecal && !on) InvalidateLayout(0);
+  if (f == TextFeature::InhibitRecal && !on) InvalidateLayout();
 }
 
 bool TextEngine::Feature(TextFeature f) const { return features_[static_cast<int>(f)]; }
@@ -370,50 +399,132 @@ bool TextEngine::Feature(TextFeature f) const { return features_[static_cast<int
 // Layout: lines end after a CR, and wrap at a blank (or anywhere) at the
 // destination width.
 
-void TextEngine::EnsureLayout() const {
-  if (layoutValid_) return;
-  // Start again at the line before the one that holds the first change: that line
-  // may have wrapped at the changed character.
-  int32_t from = 0;
-  if (layoutFrom_ > 0 && !lineStarts_.empty()) {
-    const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), layoutFrom_);
-    std::size_t line = static_cast<std::size_t>(it - lineStarts_.begin());
-    line = line >= 2 ? line - 2 : 0;
-    lineStarts_.resize(line + 1);
-    from = std::min(lineStarts_.back(), Length());
-  } else {
-    lineStarts_.assign(1, 0);
+void TextEngine::NoteChange(int32_t start, int32_t oldEnd, int32_t newEnd) {
+  const int32_t change = newEnd - oldEnd;
+  if (layoutValid_) {
+    layoutValid_ = false;
+    layoutFrom_ = start;
+    layoutTo_ = newEnd;
+    layoutDelta_ = change;
+    return;
   }
+  // One stretch holds both changes; the text after it is still as laid out.
+  layoutFrom_ = std::min(layoutFrom_, start);
+  if (layoutTo_ != kNoTail) {
+    const int32_t to =
+        layoutTo_ <= start ? layoutTo_ : (layoutTo_ >= oldEnd ? layoutTo_ + change : newEnd);
+    layoutTo_ = std::max(to, newEnd);
+  }
+  layoutDelta_ += change;
+}
+
+int32_t TextEngine::LayOut(int32_t from, int32_t stopAt, std::vector<int32_t>* out) const {
+  const int32_t length = Length();
+  const char* const text = text_.data();
   const int32_t width = std::max<int32_t>(dest_.Width(), 1);
+  // Where the next return and tab are (found by memchr, a stretch at a time).
+  auto next = [&](char c, int32_t at) {
+    const void* p = std::memchr(text + at, c, static_cast<std::size_t>(length - at));
+    return p ? static_cast<int32_t>(static_cast<const char*>(p) - text) : length;
+  };
+  int32_t nextReturn = -1, nextTab = -1;
   int32_t x = 0;
   int32_t lastBlank = -1;
   int32_t lineStart = from;
   const auto holder = std::upper_bound(runs_.begin(), runs_.end(), from,
                                        [](int32_t v, const StyleRun& r) { return v < r.start; });
   std::size_t run = holder == runs_.begin() ? 0 : static_cast<std::size_t>(holder - runs_.begin()) - 1;
-  for (int32_t i = from; i < Length(); ++i) {
+  int32_t i = from;
+  while (i < length) {
     while (run + 1 < runs_.size() && runs_[run + 1].start <= i) ++run;
-    const char c = text_[static_cast<std::size_t>(i)];
+    const int32_t advance = CharAdvance(runs_[run].style.size);
+    if (nextReturn < i) nextReturn = next(kCR, i);
+    if (nextTab < i) nextTab = next('\t', i);
+    // The characters up to the next return, tab or change of style that still fit on
+    // the line go in one step: none of them breaks it.
+    const int32_t runEnd = run + 1 < runs_.size() ? std::min(runs_[run + 1].start, length) : length;
+    const int32_t plain = std::min(std::min(runEnd, nextReturn), nextTab) - i;
+    const int64_t room = x < width ? (static_cast<int64_t>(width) - x) / advance : 0;
+    const auto fit = static_cast<int32_t>(std::min<int64_t>(plain, room));
+    if (fit > 0) {
+      if (const void* blank = memrchr(text + i, ' ', static_cast<std::size_t>(fit)))
+        lastBlank = static_cast<int32_t>(static_cast<const char*>(blank) - text);
+      x += fit * advance;
+      i += fit;
+      continue;
+    }
+    const char c = text[i];
     if (c == kCR) {
-      lineStarts_.push_back(i + 1);
+      out->push_back(i + 1);
+      if (i >= stopAt) return i + 1;
       lineStart = i + 1;
       x = 0;
       lastBlank = -1;
+      ++i;
       continue;
     }
-    const int32_t adv = CharAdvance(runs_[run].style.size) * (c == '\t' ? 4 : 1);
+    const int32_t adv = advance * (c == '\t' ? 4 : 1);
     if (x + adv > width && i > lineStart && c != ' ') {
       const int32_t breakAt = lastBlank >= lineStart ? lastBlank + 1 : i;
-      lineStarts_.push_back(breakAt);
+      out->push_back(breakAt);
       lineStart = breakAt;
       x = 0;
-      for (int32_t k = breakAt; k < i; ++k) x += CharAdvance(StyleAt(k).size);
+      // The word carried to the new line: in the current run (the common case) its
+      // characters have this run's advance. A tab in it counts as one character.
+      const bool oneRun = breakAt >= runs_[run].start;
+      for (int32_t k = breakAt; k < i; ++k) x += oneRun ? advance : CharAdvance(StyleAt(k).size);
       lastBlank = -1;
     }
     if (c == ' ') lastBlank = i;
     x += adv;
+    ++i;
   }
+  return -1;
+}
+
+void TextEngine::EnsureLayout() const {
+  if (layoutValid_) return;
   layoutValid_ = true;
+  if (layoutFrom_ <= 0 || lineStarts_.empty()) {
+    lineStarts_.assign(1, 0);
+    LayOut(0, kNoTail, &lineStarts_);
+    return;
+  }
+  // Start again at the first line of the paragraph that holds the first change: a
+  // wrapped line depends on the lines before it back to a return (where it wrapped
+  // depends on the first word of the next, and the character that ends a line goes
+  // to the next one whether or not it fits). The lines up there start where they did.
+  const auto holder = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), layoutFrom_);
+  auto line = static_cast<std::size_t>(holder - lineStarts_.begin()) - 1;
+  while (line > 0 && CharAt(lineStarts_[line] - 1) != kCR) --line;
+  const int32_t again = std::min(lineStarts_[line], Length());
+  if (layoutTo_ >= Length()) {  // nothing after the change to keep (text added at the end)
+    lineStarts_.resize(line + 1);
+    LayOut(again, kNoTail, &lineStarts_);
+    return;
+  }
+  freshStarts_.clear();
+  const int32_t joined = LayOut(again, layoutTo_, &freshStarts_);
+  const auto keptEnd = lineStarts_.begin() + static_cast<std::ptrdiff_t>(line) + 1;
+  if (joined >= 0) {
+    // The lines after a return past the change start as they did, moved by its length:
+    // the first of them (the line the layout stopped at) was one before.
+    const auto old = std::lower_bound(keptEnd, lineStarts_.end(), joined - layoutDelta_);
+    if (old != lineStarts_.end() && *old == joined - layoutDelta_) {
+      for (auto it = old; it != lineStarts_.end(); ++it) *it += layoutDelta_;
+      const auto relaid = static_cast<std::size_t>(old - keptEnd);
+      if (relaid == freshStarts_.size() - 1) {  // as many lines as before: nothing moves
+        std::copy(freshStarts_.begin(), freshStarts_.end() - 1, keptEnd);
+        return;
+      }
+      const auto at = lineStarts_.erase(keptEnd, old);
+      lineStarts_.insert(at, freshStarts_.begin(), freshStarts_.end() - 1);
+      return;
+    }
+    LayOut(joined, kNoTail, &freshStarts_);  // not expected: the rest is laid out again
+  }
+  lineStarts_.erase(keptEnd, lineStarts_.end());
+  lineStarts_.insert(lineStarts_.end(), freshStarts_.begin(), freshStarts_.end());
 }
 
 int32_t TextEngine::LineCount() const {
@@ -482,7 +593,7 @@ LongPoint TextEngine::PointAtOffset(int32_t offset, int16_t* lineHeight) const {
 }
 
 void TextEngine::SetDestRect(const LongRect& r) {
-  if (r.Width() != dest_.Width()) InvalidateLayout(0);
+  if (r.Width() != dest_.Width()) InvalidateLayout();
   dest_ = r;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -100,7 +101,7 @@ class TextEngine {
   int32_t OffsetAtPoint(LongPoint p) const;       // p in window coordinates
   LongPoint PointAtOffset(int32_t offset, int16_t* lineHeight) const;  // top-left of the character
   // The line breaks follow every change of the text, its styles and its width as it
-  // is made (from the first line it touches), so there is nothing to redo here.
+  // is made (from the paragraph it touches), so there is nothing to redo here.
   void Recalculate() {}
   const LongRect& ViewRect() const { return view_; }
   const LongRect& DestRect() const { return dest_; }
@@ -130,13 +131,14 @@ class TextEngine {
     bool typing = false;         // typed characters gather into one record
   };
 
-  void Replace(int32_t start, int32_t end, const std::string& with, const std::vector<StyleRun>* styles,
-               bool typing);
+  void Replace(int32_t start, int32_t end, std::string_view with,
+               const std::vector<StyleRun>* styles, bool typing);
   // Drops repeated starts, runs past the end and runs that repeat the style before
   // them, among the runs around [from, to]: the others were in order before an edit
   // there, so an edit costs no pass over every run of a long styled text.
   void NormalizeRuns(int32_t from, int32_t to);
-  std::vector<StyleRun> RunsOf(int32_t start, int32_t end) const;
+  // The runs of [start, end), their starts relative to start, into out.
+  void RunsOf(int32_t start, int32_t end, std::vector<StyleRun>* out) const;
   void EnsureLayout() const;
   int32_t WordStart(int32_t offset) const;
   int32_t WordEnd(int32_t offset) const;
@@ -160,15 +162,28 @@ class TextEngine {
 
   static uint64_t NextRevision();
 
-  // The lines before the one that holds from keep their starts: only the text from
-  // there on is laid out again, so appending to a long text costs its last lines.
-  void InvalidateLayout(int32_t from) {
-    layoutFrom_ = layoutValid_ ? from : std::min(layoutFrom_, from);
+  // The layout follows the edits made since it was last made as one changed stretch:
+  // the lines before the paragraph that holds its start keep their starts, and the
+  // lines that follow a return in the text after it keep theirs, moved by the change
+  // of length. So appending to a long text lays out only the new lines, and an edit
+  // in the middle only the lines of the paragraphs it touches.
+  static constexpr int32_t kNoTail = INT32_MAX;  // the text after the change is laid out again
+  void NoteChange(int32_t start, int32_t oldEnd, int32_t newEnd);
+  void InvalidateLayout() {
     layoutValid_ = false;
+    layoutFrom_ = 0;
+    layoutTo_ = kNoTail;
   }
+  // Lays out from the start of a paragraph at from, the starts of the lines after it into
+  // out; stops at the line after a return at or after stopAt and gives its start
+  // (-1: laid out to the end).
+  int32_t LayOut(int32_t from, int32_t stopAt, std::vector<int32_t>* out) const;
   mutable bool layoutValid_ = false;
-  mutable int32_t layoutFrom_ = 0;   // first offset changed since the last layout
+  int32_t layoutFrom_ = 0;      // where the changed stretch starts
+  int32_t layoutTo_ = kNoTail;  // where it ends; the text from there is as laid out
+  int32_t layoutDelta_ = 0;     // how much longer the text is than when laid out
   mutable std::vector<int32_t> lineStarts_;
+  mutable std::vector<int32_t> freshStarts_;  // kept for its room
 };
 
 }  // namespace plat

@@ -159,7 +159,7 @@ TEST(TextEngine, EditsKeepTheRunsAndLinesOfAFreshLayout) {
   auto te = Engine(90);
   std::mt19937 random(7);
   auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
-  const char pieces[][8] = {"ab ", "c", "\r", "de fgh ", "  ", "xyzzy"};
+  const char pieces[][12] = {"ab ", "c", "\r", "de fgh ", "  ", "xyzzy", "\t", "lengthyword"};
   for (int step = 0; step < 400; ++step) {
     const int32_t a = pick(te.Length() + 1), b = a + pick(4);
     te.SetSelection(a, b);
@@ -175,10 +175,11 @@ TEST(TextEngine, EditsKeepTheRunsAndLinesOfAFreshLayout) {
         break;
       }
       default: {
-        const char* p = pieces[pick(6)];
+        const char* p = pieces[pick(8)];
         te.Insert(p, static_cast<int32_t>(std::char_traits<char>::length(p)));
       }
     }
+    if (pick(3) == 0) continue;  // some edits gather before the lines are asked for
     std::vector<int32_t> lines;
     for (int32_t l = 0; l < te.LineCount(); ++l) lines.push_back(te.LineStart(l));
     const auto& runs = te.Runs();
@@ -195,6 +196,143 @@ TEST(TextEngine, EditsKeepTheRunsAndLinesOfAFreshLayout) {
     std::vector<int32_t> fresh;
     for (int32_t l = 0; l < te.LineCount(); ++l) fresh.push_back(te.LineStart(l));
     ASSERT_EQ(lines, fresh) << "step " << step;
+  }
+}
+
+// The same text and styles laid out afresh, at the same width: its lines, the line
+// of every offset, the point of every offset and the offset at points across it.
+void ExpectTheLayoutOfAFreshEngine(const plat::TextEngine& te, int width, const std::string& what) {
+  auto fresh = Engine(width);
+  fresh.InsertStyled(te.Text().data(), te.Length(), te.Runs());
+  ASSERT_EQ(te.LineCount(), fresh.LineCount()) << what;
+  for (int32_t l = 0; l <= te.LineCount(); ++l)
+    EXPECT_EQ(te.LineStart(l), fresh.LineStart(l)) << what << " line " << l;
+  for (int32_t o = 0; o <= te.Length(); ++o) {
+    EXPECT_EQ(te.LineOfOffset(o), fresh.LineOfOffset(o)) << what << " offset " << o;
+    int16_t h1 = 0, h2 = 0;
+    const plat::LongPoint p1 = te.PointAtOffset(o, &h1), p2 = fresh.PointAtOffset(o, &h2);
+    EXPECT_TRUE(p1.v == p2.v && p1.h == p2.h && h1 == h2) << what << " offset " << o;
+  }
+  for (int32_t v = -3; v < te.LineCount() * 13 + 10; v += 6)
+    for (int32_t h = -2; h < std::min(width, 300) + 10; h += 11)
+      EXPECT_EQ(te.OffsetAtPoint({v, h}), fresh.OffsetAtPoint({v, h}))
+          << what << " at " << v << "," << h;
+}
+
+// Edits at the start, in the middle and at the end, that add and remove returns and
+// move where a wrapped line breaks, one or two before the lines are asked for, and
+// their undoing, in a window that wraps and one that doesn't: the lines laid out again
+// from the edit are those of a fresh engine given the final text.
+TEST(TextEngine, EditedLinesAreThoseOfTheFinalTextLaidOutAfresh) {
+  // At 60 pixels 10 characters fit on a line.
+  const std::string text = "first line\rsecond one\rsome words to wrap here\r\tsix\rlast";
+  struct Edit {
+    int32_t start, end;
+    const char* with;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Edit> edits;
+  };
+  const int32_t end = static_cast<int32_t>(text.size());
+  const std::vector<Case> cases = {
+      {"append a line", {{end, end, "\rmore text\r"}}},
+      {"append to the last line", {{end, end, " and on and on"}}},
+      {"append twice", {{end, end, "\rone\r"}, {end + 5, end + 5, "two\r"}}},
+      {"insert at the start", {{0, 0, "x"}}},
+      {"insert a return at the start", {{0, 0, "\r"}}},
+      {"delete the first character", {{0, 1, ""}}},
+      {"insert a return in the middle", {{14, 14, "\r"}}},
+      {"delete a return", {{10, 11, ""}}},
+      {"delete across lines", {{5, 30, ""}}},
+      {"replace across lines by returns", {{5, 30, "\r\r\r"}}},
+      {"the first word of a wrapped line shrinks", {{32, 36, "t"}}},
+      {"a word grows so that its line wraps earlier", {{27, 27, "wordswords"}}},
+      {"a tab before a wrap", {{45, 45, "\t\t"}}},
+      {"a word longer than the line ends a wrapped one", {{33, 33, "toolongtofit "}, {26, 27, ""}}},
+      {"two edits far apart", {{2, 3, "XYZ"}, {40, 41, ""}}},
+      {"two edits, the second before the first", {{40, 40, "ab cd\r"}, {3, 3, "\r"}}},
+      {"two edits overlapping", {{20, 30, "q"}, {18, 24, "long inserted words"}}},
+      {"delete everything", {{0, end, ""}}},
+  };
+  for (const int width : {60, 10000}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + " at width " + std::to_string(width);
+      auto te = Engine(width);
+      te.Insert(text.data(), end);
+      ASSERT_GT(te.LineCount(), 1);  // laid out before the edits
+      for (const Edit& e : c.edits) {
+        te.SetSelection(e.start, e.end);
+        te.Insert(e.with, static_cast<int32_t>(std::char_traits<char>::length(e.with)));
+      }
+      ExpectTheLayoutOfAFreshEngine(te, width, what);
+      ASSERT_TRUE(te.Undo());
+      ExpectTheLayoutOfAFreshEngine(te, width, what + ", undone");
+      ASSERT_TRUE(te.Undo());
+      ExpectTheLayoutOfAFreshEngine(te, width, what + ", redone");
+    }
+  }
+}
+
+// Lines as the layout defines them, a character at a time: a line ends after a
+// return; a character (not a blank) that would pass the width moves to a new line,
+// with the word it ends if a blank came before it on the line (a tab in that word
+// counts as one character), and stays there whether or not it fits.
+std::vector<int32_t> LinesOneCharacterAtATime(const plat::TextEngine& te, int32_t width) {
+  std::vector<int32_t> starts{0};
+  int32_t x = 0, lastBlank = -1, lineStart = 0;
+  auto advance = [&](int32_t i) {
+    return plat::CharAdvance(te.StyleAt(i).size) * (te.CharAt(i) == '\t' ? 4 : 1);
+  };
+  for (int32_t i = 0; i < te.Length(); ++i) {
+    const char c = te.CharAt(i);
+    if (c == '\r') {
+      starts.push_back(lineStart = i + 1);
+      x = 0;
+      lastBlank = -1;
+      continue;
+    }
+    if (x + advance(i) > width && i > lineStart && c != ' ') {
+      starts.push_back(lineStart = lastBlank >= lineStart ? lastBlank + 1 : i);
+      x = 0;
+      for (int32_t k = lineStart; k < i; ++k) x += plat::CharAdvance(te.StyleAt(k).size);
+      lastBlank = -1;
+    }
+    if (c == ' ') lastBlank = i;
+    x += advance(i);
+  }
+  return starts;
+}
+
+// Random texts of words, blanks, tabs and returns in random sizes, at widths from
+// narrower than a character to wider than any line, written with deletions between
+// and laid out now and then as they are written.
+TEST(TextEngine, LinesAreLaidOutAsOneCharacterAtATimeWouldBe) {
+  std::mt19937 random(5);
+  auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+  const char pieces[][16] = {"a", "word ", " ", "   ", "\t", "\r", "verylongwordss", "x\ty "};
+  for (int trial = 0; trial < 2000; ++trial) {
+    const int32_t width = 1 + pick(4) * pick(60);
+    auto te = Engine(width);
+    for (int k = pick(40); k > 0; --k) {
+      if (pick(4) == 0) {
+        plat::TextStyle s;
+        s.size = static_cast<int16_t>(6 + pick(20));
+        te.SetStyle(plat::styleSize, s);
+      }
+      const char* p = pieces[pick(8)];
+      te.Insert(p, static_cast<int32_t>(std::char_traits<char>::length(p)));
+      if (pick(5) == 0) te.LineCount();
+      if (pick(7) == 0) {
+        const int32_t a = pick(te.Length() + 1);
+        te.SetSelection(a, a + pick(5));
+        te.Delete();
+      }
+    }
+    const std::vector<int32_t> expected = LinesOneCharacterAtATime(te, width);
+    std::vector<int32_t> lines;
+    for (int32_t l = 0; l < te.LineCount(); ++l) lines.push_back(te.LineStart(l));
+    ASSERT_EQ(lines, expected) << "trial " << trial << " width " << width;
   }
 }
 
