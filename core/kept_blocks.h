@@ -14,7 +14,7 @@ class KeptBlocks {
  public:
   void Keep(const Handle* blocks, std::size_t count);   // the blocks at the sizes they have now
   bool Found();                                          // false: make them anew (then Keep)
-  Handle At(std::size_t i) const { return blocks_[i].handle; }
+  Handle At(std::size_t i) const { return i < blocks_.size() ? blocks_[i].handle : nullptr; }
   // A table of count strings: kept with its strings, found again with each emptied
   // (null: make it anew, then KeepStrings).
   void KeepStrings(CStringTable table, int32_t count);
