@@ -551,21 +551,18 @@ const LinkedNames& LinkedNamesOf(int w) {
   char buf[200];
   while (ReadLine1(0, w, &pos, end, buf, sizeof buf) == 1) {
     if (std::strncmp(buf, "--", 2) == 0) break;
-    if (FindMatchingFileNamePrefix(buf) < 0) continue;   // no kind's line: most are none
-    bool first = true;   // the first prefix that the line begins with
-    for (int kind = 0; kind < WMAX; ++kind) {
+    // The first kind whose prefix the line begins with; most lines begin with none.
+    const int found = FindMatchingFileNamePrefix(buf);
+    if (found < 0) continue;
+    for (int kind = found; kind < WMAX; ++kind) {
       const char* prefix = FilePrefix[kind];
       const std::size_t length = std::strlen(prefix);
       if (length == 0 || std::strncmp(buf, prefix, length) != 0) continue;
       const char next = buf[length];
-      if (IsPlaceholderMark(next)) {
-        first = false;
-        continue;
-      }
+      if (IsPlaceholderMark(next)) continue;
       const char* name = next == ':' ? buf + length + 1 : buf;
       const std::size_t size = std::strlen(name);
-      if (first && size > static_cast<std::size_t>(kMaxDocumentName)) names.tooLong.emplace_back(name);
-      first = false;
+      if (kind == found && size > static_cast<std::size_t>(kMaxDocumentName)) names.tooLong.emplace_back(name);
       if (names.name[kind][0] != '\0' || size == 0 || size >= kLinkedNameSize) continue;
       std::memcpy(names.name[kind], name, size + 1);
     }
