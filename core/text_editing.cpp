@@ -73,6 +73,25 @@ constexpr std::array<bool, 256> kCopySpecial = [] {
   return t;
 }();
 
+// The same characters but the NUL, as a set for the library's search.
+constexpr std::array<char, 16> kCopySpecialSet = [] {
+  std::array<char, 16> set{};
+  std::size_t n = 0;
+  for (int c = 1; c < 256; ++c)
+    if (kCopySpecial[static_cast<std::size_t>(c)]) set[n++] = static_cast<char>(c);
+  return set;
+}();
+static_assert(kCopySpecialSet[kCopySpecialSet.size() - 1] == '\0', "the set must stay terminated");
+
+// The first offset from i on whose character the reading must look at, or end. A
+// window's text is followed by a NUL (it is a std::string's), which stops the search
+// too; past end it goes at most to the next line end.
+int32_t NextSpecial(const char* t, int32_t i, int32_t end) {
+  if (i >= end) return end;
+  const std::size_t k = std::strcspn(t + i, kCopySpecialSet.data());
+  return k < static_cast<std::size_t>(end - i) ? i + static_cast<int32_t>(k) : end;
+}
+
 // A block for a line of n bytes in *p_line: the last line's block when it has room
 // (a pass reads many lines, one block does for all), else a new one. False when the
 // space can't be had.
@@ -116,12 +135,8 @@ ReturnCode ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle*
   // The line's end e: the line end that no '¬' continues, a NUL, or the end offset.
   int32_t e = s;
   bool plain = true;   // no character of the line that the copy must look at
-  while (e < end) {
+  while ((e = NextSpecial(t, e, end)) < end) {
     const char c = t[e];
-    if (!kCopySpecial[static_cast<unsigned char>(c)]) {
-      ++e;
-      continue;
-    }
     if (c == '\0') break;
     if (IsLineEnd(c) && !(e > s && t[e - 1] == kContinuation)) break;
     // Within the line: a continued line end, a comment or a character to filter.
@@ -151,12 +166,11 @@ ReturnCode ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle*
     n = e - s;
   }
   for (int32_t i = plain ? e : s; i < e;) {
+    const int32_t k = NextSpecial(t, i, e);
+    std::memcpy(out + n, t + i, static_cast<std::size_t>(k - i));
+    n += k - i;
+    if ((i = k) >= e) break;
     const char c = t[i];
-    if (!kCopySpecial[static_cast<unsigned char>(c)]) {
-      out[n++] = c;
-      ++i;
-      continue;
-    }
     if (join && OpensComment(t, i, e)) {
       i = AfterComment(t, i, e);
       continue;
