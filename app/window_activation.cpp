@@ -76,6 +76,11 @@ void RefreshDialogs(int w, int old) {
 // A typed line being recorded into the script ends when another window is entered.
 void EndTypedLine() { EndTypedScriptLine(); }
 
+// The dialog being left is being read: a report its reading prints (a number it can't
+// read, into the Trace window) activates that window, which must not read the dialog
+// again, or each reading would start the next.
+bool gReadingDialogLeft = false;
+
 }  // namespace
 
 void InitWindowActivation() { Nw = -1; }
@@ -94,8 +99,10 @@ ReturnCode QMActivateWindow(int mode, int w) {
   if (typing && w != Nw) EndTypedLine();
   if (w != Nw && !(typing && w == Nw)) {
     const int old = Nw;
-    if (old >= 0) {
+    if (old >= 0 && !gReadingDialogLeft) {
+      gReadingDialogLeft = true;
       const int r = GetDialogValues(old);
+      gReadingDialogLeft = false;
       if (r != OK) return r;
     }
     // A failed compilation of the interaction keeps its window in front.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "core/characters.h"
@@ -62,16 +63,34 @@ bool OpensComment(const char* t, int32_t i, int32_t end) {
   return t[i] == '/' && i + 1 < end && t[i + 1] == '*';
 }
 
-// The characters that a line's reading must look at: the NUL and line ends that may
-// end it, the '/' that may open a comment, the continuation mark and those that
+// A set for the library's search (NUL-terminated): the characters given and those
+// that Filter changes.
+constexpr std::array<char, 16> SpecialSet(std::initializer_list<char> chars) {
+  std::array<char, 16> set{};
+  std::size_t n = 0;
+  for (const char c : chars) set[n++] = c;
+  for (int c = 1; c < 256; ++c)
+    if (Filtered(static_cast<char>(c)) != static_cast<char>(c)) set[n++] = static_cast<char>(c);
+  return set;
+}
+
+// The characters that a line's reading must look at (a NUL too): the line ends that
+// may end it, the '/' that may open a comment, the continuation mark and those that
 // Filter changes. A line without any is copied as it is.
-constexpr std::array<bool, 256> kCopySpecial = [] {
-  std::array<bool, 256> t{};
-  for (const char c : {'\0', kReturn, kLineFeed, '/', kContinuation}) t[static_cast<unsigned char>(c)] = true;
-  for (int c = 0; c < 256; ++c)
-    if (Filtered(static_cast<char>(c)) != static_cast<char>(c)) t[static_cast<std::size_t>(c)] = true;
-  return t;
-}();
+constexpr std::array<char, 16> kCopySpecialSet = SpecialSet({kReturn, kLineFeed, '/', kContinuation});
+// What ReadLine1 looks at: the line ends and the '*' that may follow a comment's '/'.
+constexpr std::array<char, 16> kLine1SpecialSet = SpecialSet({kReturn, kLineFeed, '*'});
+
+static_assert(kCopySpecialSet.back() == '\0' && kLine1SpecialSet.back() == '\0', "the sets must stay terminated");
+
+// The first offset from i on whose character is in the set or a NUL, or end. A
+// window's text is followed by a NUL (it is a std::string's), which stops the search
+// too; past end it goes at most to the next line end.
+int32_t NextInSet(const char* t, int32_t i, int32_t end, const std::array<char, 16>& set) {
+  if (i >= end) return end;
+  const std::size_t k = std::strcspn(t + i, set.data());
+  return k < static_cast<std::size_t>(end - i) ? i + static_cast<int32_t>(k) : end;
+}
 
 // A block for a line of n bytes in *p_line: the last line's block when it has room
 // (a pass reads many lines, one block does for all), else a new one. False when the
@@ -116,12 +135,8 @@ ReturnCode ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle*
   // The line's end e: the line end that no '¬' continues, a NUL, or the end offset.
   int32_t e = s;
   bool plain = true;   // no character of the line that the copy must look at
-  while (e < end) {
+  while ((e = NextInSet(t, e, end, kCopySpecialSet)) < end) {
     const char c = t[e];
-    if (!kCopySpecial[static_cast<unsigned char>(c)]) {
-      ++e;
-      continue;
-    }
     if (c == '\0') break;
     if (IsLineEnd(c) && !(e > s && t[e - 1] == kContinuation)) break;
     // Within the line: a continued line end, a comment or a character to filter.
@@ -151,12 +166,11 @@ ReturnCode ReadLine(int join, int w, int32_t* p_pos, int32_t end, CStringHandle*
     n = e - s;
   }
   for (int32_t i = plain ? e : s; i < e;) {
+    const int32_t k = NextInSet(t, i, e, kCopySpecialSet);
+    std::memcpy(out + n, t + i, static_cast<std::size_t>(k - i));
+    n += k - i;
+    if ((i = k) >= e) break;
     const char c = t[i];
-    if (!kCopySpecial[static_cast<unsigned char>(c)]) {
-      out[n++] = c;
-      ++i;
-      continue;
-    }
     if (join && OpensComment(t, i, e)) {
       i = AfterComment(t, i, e);
       continue;
@@ -198,6 +212,11 @@ int ReadLine1(int report, int w, int32_t* p_pos, int32_t end, char* buf, int32_t
   int32_t n = 0;
   int32_t i = *p_pos;
   while (i < end) {
+    // The characters up to the next one to look at go at once, as far as room allows.
+    const int32_t k = std::min(NextInSet(t, i, end, kLine1SpecialSet), i + (room - n));
+    std::memcpy(buf + n, t + i, static_cast<std::size_t>(k - i));
+    n += k - i;
+    if ((i = k) >= end) break;
     const char c = t[i];
     if (c == '\0') break;
     if (IsLineEnd(c)) break;

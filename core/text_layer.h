@@ -52,7 +52,7 @@ int Idle(TextHandle th);
 int CalText(TextHandle th);
 int DoKey(char c, uint16_t modifiers, TextHandle th);
 int32_t GetTextHandleLength(TextHandle th);
-const char* WindowTextHandle(TextHandle th);   // the characters, not terminated; read only
+const char* WindowTextHandle(TextHandle th);   // the characters, a NUL after the last; read only
 // Changes whenever the text does, never back to a value it had (0 without a text).
 uint64_t TextRevision(TextHandle th);
 int TextScroll(int32_t dh, int32_t dv, TextHandle th);

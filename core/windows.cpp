@@ -181,6 +181,12 @@ void ShowWindowInFront(int w) {
   plat::SelectWindow(Window[w]);
 }
 
+bool IsActiveInFront(int w) {
+  if (!IsWindowIndex(w) || w != Nw || Window[w] == nullptr) return false;
+  const plat::WindowRecord* win = Window[w];
+  return plat::FrontWindow() == win && win->visible && win->hilited && (TEH[w] == nullptr || TEH[w]->IsActive());
+}
+
 int WindowIndexOf(const plat::WindowRecord* win) {
   if (win == nullptr) return WMAX;
   for (int w = 0; w < WMAX; ++w)

@@ -64,6 +64,7 @@ inline constexpr bool IsWindowIndex(int w) { return w >= 0 && w < WMAX; }
 int MakeWindows();
 ReturnCode SetUpWindow(int w);                        // font, scroll bars, text, title, view; ABORT for w > 38
 void ShowWindowInFront(int w);                 // shows window w and brings it to the front
+bool IsActiveInFront(int w);                   // w is the active window, in front and highlighted, its text active
 int WindowIndexOf(const plat::WindowRecord* win);   // 0 to 38, or WMAX for any other window
 ReturnCode UpdateWindow(int flag, plat::WindowRecord* win);   // an update event of any window
 

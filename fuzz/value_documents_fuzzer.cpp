@@ -5,8 +5,8 @@
 // sound-object prototypes (read for a small compiled alphabet). The
 // kind is QM_FUZZ_VALUES; the open dialog of a loader that asks for its file is
 // answered with the input's file, any other prompt takes its default. The weights and
-// the decisions are read into a small grammar compiled first. The session's heap and
-// time budget bound the load.
+// the decisions are read into a small grammar (compiled first for the weights). The
+// session's heap and time budget bound the load.
 
 #include <cstddef>
 #include <cstdint>
@@ -75,10 +75,15 @@ bool CompileSmallAlphabet() {
   return CompileAlphabet() == OK && ResizeObjectSpace(1, Jvok + Jpatt, 0) == OK;
 }
 
-// A grammar of two subgrammars with weights, for the weights and the decisions.
-bool CompileSmallGrammar() {
+// A grammar of two subgrammars with weights, in its windows.
+void PutSmallGrammar() {
   TEH[wAlphabet]->SetText("a b c\r");
   TEH[wGrammar]->SetText("<3> S <-> A A\r<4> A <-> a\r-----\r<5> A <-> b\rb <-> c\r");
+}
+
+// The weights are read into it compiled.
+bool CompileSmallGrammar() {
+  PutSmallGrammar();
   return CompileGrammar(1) == OK;
 }
 
@@ -182,7 +187,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   plat::FSSpec spec;
   if (plat::MakeSpecFromPath(gResponder.path, &spec) != 0) return 0;
   if (kKind == kDriver || kKind == kOrchestra || kKind == kInteraction) StartDriver();
-  if ((kKind == kWeights || kKind == kDecisions) && !CompileSmallGrammar()) return 0;
+  if (kKind == kWeights && !CompileSmallGrammar()) return 0;
+  // The decisions find it as a project that has compiled nothing yet finds its grammar:
+  // a file dated 0 replays its steps on it (compiled then), any other date loads the
+  // grammar the file carries instead.
+  if (kKind == kDecisions) PutSmallGrammar();
   if (kKind == kPrototypes && !CompileSmallAlphabet()) return 0;
   fuzz::WithinBudget([&] { Load(name, spec); });
   return 0;

@@ -91,7 +91,9 @@ int ShowError(int32_t code, int32_t igram, int32_t irul) {
                   static_cast<long>(irul));
   else
     std::snprintf(Message + n, sizeof Message - n, "\r");
-  QMActivateWindow(-10, wTrace);
+  // The errors after the first find the Trace window active in front: activating it
+  // again would only bring the menus up to date, as the next command or event does.
+  if (!IsActiveInFront(wTrace)) QMActivateWindow(-10, wTrace);
   Print(wTrace, Message);
   ShowSelect(1, wTrace);   // the new line must be in view
   return known ? fatal[code] : 1;

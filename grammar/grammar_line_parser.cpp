@@ -47,13 +47,6 @@ void SkipSeparators(const char** s) {
   while (MySpace(**s)) ++*s;
 }
 
-// A separator line: begins and ends with "-" and holds no rule operator.
-bool IsSeparatorLine(const char* s) {
-  const std::size_t n = std::strlen(s);
-  if (n == 0 || s[0] != '-' || s[n - 1] != '-') return false;
-  return std::strstr(s, "<->") == nullptr && std::strstr(s, "-->") == nullptr && std::strstr(s, "<--") == nullptr;
-}
-
 SubgramRec& Subgram(int32_t i) { return (*Gram.p_subgram)[i]; }
 RuleRec& Rule(int32_t i, int32_t j) { return (*Subgram(i).p_rule)[j]; }
 
@@ -203,7 +196,7 @@ int ParseGrammarLine(CStringHandle line, int* p_ruleseen, int display, int32_t* 
   if (line == nullptr || *line == nullptr || (*line)[0] == '\0') return 0;
   const char* s = *line;
 
-  if (IsSeparatorLine(s)) {
+  if (IsSubgramSeparator(s)) {
     *p_isseparator = 1;
     if (irul > MaxRul) return kTooManyRules;
     if (display) Print(wTrace, "------------------------\r");

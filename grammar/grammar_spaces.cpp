@@ -8,6 +8,7 @@
 #include "core/text_layer.h"
 #include "core/window_table.h"
 #include "grammar/flags.h"
+#include "grammar/rule_syntax.h"
 #include "grammar/variables.h"
 #include "scripts/script_lines.h"
 
@@ -17,13 +18,6 @@ namespace {
 
 bool BeginsWith(const char* line, const char* prefix) {
   return prefix[0] != '\0' && std::strncmp(line, prefix, std::strlen(prefix)) == 0;
-}
-
-bool IsSeparator(const char* line) {
-  const std::size_t n = std::strlen(line);
-  if (n == 0 || line[0] != '-' || line[n - 1] != '-') return false;
-  return std::strstr(line, "<->") == nullptr && std::strstr(line, "-->") == nullptr &&
-         std::strstr(line, "<--") == nullptr;
 }
 
 // Counts subgrammars and rules of the Grammar window: an upper bound of both, since
@@ -49,7 +43,7 @@ ReturnCode PrescanGrammar(int32_t* p_subgrams) {
       skipSection = true;
       continue;
     }
-    if (IsSeparator(s)) {
+    if (IsSubgramSeparator(s)) {
       if (r > MaxRul) MaxRul = r;
       ++i;
       r = 0;

@@ -39,13 +39,6 @@ bool BeginsWithNoCase(const char* s, const char* prefix) {
   return true;
 }
 
-// A separator: begins and ends with "-" and holds no rule operator.
-bool IsSeparatorLine(const char* s) {
-  const std::size_t n = std::strlen(s);
-  if (n == 0 || s[0] != '-' || s[n - 1] != '-') return false;
-  return std::strstr(s, "<->") == nullptr && std::strstr(s, "-->") == nullptr && std::strstr(s, "<--") == nullptr;
-}
-
 bool IsSubstitution(int32_t type) { return type == SUBtype || type == SUB1type || type == POSLONGtype; }
 
 const char* ProcedureName(int index) {
@@ -392,7 +385,7 @@ int InsertSubgramTypes() {
       continue;
     }
     if (FindMatchingFileNamePrefix(s) >= 0) continue;
-    if (IsSeparatorLine(s)) {
+    if (IsSubgramSeparator(s)) {
       ++igram;
       typed = false;
       continue;

@@ -409,3 +409,12 @@ int32_t GetArgument(int form, const char** p, int32_t* p_out1, int32_t* p_out2, 
   *p = s + 1;
   return result;
 }
+
+bool IsSubgramSeparator(const char* s) {
+  const std::size_t n = std::strlen(s);
+  if (n == 0 || s[0] != '-' || s[n - 1] != '-') return false;
+  // One pass for the three operators: each begins with '<' or '-' followed by '-'.
+  for (const char* p = s; (p = std::strpbrk(p, "<-")) != nullptr; ++p)
+    if (p[1] == '-' && (p[0] == '<' ? p[2] == '>' || p[2] == '-' : p[2] == '>')) return false;
+  return true;
+}

@@ -29,6 +29,10 @@ int GetMode(const char** p, int subgramtype);
 int GetArg(const char** p, const char** p_leftstart, const char** p_leftend, const char** p_rightstart,
            const char** p_rightend);
 
+// A line that separates two subgrammars: begins and ends with "-" and holds no rule
+// operator ("<->", "-->" or "<--").
+bool IsSubgramSeparator(const char* s);
+
 // One of "nil", "lambda", "empty", "null" at the cursor followed by a separator or the
 // end: skipped, the grammar marked as having an empty right argument; 1, else 0.
 int GetNilString(const char** p);

@@ -63,12 +63,6 @@ void ForEachRule(F f) {
 
 bool BeginsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
-bool IsSubgramSeparator(const char* s) {
-  const std::size_t n = std::strlen(s);
-  if (n == 0 || s[0] != '-' || s[n - 1] != '-') return false;
-  return std::strstr(s, "<->") == nullptr && std::strstr(s, "-->") == nullptr && std::strstr(s, "<--") == nullptr;
-}
-
 bool IsLineEnd(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 
 // The line as the compiler reads it holds a rule: what is left after a label and

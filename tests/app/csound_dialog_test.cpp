@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/event_loop.h"
+#include "app/window_activation.h"
 #include "core/dialog_items.h"
 #include "core/floating_dialogs.h"
 #include "core/run_state.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kNumber = 3, kName = 5, kChannel = 14, kPitch = 16, kPitchbendStart = 21, kVolumeStart = 31;
+constexpr int kPitchbendFirstPoint = 22;
 constexpr int kAttack = 61, kPitchbendEnd = 79, kRange = 85, kArguments = 87, kOrchestra = 89;
 
 class CsoundDialog : public QmTest {
@@ -244,6 +246,20 @@ TEST_F(CsoundDialog, EveryFieldRefusal) {
     more = CsoundInstrMorePtr;
     SetCsoundInstrument(0, -1);
   }
+}
+
+TEST_F(CsoundDialog, AReportMadeWhileTheDialogIsLeftReadsItOnce) {
+  TwoInstruments();
+  QMActivateWindow(-10, wCsoundInstruments);
+  // A mapping point too big for a number: its reading tells the overflow in the Trace
+  // window, whose activation leaves the dialog being read.
+  Type(main, kPitchbendFirstPoint, "99999999999");
+  EXPECT_EQ(QMActivateWindow(-10, wData), OK);
+  EXPECT_EQ(Nw, wData);
+  const std::string trace = U8(WindowText(wTrace));
+  const std::string told = "Number ‘99999999999’ creates overflow";
+  ASSERT_NE(trace.find(told), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(told, trace.find(told) + 1), std::string::npos) << trace;
 }
 
 TEST_F(CsoundDialog, ClicksOnTheButtonsRadiosAndBoxes) {

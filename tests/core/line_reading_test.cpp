@@ -113,9 +113,16 @@ TEST_F(LineReading, PlainReaderOnEveryLineEnd) {
   for (const char* lineEnd : kLineEnds) {
     Put("a/*x\ry*/b \r\rc  \r", lineEnd);
     EXPECT_EQ(ReadAllPlain(200), (Lines{"ab", "", "c"})) << int(lineEnd[0]);
+    Put("“x” – y’s·z\r*/ a*b /\rz", lineEnd);
+    EXPECT_EQ(ReadAllPlain(200), (Lines{"\"x\" - y's•z", "*/ a*b /", "z"})) << int(lineEnd[0]);
   }
   char buf[8];
   int32_t pos = 0;
+  Put("abcdef\r", "\r");
+  EXPECT_EQ(ReadLine1(0, wGrammar, &pos, 3, buf, 8), 1);   // the end offset ends the line
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(pos, 4);
+  pos = 0;
   EXPECT_EQ(ReadLine1(0, wGraphic, &pos, 5, buf, 8), 0);
   EXPECT_EQ(ReadLine1(0, wGrammar, &pos, 5, buf, 2), 0);   // no room for a character
 }

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "core/text_layer.h"
 #include "core/window_table.h"
@@ -99,6 +100,14 @@ TEST_F(RuleSyntax, OperatorsAndEmptyArguments) {
     EXPECT_EQ(std::string(ls, le + 1), c.left) << c.text;
     EXPECT_EQ(std::string(rs, re), c.right) << c.text;
   }
+
+  // A separator line holds none of the three operators, wherever one begins.
+  const std::pair<const char*, bool> separators[] = {
+      {"-----", true}, {"-", true}, {"--", true}, {"-<-", true}, {"- > < -", true}, {"-a-b-", true},
+      {"-<->-", false}, {"--->-", false}, {"-<---", false}, {"- <-- -", false}, {"-<<->-", false},
+      {"---x", false}, {"x---", false}, {"", false},
+  };
+  for (const auto& [text, separator] : separators) EXPECT_EQ(IsSubgramSeparator(text), separator) << text;
 
   NotQMCase[0] = 0;
   EXPECT_EQ(After("nil [x]", [](const char** p) { EXPECT_EQ(GetNilString(p), 1); }), " [x]");
