@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app_hooks.h"
+#include "core/file_access.h"
 #include "core/launching.h"
 #include "core/messages.h"
 #include "core/run_state.h"
@@ -240,5 +241,21 @@ int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec, 
   if (w >= 0) IsText[w] = (reply.fileType == kTextType && Editable[w] && count != -1) ? 1 : 0;
   std::snprintf(name, sizeof name, "%s", spec->name);
   Hooks.RecordVrefInScript(*spec);
+  return 1;
+}
+
+int OpenChosenFile(int w, int filetypeindex, const char* locate, int32_t openCase, FileNameBuffer& name,
+                   plat::FSSpec* spec, int16_t* refnum) {
+  ShowMessage(1, wMessage, locate);
+  if (OldFile(w, filetypeindex, name, spec) != 1) {
+    HideMessageWindow();
+    return 0;
+  }
+  if (const int err = MyOpen(spec, plat::fsRdPerm, refnum); err != 0) {
+    TellError(openCase, err);
+    TellFileFailure("Can't open", plat::SpecPath(*spec), err);
+    HideMessageWindow();
+    return 0;
+  }
   return 1;
 }

@@ -52,6 +52,12 @@ int NewFile(int w, int filetypeindex, FileNameBuffer& name, FileDialogReply* rep
 // file's name and specification; 0 cancelled. subject: what it opens ("MIDI file"),
 // which names the dialog for an answer given beforehand, as a save dialog's does.
 int OldFile(int w, int filetypeindex, FileNameBuffer& name, plat::FSSpec* spec, const char* subject = nullptr);
+// The open dialog as a loader asks it, the Message window saying `locate` meanwhile,
+// and the file chosen opened for reading: 1 with its name, specification and ref
+// number; 0, the Message window hidden, when none was chosen or it did not open (told,
+// with openCase the case of TellError).
+int OpenChosenFile(int w, int filetypeindex, const char* locate, int32_t openCase, FileNameBuffer& name,
+                   plat::FSSpec* spec, int16_t* refnum);
 int NSWGetFile(FileDialogReply* reply, OSType creator, int count, const OSType* types, void* reserved,
                NSWOptions* options);   // 0 or the error; -1 when several files were chosen
 int NSWPutFile(FileDialogReply* reply, OSType creator, OSType type, const char* defaultName,

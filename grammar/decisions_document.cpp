@@ -199,20 +199,10 @@ int SaveDecisions() {
 }
 
 int LoadDecisions(int withgrammar) {
-  ShowMessage(1, wMessage, "Locate decision file…"_mr);
   FileNameBuffer name = "";
   plat::FSSpec spec;
-  if (OldFile(-1, kDecisionsFileType, name, &spec) != 1) {
-    HideMessageWindow();
-    return 0;
-  }
   int16_t refnum = -1;
-  if (const int err = MyOpen(&spec, plat::fsRdPerm, &refnum); err != 0) {
-    TellError(34, err);
-    TellFileFailure("Can't open", plat::SpecPath(spec), err);
-    HideMessageWindow();
-    return 0;
-  }
+  if (!OpenChosenFile(-1, kDecisionsFileType, "Locate decision file…"_mr, 34, name, &spec, &refnum)) return 0;
   auto fail = [&]() {
     Alert1("Can't read decision file…"_mr);
     char line[kMessageSize];

@@ -120,20 +120,11 @@ int LoadWeights() {
   struct Lower {
     ~Lower() { --LoadOn; }
   } lower;
-  ShowMessage(1, wMessage, "Locate ‘-wg.’ file…"_mr);
   FileNameBuffer name = "";
   plat::FSSpec spec;
-  if (OldFile(wRandomSequence, kWeightsFileType, name, &spec) != 1) {
-    HideMessageWindow();
-    return 0;
-  }
   int16_t refnum = -1;
-  if (const int err = MyOpen(&spec, plat::fsRdPerm, &refnum); err != 0) {
-    TellError(32, err);
-    TellFileFailure("Can't open", plat::SpecPath(spec), err);
-    HideMessageWindow();
+  if (!OpenChosenFile(wRandomSequence, kWeightsFileType, "Locate ‘-wg.’ file…"_mr, 32, name, &spec, &refnum))
     return 0;
-  }
   // Nothing is taken from a document that is not read whole.
   auto fail = [&]() {
     Alert1("Can't read weight file…"_mr);

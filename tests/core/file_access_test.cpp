@@ -18,6 +18,7 @@
 #include "core/window_table.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "platform/windows.h"
 #include "scripts/execution.h"
 #include "tests/support/qm_test.h"
 
@@ -346,6 +347,29 @@ TEST_F(FileAccess, LocatingADocument) {
   responder.Expect(plat::PromptKind::OpenFile, "", Chosen(At("notes.txt")));
   ASSERT_EQ(OldFile(wScrap, gFileType[wScrap], none, &spec), 1);
   EXPECT_EQ(IsText[wScrap], 0);   // the all-files list tells nothing
+}
+
+TEST_F(FileAccess, AChosenFileOpenedForReading) {
+  const std::string kLocate = MR("Locate ‘-wg.’ file…");
+  Put("-wg.w", "x\r");
+  FileNameBuffer name = "";
+  plat::FSSpec spec;
+  int16_t ref = -1;
+  responder.Expect(plat::PromptKind::OpenFile, "", Chosen(At("-wg.w")));
+  ASSERT_EQ(OpenChosenFile(wRandomSequence, 0, kLocate.c_str(), 32, name, &spec, &ref), 1);
+  EXPECT_EQ(U8(WindowText(wMessage)), "Locate ‘-wg.’ file…");
+  EXPECT_STREQ(name, "-wg.w");
+  EXPECT_NE(ref, -1);
+  CloseMe(&ref);
+
+  // Nothing chosen, or a file gone before it was opened: none, the Message window hidden.
+  responder.Expect(plat::PromptKind::OpenFile, "", Cancelled());
+  EXPECT_EQ(OpenChosenFile(wRandomSequence, 0, kLocate.c_str(), 32, name, &spec, &ref), 0);
+  EXPECT_FALSE(Window[wMessage]->visible);
+  responder.Expect(plat::PromptKind::OpenFile, "", Chosen(At("gone")));
+  EXPECT_EQ(OpenChosenFile(wRandomSequence, 0, kLocate.c_str(), 32, name, &spec, &ref), 0);
+  EXPECT_EQ(ref, -1);
+  EXPECT_FALSE(Window[wMessage]->visible);
 }
 
 TEST_F(FileAccess, FormatAskedWhenNoDialogWasUsed) {
