@@ -35,6 +35,10 @@ constexpr plat::Size kTemp = 0;
 // A command that computes longer than this (processor time) is stopped, as a stop
 // request from another application would stop it: a derivation may go on for ever.
 constexpr long kBudgetSeconds = 2;
+// Until the command ends, the request is made again this often: one that lands while
+// a pause resumes on its own (a rule's "_pause" in a batch run ends by clearing the
+// request state) is lost, as a remote request, taken at a poll, never is.
+constexpr long kStopAgainMicroseconds = 250000;
 
 // The stop request arrives between two polls of the task, as a remote one does.
 void RequestStop(int /*signal*/) { EventState = ABORT; }
@@ -141,6 +145,7 @@ void Choose(const char* text) {
 void WithinBudget(const std::function<void()>& run) {
   itimerval budget{};
   budget.it_value.tv_sec = kBudgetSeconds;
+  budget.it_interval.tv_usec = kStopAgainMicroseconds;
   setitimer(ITIMER_VIRTUAL, &budget, nullptr);
   run();
   const itimerval off{};
