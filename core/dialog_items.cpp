@@ -114,17 +114,10 @@ ReturnCode SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state) {
 }
 
 ReturnCode SwitchOnOffHilited(int w, int item, int state, int16_t hilite) {
+  const ReturnCode r = SwitchOnOff(nullptr, w, item, state);
   plat::WindowRecord* d = DialogFor(nullptr, w, false);
-  plat::Control* c = d != nullptr ? ControlOf(d, item) : nullptr;
-  if (!IsSwitch(c)) {
-    const ReturnCode r = SwitchOnOff(nullptr, w, item, state);
-    if (c != nullptr) plat::HiliteControl(c, hilite);
-    return r;
-  }
-  NoteMirrorChange(nullptr, w);
-  plat::SetControlValue(c, state == 1 ? 1 : 0);
-  plat::HiliteControl(c, hilite);
-  return 1;
+  if (plat::Control* c = d != nullptr ? ControlOf(d, item) : nullptr) plat::HiliteControl(c, hilite);
+  return r;
 }
 
 ReturnCode ShowPannel(int w, int item) { return Panel(w, item, 0, "Err ShowPannel(%ld,%ld)"); }

@@ -23,7 +23,7 @@ ReturnCode SwitchOn(plat::WindowRecord* dialog, int w, int item);
 ReturnCode SwitchOff(plat::WindowRecord* dialog, int w, int item);
 ReturnCode SwitchOnOff(plat::WindowRecord* dialog, int w, int item, int state);
 // SwitchOnOff(nullptr, w, item, state), then the item's control highlighted with
-// hilite (the cells of a grid, many at a time: the item is looked up once).
+// hilite (the cells of a grid).
 ReturnCode SwitchOnOffHilited(int w, int item, int state, int16_t hilite);
 // Enables (normal highlight) or disables (inactive highlight) a control; 1, ABORT for
 // an item that is not a control, 0 for an invalid w.

@@ -21,20 +21,7 @@ KeptBlocks gKeptInfo;
 
 }  // namespace
 
-ReturnCode InitDocumentHeader() {
-  if ((p_FileInfo = gKeptInfo.FoundStrings(WMAX)) != nullptr) return OK;
-  p_FileInfo = GiveSpaceFor<CStringHandle>(WMAX);
-  if (p_FileInfo == nullptr) return ABORT;
-  for (int w = 0; w < WMAX; ++w) (*p_FileInfo)[w] = nullptr;
-  for (int w = 0; w < WMAX; ++w) {
-    CStringHandle h = GiveSpaceFor<char>(kFileInfoSize);
-    if (h == nullptr) return ABORT;
-    (*h)[0] = '\0';
-    (*p_FileInfo)[w] = h;
-  }
-  gKeptInfo.KeepStrings(p_FileInfo, WMAX);
-  return OK;
-}
+ReturnCode InitDocumentHeader() { return gKeptInfo.Strings(&p_FileInfo, WMAX, kFileInfoSize); }
 
 ReturnCode GetDateSaved(const char* line, CStringHandle* p_dest) {
   if (line == nullptr || p_dest == nullptr) return 0;

@@ -401,10 +401,7 @@ int HoldsNoContent(int w, bool* read) {
   while ((r = ReadLine(YES, w, &pos, end, &line, &skipped)) == 1) {
     const char* s = *line;
     if (s[0] == '\0') continue;
-    bool header = false;
-    for (int k = 0; k < WMAX && !header; ++k)
-      header = FilePrefix[k][0] != '\0' && std::strncmp(s, FilePrefix[k], std::strlen(FilePrefix[k])) == 0;
-    if (header) continue;
+    if (FindMatchingFileNamePrefix(s) >= 0) continue;
     // The script header line (the first phrase of the script instruction that begins a script).
     if (script && BeginsIgnoringCase(s, "QM2 script")) continue;
     if (w == wGrammar && BeginsIgnoringCase(s, "COMMENT:")) break;

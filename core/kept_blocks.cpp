@@ -26,15 +26,23 @@ bool KeptBlocks::Found() {
   return true;
 }
 
-void KeptBlocks::KeepStrings(CStringTable table, int32_t count) {
-  std::vector<Handle> blocks{reinterpret_cast<Handle>(table)};
-  for (int32_t i = 0; i < count; ++i) blocks.push_back(reinterpret_cast<Handle>((*table)[i]));
+ReturnCode KeptBlocks::Strings(CStringTable* p_table, int32_t count, Size size) {
+  if (blocks_.size() == static_cast<std::size_t>(count) + 1 && Found()) {
+    *p_table = reinterpret_cast<CStringTable>(At(0));
+    for (int32_t i = 0; i < count; ++i) (*(**p_table)[i])[0] = '\0';
+    return OK;
+  }
+  *p_table = GiveSpaceFor<CStringHandle>(count);
+  if (*p_table == nullptr) return ABORT;
+  for (int32_t i = 0; i < count; ++i) (**p_table)[i] = nullptr;
+  std::vector<Handle> blocks{reinterpret_cast<Handle>(*p_table)};
+  for (int32_t i = 0; i < count; ++i) {
+    const CStringHandle h = GiveSpaceFor<char>(size);
+    if (h == nullptr) return ABORT;
+    (*h)[0] = '\0';
+    (**p_table)[i] = h;
+    blocks.push_back(reinterpret_cast<Handle>(h));
+  }
   Keep(blocks.data(), blocks.size());
-}
-
-CStringTable KeptBlocks::FoundStrings(int32_t count) {
-  if (blocks_.size() != static_cast<std::size_t>(count) + 1 || !Found()) return nullptr;
-  const CStringTable table = reinterpret_cast<CStringTable>(At(0));
-  for (int32_t i = 0; i < count; ++i) (*(*table)[i])[0] = '\0';
-  return table;
+  return OK;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/return_code.h"
 #include "core/strings.h"
 
 class KeptBlocks {
@@ -15,10 +16,10 @@ class KeptBlocks {
   void Keep(const Handle* blocks, std::size_t count);   // the blocks at the sizes they have now
   bool Found();                                          // false: make them anew (then Keep)
   Handle At(std::size_t i) const { return i < blocks_.size() ? blocks_[i].handle : nullptr; }
-  // A table of count strings: kept with its strings, found again with each emptied
-  // (null: make it anew, then KeepStrings).
-  void KeepStrings(CStringTable table, int32_t count);
-  CStringTable FoundStrings(int32_t count);
+  // A table of count strings of size bytes, empty: the one kept found again, each
+  // string emptied, or made and kept. ABORT when the space can't be had (the table
+  // made so far is in *p_table).
+  ReturnCode Strings(CStringTable* p_table, int32_t count, Size size);
 
  private:
   struct Block {

@@ -64,18 +64,7 @@ ReturnCode InitMessageGlobals() {
   Jmessage = 0;
   LastOSError = 0;
   TakeFailures();
-  if ((p_MessageMem = gKeptHistory.FoundStrings(kMessageHistory)) == nullptr) {
-    p_MessageMem = GiveSpaceFor<CStringHandle>(kMessageHistory);
-    if (p_MessageMem == nullptr) return ABORT;
-    for (int i = 0; i < kMessageHistory; ++i) (*p_MessageMem)[i] = nullptr;
-    for (int i = 0; i < kMessageHistory; ++i) {
-      CStringHandle h = reinterpret_cast<CStringHandle>(GiveSpace(kMessageSize));
-      if (h == nullptr) return ABORT;
-      (*h)[0] = '\0';
-      (*p_MessageMem)[i] = h;
-    }
-    gKeptHistory.KeepStrings(p_MessageMem, kMessageHistory);
-  }
+  if (gKeptHistory.Strings(&p_MessageMem, kMessageHistory, kMessageSize) != OK) return ABORT;
   InitBusyCursors();
   return OK;
 }

@@ -132,7 +132,6 @@ void SizeControl(ControlHandle c, int16_t width, int16_t height) {
   ChangeControlField(c, c->rect, r);
 }
 
-int16_t GetControlFontSize(ControlHandle c) { return IsLiveControl(c) ? c->fontSize : 0; }
 void SetControlFontSize(ControlHandle c, int16_t size) {
   if (IsLiveControl(c)) ChangeControlField(c, c->fontSize, size);
 }

@@ -40,7 +40,6 @@ void ShowControl(ControlHandle c);
 void HideControl(ControlHandle c);
 void MoveControl(ControlHandle c, int16_t left, int16_t top);
 void SizeControl(ControlHandle c, int16_t width, int16_t height);
-int16_t GetControlFontSize(ControlHandle c);
 void SetControlFontSize(ControlHandle c, int16_t size);   // 0: the owner's text size
 bool IsControlActive(ControlHandle c);                  // not dimmed
 bool IsControlVisible(ControlHandle c);

@@ -853,9 +853,9 @@ int GetEOF(int16_t refNum, int32_t* length) {
   *length = 0;
   OpenFile* f = Find(refNum);
   if (f == nullptr) return rfNumErr;
-  struct stat st;
-  if (::fstat(f->fd, &st) != 0 || st.st_size > INT32_MAX) return ioErr;
-  *length = static_cast<int32_t>(st.st_size);
+  int64_t size = 0;
+  if (!HostSize(f, &size) || size > INT32_MAX) return ioErr;
+  *length = static_cast<int32_t>(size);
   return 0;
 }
 

@@ -54,7 +54,7 @@ struct Heap {
   Block* first = nullptr;
   Block* last = nullptr;
   Block* spare = nullptr;  // dead records, reused so that a stale handle never points at freed memory
-  Slab* slabs = nullptr;   // every record's slab
+  Slab* slabs = nullptr;   // every record's slab, held from its start for the leak checker
   long live = 0;
   int64_t appUsed = 0;  // wider than a block size: many blocks may add up past 2 GiB
   int64_t tempUsed = 0;

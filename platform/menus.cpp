@@ -141,18 +141,10 @@ void SetMenuItemText(MenuHandle m, int item, const std::string& text) {
 
 void AppendMenuItem(MenuHandle m, const std::string& text) {
   if (!Live(m)) return;
-  if (m->takenBack < m->appendedBefore.size()) {
-    MenuItem& before = m->appendedBefore[m->takenBack++];
-    // Every field as a new item has it; only the text's room is kept.
-    std::string room = std::move(before.text);
-    before = MenuItem{};
-    before.text = std::move(room);
-    before.text.assign(text);
-    m->items.push_back(std::move(before));
-    return;
-  }
+  // Every field as a new item has it; an item appended before lends its text's room.
   MenuItem it;
-  it.text = text;
+  if (m->takenBack < m->appendedBefore.size()) it.text = std::move(m->appendedBefore[m->takenBack++].text);
+  it.text.assign(text);
   m->items.push_back(std::move(it));
 }
 

@@ -93,7 +93,7 @@ struct WindowRecord {
   // which it copies again. Every platform function that changes an item or an item's
   // control marks it (NoteItemChanged, NoteControlChanged).
   uint64_t firstStateKept = 0;
-  std::vector<int> changedItems;                    // the numbers of the items marked, each once
+  std::vector<int> changedItems;                    // the items marked (an item and its control may each add it)
   std::shared_ptr<GrafPort> port;                   // its drawing port (platform/drawing.h), made on first use
   // A record made again from its resource after DisposeAllWindows keeps the records
   // of the controls it had, which NewControl fills in again in the order they were

@@ -1131,8 +1131,7 @@ void ReleaseLocateSpace() {
   Space.columns = Space.instances = 0;
 }
 
-// The count of sequences is not needed: the solver's tables go by the line's columns.
-int Locate(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t /*maxseq*/, int32_t kmax, Hdl<int32_t> drift,
+int Locate(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t kmax, Hdl<int32_t> drift,
            uint32_t* p_t0, Hdl<int32_t> fixedstart, Hdl<int32_t> fixedend, Hdl<int32_t> coverbeg,
            Hdl<int32_t> coverend, Hdl<int32_t> beggap, Hdl<int32_t> endgap, Hdl<int32_t> truncbeg,
            Hdl<int32_t> truncend, int nature, int firsttime, Hdl<char> dated) {

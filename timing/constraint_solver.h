@@ -54,7 +54,7 @@ inline constexpr int kRemedies = 5;
 // in smooth time dates the end of the line. *p_t0: the driver date the time limit
 // counts from. 1 solved; 0 no solution with the current constraints; -1 every
 // canonic solution was shown; ABORT; or a stop code of the polls passed up.
-int Locate(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t maxseq, int32_t kmax, Hdl<int32_t> drift,
+int Locate(int32_t nseq, Hdl<int32_t> p_lastcolumn, int32_t kmax, Hdl<int32_t> drift,
            uint32_t* p_t0, Hdl<int32_t> fixedstart, Hdl<int32_t> fixedend, Hdl<int32_t> coverbeg,
            Hdl<int32_t> coverend, Hdl<int32_t> beggap, Hdl<int32_t> endgap, Hdl<int32_t> truncbeg,
            Hdl<int32_t> truncend, int nature, int firsttime, Hdl<char> dated);

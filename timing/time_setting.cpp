@@ -292,7 +292,7 @@ ReturnCode TimeSetting::Solve(int32_t nseq) {
     int r = Fix(nseq, fixstart_, fixend_, Nature_of_time);
     if (r != OK) return r;
     Say("Solving constraints");
-    r = Locate(nseq, lastcolumn_, maxseq_, kmax_, drift_, &t0_, fixstart_, fixend_, coverbeg_, coverend_, beggap_,
+    r = Locate(nseq, lastcolumn_, kmax_, drift_, &t0_, fixstart_, fixend_, coverbeg_, coverend_, beggap_,
                endgap_, truncbeg_, truncend_, Nature_of_time, firsttime_, dated_);
     if (r == 1) return 1;
     if (r == ABORT || r == ENDREPEAT || r == AGAIN || r == QUIT) return r;
